@@ -1,0 +1,31 @@
+// Cost of one engine-function call through its binding slot, against a direct call.
+
+#include <benchmark/benchmark.h>
+
+#include "core/EngineBinding.h"
+#include "core/ModuleState.h"
+#include "core/Registration.h"
+#include "runtime/Module.h"
+#include "world/World.h"
+
+namespace {
+
+void Start() {
+    gchost::ResetWorld();
+    static auto module = gchost::Module::FromExport(&__VornicInitializeAndRegisterDll);
+    module->Start({});
+}
+
+void BM_DirectHostCall(benchmark::State& state) {
+    Start();
+    for (auto _ : state) benchmark::DoNotOptimize(gchost::TheWorld().gameplayPort);
+}
+BENCHMARK(BM_DirectHostCall);
+
+void BM_EngineSlotCall(benchmark::State& state) {
+    Start();
+    for (auto _ : state) benchmark::DoNotOptimize(gamecore::engine::GameCore__Ports__Gameplay__76());
+}
+BENCHMARK(BM_EngineSlotCall);
+
+}  // namespace

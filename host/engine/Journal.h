@@ -1,0 +1,96 @@
+#pragma once
+// The journal of engine calls (name, arguments, result) that tests assert on, and the
+// registry that answers the module's resolver from the engine-function list.
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace gchost {
+
+struct JournalEntry {
+    std::string name;       // binding name without the "_Vornic_expose___" prefix
+    std::string arguments;  // "a, b, c"
+    std::string result;     // empty for void
+};
+
+class Journal {
+public:
+    bool enabled = false;
+    std::vector<JournalEntry> entries;
+
+    void Clear() { entries.clear(); }
+    /// Entries whose name contains the text.
+    [[nodiscard]] std::vector<JournalEntry> Matching(std::string_view text) const;
+    [[nodiscard]] size_t Count(std::string_view text) const { return Matching(text).size(); }
+};
+
+Journal& TheJournal();
+
+struct EngineFunctionInfo {
+    const char* name;  // full binding name
+    int number;
+    void* entry;       // journaling entry handed to the module
+};
+
+/// Every engine function of the list, in list order.
+std::span<const EngineFunctionInfo> EngineFunctions();
+/// The entry for a binding name, or null.
+void* FindEngineFunction(std::string_view name);
+
+// ---- argument text for the journal ----
+inline std::string Describe(const char* text) { return text ? "\"" + std::string(text) + "\"" : "null"; }
+inline std::string Describe(bool value) { return value ? "true" : "false"; }
+inline std::string Describe(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+template <typename T>
+    requires std::is_integral_v<T>
+std::string Describe(T value) {
+    return std::to_string(value);
+}
+template <typename T>
+std::string Describe(T* pointer) {
+    if (pointer == nullptr) return "null";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%p", static_cast<const void*>(pointer));
+    return buffer;
+}
+
+namespace detail {
+void Record(int number, std::string arguments, std::string result);
+
+template <typename... A>
+std::string DescribeAll(A... args) {
+    std::string out;
+    ((out += (out.empty() ? "" : ", ") + Describe(args)), ...);
+    return out;
+}
+
+template <auto F, int Number>
+struct Journaled;
+
+template <typename R, typename... A, R (*F)(A...), int Number>
+struct Journaled<F, Number> {
+    static R Call(A... args) {
+        if (!TheJournal().enabled) return F(args...);
+        std::string arguments = DescribeAll(args...);
+        if constexpr (std::is_void_v<R>) {
+            F(args...);
+            Record(Number, std::move(arguments), "");
+        } else {
+            R result = F(args...);
+            Record(Number, std::move(arguments), Describe(result));
+            return result;
+        }
+    }
+};
+}  // namespace detail
+
+}  // namespace gchost

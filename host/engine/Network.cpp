@@ -1,0 +1,52 @@
+// Ids, the gameplay port and the network.
+
+#include <cstring>
+#include <string_view>
+
+#include "engine/EngineFunctions.h"
+#include "runtime/Runtime.h"
+#include "world/World.h"
+
+namespace gchost::engine {
+
+namespace {
+struct NetObject final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.Net")
+};
+}  // namespace
+
+void GameCore__Ports__74(void*) {}
+void GameCore__Ports__Gameplay__75(uint32_t port) { TheWorld().gameplayPort = port; }
+uint32_t GameCore__Ports__Gameplay__76() { return TheWorld().gameplayPort; }
+
+void GameCore__Hash__77(void*) {}
+uint32_t GameCore__Hash__Hash32__78(const char* text) { return text ? Hash32(text) : 0; }
+
+void GameCore__Net__257(void* self) { TheWorld().objects.Release<NetObject>(self); }
+void* GameCore__Net__Net__258() { return TheWorld().objects.Make<NetObject>(); }
+void GameCore__Net__ConnectToRoaming__259() { ++TheWorld().net.roamingConnects; }
+void GameCore__Net__DisconnectFromRoaming__260() { ++TheWorld().net.roamingDisconnects; }
+void GameCore__Net__EntrantCrossedFinish__261() { ++TheWorld().net.crossedFinish; }
+
+void GameCore__Net__SendGameplayMessage__262(const uint8_t* record, int32_t length) {
+    if (record == nullptr || length < 0) return;
+    std::vector<uint8_t> bytes(record, record + length);
+    NetState& net = TheWorld().net;
+    net.sent.push_back(bytes);
+    if (net.onSend) net.onSend(bytes);
+}
+
+int32_t GameCore__Net__RecvGameplayMessage__263(uint8_t* buffer, int32_t capacity) {
+    NetState& net = TheWorld().net;
+    net.lastFetchCapacity = capacity;
+    if (buffer == nullptr || net.incoming.empty()) return 0;
+    std::vector<uint8_t> record = std::move(net.incoming.front());
+    net.incoming.pop_front();
+    // A record longer than the capacity is cut: the module sees at most what it asked for.
+    int32_t length = static_cast<int32_t>(record.size());
+    if (capacity >= 0 && length > capacity) length = capacity;
+    std::memcpy(buffer, record.data(), static_cast<size_t>(length));
+    return length;
+}
+
+}  // namespace gchost::engine

@@ -1,0 +1,81 @@
+#include "runtime/Runtime.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/Journal.h"
+#include "gamecore/abi.h"
+
+namespace gchost {
+
+void Console::Write(const uint16_t* chars, int32_t count) {
+    if (chars == nullptr || count <= 0) return;
+    for (int32_t i = 0; i < count; ++i) {
+        char c = static_cast<char>(chars[i] & 0xFF);
+        if (c == '\n') {
+            if (echo) std::printf("%s\n", current_.c_str());
+            lines.push_back(std::move(current_));
+            current_.clear();
+        } else {
+            current_ += c;
+        }
+    }
+}
+
+size_t Console::Count(std::string_view text) const {
+    size_t n = 0;
+    for (const auto& line : lines) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+Console& TheConsole() {
+    static Console console;
+    return console;
+}
+
+Notices& TheNotices() {
+    static Notices notices;
+    return notices;
+}
+
+namespace {
+void PrintWCharArray(const uint16_t* chars, int32_t count) { TheConsole().Write(chars, count); }
+}  // namespace
+
+void* Resolve(const char* library, const char* function) {
+    if (library == nullptr || function == nullptr) return nullptr;
+    if (std::strcmp(library, GC_LIBRARY_ENGINE) == 0) return FindEngineFunction(function);
+    if (std::strcmp(library, GC_LIBRARY_RUNTIME) == 0 && std::strcmp(function, "PrintWCharArray") == 0)
+        return reinterpret_cast<void*>(&PrintWCharArray);
+    return nullptr;
+}
+
+void LeaveModule(void*) {
+    ++TheNotices().leaves;
+    ++TheNotices().depth;
+}
+
+void EnterModule(void*) {
+    ++TheNotices().enters;
+    --TheNotices().depth;
+}
+
+uint32_t Hash32(std::string_view bytes) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+}  // namespace gchost

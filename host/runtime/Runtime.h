@@ -1,0 +1,51 @@
+#pragma once
+// The host's runtime services: the resolver, the two notices, the console, and the two
+// fixed functions of bytes the host documents (Hash32 for ids, CRC-32 for signatures).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gchost {
+
+/// Console output of the module ("PrintWCharArray"): characters are narrowed to their low
+/// 8 bits and collected into lines.
+class Console {
+public:
+    bool echo = false;  // also print each finished line on stdout
+    std::vector<std::string> lines;
+
+    void Write(const uint16_t* chars, int32_t count);
+    void Clear() {
+        lines.clear();
+        current_.clear();
+    }
+    /// Lines that contain the text.
+    [[nodiscard]] size_t Count(std::string_view text) const;
+
+private:
+    std::string current_;
+};
+
+Console& TheConsole();
+
+/// Notices from the module: it leaves for the engine, and it is back.
+struct Notices {
+    uint64_t leaves = 0;
+    uint64_t enters = 0;
+    int depth = 0;  // engine calls in progress
+};
+Notices& TheNotices();
+
+/// The resolver the host puts in runtime-service slot 2.
+void* Resolve(const char* library, const char* function);
+void LeaveModule(void* moduleHandle);
+void EnterModule(void* moduleHandle);
+
+/// The host's id hash: 32-bit FNV-1a of the bytes before the terminating NUL.
+uint32_t Hash32(std::string_view bytes);
+/// CRC-32 (IEEE 802.3), the hash of method signature texts.
+uint32_t Crc32(std::string_view bytes);
+
+}  // namespace gchost

@@ -1,0 +1,37 @@
+#pragma once
+// The simulated world behind the engine functions. One per host process; tests reset it
+// between cases.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "world/Objects.h"
+
+namespace gchost {
+
+/// Gameplay records between this machine and the others.
+struct NetState {
+    std::vector<std::vector<uint8_t>> sent;       // every record the module sent, in order
+    std::deque<std::vector<uint8_t>> incoming;    // records waiting for the module's fetch
+    std::function<void(const std::vector<uint8_t>&)> onSend;  // the peer link, when there is one
+    int roamingConnects = 0;
+    int roamingDisconnects = 0;
+    int crossedFinish = 0;
+    int32_t lastFetchCapacity = 0;
+};
+
+struct World {
+    Objects objects;
+    uint32_t gameplayPort = 0x47504C59;  // "GPLY"; the same on every machine
+    NetState net;
+    void* zeroVector3 = nullptr;  // the engine's zero constants, made on first use
+    void* zeroVector2 = nullptr;
+};
+
+World& TheWorld();
+/// A fresh world, an empty journal and console, and zeroed notices.
+void ResetWorld();
+
+}  // namespace gchost

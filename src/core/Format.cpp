@@ -1,0 +1,303 @@
+#include "core/Format.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/Errors.h"
+#include "core/Object.h"
+
+namespace gamecore {
+namespace {
+
+// Format errors are raised without formatting: their texts hold braces themselves.
+[[noreturn]] void Fail(const std::string& message) {
+    CountThrow();
+    throw FormatError("input string was not in a correct format: " + message);
+}
+
+// printf's "%.*g" in the platform's shape: upper-case exponent mark, at least two digits.
+std::string GeneralText(double value, int precision) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0) return "0";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*G", precision, value);
+    return buffer;
+}
+
+std::string FixedText(double value, int decimals) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    std::string text = buffer;
+    // "-0.00" prints as "0.00".
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+std::string GroupThousands(const std::string& fixed) {
+    size_t start = fixed[0] == '-' ? 1 : 0;
+    size_t point = fixed.find('.');
+    size_t end = point == std::string::npos ? fixed.size() : point;
+    std::string out = fixed.substr(0, start);
+    for (size_t i = start; i < end; ++i) {
+        out += fixed[i];
+        size_t remaining = end - i - 1;
+        if (remaining > 0 && remaining % 3 == 0) out += ',';
+    }
+    out += fixed.substr(end);
+    return out;
+}
+
+std::string ExponentText(double value, int decimals, bool upper) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", decimals, value);
+    std::string text = buffer;
+    size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    char sign = text[e + 1];
+    std::string digits = text.substr(e + 2);
+    while (digits.size() < 3) digits.insert(0, "0");
+    return mantissa + (upper ? 'E' : 'e') + sign + digits;
+}
+
+// Custom patterns of '0', '#' and one '.': "00", "000", "0.00", "#.##".
+std::string CustomText(double value, std::string_view pattern) {
+    size_t point = pattern.find('.');
+    std::string_view integral = pattern.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : pattern.substr(point + 1);
+    int minIntegral = 0;
+    for (char c : integral) minIntegral += c == '0';
+    int maxDecimals = static_cast<int>(fraction.size());
+    int minDecimals = 0;
+    for (char c : fraction) minDecimals += c == '0';
+    std::string text = FixedText(std::fabs(value), maxDecimals);
+    bool negative = value < 0 && text.find_first_not_of("0.") != std::string::npos;
+    size_t dot = text.find('.');
+    std::string whole = text.substr(0, dot);
+    std::string decimals = dot == std::string::npos ? "" : text.substr(dot + 1);
+    while (static_cast<int>(decimals.size()) > minDecimals && !decimals.empty() && decimals.back() == '0') decimals.pop_back();
+    if (whole == "0" && minIntegral == 0) whole.clear();
+    while (static_cast<int>(whole.size()) < minIntegral) whole.insert(0, "0");
+    std::string out = negative ? "-" : "";
+    out += whole;
+    if (!decimals.empty()) out += "." + decimals;
+    if (out.empty() || out == "-") out = "0";
+    return out;
+}
+
+struct Spec {
+    char letter = 0;     // 0 for no standard specifier
+    int precision = -1;  // -1 when absent
+    bool custom = false;
+    std::string_view text;
+};
+
+Spec ParseSpec(std::string_view spec) {
+    Spec result;
+    result.text = spec;
+    if (spec.empty()) return result;
+    if (std::isalpha(static_cast<unsigned char>(spec[0])) &&
+        (spec.size() == 1 || spec.substr(1).find_first_not_of("0123456789") == std::string_view::npos) &&
+        spec.size() <= 3) {
+        result.letter = spec[0];
+        if (spec.size() > 1) result.precision = std::atoi(std::string(spec.substr(1)).c_str());
+        return result;
+    }
+    result.custom = true;
+    return result;
+}
+
+std::string FormatInteger(bool negative, uint64_t magnitude, int bytes, const Spec& spec) {
+    std::string digits = std::to_string(magnitude);
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.letter)));
+    switch (upper) {
+        case 0:
+        case 'G':
+        case 'R':
+            return (negative ? "-" : "") + digits;
+        case 'D': {
+            while (spec.precision > 0 && static_cast<int>(digits.size()) < spec.precision) digits.insert(0, "0");
+            return (negative ? "-" : "") + digits;
+        }
+        case 'X': {
+            // Hexadecimal shows the two's complement of a negative value, as the platform does.
+            char buffer[32];
+            uint64_t bits = negative ? (~magnitude + 1) : magnitude;
+            if (bytes < 8) bits &= (uint64_t{1} << (8 * bytes)) - 1;
+            std::snprintf(buffer, sizeof buffer, spec.letter == 'x' ? "%llx" : "%llX", static_cast<unsigned long long>(bits));
+            std::string hex = buffer;
+            while (spec.precision > 0 && static_cast<int>(hex.size()) < spec.precision) hex.insert(0, "0");
+            return hex;
+        }
+        default:
+            return std::string();  // the caller formats other specifiers as floating point
+
+    }
+}
+
+std::string FormatFloating(double value, const Spec& spec, int generalPrecision) {
+    if (spec.custom) return CustomText(value, spec.text);
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.letter)));
+    switch (upper) {
+        case 0:
+        case 'R':
+            return GeneralText(value, generalPrecision);
+        case 'G':
+            return GeneralText(value, spec.precision > 0 ? spec.precision : generalPrecision);
+        case 'F':
+            return FixedText(value, spec.precision >= 0 ? spec.precision : 2);
+        case 'N':
+            return GroupThousands(FixedText(value, spec.precision >= 0 ? spec.precision : 2));
+        case 'E':
+            return ExponentText(value, spec.precision >= 0 ? spec.precision : 6, spec.letter == 'E');
+        case 'P':
+            return GroupThousands(FixedText(value * 100.0, spec.precision >= 0 ? spec.precision : 2)) + " %";
+        case 'C':
+            return "$" + GroupThousands(FixedText(value, spec.precision >= 0 ? spec.precision : 2));
+        case 'D':
+        case 'X':
+            Fail("specifier '" + std::string(spec.text) + "' needs an integral value");
+        default:
+            Fail("unknown specifier '" + std::string(spec.text) + "'");
+    }
+}
+
+std::string FormatSpan(int64_t ticks) {
+    // Constant form: [-][d.]hh:mm:ss[.fffffff]
+    bool negative = ticks < 0;
+    uint64_t magnitude = negative ? (~static_cast<uint64_t>(ticks) + 1) : static_cast<uint64_t>(ticks);
+    uint64_t days = magnitude / TimeSpan::kTicksPerDay;
+    uint64_t hours = magnitude / TimeSpan::kTicksPerHour % 24;
+    uint64_t minutes = magnitude / TimeSpan::kTicksPerMinute % 60;
+    uint64_t seconds = magnitude / TimeSpan::kTicksPerSecond % 60;
+    uint64_t fraction = magnitude % TimeSpan::kTicksPerSecond;
+    char buffer[64];
+    int n = 0;
+    if (days > 0)
+        n = std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu:%02llu:%02llu", negative ? "-" : "", static_cast<unsigned long long>(days),
+                          static_cast<unsigned long long>(hours), static_cast<unsigned long long>(minutes), static_cast<unsigned long long>(seconds));
+    else
+        n = std::snprintf(buffer, sizeof buffer, "%s%02llu:%02llu:%02llu", negative ? "-" : "", static_cast<unsigned long long>(hours),
+                          static_cast<unsigned long long>(minutes), static_cast<unsigned long long>(seconds));
+    if (fraction > 0) std::snprintf(buffer + n, sizeof buffer - n, ".%07llu", static_cast<unsigned long long>(fraction));
+    return buffer;
+}
+
+}  // namespace
+
+std::string SingleToString(float value) { return GeneralText(value, 7); }
+std::string DoubleToString(double value) { return GeneralText(value, 15); }
+
+void FormatArg::AppendTo(std::string& out, std::string_view specText) const {
+    const Spec spec = ParseSpec(specText);
+    switch (kind_) {
+        case Kind::Null:
+            return;
+        case Kind::Boolean:
+            out += signed_ ? "True" : "False";
+            return;
+        case Kind::Char:
+            out += static_cast<char>(signed_);
+            return;
+        case Kind::Text:
+            out += text_;
+            return;
+        case Kind::Object:
+            out += object_->ToString();
+            return;
+        case Kind::Span:
+            out += FormatSpan(signed_);
+            return;
+        case Kind::Single:
+            out += FormatFloating(double_, spec, 7);
+            return;
+        case Kind::Double:
+            out += FormatFloating(double_, spec, 15);
+            return;
+        case Kind::Signed:
+        case Kind::Unsigned: {
+            bool negative = kind_ == Kind::Signed && signed_ < 0;
+            uint64_t magnitude = kind_ == Kind::Unsigned ? unsigned_
+                                 : negative              ? (~static_cast<uint64_t>(signed_) + 1)
+                                                         : static_cast<uint64_t>(signed_);
+            const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.letter)));
+            if (!spec.custom && (upper == 0 || upper == 'G' || upper == 'R' || upper == 'D' || upper == 'X')) {
+                out += FormatInteger(negative, magnitude, width_, spec);
+                return;
+            }
+            double value = kind_ == Kind::Unsigned ? static_cast<double>(unsigned_) : static_cast<double>(signed_);
+            Spec integral = spec;
+            if (!spec.custom && upper != 'E' && spec.precision < 0 && (upper == 'N' || upper == 'F' || upper == 'P' || upper == 'C'))
+                integral.precision = 2;
+            out += FormatFloating(value, integral, 15);
+            return;
+        }
+    }
+}
+
+std::string FormatArgs(std::string_view format, const FormatArg* args, size_t count) {
+    std::string out;
+    out.reserve(format.size() + 16 * count);
+    size_t i = 0;
+    while (i < format.size()) {
+        char c = format[i];
+        if (c == '}') {
+            if (i + 1 < format.size() && format[i + 1] == '}') {
+                out += '}';
+                i += 2;
+                continue;
+            }
+            Fail("stray '}' at " + std::to_string(i));
+        }
+        if (c != '{') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '{') {
+            out += '{';
+            i += 2;
+            continue;
+        }
+        size_t close = format.find('}', i);
+        if (close == std::string_view::npos) Fail("unclosed '{' at " + std::to_string(i));
+        std::string_view item = format.substr(i + 1, close - i - 1);
+        size_t colon = item.find(':');
+        std::string_view head = item.substr(0, colon);
+        std::string_view spec = colon == std::string_view::npos ? std::string_view() : item.substr(colon + 1);
+        size_t comma = head.find(',');
+        std::string_view indexText = head.substr(0, comma);
+        std::string_view alignText = comma == std::string_view::npos ? std::string_view() : head.substr(comma + 1);
+        while (!indexText.empty() && indexText.back() == ' ') indexText.remove_suffix(1);
+        if (indexText.empty() || indexText.size() > 6 || indexText.find_first_not_of("0123456789") != std::string_view::npos)
+            Fail("bad placeholder '" + std::string(item) + "'");
+        size_t index = std::strtoul(std::string(indexText).c_str(), nullptr, 10);
+        if (index >= count) Fail("index " + std::to_string(index) + " is beyond the " + std::to_string(count) + " arguments");
+        long alignment = 0;
+        if (!alignText.empty()) {
+            std::string a(alignText);
+            char* end = nullptr;
+            alignment = std::strtol(a.c_str(), &end, 10);
+            if (end == a.c_str() || alignment > 10000 || alignment < -10000)
+                Fail("bad alignment '" + a + "'");
+        }
+        std::string piece;
+        args[index].AppendTo(piece, spec);
+        size_t width = static_cast<size_t>(alignment < 0 ? -alignment : alignment);
+        if (piece.size() < width) {
+            if (alignment > 0) piece.insert(0, width - piece.size(), ' ');
+            else piece.append(width - piece.size(), ' ');
+        }
+        out += piece;
+        i = close + 1;
+    }
+    return out;
+}
+
+}  // namespace gamecore

@@ -1,0 +1,35 @@
+#pragma once
+// Handles: the references the host holds on module objects. A handle is the object's
+// address; the table keeps each handed-out object alive and counts the host's references,
+// so a handle the module never gave out is refused instead of dereferenced.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "core/Errors.h"
+#include "core/Object.h"
+
+namespace gamecore {
+
+class HandleTable {
+public:
+    /// A new host reference to the object; null for a null reference.
+    void* Add(const std::shared_ptr<Object>& object);
+    /// The object behind a handle; null for the null handle. An unknown handle is the
+    /// argument error.
+    [[nodiscard]] std::shared_ptr<Object> Get(void* handle) const;
+    /// Gives one host reference back. An unknown handle is the argument error.
+    void Release(void* handle);
+    [[nodiscard]] size_t Count() const { return entries_.size(); }
+    void Clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        std::shared_ptr<Object> object;
+        uint64_t references = 0;
+    };
+    std::unordered_map<void*, Entry> entries_;
+};
+
+}  // namespace gamecore

@@ -1,0 +1,37 @@
+#include "core/ModuleState.h"
+
+#include "core/EngineBinding.h"
+
+namespace gamecore {
+namespace {
+std::unique_ptr<ModuleState> g_state;
+}  // namespace
+
+ModuleState::ModuleState() = default;
+
+ModuleState::~ModuleState() {
+    // Host references go first: the objects behind them may still use the subsystems.
+    handles.Clear();
+}
+
+ModuleState& State() {
+    if (!g_state) Throw<InvalidOperationError>("the module has not been initialised");
+    return *g_state;
+}
+
+bool HasModuleState() { return g_state != nullptr; }
+
+void InitializeModuleState() {
+    DestroyModuleState();
+    ++g_bindingGeneration;
+    g_state = std::make_unique<ModuleState>();
+    [[maybe_unused]] ModuleState& state = *g_state;
+}
+
+void DestroyModuleState() {
+    // Keep the old state reachable while it is torn down: destructors may still trace.
+    std::unique_ptr<ModuleState> old = std::move(g_state);
+    old.reset();
+}
+
+}  // namespace gamecore

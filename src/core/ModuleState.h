@@ -1,0 +1,35 @@
+#pragma once
+// The module state: every class static of the module, made by the static-initialisation
+// routine in a fixed order after the host has filled the runtime services. Tests make a
+// fresh one per case.
+
+#include <memory>
+#include <string>
+
+#include "core/Handles.h"
+
+namespace gamecore {
+
+struct ModuleState {
+    ModuleState();
+    ~ModuleState();
+
+    HandleTable handles;
+    std::string returnedText;  // the last text handed to the host, valid until the next call
+
+    // Subsystem statics, created by InitializeModuleState in the order listed here and
+    // destroyed in the reverse order.
+};
+
+/// The current module state. Using the module before static initialisation is the
+/// invalid-operation error.
+ModuleState& State();
+bool HasModuleState();
+
+/// Makes a fresh module state, replacing any previous one; every engine function binds
+/// again on its next call.
+void InitializeModuleState();
+/// Drops the module state (tests; never called by a host).
+void DestroyModuleState();
+
+}  // namespace gamecore

@@ -1,0 +1,49 @@
+#pragma once
+// The universal object type and the naming every class of the module shares.
+
+#include <memory>
+#include <string>
+
+namespace gamecore {
+
+/// Root of every class with reference semantics ("System.Object"). Objects are held by
+/// std::shared_ptr; a null reference is an empty pointer. Interfaces are plain abstract
+/// classes beside it, so type tests are dynamic casts.
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    static constexpr const char kFullName[] = "System.Object";
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() = default;
+
+    /// The class's full name: dotted namespaces, nested types with '+', generics as Name<Arg>.
+    [[nodiscard]] virtual const char* FullTypeName() const { return kFullName; }
+    /// Default text of an object: its full type name.
+    [[nodiscard]] virtual std::string ToString() const { return FullTypeName(); }
+
+    /// A shared reference to this object, as its own class.
+    template <typename T>
+    [[nodiscard]] std::shared_ptr<T> SharedAs() {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
+};
+
+using ObjectPtr = std::shared_ptr<Object>;
+
+/// Type test (`is`/`as`): the object as T, or null when it is null or of another kind.
+template <typename T, typename U>
+[[nodiscard]] std::shared_ptr<T> As(const std::shared_ptr<U>& object) {
+    return std::dynamic_pointer_cast<T>(object);
+}
+
+}  // namespace gamecore
+
+/// Declares a class's full name. Put it in the public section of every class that the
+/// host, the activator or the trace names.
+#define GC_CLASS_NAME(name)                                                      \
+    static constexpr const char kFullName[] = name;                              \
+    [[nodiscard]] const char* FullTypeName() const override { return kFullName; }
+
+/// The full name of an interface or another class that is not an Object.
+#define GC_INTERFACE_NAME(name) static constexpr const char kFullName[] = name;

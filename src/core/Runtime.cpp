@@ -1,0 +1,78 @@
+#include "core/Runtime.h"
+
+#include "core/Errors.h"
+#include "core/ModuleState.h"
+#include "core/Trace.h"
+
+namespace gamecore {
+
+const char* const kCounterNames[GC_COUNTER_COUNT + 1] = {
+    "Exceptions_ExceptionsThrown",
+    "GC_GarbageCollections",
+    "GC_ManagedBytesAllocated",
+    "GC_ManagedBytesAllocatedSinceCollect",
+    "GC_ManagedBytesInUseAfterGC",
+    "GC_ObjectsFinalized",
+    "Interop_PlatformInvokeCalls",
+    "Exceptions_ExceptionContextsEntered",
+    "GC_ManagedStringObjectsAllocated",
+    "GC_BytesOfStringObjectsAllocated",
+    "GC_ObjectsMovedByCompactor",
+    "GC_ObjectsNotMovedByCompactor",
+    "GC_ManagedObjectsAllocated",
+    "GC_CallsToGCCollect",
+    "GC_GCLatencyTime_ms",
+    "GC_PinnedObjects",
+    "GC_BytesCollectedByGC",
+    "GC_GCCompactions",
+    "GC_BoxedValueTypes",
+    "GC_ObjectsOnFinalizerQueue",
+    "Interop_CallsFromCpp",
+    "LocksAndThread_ThreadsInThreadPool",
+    nullptr,
+};
+static_assert(static_cast<int>(Counter::Count) == GC_COUNTER_COUNT);
+
+namespace detail {
+
+uint64_t g_counters[GC_COUNTER_COUNT];
+void* g_runtimeServices[GC_RUNTIME_SERVICE_COUNT];
+alignas(16) unsigned char g_moduleHandle[16];
+void* const g_staticRoots[1] = {nullptr};
+const unsigned char g_stackMap[1] = {0};
+
+void RaiseNullReference() { Throw<NullReferenceError>("object reference not set to an instance of an object"); }
+
+void StaticInitialize() {
+    // No exception may reach the host: a failed start-up is traced and leaves no module
+    // state, so every later call into the module fails with "not initialised".
+    try {
+        InitializeModuleState();
+    } catch (const std::exception& error) {
+        DestroyModuleState();
+        Trace("Static initialisation failed: {0}", DescribeError(error));
+    }
+}
+
+}  // namespace detail
+
+namespace {
+const volatile uint32_t* g_pollWord = nullptr;
+}  // namespace
+
+GcResolveFn Resolver() { return reinterpret_cast<GcResolveFn>(ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]); }
+
+EngineCallScope::EngineCallScope() {
+    auto& record = ModuleRecord();
+    if (auto leave = reinterpret_cast<GcNoticeFn>(record.runtimeServices[GC_SERVICE_LEAVE_MODULE])) leave(record.moduleHandle);
+}
+
+EngineCallScope::~EngineCallScope() {
+    auto& record = ModuleRecord();
+    if (auto enter = reinterpret_cast<GcNoticeFn>(record.runtimeServices[GC_SERVICE_ENTER_MODULE])) enter(record.moduleHandle);
+}
+
+const volatile uint32_t* PollWord() { return g_pollWord; }
+void SetPollWord(const volatile uint32_t* word) { g_pollWord = word; }
+
+}  // namespace gamecore

@@ -1,0 +1,36 @@
+#pragma once
+// A fresh module state per test case, started in process exactly as a host starts it:
+// export, runtime services, static initialisation, entry.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/ModuleState.h"
+#include "core/Registration.h"
+#include "engine/Journal.h"
+#include "runtime/Module.h"
+#include "runtime/Runtime.h"
+#include "world/World.h"
+
+namespace gamecore::testing {
+
+struct ModuleTest : ::testing::Test {
+    std::unique_ptr<gchost::Module> module;
+
+    void SetUp() override {
+        gchost::ResetWorld();
+        module = gchost::Module::FromExport(&__VornicInitializeAndRegisterDll);
+        ASSERT_EQ(module->Start({}), 0);
+    }
+    void TearDown() override {
+        gamecore::DestroyModuleState();
+        gchost::ResetWorld();
+    }
+
+    static gchost::World& World() { return gchost::TheWorld(); }
+    static gchost::Console& Console() { return gchost::TheConsole(); }
+    static gchost::Journal& Journal() { return gchost::TheJournal(); }
+};
+
+}  // namespace gamecore::testing
