@@ -108,6 +108,7 @@ struct Signature {
             for (size_t i = 0; type[i] != '\0'; ++i) out[at++] = type[i];
         };
         (append(TypeName<A>::Get()), ...);
+        (void)append;
         out[at++] = ')';
         out[at] = '\0';
         return out;
