@@ -77,7 +77,8 @@ struct HostContext {
 struct HostHooks {
     /// Reads the scenario file into the world, before the module is loaded (its static
     /// initialisation already asks the engine for data). May change the options and add
-    /// frame drivers. Fails by throwing.
+    /// frame drivers. Fails by throwing. It fills TheWorld() in place and must not reset
+    /// it: the peer link is already attached to TheWorld().net.
     std::function<void(const std::string& path, HostContext& context)> loadScenario;
     /// Makes the driver that creates, starts and updates the engine object, after the
     /// module has started; null when there is none.
