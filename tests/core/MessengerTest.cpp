@@ -158,7 +158,9 @@ TEST_F(MessengerTest, UnsubscribeTakesOutTheLatestEqualHandler) {
         std::map<std::string, std::shared_ptr<Listener>> listeners{{"A", Make("A")}, {"B", Make("B")}, {"A2", Make("A")}};
         for (const auto& n : c.subscribe) Messenger::Subscribe<OnEnterWorld>(listeners[n]->Handler<OnEnterWorld>(), P);
         for (const auto& n : c.unsubscribe) Messenger::Unsubscribe<OnEnterWorld>(listeners[n]->Handler<OnEnterWorld>(), P);
-        if (c.subscribe.empty()) EXPECT_EQ(Messenger::HandlersOf(KindOf<OnEnterWorld>()), nullptr) << "no entry is made";
+        if (c.subscribe.empty()) {
+            EXPECT_EQ(Messenger::HandlersOf(KindOf<OnEnterWorld>()), nullptr) << "no entry is made";
+        }
         std::make_shared<OnEnterWorld>()->Post(P);
         Messenger::Dispatch();
         std::vector<std::string> expected;

@@ -180,7 +180,9 @@ TEST_F(SynchronizationTest, UnreadableRecordsAreDroppedWithOneTraceLineAndTheOth
         Console().Clear();
         Messenger::Receive();
         EXPECT_EQ(Console().lines.size(), 1u);
-        if (!Console().lines.empty()) EXPECT_NE(Console().lines[0].find("dropped"), std::string::npos) << Console().lines[0];
+        if (!Console().lines.empty()) {
+            EXPECT_NE(Console().lines[0].find("dropped"), std::string::npos) << Console().lines[0];
+        }
         Messenger::Dispatch();
         EXPECT_EQ(log->lines.size(), 2u);
     }
