@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,7 @@ public:
     /// Adds the handler on the port for messages of class T.
     template <typename T>
     static void Subscribe(MessageHandler<T> handler, uint32_t port) {
+        static_assert(std::is_base_of_v<Message, T>, "subscriptions are to message classes");
         const uint32_t kind = KindOf<T>();
         HandlerList& list = ListFor(kind);
         if (auto holder = FindPortHandler<T>(list, port)) {
@@ -54,6 +56,7 @@ public:
     /// Removes the latest addition of the handler on the port, if any. Never changes a list.
     template <typename T>
     static void Unsubscribe(MessageHandler<T> handler, uint32_t port) {
+        static_assert(std::is_base_of_v<Message, T>, "subscriptions are to message classes");
         HandlerList* list = FindList(KindOf<T>());
         if (list == nullptr) return;
         if (auto holder = FindPortHandler<T>(*list, port)) holder->RemoveHandler(handler);
