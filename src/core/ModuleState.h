@@ -8,7 +8,14 @@
 
 #include "core/Handles.h"
 
+namespace GameCore {
+struct ActivatorState;
+struct MessengerState;
+}  // namespace GameCore
+
 namespace gamecore {
+
+struct MessageKinds;
 
 struct ModuleState {
     ModuleState();
@@ -19,6 +26,9 @@ struct ModuleState {
 
     // Subsystem statics, created by InitializeModuleState in the order listed here and
     // destroyed in the reverse order.
+    std::unique_ptr<MessageKinds> messageKinds;               // hashed by the engine; distinct
+    std::unique_ptr<GameCore::ActivatorState> activator;      // type id -> construct handler
+    std::unique_ptr<GameCore::MessengerState> messenger;      // buffer, queue, handler table
 };
 
 /// The current module state. Using the module before static initialisation is the

@@ -1,3 +1,18 @@
 #pragma once
 // Headers the surface rows need, one line per family.
 #include "core/Object.h"
+#include "engine/world/CoordSys.h"
+#include "engine/world/Vector2.h"
+#include "engine/world/Vector3.h"
+#include "engine/events/EventGridPacket.h"
+#include "engine/events/GridOpponentPacket.h"
+#include "core/Hash.h"
+#include "core/Message.h"
+#include "core/Net.h"
+#include "core/Ports.h"
+#include "core/messages/LocalMessages.h"
+#include "core/messages/OnGridOrdered.h"
+#include "core/messages/OnRespawn.h"
+#include "core/messages/OnTeleportTo.h"
+#include "core/messages/PursuitMessages.h"
+#include "core/surface/MessageSurface.h"
