@@ -7,7 +7,10 @@
 #include <functional>
 #include <vector>
 
+#include "world/AttributeDatabase.h"
+#include "world/Instances.h"
 #include "world/Objects.h"
+#include "world/Services.h"
 
 namespace gchost {
 
@@ -29,6 +32,12 @@ struct World {
     NetState net;
     void* zeroVector3 = nullptr;  // the engine's zero constants, made on first use
     void* zeroVector2 = nullptr;
+    // The attribute database, the placed instances and the engine services.
+    AttributeDatabase attributes;
+    InstanceState instances;
+    ServicesState services;
+    std::vector<void*> pendingLoads;                                // collections loading asynchronously
+    std::vector<std::unique_ptr<HostAttribute>> attributeGraveyard;  // removed attributes' storage
 };
 
 World& TheWorld();
