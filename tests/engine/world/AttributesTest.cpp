@@ -81,7 +81,9 @@ TEST_F(AttributesTest, AbsentValuesReadAsTheirDefaults) {
         EXPECT_EQ(ReadRecord<GameCore::StringKey>(record, kStringKey, c.index)->GetKey(), 0u);
         // An absent text is the null-reference error.
         EXPECT_THROW(ReadText(record, kText, c.index), NullReferenceError);
-        if (c.index == 0) EXPECT_EQ(ReadLength(record, kArray), 0u);
+        if (c.index == 0) {
+            EXPECT_EQ(ReadLength(record, kArray), 0u);
+        }
     }
 }
 

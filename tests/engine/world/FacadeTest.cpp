@@ -51,8 +51,12 @@ TEST_F(FacadeTest, EqualityFollowsThePointerAndEqualsTheClass) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.left == c.right, c.same);
         EXPECT_EQ(c.right == c.left, c.same);
-        if (c.left) EXPECT_EQ(c.left->Equals(c.right.get()), c.equals);
-        if (c.left && c.right && c.same) EXPECT_EQ(c.left->GetHashCode(), c.right->GetHashCode());
+        if (c.left) {
+            EXPECT_EQ(c.left->Equals(c.right.get()), c.equals);
+        }
+        if (c.left && c.right && c.same) {
+            EXPECT_EQ(c.left->GetHashCode(), c.right->GetHashCode());
+        }
     }
     EXPECT_EQ(a->GetHashCode(), static_cast<int32_t>(reinterpret_cast<uintptr_t>(p)));
     // An owned facade and an unowned one over the same engine object.
