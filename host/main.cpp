@@ -8,6 +8,7 @@
 
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
+#include "scenario/Scenario.h"
 #include "world/World.h"
 
 namespace {
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
         gchost::TheConsole().echo = true;
         auto module = gchost::Module::Load(modulePath);
         int32_t result = module->Start({});
+        // ---- world data of the scenario (attribute database, instances) ----
+        if (!scenarioPath.empty()) std::printf("%s\n", gchost::LoadScenarioFile(scenarioPath).Text().c_str());
+        // ---- end of the world-data step ----
         return result == 0 ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "gamecore-host: %s\n", error.what());
