@@ -26,7 +26,7 @@ HostAttributeHandle* Handle(void* self) { return TheWorld().objects.Get<HostAttr
 HostAttribute* HandleAttribute(void* self, bool* inherited = nullptr) {
     HostAttributeHandle* handle = Handle(self);
     if (handle == nullptr) return nullptr;
-    HostRecord* record = Db().Find(handle->classKey, handle->collectionKey);
+    HostRecord* record = Db().FindDerived(handle->classKey, handle->collectionKey);
     return record ? Db().Lookup(*record, handle->key, inherited) : nullptr;
 }
 /// Releases a host object of kind T unless it is storage the engine keeps.
@@ -49,7 +49,7 @@ uint8_t GameCore__Attribute__IsInherited__2(void* self) {
 }
 uint8_t GameCore__Attribute__IsMutable__3(void* self) {
     HostAttributeHandle* handle = Handle(self);
-    HostRecord* record = handle ? Db().Find(handle->classKey, handle->collectionKey) : nullptr;
+    HostRecord* record = handle ? Db().FindDerived(handle->classKey, handle->collectionKey) : nullptr;
     return record != nullptr && record->dynamic;
 }
 uint32_t GameCore__Attribute__GetKey__4(void* self) {
@@ -70,7 +70,7 @@ uint8_t GameCore__Attribute__SetLength__8(void* self, uint32_t length) {
     bool inherited = false;
     HostAttribute* attribute = HandleAttribute(self, &inherited);
     HostAttributeHandle* handle = Handle(self);
-    HostRecord* record = handle ? Db().Find(handle->classKey, handle->collectionKey) : nullptr;
+    HostRecord* record = handle ? Db().FindDerived(handle->classKey, handle->collectionKey) : nullptr;
     if (attribute == nullptr || inherited || record == nullptr || !record->dynamic) return 0;
     if (length > 0x10000) return 0;
     while (attribute->Length() < length) attribute->Grow(TheWorld().objects);
