@@ -29,19 +29,13 @@ HostAttribute* HandleAttribute(void* self, bool* inherited = nullptr) {
     HostRecord* record = Db().FindDerived(handle->classKey, handle->collectionKey);
     return record ? Db().Lookup(*record, handle->key, inherited) : nullptr;
 }
-/// Releases a host object of kind T unless it is storage the engine keeps.
-template <typename T>
-void ReleaseCopy(void* self) {
-    if (self == nullptr || TheWorld().objects.IsPermanent(self)) return;
-    TheWorld().objects.Release<T>(self);
-}
 
 }  // namespace
 
 namespace engine {
 
 // ---- GameCore.Attribute ----
-void GameCore__Attribute__0(void* self) { ReleaseCopy<HostAttributeHandle>(self); }
+void GameCore__Attribute__0(void* self) { ReleaseCopy<HostAttributeHandle>(TheWorld().objects, self); }
 uint8_t GameCore__Attribute__IsValid__1(void* self) { return HandleAttribute(self) != nullptr; }
 uint8_t GameCore__Attribute__IsInherited__2(void* self) {
     bool inherited = false;
@@ -199,14 +193,14 @@ void GameCore__InternalCollection__Unload__133(void* self) {
 uint32_t GameCore__InternalCollection__Hash__134(const char* text) { return text ? Hash32(text) : 0; }
 
 // ---- GameCore.StringKey ----
-void GameCore__StringKey__292(void* self) { ReleaseCopy<HostStringKey>(self); }
+void GameCore__StringKey__292(void* self) { ReleaseCopy<HostStringKey>(TheWorld().objects, self); }
 uint32_t GameCore__StringKey__GetKey__293(void* self) {
     HostStringKey* key = TheWorld().objects.Get<HostStringKey>(self);
     return key ? key->key : 0;
 }
 
 // ---- GCollectionKey ----
-void GCollectionKey__838(void* self) { ReleaseCopy<HostCollectionKey>(self); }
+void GCollectionKey__838(void* self) { ReleaseCopy<HostCollectionKey>(TheWorld().objects, self); }
 void* GCollectionKey__GCollectionKey__839(uint32_t collectionKey) { return TheWorld().objects.Make<HostCollectionKey>(collectionKey); }
 uint32_t GCollectionKey__GetCollectionKey__840(void* self) {
     HostCollectionKey* key = TheWorld().objects.Get<HostCollectionKey>(self);

@@ -193,10 +193,7 @@ uint32_t WordBits(void* word) {
 void SetWordBits(void* word, uint32_t bits) {
     if (HostWord* value = TheWorld().objects.Get<HostWord>(word)) value->bits = bits;
 }
-void ReleaseWord(void* word) {
-    if (word == nullptr || TheWorld().objects.IsPermanent(word)) return;
-    TheWorld().objects.Release<HostWord>(word);
-}
+void ReleaseWord(void* word) { ReleaseCopy<HostWord>(TheWorld().objects, word); }
 
 void AdvanceLoads() {
     World& world = TheWorld();
