@@ -132,5 +132,17 @@ TEST_F(ScenarioTest, DefaultScenarioLoadsAndSummarises) {
     EXPECT_EQ(summary.Text(), "Scenario default: 1 classes, 6 records, 19 attributes, 4 instances, 3 connections");
 }
 
+TEST_F(ScenarioTest, HostExecutablePrintsTheDefaultScenariosSummary) {
+    std::string command = std::string(GAMECORE_HOST_PATH) + " --module " + GAMECORE_MODULE_PATH + " --scenario " + GAMECORE_SOURCE_DIR +
+                          "/scenarios/default.json 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    EXPECT_NE(output.find("Scenario default: 1 classes, 6 records"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace gchost
