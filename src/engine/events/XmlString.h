@@ -17,12 +17,16 @@ public:
     GC_FACADE_RELEASE(XmlString, GameCore__XmlString__440)
 
     /// A new engine text object holding a copy of the text; owned.
-    explicit XmlString(gamecore::NullableString text) : XmlString(Vornic::ExposeTag_NoInitOwned{}) {
-        AdoptPointer(gamecore::engine::GameCore__XmlString__XmlString__441(gamecore::ToEngineText(text, "GameCore.XmlString text")));
-    }
+    /// A null text is the null-reference error, raised before any engine call.
+    explicit XmlString(gamecore::NullableString text) : XmlString(Vornic::ExposeTag_InitOwned{}, Make(text)) {}
 
     gamecore::NullableString GetString() {
         return gamecore::Forward<gamecore::NullableString>(gamecore::engine::GameCore__XmlString__GetString__442, Pointer());
+    }
+
+private:
+    static void* Make(const gamecore::NullableString& text) {
+        return gamecore::engine::GameCore__XmlString__XmlString__441(gamecore::ToEngineText(text, "GameCore.XmlString text"));
     }
 };
 
