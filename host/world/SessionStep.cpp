@@ -95,7 +95,7 @@ void RunFlashers(const Module& module, double step) {
     using Notice = FlasherFrontEnd::Notice;
     for (auto it = front.showing.begin(); it != front.showing.end();) {
         it->remaining -= step;
-        if (it->remaining > 0.0) {
+        if (it->remaining > 1e-9) {  // frame times add up with rounding
             ++it;
             continue;
         }
