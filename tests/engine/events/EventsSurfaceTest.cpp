@@ -57,7 +57,9 @@ TEST_F(EventsSurfaceTest, TypesListTheirOperationsBySignature) {
         auto listed = Signatures(c.type);
         ASSERT_FALSE(listed.count("<not listed>"));
         for (const std::string& signature : c.some) EXPECT_TRUE(listed.count(signature)) << signature;
-        if (c.some.empty()) EXPECT_TRUE(listed.empty());
+        if (c.some.empty()) {
+            EXPECT_TRUE(listed.empty()) << "an enumeration lists no method";
+        }
     }
 }
 
