@@ -5,6 +5,7 @@
 
 #include "runtime/HostApp.h"
 #include "scenario/Scenario.h"
+#include "world/SessionStep.h"
 
 namespace gchost {
 
@@ -36,7 +37,12 @@ HostHooks DefaultHostHooks() {
     HostHooks hooks;
     // Scenario loader: reads the attribute database, the world, the entrants and the timed
     // script of host actions (the latter as a FrameDriver through context.AddDriver).
-    hooks.loadScenario = &LoadScenarioIntoWorld;
+    // A run with a scenario also runs the session's per-frame step (grid orders answered,
+    // players joining, loading, the flasher front end).
+    hooks.loadScenario = [](const std::string& path, HostContext& context) {
+        LoadScenarioIntoWorld(path, context);
+        context.AddDriver(MakeSessionDriver());
+    };
     // Engine loop: a FrameDriver that creates and starts GameCore.Engine through the
     // exposed-type list in Begin and calls its Update with the step in Frame. None yet: the
     // frame loop runs without it (the peer link is still polled every frame).

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "scenario/ScenarioSession.h"
+
 namespace gchost {
 
 /// A scenario that cannot be loaded: the message names the file, the place and the fault.
@@ -24,6 +26,7 @@ struct ScenarioSummary {
     size_t attributes = 0;
     size_t instances = 0;
     size_t connections = 0;  // resolved connections between instances
+    SessionSummary session;  // entrants, texts and event definitions
     /// One line for a person: "Scenario default: 2 classes, 5 records, ...".
     [[nodiscard]] std::string Text() const;
 };

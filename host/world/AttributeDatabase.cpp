@@ -214,4 +214,13 @@ void AdvanceLoads() {
     }
 }
 
+bool AttributeDatabase::OwnsStorage(const void* address, size_t size) const {
+    if (address == nullptr || size > sizeof(HostAttribute::Cell)) return false;
+    for (const auto& [key, record] : records_)
+        for (const auto& [attributeKey, attribute] : record->attributes)
+            for (const HostAttribute::Cell& cell : attribute.cells)
+                if (static_cast<const void*>(cell.bytes.data()) == address) return attribute.type != AttributeType::Text;
+    return false;
+}
+
 }  // namespace gchost

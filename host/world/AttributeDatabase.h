@@ -146,6 +146,9 @@ public:
 
     /// Adds a local attribute with `length` zero elements.
     HostAttribute& AddAttribute(HostRecord& record, uint32_t key, AttributeType type, uint32_t length);
+    /// True when the address is the storage of a plain element (a number, a flag or a hash)
+    /// of some record's attribute, so that `size` bytes may be read or written there.
+    [[nodiscard]] bool OwnsStorage(const void* address, size_t size) const;
 
 private:
     std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<HostRecord>> records_;

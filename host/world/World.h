@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "world/AttributeDatabase.h"
+#include "world/Gameplay.h"
 #include "world/Instances.h"
 #include "world/Objects.h"
 #include "world/Services.h"
+#include "world/Session.h"
 
 namespace gchost {
 
@@ -38,6 +40,9 @@ struct World {
     ServicesState services;
     std::vector<void*> pendingLoads;                                // collections loading asynchronously
     std::vector<std::unique_ptr<HostAttribute>> attributeGraveyard;  // removed attributes' storage
+    // Events, definitions, opponents and objectives; the session services.
+    GameplayState gameplay;
+    SessionState session;
 };
 
 World& TheWorld();

@@ -111,7 +111,7 @@ TEST_F(ScenarioTest, FilesNameThemselvesInErrors) {
 
 TEST_F(ScenarioTest, InstancesTakeTheirRecordsClassAndUnknownSectionsAreLeftAlone) {
     auto summary = LoadScenario(nlohmann::json::parse(R"({
-      "entrants": [{"name": "someone else's section"}],
+      "notes": [{"name": "a section no loader reads"}],
       "world": {"loadDelayFrames": 3},
       "classes": [{"name": "region", "base": "gameplay"}],
       "records": [{"key": "r", "class": "region"}],

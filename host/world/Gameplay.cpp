@@ -1,0 +1,43 @@
+#include "world/Gameplay.h"
+
+#include <algorithm>
+
+#include "world/World.h"
+
+namespace gchost {
+
+HostOpponent* GameplayState::FindOpponent(void* pointer) const { return TheWorld().objects.Get<HostOpponent>(pointer); }
+
+HostOpponent* GameplayState::LocalHuman() const {
+    for (HostOpponent* opponent : opponents)
+        if (opponent->kind == OpponentKind::LocalHuman) return opponent;
+    return nullptr;
+}
+
+HostOpponent& GameplayState::AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name) {
+    World& world = TheWorld();
+    auto* opponent = world.objects.Make<HostOpponent>();
+    opponent->kind = kind;
+    opponent->id = nextOpponentId++;
+    opponent->personaId = personaId;
+    opponent->name = name;
+    auto* car = world.objects.Make<HostStandInVehicle>();
+    car->name = name;
+    opponent->vehicle = car;
+    opponents.push_back(opponent);
+    return *opponent;
+}
+
+void GameplayState::AddDefinition(HostInstance& instance, const EventDefinitionData& data) {
+    if (std::find(definitions.begin(), definitions.end(), &instance) == definitions.end()) definitions.push_back(&instance);
+    eventData[&instance] = data;
+}
+
+const EventDefinitionData* GameplayState::DataOf(void* definition) const {
+    auto* instance = TheWorld().objects.Get<HostInstance>(definition);
+    if (instance == nullptr) return nullptr;
+    auto it = eventData.find(instance);
+    return it == eventData.end() ? nullptr : &it->second;
+}
+
+}  // namespace gchost

@@ -1,0 +1,191 @@
+#pragma once
+// The engine's gameplay objects: the gameplay manager with its opponent manager, streaming
+// monitor and icon manager; the engine side of each event; event definitions and their
+// repository; the drivers (local player, local artificial drivers, other players) and the
+// objective monitor. Each keeps what the module told it so that tests can read it back.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "world/Instances.h"
+#include "world/Objects.h"
+#include "world/Vectors.h"
+
+namespace gchost {
+
+/// The engine side of one event: made when the module asks the manager for it, told that
+/// the event exists (Ready) and kept until Dispose.
+struct HostInternalEvent final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.InternalEvent")
+    void* event = nullptr;                 // the module's event (borrowed handle), Ready to Dispose
+    void* readiedWith = nullptr;           // the last handle Ready gave, kept for the record
+    std::vector<std::string> listeners;    // registered arbitration listener names
+    std::vector<std::string> registrations;    // every registration, in order
+    std::vector<std::string> unregistrations;  // every unregistration, in order
+    std::vector<int64_t> launches;         // session ids of Launched
+    int cleanups = 0;
+    bool disposed = false;
+    int arbitrations = 0;
+    int64_t lastArbitrationSession = 0;    // the last arbitration record's session id and record
+    void* lastArbitrationRecord = nullptr;
+};
+
+/// Event data of a placed instance of type Event.
+struct EventDefinitionData {
+    uint32_t eventId = 0;
+    int32_t eventType = 0;
+    int32_t localization = 0;
+    int32_t modeLocalization = 0;
+    int32_t minTier = 0;
+    int32_t maxTier = 0;
+    int32_t effectHash = 0;
+    HostVector3* position = nullptr;       // permanent; null when the data gives none
+    float rotation = 0.0f;
+    float radius = 0.0f;
+};
+
+struct HostEventRepository final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.InternalEventRepository")
+    int32_t count = 0;      // answered by Count as long as no definition is filed
+    int refreshes = 0;
+};
+
+struct HostEventDefinitionIterator final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.InternalEventDefinitionIterator")
+    std::vector<HostInstance*> items;
+    size_t position = 0;
+};
+
+/// The engine's record of one driver skill of the local player.
+struct HostDriverSkillSlot final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.DriverSkillSlot")
+    float value1 = 0.0f, value2 = 0.0f;
+    int32_t rank = 0;
+};
+
+/// A car of an opponent, when the world has no vehicle of its own to give it.
+struct HostStandInVehicle final : HostObject {
+    GCHOST_OBJECT_KIND("StandInVehicle")
+    std::string name;
+};
+
+enum class OpponentKind { LocalHuman, LocalArtificial, RemoteHuman };
+
+struct HostOpponent final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.InternalOpponent")
+    OpponentKind kind = OpponentKind::RemoteHuman;
+    uint32_t id = 0;
+    int64_t personaId = 0;
+    std::string name, motto;
+    uint32_t level = 0;
+    uint32_t iconIndex = 0;
+    float heat = 0.0f;
+    int32_t gridIndex = -1;
+    uint32_t rank = 0;
+    int32_t finishReason = 0;
+    uint32_t status = 0;
+    float baseSkill = 0.0f, shortcutChance = 0.0f, rankingBias = 0.0f;
+    int32_t shortcutsTaken = 0;
+    bool collisions = true;
+    int32_t collided = 0;
+    float fraction = 0.0f;
+    std::map<uint32_t, uint32_t> behaviors;             // channel hash -> behaviour hash
+    std::vector<std::pair<uint32_t, uint32_t>> loads;   // every LoadBehavior, in order
+    std::vector<uint32_t> releases;                     // every ReleaseBehavior, in order
+    std::vector<std::array<float, 6>> pathPoints;       // SetNextPathPoint: position, direction
+    std::vector<std::array<float, 6>> teleports;        // TeleportTo: position, direction
+    int32_t featureType = 0, featureId = 0;
+    int prepares = 0, cleanups = 0, disconnects = 0;
+    void* vehicle = nullptr;
+    std::string vehicleName;
+    // The local player's own.
+    int32_t driverLevel = 0;
+    float localHeat = 0.0f;
+    uint32_t escalation = 0;
+    std::map<int32_t, HostDriverSkillSlot*> skills;
+    std::set<int32_t> activeSkills;
+    bool joined = false;  // handed to the module's opponent registry
+};
+
+/// The engine's opponent manager.
+struct HostOpponentManager final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.InternalOpponentManager")
+    explicit HostOpponentManager(int32_t value = 0) : value(value) {}
+    int32_t value;
+    void* registry = nullptr;     // the module's opponent registry (borrowed handle)
+    int registryResets = 0;       // Reset with the registry
+    int resets = 0;               // Reset without argument
+    int flaggedRemovals = 0, allRemovals = 0;
+    std::vector<void*> removed;   // Remove, as given
+    uint32_t nextOfflineId = 1;
+    int offlineIdResets = 0;
+    std::vector<std::pair<uint32_t, std::string>> aiRequests;  // CreateLocalAI: name hash, vehicle
+};
+
+/// A stand-in for the world-streaming monitor until the world gives one.
+struct HostStreamingMonitorStandIn final : HostObject {
+    GCHOST_OBJECT_KIND("StreamingMonitor")
+};
+
+struct HostIconManager final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.IconManager")
+};
+
+struct HostInternalManager final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.InternalManager")
+    explicit HostInternalManager(int32_t value = 0) : value(value) {}
+    int32_t value;
+    int readyCalls = 0;
+    int cleanupCalls = 0;
+    int eventRequests = 0;
+};
+
+/// The engine's objective monitor (one for the run).
+struct HostObjectiveMonitor final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.InternalObjectiveMonitor")
+    void* monitor = nullptr;   // the module's monitor (borrowed handle), Ready to Cleanup
+    int readies = 0, cleanups = 0;
+    struct Increment {
+        int64_t personaId, eventSessionId;
+        int32_t announcementId, increment;
+    };
+    std::vector<Increment> forwarded;   // InternalAnnounceIncrement
+    std::vector<Increment> announced;   // AnnounceIncrement (no session id)
+};
+
+struct HostObjectiveSlot final : HostObject {
+    GCHOST_OBJECT_KIND("GameCore.ObjectiveSlot")
+    uint32_t announcementKey = 0;
+    int32_t count = 0;
+};
+
+struct GameplayState {
+    HostOpponentManager* opponentManager = nullptr;  // made on first use, for the run
+    void* streamingMonitor = nullptr;                // the world's, or a stand-in
+    HostIconManager* iconManager = nullptr;
+    HostObjectiveMonitor* objectiveMonitor = nullptr;
+    HostInternalEvent* currentEvent = nullptr;       // the event the manager hands out now
+    std::vector<HostInternalEvent*> events;          // every engine event, in order
+    std::vector<HostInstance*> definitions;          // the repository's, in filing order
+    std::map<HostInstance*, EventDefinitionData> eventData;
+    std::vector<HostOpponent*> opponents;            // the engine's drivers, in joining order
+    uint32_t nextOpponentId = 1;
+    bool refuseArtificialDrivers = false;            // CreateLocalAI answers null
+    int32_t notInGrid = -1;
+    std::vector<HostObjectiveSlot*> slots;
+
+    [[nodiscard]] HostOpponent* FindOpponent(void* pointer) const;
+    [[nodiscard]] HostOpponent* LocalHuman() const;
+    /// A new driver of the kind with a car, filed with the engine's drivers.
+    HostOpponent& AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name);
+    /// Files an instance of type Event as a definition with its data.
+    void AddDefinition(HostInstance& instance, const EventDefinitionData& data);
+    [[nodiscard]] const EventDefinitionData* DataOf(void* definition) const;
+};
+
+}  // namespace gchost

@@ -1,0 +1,13 @@
+#include "world/Session.h"
+
+namespace gchost {
+
+LocalizationTable::LocalizationTable() {
+    // The texts the module asks for by key: the lap-time format (minutes, seconds,
+    // milliseconds) and the two distance formats.
+    byKey["ID_COMMON_LAP_TIME_FORMAT"] = "{0}:{1:00}.{2:000}";
+    byKey["TXT_CMN_DISTANCE_METERS"] = "{0:F0} m";
+    byKey["TXT_CMN_DISTANCE_FEET"] = "{0:F0} ft";
+}
+
+}  // namespace gchost

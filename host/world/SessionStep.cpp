@@ -1,0 +1,145 @@
+#include "world/SessionStep.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/EngineFunctions.h"
+#include "runtime/HostApp.h"
+#include "runtime/Module.h"
+#include "world/World.h"
+
+namespace gchost {
+
+namespace {
+
+using Wrap = void* (*)(int64_t);
+using Construct = void* (*)(void*);
+using Post = void (*)(void*, uint32_t);
+using Instance = void* (*)();
+using Notify = void (*)(void*, int32_t);
+using Add = void* (*)(void*, void*);
+
+int64_t AsInt64(void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+
+template <typename Fn>
+Fn Find(const Module& module, const char* type, const char* signature) {
+    const GcMethodRecord* method = module.FindMethod(type, signature);
+    return method ? reinterpret_cast<Fn>(method->entry) : nullptr;
+}
+
+/// The host's order of the proposed grid: the preferred personas first, in the host's
+/// order, then the others by their proposed index; slots are numbered from 1.
+SessionBridgeState::GridOrder OrderGrid(const SessionBridgeState::GridOrder& proposed, const std::vector<int64_t>& preference) {
+    auto entries = proposed.entries;
+    auto rank = [&](int64_t persona) {
+        auto it = std::find(preference.begin(), preference.end(), persona);
+        return it == preference.end() ? preference.size() : static_cast<size_t>(it - preference.begin());
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+        size_t ra = rank(a.first), rb = rank(b.first);
+        return ra != rb ? ra < rb : a.second < b.second;
+    });
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].second = static_cast<int32_t>(i + 1);
+    return {std::move(entries)};
+}
+
+void AnswerGridOrders(const Module& module) {
+    SessionBridgeState& bridge = TheWorld().session.bridge;
+    while (!bridge.pendingGridOrders.empty()) {
+        SessionBridgeState::GridOrder answer = OrderGrid(bridge.pendingGridOrders.front(), bridge.gridPreference);
+        bridge.pendingGridOrders.pop_front();
+        void* packet = engine::GameCore__EventGridPacket__EventGridPacket__471();
+        for (const auto& [persona, index] : answer.entries) engine::GameCore__EventGridPacket__AddOpponent__472(packet, persona, index);
+        // The message copies the packet when it is built; the host then releases its own.
+        void* wrapped = module.Entry<Wrap>("GameCore.EventGridPacket", "FromPointer(Int64)")(AsInt64(packet));
+        void* message = module.Entry<Construct>("GameCore.Messages.OnGridOrdered", ".ctor(GameCore.EventGridPacket)")(wrapped);
+        if (message != nullptr) module.Entry<Post>("GameCore.Message", "Post(UInt32)")(message, TheWorld().gameplayPort);
+        module.Release(message);
+        module.Release(wrapped);
+        engine::GameCore__EventGridPacket__470(packet);
+        bridge.gridAnswers.push_back(std::move(answer));
+    }
+}
+
+void JoinPlayers(const Module& module) {
+    GameplayState& gameplay = TheWorld().gameplay;
+    if (gameplay.opponentManager == nullptr || gameplay.opponentManager->registry == nullptr) return;
+    void* registry = gameplay.opponentManager->registry;
+    for (HostOpponent* opponent : std::vector<HostOpponent*>(gameplay.opponents)) {
+        if (opponent->joined || opponent->kind == OpponentKind::LocalArtificial) continue;
+        bool local = opponent->kind == OpponentKind::LocalHuman;
+        const char* type = local ? "GameCore.InternalLocalHumanOpponent" : "GameCore.InternalRemoteHumanOpponent";
+        auto add = Find<Add>(module, "GameCore.OpponentManager",
+                             local ? "AddLocalHumanOpponent(GameCore.InternalLocalHumanOpponent)"
+                                   : "AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)");
+        if (add == nullptr) return;  // the module keeps no registry of its own yet
+        void* wrapped = module.Entry<Wrap>(type, "FromPointer(Int64)")(AsInt64(opponent));
+        void* added = add(registry, wrapped);
+        module.Release(added);
+        module.Release(wrapped);
+        opponent->joined = true;
+    }
+}
+
+void AdvanceLoading() {
+    LoadingState& loading = TheWorld().session.loading;
+    if (loading.loadingLeft > 0) --loading.loadingLeft;
+    if (loading.blocking && --loading.blockLeft <= 0) {
+        loading.blocking = false;  // the engine lifts its block by itself
+        loading.blockLeft = 0;
+    }
+}
+
+void RunFlashers(const Module& module, double step) {
+    FlasherFrontEnd& front = TheWorld().session.flashers;
+    using Notice = FlasherFrontEnd::Notice;
+    for (auto it = front.showing.begin(); it != front.showing.end();) {
+        it->remaining -= step;
+        if (it->remaining > 1e-9) {  // frame times add up with rounding
+            ++it;
+            continue;
+        }
+        front.pending.emplace_back(Notice::Dismissed, it->id);
+        front.pending.emplace_back(Notice::Finished, it->id);
+        it = front.showing.erase(it);
+    }
+    if (front.pending.empty()) return;
+    auto instance = Find<Instance>(module, "GameCore.FlasherManager", "get_Instance()");
+    void* manager = instance ? instance() : nullptr;
+    while (!front.pending.empty()) {
+        auto [notice, id] = front.pending.front();
+        front.pending.pop_front();
+        const char* signature = notice == Notice::Shown       ? "OnFlasherShown(Int32)"
+                                : notice == Notice::Dismissed ? "OnFlasherDismissed(Int32)"
+                                                              : "OnFlasherFinished(Int32)";
+        auto notify = Find<Notify>(module, "GameCore.FlasherManager", signature);
+        if (manager == nullptr || notify == nullptr) {
+            front.undelivered.emplace_back(notice, id);
+            continue;
+        }
+        notify(manager, id);
+        front.delivered.emplace_back(notice, id);
+    }
+    module.Release(manager);
+}
+
+class SessionDriver final : public FrameDriver {
+public:
+    void Frame(HostContext& context, int64_t, double step) override {
+        if (context.module == nullptr) throw std::runtime_error("the session step needs a loaded module");
+        StepSession(*context.module, step);
+    }
+};
+
+}  // namespace
+
+void StepSession(const Module& module, double step) {
+    AnswerGridOrders(module);
+    JoinPlayers(module);
+    AdvanceLoading();
+    RunFlashers(module, step);
+}
+
+std::unique_ptr<FrameDriver> MakeSessionDriver() { return std::make_unique<SessionDriver>(); }
+
+}  // namespace gchost

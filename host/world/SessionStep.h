@@ -1,0 +1,21 @@
+#pragma once
+// The session's per-frame step: what the engine answers in a later frame. It posts the
+// grid-ordered message for each grid order asked since the last step, hands the players
+// that joined to the module's opponent registry, advances the loading monitor (a load runs
+// for a while; a block it raised lifts by itself) and runs the flasher front end (display
+// time, then shown, dismissed and finished reported to the module's flasher manager).
+// It reaches the module only through its exposed-type list.
+
+#include <memory>
+
+namespace gchost {
+
+class Module;
+class FrameDriver;
+
+void StepSession(const Module& module, double step);
+
+/// A frame driver that runs StepSession every frame.
+std::unique_ptr<FrameDriver> MakeSessionDriver();
+
+}  // namespace gchost

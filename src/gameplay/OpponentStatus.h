@@ -1,0 +1,27 @@
+#pragma once
+// OpponentStatus: the status bits of an engine opponent, one bit per value.
+
+#include <cstdint>
+
+enum class OpponentStatus : uint32_t {
+    kOpponent_Free = 0x1,
+    kOpponent_Joining = 0x2,
+    kOpponent_Ready = 0x4,
+    kOpponent_Queued = 0x8,
+    kOpponent_Competing = 0x10,
+    kOpponent_Disposable = 0x20,
+    kOpponent_Disconnected = 0x400,
+    kOpponent_Described = 0x800,
+    kOpponent_Loaded = 0x1000,
+    kOpponent_Collidable = 0x2000,
+    kOpponent_NotSpectatable = 0x4000,
+};
+
+namespace gamecore::surface {
+template <typename E>
+struct EnumName;
+template <>
+struct EnumName<OpponentStatus> {
+    static constexpr const char kFullName[] = "OpponentStatus";
+};
+}  // namespace gamecore::surface
