@@ -1,6 +1,7 @@
 #include "core/ModuleState.h"
 
 #include "core/EngineBinding.h"
+#include "workflow/WorkflowState.h"
 
 namespace gamecore {
 namespace {
@@ -26,6 +27,7 @@ void InitializeModuleState() {
     ++g_bindingGeneration;
     g_state = std::make_unique<ModuleState>();
     [[maybe_unused]] ModuleState& state = *g_state;
+    state.workflow = std::make_unique<WorkflowState>();
 }
 
 void DestroyModuleState() {

@@ -10,6 +10,8 @@
 
 namespace gamecore {
 
+struct WorkflowState;
+
 struct ModuleState {
     ModuleState();
     ~ModuleState();
@@ -19,6 +21,7 @@ struct ModuleState {
 
     // Subsystem statics, created by InitializeModuleState in the order listed here and
     // destroyed in the reverse order.
+    std::unique_ptr<WorkflowState> workflow;  // workflow engine, timers, ticks, signals, engine object
 };
 
 /// The current module state. Using the module before static initialisation is the
