@@ -39,14 +39,20 @@ void GameCore__Net__SendGameplayMessage__262(const uint8_t* record, int32_t leng
 int32_t GameCore__Net__RecvGameplayMessage__263(uint8_t* buffer, int32_t capacity) {
     NetState& net = TheWorld().net;
     net.lastFetchCapacity = capacity;
-    if (buffer == nullptr || net.incoming.empty()) return 0;
-    std::vector<uint8_t> record = std::move(net.incoming.front());
-    net.incoming.pop_front();
-    // A record longer than the capacity is cut: the module sees at most what it asked for.
-    int32_t length = static_cast<int32_t>(record.size());
-    if (capacity >= 0 && length > capacity) length = capacity;
-    std::memcpy(buffer, record.data(), static_cast<size_t>(length));
-    return length;
+    if (buffer == nullptr || capacity <= 0) return 0;
+    // One whole record per fetch. A record that does not fit, or an empty one (which would
+    // read as "nothing waits"), is dropped and counted; the next one is fetched instead.
+    while (!net.incoming.empty()) {
+        std::vector<uint8_t> record = std::move(net.incoming.front());
+        net.incoming.pop_front();
+        if (record.empty() || record.size() > static_cast<size_t>(capacity)) {
+            ++net.droppedOnFetch;
+            continue;
+        }
+        std::memcpy(buffer, record.data(), record.size());
+        return static_cast<int32_t>(record.size());
+    }
+    return 0;
 }
 
 }  // namespace gchost::engine

@@ -14,6 +14,7 @@ void Console::Write(const uint16_t* chars, int32_t count) {
         char c = static_cast<char>(chars[i] & 0xFF);
         if (c == '\n') {
             if (echo) std::printf("%s\n", current_.c_str());
+            if (onLine) onLine(current_);
             lines.push_back(std::move(current_));
             current_.clear();
         } else {

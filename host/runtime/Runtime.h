@@ -3,6 +3,7 @@
 // fixed functions of bytes the host documents (Hash32 for ids, CRC-32 for signatures).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@ namespace gchost {
 class Console {
 public:
     bool echo = false;  // also print each finished line on stdout
+    std::function<void(const std::string&)> onLine;  // called with each finished line
     std::vector<std::string> lines;
 
     void Write(const uint16_t* chars, int32_t count);

@@ -21,6 +21,7 @@ struct NetState {
     int roamingDisconnects = 0;
     int crossedFinish = 0;
     int32_t lastFetchCapacity = 0;
+    int droppedOnFetch = 0;  // records that did not fit the module's buffer, or were empty
 };
 
 struct World {

@@ -1,0 +1,321 @@
+#include "runtime/HostApp.h"
+
+#include <cctype>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <thread>
+
+#include "engine/Journal.h"
+#include "net/NetProbe.h"
+#include "net/PeerLink.h"
+#include "runtime/Module.h"
+#include "runtime/Runtime.h"
+#include "world/World.h"
+
+namespace gchost {
+
+namespace {
+
+bool ParseInteger(const std::string& text, int64_t minimum, int64_t maximum, int64_t& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    size_t used = 0;
+    try {
+        long long parsed = std::stoll(text, &used, 10);
+        if (used != text.size() || parsed < minimum || parsed > maximum) return false;
+        value = parsed;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ParsePositiveSeconds(const std::string& text, double& value) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
+    size_t used = 0;
+    try {
+        double parsed = std::stod(text, &used);
+        if (used != text.size() || !std::isfinite(parsed) || parsed <= 0.0) return false;
+        value = parsed;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string HostUsage() {
+    return "usage: gamecore-host --module PATH [options]\n"
+           "  --module PATH      the gameplay module (libgamecore.so), loaded with dlopen\n"
+           "  --scenario FILE    a scenario of scenarios/*.json, read into the world before start-up\n"
+           "  --frames N         frames to run after start-up (default 0)\n"
+           "  --step SECONDS     the fixed frame time (default 1/60)\n"
+           "  --realtime         let each frame last its step of wall time\n"
+           "  --json             print one JSON document at the end: console lines and a summary\n"
+           "  --journal          keep the journal of engine calls and print it at the end\n"
+           "  --listen PORT      receive gameplay records from the peers on 127.0.0.1:PORT\n"
+           "  --peer PORT        send gameplay records to 127.0.0.1:PORT (repeatable; needs --listen)\n"
+           "  --net-probe        link test: exchange probe records with the peers each frame\n"
+           "                     instead of running the engine object (needs --listen)\n"
+           "  --help             this text\n"
+           "exit codes: 0 ok, 1 failure, 2 usage\n";
+}
+
+std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
+                                              bool* help) {
+    HostOptions options;
+    bool haveModule = false, haveFrames = false, haveStep = false;
+    if (help) *help = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= arguments.size()) {
+                error = option + " needs a value";
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        auto port = [&](uint16_t& out) {
+            std::string text;
+            if (!value(text)) return false;
+            int64_t parsed = 0;
+            if (!ParseInteger(text, 1, 65535, parsed)) {
+                error = option + " needs a port from 1 to 65535, not '" + text + "'";
+                return false;
+            }
+            out = static_cast<uint16_t>(parsed);
+            return true;
+        };
+        auto once = [&](bool& seen) {
+            if (seen) error = option + " is given twice";
+            seen = true;
+            return error.empty();
+        };
+        std::string text;
+        if (option == "--module") {
+            if (!once(haveModule) || !value(options.modulePath)) return std::nullopt;
+            if (options.modulePath.empty()) {
+                error = "--module needs a path";
+                return std::nullopt;
+            }
+        } else if (option == "--scenario") {
+            if (options.scenarioPath) error = "--scenario is given twice";
+            if (!error.empty() || !value(text)) return std::nullopt;
+            options.scenarioPath = text;
+        } else if (option == "--frames") {
+            if (!once(haveFrames) || !value(text)) return std::nullopt;
+            if (!ParseInteger(text, 0, INT64_MAX, options.frames)) {
+                error = "--frames needs a whole number of at least 0, not '" + text + "'";
+                return std::nullopt;
+            }
+        } else if (option == "--step") {
+            if (!once(haveStep) || !value(text)) return std::nullopt;
+            if (!ParsePositiveSeconds(text, options.step)) {
+                error = "--step needs a positive number of seconds, not '" + text + "'";
+                return std::nullopt;
+            }
+        } else if (option == "--realtime") {
+            options.realtime = true;
+        } else if (option == "--json") {
+            options.json = true;
+        } else if (option == "--journal") {
+            options.journal = true;
+        } else if (option == "--listen") {
+            if (options.listenPort) error = "--listen is given twice";
+            uint16_t parsed = 0;
+            if (!error.empty() || !port(parsed)) return std::nullopt;
+            options.listenPort = parsed;
+        } else if (option == "--peer") {
+            uint16_t parsed = 0;
+            if (!port(parsed)) return std::nullopt;
+            options.peerPorts.push_back(parsed);
+        } else if (option == "--net-probe") {
+            options.netProbe = true;
+        } else if (option == "--help" || option == "-h") {
+            if (help) *help = true;
+            return std::nullopt;
+        } else {
+            error = "unknown argument '" + option + "'";
+            return std::nullopt;
+        }
+    }
+    if (!haveModule) error = "--module is required";
+    else if (!options.listenPort && !options.peerPorts.empty()) error = "--peer needs --listen";
+    else if (!options.listenPort && options.netProbe) error = "--net-probe needs --listen";
+    else
+        for (uint16_t peer : options.peerPorts)
+            if (peer == *options.listenPort) error = "--peer " + std::to_string(peer) + " is this host's own port";
+    if (!error.empty()) return std::nullopt;
+    return options;
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+nlohmann::json Summary(const HostContext& context, int exitCode, const std::string& failure, bool started,
+                       int32_t entryResult, int64_t framesRun) {
+    const HostOptions& options = context.options;
+    nlohmann::json document;
+    document["ok"] = exitCode == kExitOk;
+    document["exitCode"] = exitCode;
+    if (!failure.empty()) document["error"] = Latin1ToUtf8(failure);
+    document["module"] = options.modulePath;
+    document["scenario"] = options.scenarioPath ? nlohmann::json(*options.scenarioPath) : nlohmann::json();
+    document["entryResult"] = started ? nlohmann::json(entryResult) : nlohmann::json();
+    document["frames"] = framesRun;
+    document["step"] = options.step;
+
+    auto& console = document["console"] = nlohmann::json::array();
+    for (const auto& line : TheConsole().lines) console.push_back(Latin1ToUtf8(line));
+    if (options.journal) {
+        auto& journal = document["journal"] = nlohmann::json::array();
+        for (const auto& entry : TheJournal().entries)
+            journal.push_back({{"name", entry.name},
+                               {"arguments", Latin1ToUtf8(entry.arguments)},
+                               {"result", Latin1ToUtf8(entry.result)}});
+    }
+
+    const NetState& net = TheWorld().net;
+    auto& netJson = document["net"];
+    netJson["recordsSent"] = net.sent.size();
+    netJson["recordsWaiting"] = net.incoming.size();
+    netJson["roamingConnects"] = net.roamingConnects;
+    netJson["roamingDisconnects"] = net.roamingDisconnects;
+    netJson["crossedFinish"] = net.crossedFinish;
+    if (context.link) {
+        const PeerLinkCounts& counts = context.link->Counts();
+        netJson["link"] = {{"listen", context.link->Port()},
+                           {"peers", context.link->Peers()},
+                           {"sent", counts.sent},
+                           {"received", counts.received},
+                           {"droppedOversize", counts.droppedOversize},
+                           {"droppedEmpty", counts.droppedEmpty},
+                           {"droppedStranger", counts.droppedStranger},
+                           {"droppedQueueFull", counts.droppedQueueFull},
+                           {"sendFailures", counts.sendFailures}};
+    }
+    if (context.module) {
+        const GcModuleRecord& record = context.module->Record();
+        auto& counters = document["counters"] = nlohmann::json::object();
+        for (int i = 0; i < GC_COUNTER_COUNT; ++i) counters[record.counterNames[i]] = record.counters[i];
+    }
+    for (const auto& driver : context.drivers) driver->Report(document);
+    return document;
+}
+
+void PrintJournal(std::ostream& out) {
+    out << "journal:\n";
+    for (const auto& entry : TheJournal().entries) {
+        out << "  " << entry.name << '(' << entry.arguments << ')';
+        if (!entry.result.empty()) out << " -> " << entry.result;
+        out << '\n';
+    }
+}
+
+}  // namespace
+
+int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostream& err, const HostHooks& hooks) {
+    std::string usageError;
+    bool help = false;
+    std::optional<HostOptions> parsed = ParseHostArguments(arguments, usageError, &help);
+    if (help) {
+        out << HostUsage();
+        return kExitOk;
+    }
+    if (!parsed) {
+        err << "gamecore-host: " << usageError << '\n' << HostUsage();
+        return kExitUsage;
+    }
+
+    HostOptions options = std::move(*parsed);
+    // Declared before the context, so that the drivers go first, while both still exist.
+    std::unique_ptr<PeerLink> link;
+    std::unique_ptr<Module> module;
+    HostContext context{options, out, err, nullptr, nullptr, {}};
+    int32_t entryResult = 0;
+    bool started = false;
+    int64_t framesRun = 0;
+    std::string failure;
+
+    Console& console = TheConsole();
+    if (!options.json) console.onLine = [&out](const std::string& line) { out << line << '\n' << std::flush; };
+    TheJournal().enabled = options.journal;
+
+    try {
+        if (options.listenPort) {
+            link = std::make_unique<PeerLink>(*options.listenPort, options.peerPorts);
+            link->Attach(TheWorld().net);
+            context.link = link.get();
+        }
+        if (options.scenarioPath) {
+            if (!hooks.loadScenario) throw std::runtime_error("this host cannot read scenarios");
+            hooks.loadScenario(*options.scenarioPath, context);
+        }
+
+        module = Module::Load(options.modulePath);
+        context.module = module.get();
+        entryResult = module->Start({});
+        started = true;
+        if (entryResult != 0) throw std::runtime_error("module entry returned " + std::to_string(entryResult));
+
+        if (options.netProbe) {
+            context.AddDriver(std::make_unique<NetProbe>());
+        } else if (hooks.makeEngineDriver) {
+            if (auto engine = hooks.makeEngineDriver(context)) context.AddDriver(std::move(engine));
+        }
+
+        for (auto& driver : context.drivers) driver->Begin(context);
+        using Clock = std::chrono::steady_clock;
+        const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
+        auto due = Clock::now();
+        for (int64_t frame = 0; frame < options.frames; ++frame) {
+            if (link) link->Poll(TheWorld().net);
+            for (auto& driver : context.drivers) driver->Frame(context, frame, options.step);
+            framesRun = frame + 1;
+            if (options.realtime) {
+                due += frameTime;
+                std::this_thread::sleep_until(due);
+            }
+        }
+        for (auto& driver : context.drivers) driver->End(context);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+
+    const int exitCode = failure.empty() ? kExitOk : kExitFailure;
+    if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
+    if (options.json) {
+        out << Summary(context, exitCode, failure, started, entryResult, framesRun)
+                   .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+            << '\n';
+    } else if (options.journal) {
+        PrintJournal(out);
+    }
+    out.flush();
+
+    // The module stays loaded; only the host's own hooks into it are taken back.
+    console.onLine = nullptr;
+    TheJournal().enabled = false;
+    TheWorld().net.onSend = nullptr;
+    return exitCode;
+}
+
+}  // namespace gchost

@@ -1,0 +1,103 @@
+#pragma once
+// gamecore-host as a library: the command line, the start-up order and the frame loop, so
+// that tests can drive a whole run in process. main.cpp only forwards to RunHost.
+//
+// A run: parse the command line; bind the peer link; read the scenario into the world;
+// load the module with dlopen and start it through its records (runtime services, static
+// initialisation, entry); make the frame drivers; run the frames; print the result.
+//
+// Per frame, in this order: the peer link is polled (records from the other players wait
+// for the module's next fetch), then every frame driver runs, in the order they were added.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace gchost {
+
+class Module;
+class PeerLink;
+struct HostContext;
+
+struct HostOptions {
+    std::string modulePath;
+    std::optional<std::string> scenarioPath;
+    int64_t frames = 0;          // frames to run after start-up
+    double step = 1.0 / 60.0;    // the fixed frame time in seconds
+    bool realtime = false;       // let each frame last `step` seconds of wall time
+    bool json = false;           // one JSON document at the end instead of the plain trace
+    bool journal = false;        // keep the journal of engine calls and print it at the end
+    std::optional<uint16_t> listenPort;  // the peer link, when there is one
+    std::vector<uint16_t> peerPorts;
+    bool netProbe = false;       // link test: exchange probe records instead of running the engine
+};
+
+/// Parses the arguments that follow the program name. Nothing, with the reason in `error`,
+/// for a usage error; `help` is set for --help.
+std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
+                                              bool* help = nullptr);
+/// The usage text.
+std::string HostUsage();
+
+/// A part that runs once per frame: the engine object's update, a scenario's timed
+/// actions, the link probe. A driver fails by throwing; the run then ends with exit code 1.
+class FrameDriver {
+public:
+    virtual ~FrameDriver() = default;
+    /// After the module has started, before the first frame.
+    virtual void Begin(HostContext& context) {}
+    /// Once per frame, after the peer link was polled. `frame` counts from 0.
+    virtual void Frame(HostContext& context, int64_t frame, double step) = 0;
+    /// After the last frame (also when there were none).
+    virtual void End(HostContext& context) {}
+    /// Adds this driver's part to the --json document.
+    virtual void Report(nlohmann::json& document) const {}
+};
+
+/// What a run offers the parts plugged into it.
+struct HostContext {
+    HostOptions& options;
+    std::ostream& out;
+    std::ostream& err;
+    Module* module = nullptr;   // null until the module is loaded
+    PeerLink* link = nullptr;   // null without --listen
+    std::vector<std::unique_ptr<FrameDriver>> drivers;
+
+    void AddDriver(std::unique_ptr<FrameDriver> driver) { drivers.push_back(std::move(driver)); }
+};
+
+/// The points where the other parts of the host plug in (see HostHooks.cpp).
+struct HostHooks {
+    /// Reads the scenario file into the world, before the module is loaded (its static
+    /// initialisation already asks the engine for data). May change the options and add
+    /// frame drivers. Fails by throwing. It fills TheWorld() in place and must not reset
+    /// it: the peer link is already attached to TheWorld().net.
+    std::function<void(const std::string& path, HostContext& context)> loadScenario;
+    /// Makes the driver that creates, starts and updates the engine object, after the
+    /// module has started; null when there is none.
+    std::function<std::unique_ptr<FrameDriver>(HostContext& context)> makeEngineDriver;
+};
+
+/// The hooks of this build.
+HostHooks DefaultHostHooks();
+
+/// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+/// One whole run; returns the exit code.
+int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
+            const HostHooks& hooks = DefaultHostHooks());
+
+/// Text whose bytes are characters U+0000..U+00FF, as UTF-8 (for the JSON output).
+std::string Latin1ToUtf8(std::string_view bytes);
+
+}  // namespace gchost

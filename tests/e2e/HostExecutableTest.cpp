@@ -1,0 +1,146 @@
+// gamecore-host as a program: start-up, the command line, exit codes, and several hosts
+// exchanging gameplay records as peers.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "e2e/Process.h"
+#include "net/PeerLink.h"
+
+namespace gamecore::e2e {
+namespace {
+
+const std::string kModule = GAMECORE_MODULE_PATH;
+const std::string kDefaultScenario = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/default.json";
+
+size_t CountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+std::string TempFile(const std::string& name, const std::string& content) {
+    const std::string path = ::testing::TempDir() + "gamecore_e2e_" + std::to_string(::getpid()) + "_" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+/// Distinct ports that were free a moment ago.
+std::vector<uint16_t> FreePorts(size_t count) {
+    std::vector<std::unique_ptr<gchost::PeerLink>> held;
+    std::vector<uint16_t> ports;
+    for (size_t i = 0; i < count; ++i) {
+        held.push_back(std::make_unique<gchost::PeerLink>(0));
+        ports.push_back(held.back()->Port());
+    }
+    return ports;
+}
+
+TEST(HostExecutable, StartUpPrintsTheInitialisationLineExactlyOnce) {
+    ProcessResult run = RunHost({"--module", kModule});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Scripting Initialized!\n");
+    EXPECT_EQ(run.err, "");
+
+    run = RunHost({"--module", kModule, "--scenario", kDefaultScenario, "--frames", "10", "--step", "0.1", "--journal"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("Scripting Initialized!\n", 0), 0u) << run.out;
+    EXPECT_EQ(CountOf(run.out, "Scripting Initialized!"), 1u);
+    EXPECT_NE(run.out.find("journal:"), std::string::npos);
+}
+
+TEST(HostExecutable, JsonOutputHasTheConsoleAndASummary) {
+    ProcessResult run = RunHost({"--module", kModule, "--scenario", kDefaultScenario, "--frames", "10", "--json", "--journal"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["ok"], true);
+    EXPECT_EQ(document["console"], nlohmann::json::array({"Scripting Initialized!"}));
+    EXPECT_EQ(document["frames"], 10);
+    EXPECT_EQ(document["scenario"], kDefaultScenario);
+    EXPECT_EQ(document["entryResult"], 0);
+    EXPECT_TRUE(document["journal"].is_array());
+    EXPECT_GT(document["counters"]["Interop_PlatformInvokeCalls"].get<uint64_t>(), 0u);
+}
+
+TEST(HostExecutable, BadArgumentsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--scenario", kDefaultScenario},
+        {"--module"},
+        {"--module", kModule, "--frames", "many"},
+        {"--module", kModule, "--step", "0"},
+        {"--module", kModule, "--peer", "4000"},
+        {"--module", kModule, "--listen", "99999"},
+        {"--module", kModule, "--what"},
+    };
+    for (const auto& args : cases) {
+        ProcessResult run = RunHost(args);
+        EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
+        EXPECT_EQ(run.out, "") << testing::PrintToString(args);
+        EXPECT_NE(run.err.find("usage:"), std::string::npos) << testing::PrintToString(args);
+    }
+}
+
+TEST(HostExecutable, FailuresExitWithOne) {
+    gchost::PeerLink taken{0};
+    const std::vector<std::vector<std::string>> cases = {
+        {"--module", "/nonexistent/libgamecore.so"},
+        {"--module", kDefaultScenario},  // not a library
+        {"--module", kModule, "--scenario", "/nonexistent/scenario.json"},
+        {"--module", kModule, "--scenario", TempFile("broken.json", "{\"a\": ")},
+        {"--module", kModule, "--scenario", TempFile("list.json", "[]")},
+        {"--module", kModule, "--listen", std::to_string(taken.Port())},
+    };
+    for (const auto& args : cases) {
+        ProcessResult run = RunHost(args);
+        EXPECT_EQ(run.exitCode, 1) << testing::PrintToString(args) << run.err;
+        EXPECT_EQ(run.err.rfind("gamecore-host: ", 0), 0u) << testing::PrintToString(args) << run.err;
+    }
+}
+
+// Three hosts, each with its own copy of the module, peered in a mesh. Each frame every
+// host sends a numbered probe through the module's send function and fetches what waits.
+TEST(HostExecutable, ThreeHostsExchangeRecordsWithEveryOtherHostOnly) {
+    const int frames = 150;
+    const std::vector<uint16_t> ports = FreePorts(3);
+    std::vector<std::unique_ptr<Process>> hosts;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        std::vector<std::string> args = {GAMECORE_HOST_PATH, "--module", kModule, "--json", "--net-probe", "--realtime",
+                                         "--frames", std::to_string(frames), "--step", "0.01",
+                                         "--listen", std::to_string(ports[i])};
+        for (size_t j = 0; j < ports.size(); ++j)
+            if (j != i) args.insert(args.end(), {"--peer", std::to_string(ports[j])});
+        hosts.push_back(std::make_unique<Process>(args));
+    }
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        ProcessResult run = hosts[i]->Wait();
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        auto document = nlohmann::json::parse(run.out);
+        EXPECT_EQ(document["console"], nlohmann::json::array({"Scripting Initialized!"}));
+        EXPECT_EQ(document["probe"]["sent"], frames);
+        EXPECT_EQ(document["probe"]["foreign"], 0);
+        EXPECT_EQ(document["net"]["recordsSent"], frames);
+
+        std::map<uint16_t, std::vector<uint32_t>> bySender;
+        for (const auto& probe : document["probe"]["received"])
+            bySender[probe["from"].get<uint16_t>()].push_back(probe["sequence"].get<uint32_t>());
+        EXPECT_EQ(bySender.count(ports[i]), 0u) << "a host received its own record";
+        for (size_t j = 0; j < ports.size(); ++j) {
+            if (j == i) continue;
+            const auto& sequence = bySender[ports[j]];
+            // Probes sent before this host was listening, or after it stopped, are lost;
+            // those in between all arrive, in order. (The hosts overlap for most of their
+            // frames; the bound leaves room for slow starts under the sanitizers.)
+            EXPECT_GE(sequence.size(), 10u) << "host " << i << " from " << j;
+            for (size_t k = 1; k < sequence.size(); ++k)
+                EXPECT_EQ(sequence[k], sequence[k - 1] + 1) << "host " << i << " from " << j;
+        }
+        EXPECT_EQ(bySender.size(), ports.size() - 1);
+    }
+}
+
+}  // namespace
+}  // namespace gamecore::e2e

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "net/GameplayRecord.h"
+#include "net/PeerLink.h"
+#include "runtime/HostApp.h"
+#include "runtime/Runtime.h"
+#include "world/World.h"
+
+namespace gchost {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(HostArguments, AcceptedForms) {
+    std::string error;
+    auto options = ParseHostArguments(Args{"--module", "m.so", "--scenario", "s.json", "--frames", "12", "--step", "0.05",
+                                           "--json", "--journal", "--realtime", "--listen", "4000", "--peer", "4001",
+                                           "--peer", "4002", "--net-probe"},
+                                      error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->modulePath, "m.so");
+    EXPECT_EQ(options->scenarioPath, "s.json");
+    EXPECT_EQ(options->frames, 12);
+    EXPECT_DOUBLE_EQ(options->step, 0.05);
+    EXPECT_TRUE(options->json && options->journal && options->realtime && options->netProbe);
+    EXPECT_EQ(options->listenPort, 4000);
+    EXPECT_EQ(options->peerPorts, (std::vector<uint16_t>{4001, 4002}));
+
+    options = ParseHostArguments(Args{"--module", "m.so"}, error);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->frames, 0);
+    EXPECT_DOUBLE_EQ(options->step, 1.0 / 60.0);
+    EXPECT_FALSE(options->scenarioPath || options->listenPort || options->json || options->journal);
+}
+
+TEST(HostArguments, UsageErrors) {
+    const std::vector<Args> cases = {
+        {},
+        {"--frames", "3"},
+        {"--module"},
+        {"--module", ""},
+        {"--module", "a", "--module", "b"},
+        {"--module", "m", "--bogus"},
+        {"--module", "m", "extra"},
+        {"--module", "m", "--frames"},
+        {"--module", "m", "--frames", "-1"},
+        {"--module", "m", "--frames", "3x"},
+        {"--module", "m", "--frames", "99999999999999999999"},
+        {"--module", "m", "--step", "0"},
+        {"--module", "m", "--step", "-0.1"},
+        {"--module", "m", "--step", "nan"},
+        {"--module", "m", "--step", "inf"},
+        {"--module", "m", "--step", "1e999"},
+        {"--module", "m", "--scenario", "a", "--scenario", "b"},
+        {"--module", "m", "--listen", "0"},
+        {"--module", "m", "--listen", "65536"},
+        {"--module", "m", "--listen", "4000", "--listen", "4001"},
+        {"--module", "m", "--peer", "4001"},
+        {"--module", "m", "--net-probe"},
+        {"--module", "m", "--listen", "4000", "--peer", "4000"},
+        {"--module", "m", "--listen", "4000", "--peer", " 4001"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto& a : args) joined += "[" + a + "]";
+        std::string error;
+        EXPECT_FALSE(ParseHostArguments(args, error)) << joined;
+        EXPECT_FALSE(error.empty()) << joined;
+
+        std::ostringstream out, err;
+        EXPECT_EQ(RunHost(args, out, err), kExitUsage) << joined;
+        EXPECT_EQ(out.str(), "") << joined;
+        EXPECT_NE(err.str().find("usage:"), std::string::npos) << joined;
+    }
+}
+
+/// Notes what the loop does, in order.
+struct RecordingDriver final : FrameDriver {
+    std::vector<std::string>* calls;
+    bool failAtFrame1 = false;
+    explicit RecordingDriver(std::vector<std::string>* c) : calls(c) {}
+    void Begin(HostContext& context) override { calls->push_back(context.module ? "begin" : "begin without module"); }
+    void Frame(HostContext&, int64_t frame, double step) override {
+        calls->push_back("frame " + std::to_string(frame) + " step " + std::to_string(step) + " waiting " +
+                         std::to_string(TheWorld().net.incoming.size()));
+        if (failAtFrame1 && frame == 1) throw std::runtime_error("driver gave up");
+    }
+    void End(HostContext&) override { calls->push_back("end"); }
+    void Report(nlohmann::json& document) const override { document["recording"] = calls->size(); }
+};
+
+struct HostRun : ::testing::Test {
+    std::vector<std::string> calls;
+    HostHooks hooks;
+    std::ostringstream out, err;
+    bool failDriver = false;
+
+    void SetUp() override {
+        ResetWorld();
+        hooks.loadScenario = [this](const std::string& path, HostContext& context) {
+            calls.push_back("scenario " + path + (context.module ? " after" : " before") + " module");
+        };
+        hooks.makeEngineDriver = [this](HostContext&) {
+            auto driver = std::make_unique<RecordingDriver>(&calls);
+            driver->failAtFrame1 = failDriver;
+            return driver;
+        };
+    }
+    void TearDown() override { ResetWorld(); }
+
+    int Run(Args args) {
+        args.insert(args.begin(), {"--module", GAMECORE_MODULE_PATH});
+        return RunHost(args, out, err, hooks);
+    }
+};
+
+TEST_F(HostRun, ScenarioThenModuleThenFramesWithTheStep) {
+    ASSERT_EQ(Run({"--scenario", "x.json", "--frames", "3", "--step", "0.25"}), kExitOk) << err.str();
+    EXPECT_EQ(calls, (std::vector<std::string>{"scenario x.json before module", "begin", "frame 0 step 0.250000 waiting 0",
+                                               "frame 1 step 0.250000 waiting 0", "frame 2 step 0.250000 waiting 0",
+                                               "end"}));
+    EXPECT_EQ(out.str(), "Scripting Initialized!\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(HostRun, PeerLinkIsPolledBeforeEachFrame) {
+    PeerLink peer{0};
+    // The host's port is not known before the run: take a free one and give it back.
+    uint16_t port;
+    {
+        PeerLink probe{0};
+        port = probe.Port();
+    }
+    peer.SetPeers({port});
+    hooks.loadScenario = [&](const std::string&, HostContext& context) {
+        // The link is bound before the scenario is read: a record sent now waits for frame 0.
+        ASSERT_NE(context.link, nullptr);
+        peer.Send(MakeGameplayRecord(1, 2));
+    };
+    ASSERT_EQ(Run({"--scenario", "x", "--listen", std::to_string(port), "--peer", std::to_string(peer.Port()),
+                   "--frames", "1"}),
+              kExitOk)
+        << err.str();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1], "frame 0 step 0.016667 waiting 1");
+}
+
+TEST_F(HostRun, JsonDocumentHasConsoleSummaryAndDriverReports) {
+    ASSERT_EQ(Run({"--frames", "2", "--json", "--journal"}), kExitOk);
+    auto document = nlohmann::json::parse(out.str());
+    EXPECT_EQ(document["ok"], true);
+    EXPECT_EQ(document["exitCode"], 0);
+    EXPECT_EQ(document["console"], nlohmann::json::array({"Scripting Initialized!"}));
+    EXPECT_EQ(document["frames"], 2);
+    EXPECT_EQ(document["entryResult"], 0);
+    EXPECT_TRUE(document["journal"].is_array());
+    EXPECT_EQ(document["counters"].size(), 22u);
+    EXPECT_EQ(document["recording"], 4);
+}
+
+TEST_F(HostRun, FailuresExitWithOne) {
+    failDriver = true;
+    ASSERT_EQ(Run({"--frames", "5", "--json"}), kExitFailure);
+    auto document = nlohmann::json::parse(out.str());
+    EXPECT_EQ(document["ok"], false);
+    EXPECT_EQ(document["error"], "driver gave up");
+    EXPECT_EQ(document["frames"], 1);
+    EXPECT_NE(err.str().find("driver gave up"), std::string::npos);
+
+    hooks.loadScenario = [](const std::string&, HostContext&) { throw std::runtime_error("bad scenario"); };
+    EXPECT_EQ(Run({"--scenario", "x"}), kExitFailure);
+
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunHost(Args{"--module", "/nonexistent/libgamecore.so"}, out2, err2, hooks), kExitFailure);
+    EXPECT_NE(err2.str().find("cannot load module"), std::string::npos);
+}
+
+TEST(HostText, Latin1BytesBecomeUtf8) {
+    EXPECT_EQ(Latin1ToUtf8("abc"), "abc");
+    EXPECT_EQ(Latin1ToUtf8("\xE9\x80\xFF"), "\xC3\xA9\xC2\x80\xC3\xBF");
+}
+
+}  // namespace
+}  // namespace gchost

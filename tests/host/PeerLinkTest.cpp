@@ -1,0 +1,217 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/EngineFunctions.h"
+#include "net/GameplayRecord.h"
+#include "net/PeerLink.h"
+#include "world/World.h"
+
+namespace gchost {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Record(uint32_t kind, size_t length) {
+    Bytes payload(length - kGameplayRecordHeader);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 7 + kind);
+    return MakeGameplayRecord(0x47504C59, kind, payload);
+}
+
+/// Polls until `count` records wait in `net` or a generous time has passed (loopback
+/// delivery is normally done when sendto returns).
+void PollFor(PeerLink& link, NetState& net, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (net.incoming.size() < count && std::chrono::steady_clock::now() < deadline) {
+        link.Poll(net);
+        if (net.incoming.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+/// Polls a little longer, to see that nothing more arrives.
+void Settle(PeerLink& link, NetState& net) {
+    for (int i = 0; i < 20; ++i) {
+        link.Poll(net);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+/// A plain UDP socket on 127.0.0.1, to send datagrams the link must refuse.
+struct RawSocket {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    uint16_t port = 0;
+    RawSocket() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~RawSocket() { ::close(fd); }
+    void SendTo(uint16_t to, const Bytes& bytes) const {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(to);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+};
+
+/// Three hosts on free ports, each peered with the other two.
+struct Mesh : ::testing::Test {
+    PeerLink a{0}, b{0}, c{0};
+    NetState netA, netB, netC;
+    void SetUp() override {
+        a.SetPeers({b.Port(), c.Port()});
+        b.SetPeers({a.Port(), c.Port()});
+        c.SetPeers({a.Port(), b.Port()});
+    }
+};
+
+TEST_F(Mesh, RecordsReachEveryOtherPeerInOrderAndNeverTheSender) {
+    const std::vector<Bytes> records = {Record(1, 16), Record(2, 20), Record(3, 24), Record(4, kMaxGameplayRecord)};
+    for (const auto& r : records) a.Send(r);
+    PollFor(b, netB, records.size());
+    PollFor(c, netC, records.size());
+    Settle(a, netA);
+    EXPECT_EQ(std::vector<Bytes>(netB.incoming.begin(), netB.incoming.end()), records);
+    EXPECT_EQ(std::vector<Bytes>(netC.incoming.begin(), netC.incoming.end()), records);
+    EXPECT_TRUE(netA.incoming.empty());
+    EXPECT_EQ(a.Counts().sent, records.size());
+    EXPECT_EQ(b.Counts().received, records.size());
+    EXPECT_EQ(a.Counts().sendFailures, 0u);
+}
+
+TEST_F(Mesh, RecordsOfTwoSendersKeepEachSendersOrder) {
+    a.Send(Record(1, 16));
+    b.Send(Record(2, 16));
+    a.Send(Record(3, 16));
+    b.Send(Record(4, 16));
+    PollFor(c, netC, 4);
+    std::vector<uint32_t> fromA, fromB;
+    for (const auto& r : netC.incoming) {
+        uint32_t kind = ReadGameplayRecordHeader(r)->kind;
+        (kind % 2 ? fromA : fromB).push_back(kind);
+    }
+    EXPECT_EQ(fromA, (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(fromB, (std::vector<uint32_t>{2, 4}));
+}
+
+// The module's send goes through the engine function into NetState and out over the
+// link; on the other side the module's fetch takes the received record.
+TEST_F(Mesh, ModuleSendAndFetchTravelThroughTheEngineFunctions) {
+    ResetWorld();
+    a.Attach(TheWorld().net);
+    const Bytes record = Record(9, 24);
+    engine::GameCore__Net__SendGameplayMessage__262(record.data(), static_cast<int32_t>(record.size()));
+    EXPECT_EQ(TheWorld().net.sent, std::vector<Bytes>{record});
+    PollFor(b, netB, 1);
+    ASSERT_EQ(netB.incoming.size(), 1u);
+
+    ResetWorld();
+    b.Attach(TheWorld().net);
+    c.Send(record);
+    PollFor(b, TheWorld().net, 1);
+    uint8_t buffer[kMaxGameplayRecord];
+    EXPECT_EQ(engine::GameCore__Net__RecvGameplayMessage__263(buffer, sizeof buffer), 24);
+    EXPECT_EQ(Bytes(buffer, buffer + 24), record);
+    EXPECT_EQ(engine::GameCore__Net__RecvGameplayMessage__263(buffer, sizeof buffer), 0);
+    ResetWorld();
+}
+
+TEST_F(Mesh, RouteGoesQuietWhenTheLinkIsGone) {
+    NetState net;
+    {
+        PeerLink gone{0};
+        gone.SetPeers({b.Port()});
+        gone.Attach(net);
+    }
+    ASSERT_TRUE(net.onSend);
+    net.onSend(Record(1, 16));  // no link left: nothing happens
+    Settle(b, netB);
+    EXPECT_TRUE(netB.incoming.empty());
+}
+
+TEST(PeerLink, OversizeAndEmptyRecordsAreDroppedAndCounted) {
+    PeerLink a{0}, b{0};
+    a.SetPeers({b.Port()});
+    b.SetPeers({a.Port()});
+    NetState net;
+    a.Send(Record(1, kMaxGameplayRecord + 1));
+    a.Send(Bytes{});
+    a.Send(Record(2, 16));
+    PollFor(b, net, 1);
+    Settle(b, net);
+    ASSERT_EQ(net.incoming.size(), 1u);
+    EXPECT_EQ(net.incoming.front(), Record(2, 16));
+    EXPECT_EQ(a.Counts().droppedOversize, 1u);
+    EXPECT_EQ(a.Counts().droppedEmpty, 1u);
+    EXPECT_EQ(a.Counts().sent, 1u);
+}
+
+// What arrives from outside: a peer (or anyone) may send any datagram.
+TEST(PeerLink, ReceivedDatagramsAreChecked) {
+    PeerLink link{0};
+    RawSocket peer, stranger;
+    link.SetPeers({peer.port});
+    NetState net;
+    const Bytes longest = Record(1, kMaxGameplayRecord);
+    peer.SendTo(link.Port(), Record(2, kMaxGameplayRecord + 1));   // oversize
+    peer.SendTo(link.Port(), Bytes(64 * 1024 - 100, 0xAB));         // far oversize
+    peer.SendTo(link.Port(), Bytes{});                              // empty
+    stranger.SendTo(link.Port(), Record(3, 16));                    // not a peer
+    peer.SendTo(link.Port(), Bytes{1, 2, 3});                       // short, but the module's to judge
+    peer.SendTo(link.Port(), longest);
+    PollFor(link, net, 2);
+    Settle(link, net);
+    ASSERT_EQ(net.incoming.size(), 2u);
+    EXPECT_EQ(net.incoming[0], (Bytes{1, 2, 3}));
+    EXPECT_EQ(net.incoming[1], longest);
+    EXPECT_EQ(link.Counts().droppedOversize, 2u);
+    EXPECT_EQ(link.Counts().droppedEmpty, 1u);
+    EXPECT_EQ(link.Counts().droppedStranger, 1u);
+}
+
+TEST(PeerLink, OwnPortAndDuplicatesAreNotPeers) {
+    PeerLink a{0}, b{0};
+    a.SetPeers({a.Port(), b.Port(), b.Port()});
+    EXPECT_EQ(a.Peers(), std::vector<uint16_t>{b.Port()});
+    EXPECT_THROW(a.SetPeers({0}), std::invalid_argument);
+    b.SetPeers({a.Port()});
+    NetState netA, netB;
+    a.Send(Record(1, 16));
+    PollFor(b, netB, 1);
+    Settle(a, netA);
+    EXPECT_EQ(netB.incoming.size(), 1u);
+    EXPECT_TRUE(netA.incoming.empty());
+}
+
+TEST(PeerLink, PortInUseIsRefused) {
+    PeerLink a{0};
+    EXPECT_THROW(PeerLink{a.Port()}, std::runtime_error);
+}
+
+TEST(GameplayRecord, LittleEndianHeaderAndPayload) {
+    const Bytes payload = {0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01};
+    const Bytes record = MakeGameplayRecord(0x11223344, 0xA1B2C3D4, payload);
+    EXPECT_EQ(record, (Bytes{0x44, 0x33, 0x22, 0x11, 0xD4, 0xC3, 0xB2, 0xA1, 0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01}));
+    auto header = ReadGameplayRecordHeader(record);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->port, 0x11223344u);
+    EXPECT_EQ(header->kind, 0xA1B2C3D4u);
+    EXPECT_EQ(ReadLittleEndian64(record, 8), 0x0123456789ABCDEFull);
+    EXPECT_FALSE(ReadGameplayRecordHeader(Bytes(7)));
+    EXPECT_FALSE(ReadLittleEndian32(record, 13));
+    EXPECT_FALSE(ReadLittleEndian64(record, SIZE_MAX));
+}
+
+}  // namespace
+}  // namespace gchost
