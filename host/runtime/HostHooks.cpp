@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "runtime/EngineDriver.h"
 #include "runtime/HostApp.h"
 
 namespace gchost {
@@ -30,10 +31,9 @@ HostHooks DefaultHostHooks() {
     // Scenario loader: reads the attribute database, the world, the entrants and the timed
     // script of host actions (the latter as a FrameDriver through context.AddDriver).
     hooks.loadScenario = &CheckScenarioFile;
-    // Engine loop: a FrameDriver that creates and starts GameCore.Engine through the
-    // exposed-type list in Begin and calls its Update with the step in Frame. None yet: the
-    // frame loop runs without it (the peer link is still polled every frame).
-    hooks.makeEngineDriver = nullptr;
+    // Engine loop: creates and readies GameCore.Engine through the exposed-type list, then
+    // advances the simulation clock and calls Update once a frame (runtime/EngineDriver.cpp).
+    hooks.makeEngineDriver = &MakeEngineDriver;
     return hooks;
 }
 
