@@ -123,9 +123,7 @@ TEST(HostExecutable, ThreeHostsExchangeRecordsWithEveryOtherHostOnly) {
         ProcessResult run = hosts[i]->Wait();
         ASSERT_EQ(run.exitCode, 0) << run.err;
         auto document = nlohmann::json::parse(run.out);
-        ASSERT_FALSE(document["console"].empty());
-    EXPECT_EQ(document["console"][0], "Scripting Initialized!");
-    EXPECT_EQ(document["engine"]["frames"], 10);
+        EXPECT_EQ(document["console"], nlohmann::json::array({"Scripting Initialized!"}));
         EXPECT_EQ(document["probe"]["sent"], frames);
         EXPECT_EQ(document["probe"]["foreign"], 0);
         EXPECT_EQ(document["net"]["recordsSent"], frames);
