@@ -140,6 +140,10 @@ TEST_F(ActivitiesTest, SignalReleasesAllWaitersWhenArrivalsReachTheirNumber) {
     EXPECT_EQ(after[0]->closes + after[1]->closes, 0);
     EXPECT_EQ(after[2]->closes, 1);
     WorkflowInstance::RunAll(0);
+    // The first instance completes in that pass, so the second moves into its place and
+    // runs in the pass after.
+    EXPECT_EQ(after[1]->closes, 0);
+    WorkflowInstance::RunAll(0);
     for (const auto& probe : after) EXPECT_EQ(probe->closes, 1);
     EXPECT_EQ(signal->get_Count(), -3);
 
