@@ -17,7 +17,7 @@ World& TheWorld() {
 void ResetWorld() {
     delete g_world;
     g_world = new World();
-    TheJournal().Clear();
+    TheJournal() = Journal{};  // entries cleared and recording off
     TheConsole().Clear();
     TheNotices() = Notices{};
 }

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "world/Clock.h"
+#include "world/AttributeDatabase.h"
+#include "world/Instances.h"
 #include "world/Objects.h"
+#include "world/Services.h"
 
 namespace gchost {
 
@@ -31,6 +34,12 @@ struct World {
     ClockState clock;
     void* zeroVector3 = nullptr;  // the engine's zero constants, made on first use
     void* zeroVector2 = nullptr;
+    // The attribute database, the placed instances and the engine services.
+    AttributeDatabase attributes;
+    InstanceState instances;
+    ServicesState services;
+    std::vector<void*> pendingLoads;                                // collections loading asynchronously
+    std::vector<std::unique_ptr<HostAttribute>> attributeGraveyard;  // removed attributes' storage
 };
 
 World& TheWorld();

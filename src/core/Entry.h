@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BinaryReader.h"
 #include "core/Object.h"
 
 namespace GameCore {
@@ -15,6 +16,11 @@ public:
     static constexpr const char kFullName[] = "GameCore.Entry";
     /// Traces "Scripting Initialized!" and registers the activatable classes. Returns 0.
     static int32_t Initialize(const std::vector<std::string>& arguments);
+
+    /// Reads the trigger key (UInt32), then the persona id (Int64), and builds an
+    /// OnTriggerEnter (respectively OnTriggerExit). A reader is required.
+    static gamecore::ObjectPtr ReadOnTriggerEnter(gamecore::BinaryReader* reader);
+    static gamecore::ObjectPtr ReadOnTriggerExit(gamecore::BinaryReader* reader);
 };
 
 }  // namespace GameCore

@@ -1,7 +1,10 @@
 #include "core/ModuleState.h"
 
+#include "core/Activator.h"
 #include "core/EngineBinding.h"
 #include "workflow/WorkflowState.h"
+#include "core/MessageKinds.h"
+#include "core/Messenger.h"
 
 namespace gamecore {
 namespace {
@@ -26,7 +29,10 @@ void InitializeModuleState() {
     DestroyModuleState();
     ++g_bindingGeneration;
     g_state = std::make_unique<ModuleState>();
-    [[maybe_unused]] ModuleState& state = *g_state;
+    ModuleState& state = *g_state;
+    state.messageKinds = ComputeMessageKinds();
+    state.activator = std::make_unique<GameCore::ActivatorState>();
+    state.messenger = std::make_unique<GameCore::MessengerState>();
     state.workflow = std::make_unique<WorkflowState>();
 }
 

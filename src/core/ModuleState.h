@@ -8,9 +8,15 @@
 
 #include "core/Handles.h"
 
+namespace GameCore {
+struct ActivatorState;
+struct MessengerState;
+}  // namespace GameCore
+
 namespace gamecore {
 
 struct WorkflowState;
+struct MessageKinds;
 
 struct ModuleState {
     ModuleState();
@@ -21,6 +27,9 @@ struct ModuleState {
 
     // Subsystem statics, created by InitializeModuleState in the order listed here and
     // destroyed in the reverse order.
+    std::unique_ptr<MessageKinds> messageKinds;               // hashed by the engine; distinct
+    std::unique_ptr<GameCore::ActivatorState> activator;      // type id -> construct handler
+    std::unique_ptr<GameCore::MessengerState> messenger;      // buffer, queue, handler table
     std::unique_ptr<WorkflowState> workflow;  // workflow engine, timers, ticks, signals, engine object
 };
 

@@ -80,6 +80,7 @@ struct TypeName {
         else if constexpr (std::is_same_v<U, double>) return "Double";
         else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, NullableString>) return "String";
         else if constexpr (std::is_enum_v<U>) return EnumName<U>::kFullName;
+        else if constexpr (std::is_same_v<U, void*>) return "Int64";  // an engine address
         else return U::element_type::kFullName;  // std::shared_ptr<Class>
     }
 };
@@ -180,6 +181,14 @@ struct Abi<std::shared_ptr<C>> : AbiInvoke<Abi<std::shared_ptr<C>>> {
         if constexpr (std::is_base_of_v<Object, C>) return State().handles.Add(object);
         else return State().handles.Add(std::dynamic_pointer_cast<Object>(object));
     }
+};
+
+/// An engine address (attribute storage) crosses as a 64-bit integer, as FromPointer takes it.
+template <>
+struct Abi<void*> : AbiInvoke<Abi<void*>> {
+    using Type = int64_t;
+    static void* In(int64_t value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
+    static int64_t Out(void* value) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(value)); }
 };
 
 template <>

@@ -23,7 +23,9 @@ TEST(Startup, ExportWritesOnlyTheRegistrationWordAndKeepsThePollWord) {
     __VornicInitializeAndRegisterDll(record);  // a second call changes nothing further
 
     for (int i = 0; i < 6; ++i) {
-        if (i != GC_HOST_RECORD_REGISTRATION) EXPECT_EQ(record[i], before[i]) << "word " << i;
+        if (i != GC_HOST_RECORD_REGISTRATION) {
+            EXPECT_EQ(record[i], before[i]) << "word " << i;
+        }
     }
     EXPECT_EQ(record[GC_HOST_RECORD_REGISTRATION], static_cast<const void*>(RegistrationRecord()));
     EXPECT_EQ(PollWord(), &pollWord);

@@ -1,0 +1,41 @@
+#pragma once
+// GameCore.Message: base of the gameplay messages. Each class has one kind (the engine's
+// hash of its full name); a message is posted on a port for local delivery, or
+// synchronised on a port to the other players' machines only.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/BinaryReader.h"
+#include "core/BinaryWriter.h"
+#include "core/Object.h"
+
+namespace GameCore {
+
+class Message : public gamecore::Object {
+public:
+    GC_CLASS_NAME("GameCore.Message")
+
+    /// The kind of the message's class.
+    [[nodiscard]] virtual uint32_t get_Kind() const = 0;
+
+    /// Queues this message for local delivery on the port (delivered by the next dispatch).
+    void Post(uint32_t port);
+    /// Sends this message's record to the other players' machines; never delivered here.
+    void Synchronize(uint32_t port);
+
+    /// Writes the message's own fields at the writer's position. Messages that never travel
+    /// keep this version, which raises the not-implemented error.
+    virtual void Serialize(gamecore::BinaryWriter& writer) const;
+    /// The same, as the host calls it with a writer reference (null is the null-reference error).
+    void Serialize(const std::shared_ptr<gamecore::BinaryWriter>& writer);
+
+    /// The base reader: always the not-implemented error.
+    static gamecore::ObjectPtr Deserialize(gamecore::BinaryReader* reader);
+};
+
+/// The reader every network message's construct handler requires: a handler run without
+/// one (a message class named where another kind of object was expected) fails cleanly.
+gamecore::BinaryReader& RequireReader(gamecore::BinaryReader* reader, const char* className);
+
+}  // namespace GameCore

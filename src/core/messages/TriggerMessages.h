@@ -1,0 +1,50 @@
+#pragma once
+// GameCore.Messages.OnTriggerEnter and OnTriggerExit: a local car entered or left a trigger
+// volume. Payload: trigger key (UInt32), persona id (Int64); 12 bytes. Their readers are
+// GameCore::Entry::ReadOnTriggerEnter and ReadOnTriggerExit.
+
+#include <cstdint>
+
+#include "core/IPersonaMessage.h"
+#include "core/Message.h"
+#include "core/MessageKinds.h"
+
+namespace GameCore::Messages {
+
+class OnTriggerEnter final : public Message, public Interfaces::IPersonaMessage {
+public:
+    GC_CLASS_NAME("GameCore.Messages.OnTriggerEnter")
+    OnTriggerEnter(uint32_t triggerKey, int64_t personaId) : triggerKey_(triggerKey), personaId_(personaId) {}
+
+    [[nodiscard]] uint32_t get_Kind() const override { return gamecore::ClassKind(gamecore::MessageClass::OnTriggerEnter); }
+    [[nodiscard]] int64_t get_PersonaId() const override { return personaId_; }
+    [[nodiscard]] uint32_t get_TriggerKey() const { return triggerKey_; }
+    void Serialize(gamecore::BinaryWriter& writer) const override {
+        writer.WriteUInt32(triggerKey_);
+        writer.WriteInt64(personaId_);
+    }
+
+private:
+    uint32_t triggerKey_;
+    int64_t personaId_;
+};
+
+class OnTriggerExit final : public Message, public Interfaces::IPersonaMessage {
+public:
+    GC_CLASS_NAME("GameCore.Messages.OnTriggerExit")
+    OnTriggerExit(uint32_t triggerKey, int64_t personaId) : triggerKey_(triggerKey), personaId_(personaId) {}
+
+    [[nodiscard]] uint32_t get_Kind() const override { return gamecore::ClassKind(gamecore::MessageClass::OnTriggerExit); }
+    [[nodiscard]] int64_t get_PersonaId() const override { return personaId_; }
+    [[nodiscard]] uint32_t get_TriggerKey() const { return triggerKey_; }
+    void Serialize(gamecore::BinaryWriter& writer) const override {
+        writer.WriteUInt32(triggerKey_);
+        writer.WriteInt64(personaId_);
+    }
+
+private:
+    uint32_t triggerKey_;
+    int64_t personaId_;
+};
+
+}  // namespace GameCore::Messages

@@ -1,0 +1,93 @@
+#pragma once
+// Records of the gameplay class read through their generated accessors:
+// Attrib.Gen.gameplay holds one collection and reads each attribute anew on every call;
+// GameCore.Data.Collection adds the constructors that find a placed instance by key or
+// load the record.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/Object.h"
+#include "engine/world/Attribute.h"
+#include "engine/world/GCollectionKey.h"
+#include "engine/world/InternalCollection.h"
+#include "engine/world/InternalInstance.h"
+#include "engine/world/Vectors.h"
+
+namespace Attrib::Gen {
+
+class gameplay : public gamecore::Object {
+public:
+    GC_CLASS_NAME("Attrib.Gen.gameplay")
+    static constexpr uint32_t kClassKey = 0x5cea9d46;
+
+    // Attribute keys of the accessors below.
+    static constexpr uint32_t kPosition = 0x9f743a0e;
+    static constexpr uint32_t kRotation = 0x5a6a57c6;
+    static constexpr uint32_t kResetPoint = 0xc5ec47b6;
+    static constexpr uint32_t kStartLocation = 0xebcdc4ee;
+    static constexpr uint32_t kSpectateMethod = 0x6c700e8e;
+    static constexpr uint32_t kTimeLimit = 0x7585f041;
+    static constexpr uint32_t kRhinoSpeed = 0x0a91596d;
+    static constexpr uint32_t kRoadblockFlag1 = 0x1e5a7c9e;
+    static constexpr uint32_t kRoadblockFlag2 = 0x078cade4;
+    static constexpr uint32_t kChildren = 0x10ecbe24;
+    static constexpr uint32_t kVehicles = 0x8a7650f8;
+
+    /// Keeps the collection (a null one too: every accessor then fails with the
+    /// null-reference error).
+    explicit gameplay(std::shared_ptr<GameCore::InternalCollection> collection) : collection_(std::move(collection)) {}
+
+    /// The record's collection.
+    [[nodiscard]] const std::shared_ptr<GameCore::InternalCollection>& GetInternalCollection() const { return collection_; }
+
+    std::shared_ptr<GameCore::Math::Vector3> get_Position();
+    float get_Rotation();
+    std::shared_ptr<GCollectionKey> get_ResetPoint();
+    std::shared_ptr<GCollectionKey> get_StartLocation();
+    std::shared_ptr<GameCore::StringKey> get_SpectateMethod();
+    float get_TimeLimit();
+    float get_RhinoSpeed();
+    bool get_RoadblockFlag1();
+    bool get_RoadblockFlag2();
+    uint32_t GetChildCount();
+    std::shared_ptr<GCollectionKey> GetChildKey(int32_t index);
+    std::string GetVehicle(int32_t index);
+    std::shared_ptr<GameCore::Attribute> Get(uint32_t key);
+    bool IsDerivedFrom(uint32_t classKey);
+    uint32_t GetCollection();
+
+private:
+    std::shared_ptr<GameCore::InternalCollection> collection_;
+};
+
+}  // namespace Attrib::Gen
+
+namespace GameCore::Data {
+
+/// Declared for the host; nothing implements or calls it.
+class IAttributeChanged {
+public:
+    GC_INTERFACE_NAME("GameCore.Data.IAttributeChanged")
+    virtual ~IAttributeChanged() = default;
+    virtual void OnAttributeChanged() = 0;
+};
+
+class Collection : public Attrib::Gen::gameplay {
+public:
+    GC_CLASS_NAME("GameCore.Data.Collection")
+
+    explicit Collection(std::shared_ptr<InternalCollection> collection) : gameplay(std::move(collection)) {}
+    explicit Collection(std::shared_ptr<InternalInstance> instance) : gameplay(std::move(instance)) {}
+    /// The placed instance with that key, else the record loaded by class and key.
+    explicit Collection(uint32_t collectionKey) : gameplay(FindOrLoad(collectionKey)) {}
+    /// As above with the key's collection key; a null key is the null-reference error.
+    explicit Collection(const std::shared_ptr<GCollectionKey>& key);
+
+    /// The catalogue's instance for the key, or a new owned gameplay-class collection on
+    /// which Load has been called (without waiting for it).
+    static std::shared_ptr<InternalCollection> FindOrLoad(uint32_t collectionKey);
+};
+
+}  // namespace GameCore::Data
