@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Messenger.h"
 #include "core/Trace.h"
 #include "engine/events/InternalEventRepository.h"
 #include "engine/events/InternalManager.h"
@@ -58,8 +59,8 @@ void Engine::Ready() {
 void Engine::Update(float dt) {
     Step("timers", [] { Timers::Timer::Update(GameCore::Simulation::GetTime()); });
     Step("ticks", [dt] { Workflow::Activities::SimulationTick::TickAll(dt); });
-    Step("receive", [] {});
-    Step("dispatch", [] {});
+    Step("receive", [] { Messenger::Receive(); });
+    Step("dispatch", [] { Messenger::Dispatch(); });
     Step("workflows", [dt] { Workflow::WorkflowInstance::RunAll(dt); });
     // The flasher and tracker managers arrive with the gameplay model; until then these
     // steps find nothing to update.

@@ -1,6 +1,6 @@
 #include "workflow/Signal.h"
 
-#include "core/EngineBinding.h"
+#include "core/Hash.h"
 #include "core/Errors.h"
 #include "workflow/ActivityExecutionContext.h"
 #include "workflow/WorkflowState.h"
@@ -9,7 +9,7 @@ namespace GameCore::Workflow {
 
 namespace {
 uint32_t SignalId(const gamecore::NullableString& name) {
-    return gamecore::engine::GameCore__Hash__Hash32__78(gamecore::ToEngineText(name, "signal name"));
+    return GameCore::Hash::Hash32(name);
 }
 
 std::shared_ptr<Signal> Require(const gamecore::NullableString& name) {

@@ -45,20 +45,21 @@ private:
 
 namespace GameCore::Activities::Entrant {
 
-/// Base of the per-entrant periodic components: carries the event and the entrant.
+/// Base of the per-entrant periodic components: carries the event and the entrant, both
+/// borrowed (the event in progress owns the flow that owns the element).
 class SimulationTick : public GameCore::Workflow::Activities::SimulationTick {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.SimulationTick")
 
     SimulationTick(std::shared_ptr<GameCore::Event> event, std::shared_ptr<GameCore::EntrantInfo> entrant, float period)
-        : GameCore::Workflow::Activities::SimulationTick(period), Event(std::move(event)), Entrant(std::move(entrant)) {}
+        : GameCore::Workflow::Activities::SimulationTick(period), Event_(std::move(event)), Entrant_(std::move(entrant)) {}
 
-    [[nodiscard]] const std::shared_ptr<GameCore::Event>& get_Event() const { return Event; }
-    [[nodiscard]] const std::shared_ptr<GameCore::EntrantInfo>& get_Entrant() const { return Entrant; }
+    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
+    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> get_Entrant() const { return Entrant_.lock(); }
 
 private:
-    std::shared_ptr<GameCore::Event> Event;
-    std::shared_ptr<GameCore::EntrantInfo> Entrant;
+    std::weak_ptr<GameCore::Event> Event_;
+    std::weak_ptr<GameCore::EntrantInfo> Entrant_;
 };
 
 }  // namespace GameCore::Activities::Entrant
