@@ -28,3 +28,4 @@
 #include "engine/events/InternalManager.h"
 #include "engine/world/Simulation.h"
 #include "workflow/Engine.h"
+#include "workflow/WorkflowRunner.h"
