@@ -69,6 +69,20 @@ TEST(HostExecutable, JsonOutputHasTheConsoleAndASummary) {
     EXPECT_GT(document["counters"]["Interop_PlatformInvokeCalls"].get<uint64_t>(), 0u);
 }
 
+TEST(HostExecutable, EngineLoopRunsFramesAndDumpsTheWorkflowsOnRequest) {
+    // No frame: the game flow is queued, not run, when the dump comes; then it is stopped.
+    ProcessResult run = RunHost({"--module", kModule, "--frames", "0", "--dump-workflows"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Scripting Initialized!\n"
+                       "GameCore.Workflow.Activities.Sequence : Initialized - 0 - 0\n"
+                       "CS: Closing activity GameCore.Workflow.Activities.Sequence\n");
+    // One frame: the (still empty) game flow runs and completes in the workflow step.
+    run = RunHost({"--module", kModule, "--frames", "1", "--dump-workflows"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(CountOf(run.out, "Workflow Instance Completed: GameCore.Workflow.Activities.Sequence"), 1u);
+    EXPECT_EQ(CountOf(run.out, " : Initialized - "), 0u);
+}
+
 TEST(HostExecutable, BadArgumentsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
