@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "workflow/Arguments.h"
 #include "workflow/Sequence.h"
+#include "workflow/WorkflowElement.h"
 #include "workflow/Signal.h"
 #include "workflow/SimulationTick.h"
 #include "workflow/WorkflowFixture.h"
@@ -70,6 +71,44 @@ TEST_F(ActivitiesTest, LoopRepeatsUntilCancelledAndAnEmptyLoopFaults) {
     auto empty = std::make_shared<Loop>();
     StartInstance(MakeParent("R2", {empty}, true))->Run(0);
     EXPECT_EQ(Console().Count("System.IndexOutOfRangeException"), 1u);
+}
+
+// ---- activities and modes ----
+
+struct Flow : GameCore::Workflow::Mode {
+    int bodies = 0;
+    bool failingBody = false;
+    [[nodiscard]] std::string ToString() const override { return "Flow"; }
+    ElementPtr CreateBody() override {
+        auto body = MakeProbe("Body" + std::to_string(++bodies));
+        if (failingBody)
+            body->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("body"); };
+        return body;
+    }
+};
+
+TEST_F(ActivitiesTest, AnActivityBuildsAFreshBodyPerRunAndForgetsItWhenItCompletes) {
+    auto flow = std::make_shared<Flow>();
+    auto instance = StartInstance(flow);
+    EXPECT_EQ(flow->bodies, 1);  // built when the root context is made, at Start
+    instance->Run(0);
+    EXPECT_EQ(flow->get_Body(), nullptr);
+    instance->Start();
+    instance->Run(0);
+    EXPECT_EQ(flow->bodies, 2);
+    EXPECT_EQ(Console().Count("Workflow Instance Completed: Flow"), 2u);
+}
+
+TEST_F(ActivitiesTest, AFaultedBodyKeepsTheBodySetAndTheFlowCompletesAsIfItHadEnded) {
+    auto flow = std::make_shared<Flow>();
+    flow->failingBody = true;
+    StartInstance(flow)->Run(0);
+    EXPECT_NE(flow->get_Body(), nullptr);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Executing activity Flow", "CS: Executing activity Body1",
+                                                     "CS: Closing activity Flow", "Workflow Instance Completed: Flow",
+                                                     "CS: Closing activity Flow",
+                                                     "CS: Faulted activity Body1: System.InvalidOperationException: body"}));
+    EXPECT_EQ(flow->get_Event(), nullptr);  // a mode forgets its event on Close
 }
 
 // ---- instances ----
