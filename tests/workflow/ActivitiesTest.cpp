@@ -259,6 +259,18 @@ TEST_F(ActivitiesTest, ATickThatClosesItselfIsNotTickedAgainAndASecondRunEndsBot
     EXPECT_EQ(Console().Count("callback GameCore.Workflow.Activities.SimulationTick"), 2u);
 }
 
+TEST_F(ActivitiesTest, AFaultedTickLeavesTheTickListWithoutClosing) {
+    auto ticker = std::make_shared<Ticker>(0.1f);
+    auto parent = MakeParent("P", {ticker});
+    StartInstance(MakeParent("R", {parent}, true))->Run(0);
+    ASSERT_TRUE(ticker->IsActive());
+    parent->Context()->Fault(gamecore::InvalidOperationError("x"), parent);
+    SimulationTick::TickAll(0.1f);
+    EXPECT_TRUE(ticker->ticks.empty());
+    EXPECT_FALSE(ticker->IsActive());
+    EXPECT_EQ(Console().Count("CS: Closing activity"), 0u);
+}
+
 // ---- variables and arguments ----
 
 TEST_F(ActivitiesTest, ArgumentsReadAndWriteTheSharedVariableAtTheMomentOfUse) {

@@ -139,6 +139,20 @@ TEST_F(TimerTest, TimerActivityClosesInTheFirstFrameAfterItsDuration) {
     EXPECT_TRUE(Dues().empty());  // the second pair was neutralised by Stop and dropped
 }
 
+TEST_F(TimerTest, AFaultedTimerActivityGivesUpItsTimerWithoutClosing) {
+    SetClock(10);
+    auto timer = std::make_shared<GameCore::Activities::Components::Timer>(
+        std::make_shared<GameCore::Workflow::InArgument<float>>(std::make_shared<GameCore::Workflow::Variable<float>>(1.0f)));
+    auto parent = MakeParent("P", {timer});
+    StartInstance(MakeParent("R", {parent}, true))->Run(0);
+    ASSERT_FALSE(Dues().empty());
+    parent->Context()->Fault(gamecore::InvalidOperationError("x"), parent);
+    Console().Clear();
+    Timer::Update(20);
+    EXPECT_TRUE(Console().lines.empty());  // never fires, never closes
+    EXPECT_FALSE(timer->get_Timer()->get_Enabled());
+}
+
 TEST_F(TimerTest, StopWatchCountsSimulationTicks) {
     SetClock(1.0);
     StopWatch watch;
