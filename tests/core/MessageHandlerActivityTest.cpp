@@ -118,6 +118,20 @@ TEST_F(MessageHandlerActivityTest, OnExecuteMayEndTheRunAtOnceAndAFailedStartGiv
                                                      "CS: Faulted activity F: System.InvalidOperationException: no start"}));
 }
 
+TEST_F(MessageHandlerActivityTest, ScheduledAgainWhileWaitingItEndsTheOpenRunFirst) {
+    auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort);
+    auto root = MakeProbe("R", true);
+    root->declared = {waiter};
+    root->onExecute = [](Probe& self, const ContextPtr& ctx) {
+        ctx->ScheduleActivity(self.declared[0], self.Callback());
+        ctx->ScheduleActivity(self.declared[0], self.Callback());
+    };
+    StartInstance(root)->Run(0);
+    Post(std::make_shared<OnEnterWorld>());
+    EXPECT_EQ(waiter->received, 1);  // one subscription, not two
+    EXPECT_TRUE(root->Context()->get_Children().empty());  // neither run is left open
+}
+
 TEST_F(MessageHandlerActivityTest, EventAndEntrantLevelsCarryTheirReferences) {
     GameCore::Activities::Entrant::MessageHandler<OnPursuitBusted>* entrantLevel = nullptr;
     struct Busted : GameCore::Activities::Entrant::MessageHandler<OnPursuitBusted> {

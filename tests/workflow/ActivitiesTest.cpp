@@ -144,6 +144,29 @@ TEST_F(ActivitiesTest, StartStopDisposeAreIdempotentAndStartedDuringRunAllRunsIn
     EXPECT_EQ(WorkflowInstance::Running().size(), 1u);
 }
 
+TEST_F(ActivitiesTest, ARootThatCannotBeBuiltOrClosedLeavesNoHalfStartedInstance) {
+    struct Unbuildable : Probe {
+        using Probe::Probe;
+        void OnGetChildren(std::vector<ElementPtr>&) override {
+            gamecore::Throw<gamecore::InvalidOperationError>("no body");
+        }
+    };
+    auto broken = WorkflowInstance::Create(std::make_shared<Unbuildable>("U"));
+    EXPECT_THROW(broken->Start(), gamecore::InvalidOperationError);
+    EXPECT_FALSE(broken->get_IsRunning());
+    EXPECT_TRUE(WorkflowInstance::Running().empty());
+
+    struct Unclosable : Probe {
+        using Probe::Probe;
+        void Close() override { gamecore::Throw<gamecore::InvalidOperationError>("no close"); }
+    };
+    auto stuck = StartInstance(std::make_shared<Unclosable>("C", true));
+    stuck->Run(0);
+    EXPECT_THROW(stuck->Stop(), gamecore::InvalidOperationError);
+    EXPECT_FALSE(stuck->get_IsRunning());  // stopped all the same
+    EXPECT_TRUE(WorkflowInstance::Running().empty());
+}
+
 TEST_F(ActivitiesTest, DumpWritesOneLinePerContextAndPendingChild) {
     auto w = MakeProbe("W", true);
     auto later = MakeProbe("Later");

@@ -141,6 +141,12 @@ TEST_F(EngineTest, CleanupStopsTheGameFlowAndTellsTheManagerEachTime) {
     EXPECT_EQ(Engine::get_Instance(), engine);
 }
 
+TEST_F(EngineTest, CleanupBeforeReadyOnlyCleansTheManager) {
+    engine->Cleanup();
+    EXPECT_EQ(hostManager->cleanupCalls, 1);
+    EXPECT_EQ(engine->get_GameFlow(), nullptr);
+}
+
 TEST_F(EngineTest, ShutdownStopsEveryRunningInstanceInOrder) {
     for (const char* name : {"A", "B", "C"}) StartInstance(MakeProbe(name, true));
     WorkflowInstance::RunAll(0);
