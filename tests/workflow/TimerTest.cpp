@@ -4,6 +4,7 @@
 
 #include "activities/components/Timer.h"
 #include "core/Errors.h"
+#include "engine/world/Simulation.h"
 #include "workflow/Arguments.h"
 #include "workflow/Sequence.h"
 #include "workflow/Timer.h"
@@ -169,6 +170,12 @@ TEST_F(TimerTest, StopWatchCountsSimulationTicks) {
     watch.Stop();
     watch.Reset();
     EXPECT_EQ(watch.get_ElapsedTicks(), 0u);
+
+    // Past 2^31 milliseconds the count stays a large positive number.
+    watch.Start();
+    SetClock(3.5 + 3000000.0);
+    EXPECT_EQ(watch.get_ElapsedTicks(), 3000000000u);
+    EXPECT_EQ(GameCore::Simulation::GetTickDifference(0), static_cast<uint32_t>(3000003500u));
 }
 
 }  // namespace
