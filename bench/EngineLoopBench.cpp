@@ -16,7 +16,7 @@
 #include "runtime/Runtime.h"
 #include "workflow/Engine.h"
 #include "workflow/Sequence.h"
-#include "world/Gameplay.h"
+#include "world/EngineRoots.h"
 #include "world/World.h"
 
 namespace {

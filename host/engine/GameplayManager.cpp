@@ -1,7 +1,7 @@
 // The gameplay manager and the repository of event definitions.
 
 #include "engine/EngineFunctions.h"
-#include "world/Gameplay.h"
+#include "world/EngineRoots.h"
 #include "world/World.h"
 
 namespace gchost::engine {

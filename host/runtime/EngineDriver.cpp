@@ -6,7 +6,7 @@
 
 #include "runtime/Module.h"
 #include "world/Clock.h"
-#include "world/Gameplay.h"
+#include "world/EngineRoots.h"
 #include "world/World.h"
 
 namespace gchost {

@@ -11,7 +11,7 @@
 #include "workflow/Sequence.h"
 #include "workflow/WorkflowFixture.h"
 #include "world/Clock.h"
-#include "world/Gameplay.h"
+#include "world/EngineRoots.h"
 
 namespace gamecore::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "workflow/SimulationTick.h"
 #include "workflow/WorkflowFixture.h"
 #include "world/Clock.h"
-#include "world/Gameplay.h"
+#include "world/EngineRoots.h"
 
 namespace gamecore::testing {
 namespace {
