@@ -61,6 +61,7 @@ std::string HostUsage() {
            "  --peer PORT        send gameplay records to 127.0.0.1:PORT (repeatable; needs --listen)\n"
            "  --net-probe        link test: exchange probe records with the peers each frame\n"
            "                     instead of running the engine object (needs --listen)\n"
+           "  --dump-workflows   trace the running workflows after the last frame\n"
            "  --help             this text\n"
            "exit codes: 0 ok, 1 failure, 2 usage\n";
 }
@@ -134,6 +135,8 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             uint16_t parsed = 0;
             if (!port(parsed)) return std::nullopt;
             options.peerPorts.push_back(parsed);
+        } else if (option == "--dump-workflows") {  // engine loop (runtime/EngineDriver.cpp)
+            options.dumpWorkflows = true;
         } else if (option == "--net-probe") {
             options.netProbe = true;
         } else if (option == "--help" || option == "-h") {

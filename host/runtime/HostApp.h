@@ -36,6 +36,7 @@ struct HostOptions {
     bool journal = false;        // keep the journal of engine calls and print it at the end
     std::optional<uint16_t> listenPort;  // the peer link, when there is one
     std::vector<uint16_t> peerPorts;
+    bool dumpWorkflows = false;  // engine loop: trace the running workflows after the last frame
     bool netProbe = false;       // link test: exchange probe records instead of running the engine
 };
 

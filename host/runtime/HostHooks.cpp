@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "runtime/EngineDriver.h"
 #include "runtime/HostApp.h"
 #include "scenario/Scenario.h"
 #include "world/SessionStep.h"
@@ -43,10 +44,9 @@ HostHooks DefaultHostHooks() {
         LoadScenarioIntoWorld(path, context);
         context.AddDriver(MakeSessionDriver());
     };
-    // Engine loop: a FrameDriver that creates and starts GameCore.Engine through the
-    // exposed-type list in Begin and calls its Update with the step in Frame. None yet: the
-    // frame loop runs without it (the peer link is still polled every frame).
-    hooks.makeEngineDriver = nullptr;
+    // Engine loop: creates and readies GameCore.Engine through the exposed-type list, then
+    // advances the simulation clock and calls Update once a frame (runtime/EngineDriver.cpp).
+    hooks.makeEngineDriver = &MakeEngineDriver;
     return hooks;
 }
 

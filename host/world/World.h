@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "world/Clock.h"
 #include "world/AttributeDatabase.h"
 #include "world/Gameplay.h"
 #include "world/Instances.h"
@@ -32,6 +33,7 @@ struct World {
     Objects objects;
     uint32_t gameplayPort = 0x47504C59;  // "GPLY"; the same on every machine
     NetState net;
+    ClockState clock;
     void* zeroVector3 = nullptr;  // the engine's zero constants, made on first use
     void* zeroVector2 = nullptr;
     // The attribute database, the placed instances and the engine services.

@@ -2,6 +2,7 @@
 
 #include "core/Activator.h"
 #include "core/EngineBinding.h"
+#include "workflow/WorkflowState.h"
 #include "core/MessageKinds.h"
 #include "core/Messenger.h"
 
@@ -32,6 +33,7 @@ void InitializeModuleState() {
     state.messageKinds = ComputeMessageKinds();
     state.activator = std::make_unique<GameCore::ActivatorState>();
     state.messenger = std::make_unique<GameCore::MessengerState>();
+    state.workflow = std::make_unique<WorkflowState>();
 }
 
 void DestroyModuleState() {

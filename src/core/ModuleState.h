@@ -15,6 +15,7 @@ struct MessengerState;
 
 namespace gamecore {
 
+struct WorkflowState;
 struct MessageKinds;
 
 struct ModuleState {
@@ -29,6 +30,7 @@ struct ModuleState {
     std::unique_ptr<MessageKinds> messageKinds;               // hashed by the engine; distinct
     std::unique_ptr<GameCore::ActivatorState> activator;      // type id -> construct handler
     std::unique_ptr<GameCore::MessengerState> messenger;      // buffer, queue, handler table
+    std::unique_ptr<WorkflowState> workflow;  // workflow engine, timers, ticks, signals, engine object
 };
 
 /// The current module state. Using the module before static initialisation is the

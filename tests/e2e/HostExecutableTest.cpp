@@ -42,7 +42,9 @@ std::vector<uint16_t> FreePorts(size_t count) {
 TEST(HostExecutable, StartUpPrintsTheInitialisationLineExactlyOnce) {
     ProcessResult run = RunHost({"--module", kModule});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "Scripting Initialized!\n");
+    // The engine loop follows start-up: its game flow is stopped at the end of the run.
+    EXPECT_EQ(run.out.rfind("Scripting Initialized!\n", 0), 0u) << run.out;
+    EXPECT_EQ(CountOf(run.out, "Scripting Initialized!"), 1u);
     EXPECT_EQ(run.err, "");
 
     run = RunHost({"--module", kModule, "--scenario", kDefaultScenario, "--frames", "10", "--step", "0.1", "--journal"});
@@ -57,12 +59,28 @@ TEST(HostExecutable, JsonOutputHasTheConsoleAndASummary) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto document = nlohmann::json::parse(run.out);
     EXPECT_EQ(document["ok"], true);
-    EXPECT_EQ(document["console"], nlohmann::json::array({"Scripting Initialized!"}));
+    ASSERT_FALSE(document["console"].empty());
+    EXPECT_EQ(document["console"][0], "Scripting Initialized!");
+    EXPECT_EQ(document["engine"]["frames"], 10);
     EXPECT_EQ(document["frames"], 10);
     EXPECT_EQ(document["scenario"], kDefaultScenario);
     EXPECT_EQ(document["entryResult"], 0);
     EXPECT_TRUE(document["journal"].is_array());
     EXPECT_GT(document["counters"]["Interop_PlatformInvokeCalls"].get<uint64_t>(), 0u);
+}
+
+TEST(HostExecutable, EngineLoopRunsFramesAndDumpsTheWorkflowsOnRequest) {
+    // No frame: the game flow is queued, not run, when the dump comes; then it is stopped.
+    ProcessResult run = RunHost({"--module", kModule, "--frames", "0", "--dump-workflows"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Scripting Initialized!\n"
+                       "GameCore.Workflow.Activities.Sequence : Initialized - 0 - 0\n"
+                       "CS: Closing activity GameCore.Workflow.Activities.Sequence\n");
+    // One frame: the (still empty) game flow runs and completes in the workflow step.
+    run = RunHost({"--module", kModule, "--frames", "1", "--dump-workflows"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(CountOf(run.out, "Workflow Instance Completed: GameCore.Workflow.Activities.Sequence"), 1u);
+    EXPECT_EQ(CountOf(run.out, " : Initialized - "), 0u);
 }
 
 TEST(HostExecutable, BadArgumentsExitWithTwo) {

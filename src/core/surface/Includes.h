@@ -46,3 +46,6 @@
 #include "engine/events/TrackerEntity.h"
 #include "engine/events/XmlParser.h"
 #include "engine/events/XmlString.h"
+#include "engine/world/Simulation.h"
+#include "workflow/Engine.h"
+#include "workflow/WorkflowRunner.h"

@@ -1,0 +1,16 @@
+#pragma once
+// The engine loop of gamecore-host: creates GameCore.Engine through the exposed-type list
+// with the engine-side event repository and manager, makes it ready, then once a frame
+// advances the simulation clock by the step and calls Update with it. After the last frame
+// it traces the running workflows when asked (--dump-workflows), then cleans up and shuts
+// the engine down.
+
+#include <memory>
+
+#include "runtime/HostApp.h"
+
+namespace gchost {
+
+std::unique_ptr<FrameDriver> MakeEngineDriver(HostContext& context);
+
+}  // namespace gchost

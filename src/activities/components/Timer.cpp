@@ -1,0 +1,43 @@
+#include "activities/components/Timer.h"
+
+#include "core/Errors.h"
+#include "workflow/ActivityExecutionContext.h"
+
+namespace GameCore::Activities::Components {
+
+using GameCore::Workflow::BookmarkCallback;
+
+Timer::Timer(std::shared_ptr<GameCore::Workflow::InArgument<float>> duration)
+    : Timer_(std::make_shared<GameCore::Timers::Timer>(gamecore::Deref(duration, "Timer duration").Get())),
+      Duration(std::move(duration)) {
+    Timer_->add_Elapsed<&Timer::OnElapsed>(this);
+}
+
+Timer::~Timer() { Timer_->remove_Elapsed<&Timer::OnElapsed>(this); }
+
+void Timer::Execute(const GameCore::Workflow::ContextPtr& context) {
+    Bookmark_ = context->CreateBookmark(std::nullopt, BookmarkCallback());
+    Timer_->Reschedule();
+    Timer_->set_Interval(Duration->Get());
+    Timer_->Start();
+}
+
+void Timer::OnElapsed(const std::shared_ptr<GameCore::Timers::Timer>&,
+                      const std::shared_ptr<GameCore::Timers::ElapsedEventArgs>&) {
+    auto self = SharedAs<Timer>();
+    Timer_->Stop();
+    Close();
+}
+
+void Timer::Close() {
+    if (Bookmark_) Bookmark_->Close();
+    Bookmark_ = nullptr;
+    WorkflowElement::Close();
+}
+
+void Timer::Abandon() {
+    Timer_->Stop();
+    Bookmark_ = nullptr;
+}
+
+}  // namespace GameCore::Activities::Components

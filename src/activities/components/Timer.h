@@ -1,0 +1,34 @@
+#pragma once
+// The timer activity: waits for a duration of simulation time on one game timer.
+
+#include <memory>
+
+#include "workflow/Arguments.h"
+#include "workflow/Timer.h"
+#include "workflow/WorkflowElement.h"
+
+namespace GameCore::Activities::Components {
+
+class Timer : public GameCore::Workflow::WorkflowElement {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Components.Timer")
+
+    /// Reads the duration once for the timer's first interval.
+    explicit Timer(std::shared_ptr<GameCore::Workflow::InArgument<float>> duration);
+    ~Timer() override;
+
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Close() override;
+    void Abandon() override;
+    void OnElapsed(const std::shared_ptr<GameCore::Timers::Timer>& sender,
+                   const std::shared_ptr<GameCore::Timers::ElapsedEventArgs>& args);
+
+    [[nodiscard]] const std::shared_ptr<GameCore::Timers::Timer>& get_Timer() const { return Timer_; }
+
+private:
+    std::shared_ptr<GameCore::Workflow::Bookmark> Bookmark_;
+    std::shared_ptr<GameCore::Timers::Timer> Timer_;
+    std::shared_ptr<GameCore::Workflow::InArgument<float>> Duration;
+};
+
+}  // namespace GameCore::Activities::Components

@@ -1,0 +1,42 @@
+#include "workflow/Sequence.h"
+
+#include "core/Errors.h"
+#include "workflow/ActivityExecutionContext.h"
+
+namespace GameCore::Workflow::Activities {
+
+void Sequence::OnGetChildren(std::vector<ElementPtr>& children) {
+    children.insert(children.end(), Children.begin(), Children.end());
+}
+
+void Sequence::Execute(const ContextPtr& context) {
+    Index = 0;
+    ScheduleNext(context, nullptr);
+}
+
+void Sequence::ScheduleNext(const ContextPtr& context, const ElementPtr&) {
+    if (Index == static_cast<int32_t>(Children.size())) return;
+    context->ScheduleActivity(Children[static_cast<size_t>(Index)],
+                              CompletionCallback::Bind<&Sequence::ScheduleNext>(SharedAs<Sequence>()));
+    ++Index;
+}
+
+void Loop::OnGetChildren(std::vector<ElementPtr>& children) {
+    children.insert(children.end(), Children.begin(), Children.end());
+}
+
+void Loop::Execute(const ContextPtr& context) {
+    Index = 0;
+    ScheduleNext(context, nullptr);
+}
+
+void Loop::ScheduleNext(const ContextPtr& context, const ElementPtr&) {
+    if (Index == static_cast<int32_t>(Children.size())) Index = 0;
+    if (Index >= static_cast<int32_t>(Children.size()))
+        gamecore::Throw<gamecore::IndexOutOfRangeError>("a loop has no child at position {0}", Index);
+    context->ScheduleActivity(Children[static_cast<size_t>(Index)],
+                              CompletionCallback::Bind<&Loop::ScheduleNext>(SharedAs<Loop>()));
+    ++Index;
+}
+
+}  // namespace GameCore::Workflow::Activities

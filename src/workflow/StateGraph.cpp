@@ -1,0 +1,104 @@
+#include "workflow/StateGraph.h"
+
+#include "core/Format.h"
+#include "core/Trace.h"
+#include "workflow/ActivityExecutionContext.h"
+
+namespace GameCore::Workflow::Activities {
+
+namespace {
+bool IsEmpty(const gamecore::NullableString& text) { return !text || text->empty(); }
+}  // namespace
+
+// ---- Transition ----
+
+void Transition::OnGetChildren(std::vector<ElementPtr>& children) {
+    if (Trigger) children.push_back(Trigger);
+}
+
+void Transition::Execute(const ContextPtr& context) {
+    if (Trigger) context->ScheduleActivity(Trigger);
+}
+
+// ---- State ----
+
+State::State(gamecore::NullableString name)
+    : Entry(std::make_shared<Sequence>()), Exit(std::make_shared<Sequence>()), Name(std::move(name)) {}
+
+std::string State::ToString() const { return gamecore::Format("{0} : {1}", WorkflowElement::ToString(), Name); }
+
+void State::OnGetChildren(std::vector<ElementPtr>& children) {
+    children.push_back(Entry);
+    children.insert(children.end(), Transitions.begin(), Transitions.end());
+    children.push_back(Exit);
+}
+
+void State::Execute(const ContextPtr& context) {
+    NextState.reset();
+    context->ScheduleActivity(Entry, CompletionCallback::Bind<&State::OnEntryCompleted>(SharedAs<State>()));
+}
+
+void State::OnEntryCompleted(const ContextPtr& context, const ElementPtr&) {
+    if (Transitions.empty()) {
+        context->CancelChildren();
+        return;
+    }
+    auto callback = CompletionCallback::Bind<&State::OnTransitionCompleted>(SharedAs<State>());
+    std::vector<std::shared_ptr<Transition>> transitions = Transitions;
+    for (const auto& transition : transitions) context->ScheduleActivity(transition, callback);
+}
+
+void State::OnTransitionCompleted(const ContextPtr& context, const ElementPtr& element) {
+    auto transition = gamecore::As<Transition>(element);
+    if (!transition) return;
+    const gamecore::NullableString& target = transition->get_Target();
+    if (!IsEmpty(target) && IsEmpty(NextState) && target != Name) {
+        NextState = target;
+        context->CancelChildren();
+        context->ScheduleActivity(Exit);
+    } else {
+        gamecore::Trace("Trying to transition to {0}", target);
+    }
+}
+
+// ---- StateGraph ----
+
+std::shared_ptr<State> StateGraph::FindState(const gamecore::NullableString& name) const {
+    for (const auto& state : States) {
+        if (state && state->get_Name() == name) return state;
+    }
+    return nullptr;
+}
+
+void StateGraph::OnGetChildren(std::vector<ElementPtr>& children) {
+    BuildGraph();
+    children.insert(children.end(), States.begin(), States.end());
+}
+
+void StateGraph::Execute(const ContextPtr& context) {
+    std::shared_ptr<State> initial = FindState(InitialState);
+    if (initial)
+        context->ScheduleActivity(initial, CompletionCallback::Bind<&StateGraph::OnStateCompleted>(SharedAs<StateGraph>()));
+}
+
+void StateGraph::OnStateCompleted(const ContextPtr& context, const ElementPtr& element) {
+    auto finished = gamecore::As<State>(element);
+    if (!finished || IsEmpty(finished->get_NextState())) return;
+    std::shared_ptr<State> next = FindState(finished->get_NextState());
+    if (!next) return;
+    gamecore::Trace("CS: Stategraph {0} is transitioning from {1} to {2}", Name, finished->get_Name(),
+                    finished->get_NextState());
+    if (finished->get_NextState() == FinalState) {
+        context->ScheduleActivity(next->get_Entry(),
+                                  CompletionCallback::Bind<&StateGraph::OnFinalEntryCompleted>(SharedAs<StateGraph>()));
+    } else {
+        context->ScheduleActivity(next, CompletionCallback::Bind<&StateGraph::OnStateCompleted>(SharedAs<StateGraph>()));
+    }
+}
+
+void StateGraph::OnFinalEntryCompleted(const ContextPtr& context, const ElementPtr&) {
+    gamecore::Trace("CS: Stategraph {0} is complete", Name);
+    context->CancelChildren();
+}
+
+}  // namespace GameCore::Workflow::Activities

@@ -1,0 +1,82 @@
+#pragma once
+// Game timers: a timer raises Elapsed once its interval of simulation time has passed. All
+// timers share one queue of due times (latest first, soonest last) that the frame update
+// checks against the simulation clock.
+
+#include <memory>
+
+#include "workflow/Handlers.h"
+#include "workflow/Listable.h"
+
+namespace GameCore::Timers {
+
+class ElapsedEventArgs : public gamecore::Object {
+public:
+    GC_CLASS_NAME("GameCore.Timers.ElapsedEventArgs")
+    explicit ElapsedEventArgs(float signalTime) : SignalTime(signalTime) {}
+    [[nodiscard]] float get_SignalTime() const { return SignalTime; }
+
+private:
+    float SignalTime;
+};
+
+class Timer;
+/// Elapsed handlers: (the timer that fired, the arguments). Subscribers are held by address
+/// and remove themselves before they go.
+using ElapsedHandlers = gamecore::Handlers<const std::shared_ptr<Timer>&, const std::shared_ptr<ElapsedEventArgs>&>;
+
+class Timer : public GameCore::Listable<Timer> {
+public:
+    GC_CLASS_NAME("GameCore.Timers.Timer")
+
+    explicit Timer(float interval) : Interval(interval) {}
+
+    template <auto Method, typename C>
+    void add_Elapsed(C* subscriber) {
+        Elapsed.AddPlain<Method>(subscriber);
+    }
+    template <auto Method, typename C>
+    void remove_Elapsed(const C* subscriber) {
+        Elapsed.Remove<Method>(subscriber);
+    }
+
+    [[nodiscard]] bool get_Enabled() const { return Enabled; }
+    void set_Enabled(bool value);
+    [[nodiscard]] float get_Interval() const { return Interval; }
+    void set_Interval(float value);
+    void Start();
+    void Stop() { set_Enabled(false); }
+    void Reschedule();
+    void RemoveFromQueue();
+    void Fire();
+
+    static void Enqueue(float interval, const std::shared_ptr<Timer>& timer);
+    /// Fires every pair due strictly before the time and drops the fired pairs. A handler's
+    /// error still drops the pairs fired so far, its own included, before it leaves.
+    static void Update(float now);
+
+private:
+    bool Enabled = false;
+    float Interval;
+    ElapsedHandlers Elapsed;
+};
+
+class StopWatch : public gamecore::Object {
+public:
+    GC_CLASS_NAME("GameCore.Timers.StopWatch")
+
+    StopWatch() { Reset(); }
+    void Start();
+    void Stop();
+    void Reset();
+    [[nodiscard]] uint32_t get_ElapsedTicks() const;
+    [[nodiscard]] float get_ElapsedSeconds() const;
+    [[nodiscard]] bool get_IsRunning() const { return Running; }
+
+private:
+    uint32_t AccumulatedTicks = 0;
+    int64_t StartTick = 0;
+    bool Running = false;
+};
+
+}  // namespace GameCore::Timers

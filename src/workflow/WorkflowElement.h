@@ -1,0 +1,62 @@
+#pragma once
+// Workflow elements: the nodes of a workflow tree. An element describes behaviour and holds
+// no run-time status; each run of it gets a fresh execution context.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "workflow/WorkflowTypes.h"
+
+namespace GameCore {
+class Event;
+}
+
+namespace GameCore::Workflow {
+
+class WorkflowElement : public gamecore::Object, public IDependency {
+public:
+    GC_CLASS_NAME("GameCore.Workflow.WorkflowElement")
+
+    /// Runs the element once per context; may schedule children and create bookmarks.
+    virtual void Execute(const ContextPtr& context) = 0;
+    /// Declares the children the context waits for; leaf elements add nothing.
+    virtual void OnGetChildren(std::vector<ElementPtr>& children) { (void)children; }
+    /// Writes "CS: Closing activity {0}". Overrides release what they hold first; every
+    /// Close tolerates repeated calls.
+    virtual void Close();
+    /// The element's context faulted: give up every wait of that run (subscriptions, tick
+    /// registrations, timers, bookmarks) without closing and without a trace, so that the
+    /// faulted run never acts again.
+    virtual void Abandon() {}
+};
+
+/// A composite with exactly one child, its body, built afresh for every context.
+class Activity : public WorkflowElement {
+public:
+    GC_CLASS_NAME("GameCore.Workflow.Activity")
+
+    virtual ElementPtr CreateBody() = 0;
+    void OnGetChildren(std::vector<ElementPtr>& children) override;
+    void Execute(const ContextPtr& context) override;
+    void OnBodyCompleted(const ContextPtr& context, const ElementPtr& element);
+    [[nodiscard]] const ElementPtr& get_Body() const { return Body; }
+
+protected:
+    ElementPtr Body;
+};
+
+/// Base of the event flows: an activity that knows the event in progress running it.
+class Mode : public Activity {
+public:
+    GC_CLASS_NAME("GameCore.Workflow.Mode")
+
+    [[nodiscard]] virtual std::shared_ptr<GameCore::Event> get_Event() { return Event.lock(); }
+    virtual void set_Event(const std::shared_ptr<GameCore::Event>& event) { Event = event; }
+    void Close() override;
+
+protected:
+    std::weak_ptr<GameCore::Event> Event;  // the event owns its flow; never the reverse
+};
+
+}  // namespace GameCore::Workflow

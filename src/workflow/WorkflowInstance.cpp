@@ -1,0 +1,109 @@
+#include "workflow/WorkflowInstance.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/Errors.h"
+#include "core/Trace.h"
+#include "workflow/ActivityExecutionContext.h"
+#include "workflow/WorkflowElement.h"
+#include "workflow/WorkflowState.h"
+
+namespace GameCore::Workflow {
+
+std::vector<std::shared_ptr<WorkflowInstance>>& WorkflowInstance::Running() { return gamecore::Workflow().running; }
+
+std::shared_ptr<WorkflowInstance> WorkflowInstance::Create(const ElementPtr& root) {
+    return std::make_shared<WorkflowInstance>(root);
+}
+
+WorkflowInstance::WorkflowInstance(ElementPtr root) : Root(std::move(root)) {}
+
+void WorkflowInstance::Start() {
+    if (RootContext) return;
+    auto self = SharedAs<WorkflowInstance>();
+    // The root context is made before the instance joins the running list, so that a root
+    // whose body cannot be built leaves no half-started instance behind.
+    auto root = std::make_shared<ActivityExecutionContext>(self, Root);
+    Running().push_back(self);
+    RootContext = root;
+    root->Faulted.AddShared<&WorkflowInstance::OnFaulted>(self);
+    root->StatusChanged.AddShared<&WorkflowInstance::OnStatusChanged>(self);
+    Enqueue(root);
+}
+
+void WorkflowInstance::Stop() {
+    if (!RootContext) return;
+    auto self = SharedAs<WorkflowInstance>();
+    ContextPtr root = RootContext;
+    root->Faulted.Remove<&WorkflowInstance::OnFaulted>(this);
+    root->StatusChanged.Remove<&WorkflowInstance::OnStatusChanged>(this);
+    std::exception_ptr failure;
+    try {
+        root->Cancel();
+    } catch (...) {
+        failure = std::current_exception();  // the instance still stops
+    }
+    RootContext = nullptr;
+    RunQueue.clear();
+    auto& running = Running();
+    auto it = std::find(running.begin(), running.end(), self);
+    if (it != running.end()) running.erase(it);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void WorkflowInstance::Enqueue(const ContextPtr& context) { RunQueue.push_back(context); }
+
+void WorkflowInstance::Run(float) {
+    auto self = SharedAs<WorkflowInstance>();
+    while (!RunQueue.empty()) {
+        ContextPtr context = std::move(RunQueue.front());
+        RunQueue.pop_front();
+        context->Execute();
+    }
+}
+
+void WorkflowInstance::RunAll(float elapsed) {
+    auto& running = Running();
+    for (size_t position = 0; position < running.size(); ++position) {
+        std::shared_ptr<WorkflowInstance> instance = running[position];
+        instance->Run(elapsed);
+    }
+}
+
+void WorkflowInstance::Dispose() {
+    if (Disposed) return;
+    if (RootContext) Stop();
+    Disposed = true;
+}
+
+void WorkflowInstance::OnStatusChanged(const ContextPtr&, ActivityExecutionStatus status) {
+    if (status != ActivityExecutionStatus::Closed) return;
+    auto self = SharedAs<WorkflowInstance>();
+    Stop();
+    Completed.Raise(self);
+    gamecore::Trace("Workflow Instance Completed: {0}", Root);
+}
+
+void WorkflowInstance::OnFaulted(const ContextPtr&, const std::exception&, const ElementPtr&) {
+    gamecore::Trace("Workflow Instance Faulted: {0}", Root);
+}
+
+void WorkflowInstance::DumpAll() {
+    std::vector<std::shared_ptr<WorkflowInstance>> snapshot = Running();
+    for (const auto& instance : snapshot) {
+        if (instance->RootContext) DumpContext(instance->RootContext, 0);
+    }
+}
+
+void WorkflowInstance::DumpContext(const ContextPtr& context, int32_t depth) {
+    std::string indent;
+    for (int32_t i = 0; i < depth; ++i) indent += "  ";
+    gamecore::Trace("{0}{1} : {2} - {3} - {4}", indent, context->get_Element(), GameCore::Workflow::ToString(context->get_Status()),
+                    static_cast<int32_t>(context->get_Pending().size()),
+                    static_cast<int32_t>(context->get_Bookmarks().size()));
+    for (const ElementPtr& child : context->get_Pending()) gamecore::Trace("{0}Child: {1}", indent, child);
+    for (const ContextPtr& child : context->get_Children()) DumpContext(child, depth + 1);
+}
+
+}  // namespace GameCore::Workflow

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/Errors.h"
+#include "workflow/Arguments.h"
+#include "workflow/Sequence.h"
+#include "workflow/WorkflowElement.h"
+#include "workflow/Signal.h"
+#include "workflow/SimulationTick.h"
+#include "workflow/WorkflowFixture.h"
+#include "workflow/WorkflowState.h"
+
+namespace gamecore::testing {
+namespace {
+
+using GameCore::Workflow::Signal;
+using GameCore::Workflow::Activities::Loop;
+using GameCore::Workflow::Activities::Sequence;
+using GameCore::Workflow::Activities::SetSignal;
+using GameCore::Workflow::Activities::SimulationTick;
+using GameCore::Workflow::Activities::UnSetSignal;
+using GameCore::Workflow::Activities::WaitAll;
+
+struct ActivitiesTest : WorkflowTest {};
+
+std::shared_ptr<Sequence> MakeSequence(std::vector<ElementPtr> children) {
+    auto sequence = std::make_shared<Sequence>();
+    sequence->get_Children() = std::move(children);
+    return sequence;
+}
+
+// ---- sequence and loop ----
+
+TEST_F(ActivitiesTest, SequenceRunsChildrenInOrderAndAFaultedMiddleChildKeepsItOpen) {
+    auto a = MakeProbe("A"), c = MakeProbe("C");
+    auto b = MakeProbe("B");
+    b->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("b"); };
+    auto sequence = MakeSequence({a, b, c});
+    auto root = MakeParent("R", {sequence}, true);
+    StartInstance(root)->Run(0);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
+                               "CS: Executing activity R", "CS: Executing activity GameCore.Workflow.Activities.Sequence",
+                               "CS: Executing activity A", "CS: Closing activity A", "CS: Executing activity B",
+                               "CS: Faulted activity B: System.InvalidOperationException: b"}));
+    EXPECT_EQ(c->closes, 0);  // the third child is never scheduled
+}
+
+TEST_F(ActivitiesTest, SequenceWhoseLastChildFaultsClosesAsIfCompleted) {
+    auto b = MakeProbe("B");
+    b->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("b"); };
+    auto root = MakeParent("R", {MakeSequence({MakeProbe("A"), b})}, true);
+    StartInstance(root)->Run(0);
+    EXPECT_EQ(Console().Count("callback GameCore.Workflow.Activities.Sequence"), 1u);
+}
+
+TEST_F(ActivitiesTest, LoopRepeatsUntilCancelledAndAnEmptyLoopFaults) {
+    auto w = MakeProbe("W", true);
+    auto loop = std::make_shared<Loop>();
+    loop->get_Children() = {MakeProbe("A"), w};
+    auto root = MakeParent("R", {loop}, true);
+    StartInstance(root)->Run(0);
+    w->Close();
+    root->Context()->get_Instance()->Run(0);
+    EXPECT_EQ(Console().Count("CS: Executing activity A"), 2u);
+    root->Context()->CancelChildren();
+    EXPECT_EQ(w->closes, 3u);  // its own close twice, then the cancellation once
+
+    Console().Clear();
+    auto empty = std::make_shared<Loop>();
+    StartInstance(MakeParent("R2", {empty}, true))->Run(0);
+    EXPECT_EQ(Console().Count("System.IndexOutOfRangeException"), 1u);
+}
+
+// ---- activities and modes ----
+
+struct Flow : GameCore::Workflow::Mode {
+    int bodies = 0;
+    bool failingBody = false;
+    [[nodiscard]] std::string ToString() const override { return "Flow"; }
+    ElementPtr CreateBody() override {
+        auto body = MakeProbe("Body" + std::to_string(++bodies));
+        if (failingBody)
+            body->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("body"); };
+        return body;
+    }
+};
+
+TEST_F(ActivitiesTest, AnActivityBuildsAFreshBodyPerRunAndForgetsItWhenItCompletes) {
+    auto flow = std::make_shared<Flow>();
+    auto instance = StartInstance(flow);
+    EXPECT_EQ(flow->bodies, 1);  // built when the root context is made, at Start
+    instance->Run(0);
+    EXPECT_EQ(flow->get_Body(), nullptr);
+    instance->Start();
+    instance->Run(0);
+    EXPECT_EQ(flow->bodies, 2);
+    EXPECT_EQ(Console().Count("Workflow Instance Completed: Flow"), 2u);
+}
+
+TEST_F(ActivitiesTest, AFaultedBodyKeepsTheBodySetAndTheFlowCompletesAsIfItHadEnded) {
+    auto flow = std::make_shared<Flow>();
+    flow->failingBody = true;
+    StartInstance(flow)->Run(0);
+    EXPECT_NE(flow->get_Body(), nullptr);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Executing activity Flow", "CS: Executing activity Body1",
+                                                     "CS: Closing activity Flow", "Workflow Instance Completed: Flow",
+                                                     "CS: Closing activity Flow",
+                                                     "CS: Faulted activity Body1: System.InvalidOperationException: body"}));
+    EXPECT_EQ(flow->get_Event(), nullptr);  // a mode forgets its event on Close
+}
+
+// ---- instances ----
+
+TEST_F(ActivitiesTest, RunAllWalksTheLiveListByPosition) {
+    // A completes during its run: C moves into A's place and waits for the next pass, B is
+    // not reached (it sits after the current position only when A leaves before it runs).
+    auto a = StartInstance(MakeProbe("A"));
+    auto b = StartInstance(MakeProbe("B", true));
+    auto c = StartInstance(MakeProbe("C", true));
+    WorkflowInstance::RunAll(0);
+    EXPECT_EQ(Console().Count("CS: Executing activity B"), 0u);
+    EXPECT_EQ(Console().Count("CS: Executing activity C"), 1u);
+    WorkflowInstance::RunAll(0);
+    EXPECT_EQ(Console().Count("CS: Executing activity B"), 1u);
+    EXPECT_EQ(WorkflowInstance::Running().size(), 2u);
+}
+
+TEST_F(ActivitiesTest, StartStopDisposeAreIdempotentAndStartedDuringRunAllRunsInTheSamePass) {
+    auto late = WorkflowInstance::Create(MakeProbe("Late", true));
+    auto starter = MakeProbe("Starter", true);
+    starter->onExecute = [late](Probe&, const ContextPtr&) { late->Start(); };
+    auto first = StartInstance(starter);
+    first->Start();
+    EXPECT_EQ(WorkflowInstance::Running().size(), 1u);
+    WorkflowInstance::RunAll(0);
+    EXPECT_EQ(Console().Count("CS: Executing activity Late"), 1u);
+    late->Stop();
+    late->Stop();
+    late->Dispose();
+    late->Dispose();
+    EXPECT_TRUE(late->get_Disposed());
+    EXPECT_EQ(WorkflowInstance::Running().size(), 1u);
+}
+
+TEST_F(ActivitiesTest, ARootThatCannotBeBuiltOrClosedLeavesNoHalfStartedInstance) {
+    struct Unbuildable : Probe {
+        using Probe::Probe;
+        void OnGetChildren(std::vector<ElementPtr>&) override {
+            gamecore::Throw<gamecore::InvalidOperationError>("no body");
+        }
+    };
+    auto broken = WorkflowInstance::Create(std::make_shared<Unbuildable>("U"));
+    EXPECT_THROW(broken->Start(), gamecore::InvalidOperationError);
+    EXPECT_FALSE(broken->get_IsRunning());
+    EXPECT_TRUE(WorkflowInstance::Running().empty());
+
+    struct Unclosable : Probe {
+        using Probe::Probe;
+        void Close() override { gamecore::Throw<gamecore::InvalidOperationError>("no close"); }
+    };
+    auto stuck = StartInstance(std::make_shared<Unclosable>("C", true));
+    stuck->Run(0);
+    EXPECT_THROW(stuck->Stop(), gamecore::InvalidOperationError);
+    EXPECT_FALSE(stuck->get_IsRunning());  // stopped all the same
+    EXPECT_TRUE(WorkflowInstance::Running().empty());
+}
+
+TEST_F(ActivitiesTest, DumpWritesOneLinePerContextAndPendingChild) {
+    auto w = MakeProbe("W", true);
+    auto later = MakeProbe("Later");
+    auto inner = MakeProbe("Inner");
+    inner->declared = {w, later};
+    inner->onExecute = [](Probe& self, const ContextPtr& ctx) { ctx->ScheduleActivity(self.declared[0]); };
+    StartInstance(MakeParent("Root", {inner}))->Run(0);
+    StartInstance(MakeProbe("Queued"));
+    Console().Clear();
+    WorkflowInstance::DumpAll();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"Root : Executing - 1 - 0", "Child: Inner",
+                                                     "  Inner : Executing - 2 - 0", "  Child: W", "  Child: Later",
+                                                     "    W : Executing - 0 - 1", "Queued : Initialized - 0 - 0"}));
+}
+
+// ---- signals ----
+
+TEST_F(ActivitiesTest, SignalReleasesAllWaitersWhenArrivalsReachTheirNumber) {
+    auto signal = Signal::Declare(std::string("Entrants.Countdown"));
+    std::vector<std::shared_ptr<Probe>> after;
+    std::vector<ElementPtr> roots;
+    for (int i = 0; i < 3; ++i) {
+        after.push_back(MakeProbe("after" + std::to_string(i)));
+        auto name = std::string("Entrants.Countdown");
+        StartInstance(MakeSequence({std::make_shared<SetSignal>(name), std::make_shared<WaitAll>(name), after.back(),
+                                    std::make_shared<UnSetSignal>(name)}));
+    }
+    EXPECT_EQ(signal->get_Waiters(), 3);
+    WorkflowInstance::RunAll(0);
+    // The third arrival releases all three inside the third instance's run: the two waiting
+    // instances have already had their turn and go on in the next pass; the third's own
+    // WaitAll was latched and completes at once.
+    EXPECT_EQ(after[0]->closes + after[1]->closes, 0);
+    EXPECT_EQ(after[2]->closes, 1);
+    WorkflowInstance::RunAll(0);
+    // The first instance completes in that pass, so the second moves into its place and
+    // runs in the pass after.
+    EXPECT_EQ(after[1]->closes, 0);
+    WorkflowInstance::RunAll(0);
+    for (const auto& probe : after) EXPECT_EQ(probe->closes, 1);
+    EXPECT_EQ(signal->get_Count(), -3);
+
+    EXPECT_THROW(Signal::Declare(std::string("Entrants.Countdown")), gamecore::ArgumentError);
+    Signal::Undeclare(signal);
+    EXPECT_EQ(Signal::Find(std::string("Entrants.Countdown")), nullptr);
+    EXPECT_NE(Signal::Declare(std::string("Entrants.Countdown")), signal);
+    EXPECT_THROW(WaitAll(std::string("Nobody.Declared")), gamecore::InvalidOperationError);
+}
+
+TEST_F(ActivitiesTest, WaitAllLatchIsClearedByCloseAndUnSetNeverReleases) {
+    auto signal = Signal::Declare(std::string("S"));
+    auto wait = std::make_shared<WaitAll>(std::string("S"));
+    signal->Set();  // one waiter: released at once, before the element runs
+    EXPECT_TRUE(wait->get_IsReleased());
+    auto root = MakeParent("R", {wait}, true);
+    StartInstance(root)->Run(0);
+    EXPECT_EQ(Console().Count("callback GameCore.Workflow.Activities.WaitAll"), 1u);
+    EXPECT_FALSE(wait->get_IsReleased());
+    signal->UnSet();
+    signal->UnSet();
+    signal->Set();  // -1: no release
+    EXPECT_FALSE(wait->get_IsReleased());
+}
+
+// ---- simulation ticks ----
+
+struct Ticker : SimulationTick {
+    using SimulationTick::SimulationTick;
+    std::vector<int> ticks;
+    int frame = 0;
+    bool closeOnTick = false;
+    void OnExecute(const ContextPtr&) override {}
+    void Tick(float) override {
+        ticks.push_back(frame);
+        if (closeOnTick) Close();
+    }
+};
+
+TEST_F(ActivitiesTest, TicksFollowThePeriodWithCarriedOvershoot) {
+    struct Row {
+        float period, dt;
+        std::vector<int> ticks;
+    };
+    const Row rows[] = {{0.25f, 0.125f, {1, 3, 5}}, {0.25f, 0.375f, {1, 2, 3, 4, 5, 6}}, {0.1f, 0.1f, {1, 2, 3, 4, 5, 6}},
+                        {std::numeric_limits<float>::quiet_NaN(), 0.1f, {}}};
+    for (const Row& row : rows) {
+        gamecore::InitializeModuleState();
+        auto ticker = std::make_shared<Ticker>(row.period);
+        if (std::isnan(row.period)) ticker->set_TimeUntilNextTick(row.period);
+        StartInstance(MakeParent("R", {ticker}, true))->Run(0);
+        for (int frame = 1; frame <= 6; ++frame) {
+            ticker->frame = frame;
+            SimulationTick::TickAll(row.dt);
+        }
+        EXPECT_EQ(ticker->ticks, row.ticks) << "period " << row.period << " dt " << row.dt;
+    }
+}
+
+TEST_F(ActivitiesTest, ATickThatClosesItselfIsNotTickedAgainAndASecondRunEndsBothRuns) {
+    auto ticker = std::make_shared<Ticker>(0.1f);
+    ticker->closeOnTick = true;
+    StartInstance(MakeParent("R", {ticker}, true))->Run(0);
+    SimulationTick::TickAll(0.1f);
+    SimulationTick::TickAll(0.1f);
+    EXPECT_EQ(ticker->ticks.size(), 1u);
+    EXPECT_TRUE(gamecore::Workflow().activeTicks.empty());
+
+    Console().Clear();
+    auto again = std::make_shared<Ticker>(0.1f);
+    auto root = MakeParent("R2", {again, again}, true);
+    StartInstance(root)->Run(0);
+    EXPECT_FALSE(again->IsActive());
+    EXPECT_EQ(Console().Count("callback GameCore.Workflow.Activities.SimulationTick"), 2u);
+}
+
+TEST_F(ActivitiesTest, AFaultedTickLeavesTheTickListWithoutClosing) {
+    auto ticker = std::make_shared<Ticker>(0.1f);
+    auto parent = MakeParent("P", {ticker});
+    StartInstance(MakeParent("R", {parent}, true))->Run(0);
+    ASSERT_TRUE(ticker->IsActive());
+    parent->Context()->Fault(gamecore::InvalidOperationError("x"), parent);
+    SimulationTick::TickAll(0.1f);
+    EXPECT_TRUE(ticker->ticks.empty());
+    EXPECT_FALSE(ticker->IsActive());
+    EXPECT_EQ(Console().Count("CS: Closing activity"), 0u);
+}
+
+// ---- variables and arguments ----
+
+TEST_F(ActivitiesTest, ArgumentsReadAndWriteTheSharedVariableAtTheMomentOfUse) {
+    using namespace GameCore::Workflow;
+    auto counter = std::make_shared<Variable<int32_t>>(5);
+    InOutArgument<int32_t> up(counter), down(counter);
+    up.Set(up.Get() + 1);
+    EXPECT_EQ(down.Get(), 6);
+
+    auto session = std::make_shared<Variable<int64_t>>(42);
+    InArgument<int64_t> reader(session);
+    OutArgument<int64_t> writer(session);  // binding resets the variable
+    EXPECT_EQ(reader.Get(), 0);
+    writer.Set(7);
+    EXPECT_EQ(reader.Get(), 7);
+
+    auto object = std::make_shared<Variable<std::shared_ptr<gamecore::Object>>>();
+    InArgument<std::shared_ptr<gamecore::Object>> objectIn(object);
+    OutArgument<std::shared_ptr<gamecore::Object>> objectOut(object);
+    EXPECT_EQ(objectIn.Get(), nullptr);
+    auto value = std::make_shared<gamecore::Object>();
+    objectOut.Set(value);
+    EXPECT_EQ(objectIn.Get(), value);  // the same object, not a copy
+
+    float attribute = 1.5f;
+    InArgument<float> computed(InArgumentHandler<float>([&] { return attribute * 2; }));
+    EXPECT_FLOAT_EQ(computed.Get(), 3.0f);
+    attribute = 4;
+    EXPECT_FLOAT_EQ(computed.Get(), 8.0f);
+
+    struct Source : gamecore::Object {
+        float Limit() { return 9; }
+    };
+    auto source = std::make_shared<Source>();
+    InArgument<float> bound(InArgumentHandler<float>::Bind<&Source::Limit>(source));
+    EXPECT_FLOAT_EQ(bound.Get(), 9.0f);
+    source.reset();
+    EXPECT_THROW(bound.Get(), gamecore::NullReferenceError);
+    EXPECT_STREQ(counter->FullTypeName(), "GameCore.Workflow.Variable<System.Int32>");
+}
+
+}  // namespace
+}  // namespace gamecore::testing

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "workflow/WorkflowFixture.h"
+
+namespace gamecore::testing {
+namespace {
+
+struct ContextCase {
+    const char* name;
+    std::function<void()> run;
+    std::vector<std::string> trace;
+};
+
+struct ContextRulesTest : WorkflowTest {};
+
+TEST_F(ContextRulesTest, TableOfContextRules) {
+    const std::vector<ContextCase> cases = {
+        {"self-closing element: the parent's callback runs between the status change and Close",
+         [] {
+             auto a = MakeProbe("A");
+             auto instance = StartInstance(MakeParent("P", {a}));
+             instance->Run(0);
+             EXPECT_FALSE(instance->get_IsRunning());
+             EXPECT_TRUE(WorkflowInstance::Running().empty());
+         },
+         {"CS: Executing activity P", "CS: Executing activity A", "callback A", "CS: Closing activity P",
+          "Workflow Instance Completed: P", "CS: Closing activity P", "CS: Closing activity A"}},
+
+        {"bookmark wait: the context stays Executing until the element ends its own wait",
+         [] {
+             auto w = MakeProbe("W", true);
+             auto instance = StartInstance(MakeParent("P", {w}));
+             instance->Run(0);
+             ASSERT_TRUE(w->Context());
+             EXPECT_EQ(w->Context()->get_Status(), ActivityExecutionStatus::Executing);
+             EXPECT_EQ(w->Context()->get_Bookmarks().size(), 1u);
+             gamecore::Trace("-- release");
+             w->Close();
+             EXPECT_FALSE(instance->get_IsRunning());
+         },
+         {"CS: Executing activity P", "CS: Executing activity W", "-- release", "callback W", "CS: Closing activity P",
+          "Workflow Instance Completed: P", "CS: Closing activity P", "CS: Closing activity W",
+          "CS: Closing activity W"}},
+
+        {"cancel before run: Close runs at the cancellation, Execute never",
+         [] {
+             auto a = MakeProbe("A");
+             auto b = MakeProbe("B");
+             auto p = MakeProbe("P", true);
+             p->declared = {a, b};
+             p->onExecute = [](Probe& self, const ContextPtr& ctx) {
+                 auto cancelOthers = CompletionCallback::Bind<&Probe::CancelOthers>(self.SharedAs<Probe>());
+                 ctx->ScheduleActivity(self.declared[0], cancelOthers);
+                 ctx->ScheduleActivity(self.declared[1], cancelOthers);
+             };
+             auto instance = StartInstance(p);
+             instance->Run(0);
+             EXPECT_EQ(b->closes, 1);
+             EXPECT_TRUE(p->Context()->get_Children().empty());
+         },
+         {"CS: Executing activity P", "CS: Executing activity A", "CS: Closing activity B", "CS: Closing activity A"}},
+
+        {"the same element scheduled twice: pending once, the second close finds no callback",
+         [] {
+             auto x = MakeProbe("X");
+             auto p = MakeProbe("P");
+             p->declared = {x};
+             p->onExecute = [](Probe& self, const ContextPtr& ctx) {
+                 ctx->ScheduleActivity(self.declared[0], self.Callback());
+                 ctx->ScheduleActivity(self.declared[0], self.Callback());
+                 EXPECT_EQ(ctx->get_Pending().size(), 1u);
+                 EXPECT_EQ(ctx->get_Children().size(), 2u);
+             };
+             auto root = MakeParent("R", {p}, true);
+             auto instance = StartInstance(root);
+             instance->Run(0);
+             EXPECT_TRUE(instance->get_IsRunning());
+         },
+         {"CS: Executing activity R", "CS: Executing activity P", "CS: Executing activity X", "callback X",
+          "callback P", "CS: Closing activity P", "CS: Closing activity X", "CS: Executing activity X",
+          "CS: Closing activity X"}},
+
+        {"scheduling a null element changes nothing, not even the callback",
+         [] {
+             auto w = MakeProbe("W", true);
+             auto p = MakeProbe("P");
+             p->declared = {w};
+             p->onExecute = [](Probe& self, const ContextPtr& ctx) {
+                 ctx->ScheduleActivity(self.declared[0], self.Callback());
+                 ctx->ScheduleActivity(nullptr);
+                 EXPECT_TRUE(static_cast<bool>(ctx->get_Completion()));
+                 EXPECT_EQ(ctx->get_Children().size(), 1u);
+             };
+             StartInstance(p)->Run(0);
+         },
+         {"CS: Executing activity P", "CS: Executing activity W"}},
+
+        {"CancelChildren on an Executing context: it closes during the first child's cancellation",
+         [] {
+             auto w1 = MakeProbe("W1", true);
+             auto w2 = MakeProbe("W2", true);
+             auto p = MakeParent("P", {w1, w2});
+             auto root = MakeParent("R", {p}, true);
+             StartInstance(root)->Run(0);
+             gamecore::Trace("-- cancel");
+             p->Context()->CancelChildren();
+         },
+         {"CS: Executing activity R", "CS: Executing activity P", "CS: Executing activity W1",
+          "CS: Executing activity W2", "-- cancel", "callback P", "CS: Closing activity P", "CS: Closing activity W1",
+          "CS: Closing activity W2"}},
+
+        {"fault with running children: the subtree is marked Faulted, gives up its waits, closes nothing",
+         [] {
+             auto w1 = MakeProbe("W1", true);
+             auto w2 = MakeProbe("W2", true);
+             auto p = MakeParent("P", {w1, w2});
+             auto root = MakeParent("R", {p}, true);
+             auto instance = StartInstance(root);
+             instance->Run(0);
+             ContextPtr pc = p->Context();
+             ContextPtr c1 = w1->Context();
+             ContextPtr c2 = w2->Context();
+             gamecore::Trace("-- fault");
+             pc->Fault(gamecore::InvalidOperationError("boom"), p);
+             for (const auto& ctx : {pc, c1, c2}) {
+                 EXPECT_EQ(ctx->get_Status(), ActivityExecutionStatus::Faulted);
+                 EXPECT_TRUE(ctx->get_Bookmarks().empty());
+                 EXPECT_TRUE(ctx->get_Children().empty());
+             }
+             EXPECT_TRUE(w1->abandoned && w2->abandoned && p->abandoned);
+             EXPECT_EQ(w1->closes + w2->closes + p->closes, 0);
+             EXPECT_TRUE(root->Context()->get_Children().empty());
+             EXPECT_TRUE(instance->get_IsRunning());  // the root still waits on its bookmark
+         },
+         {"CS: Executing activity R", "CS: Executing activity P", "CS: Executing activity W1",
+          "CS: Executing activity W2", "-- fault",
+          "CS: Faulted activity P: System.InvalidOperationException: boom"}},
+
+        {"fault of a child still in the run queue: it is skipped when it comes up",
+         [] {
+             auto a = MakeProbe("A");
+             auto p = MakeProbe("P");
+             p->declared = {a};
+             p->onExecute = [](Probe& self, const ContextPtr& ctx) {
+                 ctx->ScheduleActivity(self.declared[0], self.Callback());
+                 gamecore::Throw<gamecore::ArgumentError>("bad {0}", 7);
+             };
+             auto root = MakeParent("R", {p}, true);
+             auto instance = StartInstance(root);
+             instance->Run(0);
+             EXPECT_EQ(instance->QueueLength(), 0u);
+             EXPECT_TRUE(instance->get_IsRunning());
+         },
+         {"CS: Executing activity R", "CS: Executing activity P",
+          "CS: Faulted activity P: System.ArgumentException: bad 7"}},
+
+        {"root fault: traced by the instance once; it stays running and runs nothing more",
+         [] {
+             auto root = MakeProbe("X");
+             root->onExecute = [](Probe&, const ContextPtr&) {
+                 gamecore::Throw<gamecore::InvalidOperationError>("no");
+             };
+             auto instance = StartInstance(root);
+             instance->Run(0);
+             instance->Run(0);
+             EXPECT_TRUE(instance->get_IsRunning());
+             EXPECT_EQ(WorkflowInstance::Running().size(), 1u);
+             EXPECT_EQ(instance->get_RootContext()->get_Status(), ActivityExecutionStatus::Faulted);
+             instance->Stop();
+         },
+         {"CS: Executing activity X", "Workflow Instance Faulted: X", "CS: Closing activity X"}},
+
+        {"a callback that throws inside the child's close faults the child, which is not closed",
+         [] {
+             auto a = MakeProbe("A");
+             auto p = MakeProbe("P", true);
+             p->declared = {a};
+             struct Thrower : gamecore::Object {
+                 void Fail(const ContextPtr&, const ElementPtr&) {
+                     gamecore::Throw<gamecore::InvalidOperationError>("callback failed");
+                 }
+             };
+             auto thrower = std::make_shared<Thrower>();
+             p->onExecute = [thrower](Probe& self, const ContextPtr& ctx) {
+                 ctx->ScheduleActivity(self.declared[0], CompletionCallback::Bind<&Thrower::Fail>(thrower));
+             };
+             StartInstance(p)->Run(0);
+             EXPECT_EQ(a->closes, 0);
+         },
+         {"CS: Executing activity P", "CS: Executing activity A",
+          "CS: Faulted activity A: System.InvalidOperationException: callback failed"}},
+
+        {"closing a bookmark twice changes nothing the second time",
+         [] {
+             auto w = MakeProbe("W", true);
+             auto root = MakeParent("R", {w}, true);
+             StartInstance(root)->Run(0);
+             auto bookmark = w->bookmark;
+             ContextPtr wc = w->Context();
+             bookmark->Close();
+             bookmark->Close();
+             EXPECT_EQ(wc->get_Status(), ActivityExecutionStatus::Closed);
+         },
+         {"CS: Executing activity R", "CS: Executing activity W", "callback W", "CS: Closing activity W"}},
+    };
+
+    for (const ContextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gamecore::InitializeModuleState();
+        Console().Clear();
+        c.run();
+        EXPECT_EQ(TakeTrace(), c.trace);
+    }
+}
+
+TEST_F(ContextRulesTest, DescendantClosesNormallyWhileItsLastChildIsMarkedFaulted) {
+    // P waits on its bookmark and on child Q; Q waits only for its child W. When P faults,
+    // W is marked first; Q then has nothing pending and closes normally before it is marked.
+    auto w = MakeProbe("W", true);
+    auto q = MakeParent("Q", {w});
+    auto p = MakeParent("P", {q}, true);
+    auto root = MakeParent("R", {p}, true);
+    StartInstance(root)->Run(0);
+    ContextPtr qc = q->Context();
+    Console().Clear();
+    p->Context()->Fault(gamecore::InvalidOperationError("x"), p);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"callback Q", "CS: Closing activity Q",
+                                                     "CS: Faulted activity P: System.InvalidOperationException: x"}));
+    EXPECT_EQ(qc->get_Status(), ActivityExecutionStatus::Faulted);
+    EXPECT_EQ(w->closes, 0);
+}
+
+}  // namespace
+}  // namespace gamecore::testing

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "workflow/StateGraph.h"
+#include "workflow/WorkflowFixture.h"
+
+namespace gamecore::testing {
+namespace {
+
+using GameCore::Workflow::Activities::Sequence;
+using GameCore::Workflow::Activities::State;
+using GameCore::Workflow::Activities::StateGraph;
+using GameCore::Workflow::Activities::Transition;
+
+constexpr const char* kState = "GameCore.Workflow.Activities.State : ";
+constexpr const char* kSequence = "GameCore.Workflow.Activities.Sequence";
+constexpr const char* kTransition = "GameCore.Workflow.Activities.Transition";
+
+std::string Exec(const std::string& text) { return "CS: Executing activity " + text; }
+std::string Close(const std::string& text) { return "CS: Closing activity " + text; }
+std::string StateText(const char* name) { return std::string(kState) + name; }
+
+std::shared_ptr<State> MakeState(const char* name, std::vector<ElementPtr> entry = {}, std::vector<ElementPtr> exit = {}) {
+    auto state = std::make_shared<State>(std::string(name));
+    state->get_Entry()->get_Children() = std::move(entry);
+    state->get_Exit()->get_Children() = std::move(exit);
+    return state;
+}
+
+std::shared_ptr<Transition> To(const char* target, ElementPtr trigger) {
+    return std::make_shared<Transition>(gamecore::NullableString(target), std::move(trigger));
+}
+
+struct GraphCase {
+    const char* name;
+    std::function<void()> run;
+    std::vector<std::string> trace;
+};
+
+struct StateGraphTest : WorkflowTest {};
+
+TEST_F(StateGraphTest, TableOfGraphRuns) {
+    const std::vector<GraphCase> cases = {
+        {"listeners still running at the win: the next state starts before the old exit",
+         [] {
+             auto w1 = MakeProbe("W1", true);
+             auto w2 = MakeProbe("W2", true);
+             auto s1 = MakeState("S1", {}, {MakeProbe("E")});
+             s1->get_Transitions() = {To("S2", w1), std::make_shared<Transition>(ElementPtr(w2))};
+             auto s2 = MakeState("S2", {MakeProbe("N")}, {});
+             s2->get_Transitions() = {To("S1", MakeProbe("W3", true))};
+             auto graph = std::make_shared<StateGraph>(std::string("G"));
+             graph->get_States() = {s1, s2};
+             graph->set_InitialState(std::string("S1"));
+             auto instance = StartInstance(graph);
+             instance->Run(0);
+             Console().Clear();
+             w1->Close();
+             instance->Run(0);
+             EXPECT_EQ(s1->get_NextState(), gamecore::NullableString("S2"));
+         },
+         {"CS: Stategraph G is transitioning from S1 to S2", Close(StateText("S1")), Close(kTransition),
+          Close("W2"), Close(kTransition), Close("W1"), Close("W1"),
+          // the run pass: the next state first, the old state's exit beside it
+          Exec(StateText("S2")), Exec(kSequence), Exec(kSequence), Exec("E"), Close("E"), Exec("N"),
+          Close(kSequence), Close("N"), Exec(kTransition), Exec("W3")}},
+
+        {"the winner alone: the exit completes before the next state starts",
+         [] {
+             auto w1 = MakeProbe("W1", true);
+             auto s1 = MakeState("S1", {}, {MakeProbe("E")});
+             s1->get_Transitions() = {To("S2", w1)};
+             auto s2 = MakeState("S2", {MakeProbe("N")}, {});
+             s2->get_Transitions() = {To("S1", MakeProbe("W3", true))};
+             auto graph = std::make_shared<StateGraph>(std::string("G"));
+             graph->get_States() = {s1, s2};
+             graph->set_InitialState(std::string("S1"));
+             auto instance = StartInstance(graph);
+             instance->Run(0);
+             Console().Clear();
+             w1->Close();
+             instance->Run(0);
+         },
+         {Close(kTransition), Close("W1"), Close("W1"), Exec(kSequence), Exec("E"),
+          // the exit's last child closes: the exit, then the state, then the graph moves on
+          "CS: Stategraph G is transitioning from S1 to S2", Close(StateText("S1")), Close(kSequence), Close("E"),
+          Exec(StateText("S2")), Exec(kSequence), Exec("N"), Close(kSequence), Close("N"), Exec(kTransition),
+          Exec("W3")}},
+
+        {"a listener that completes is traced and not restarted; the state keeps waiting",
+         [] {
+             auto listener = MakeProbe("L", true);
+             auto s1 = MakeState("S1");
+             s1->get_Transitions() = {std::make_shared<Transition>(ElementPtr(listener)), To("S2", MakeProbe("W", true))};
+             auto graph = std::make_shared<StateGraph>(std::string("G"));
+             graph->get_States() = {s1, MakeState("S2")};
+             graph->set_InitialState(std::string("S1"));
+             auto instance = StartInstance(graph);
+             instance->Run(0);
+             Console().Clear();
+             listener->Close();
+             instance->Run(0);
+             EXPECT_FALSE(s1->get_NextState().has_value());
+         },
+         {"Trying to transition to ", Close(kTransition), Close("L"), Close("L")}},
+
+        {"the final state runs only its entry, then the graph completes",
+         [] {
+             auto s1 = MakeState("S1");
+             s1->get_Transitions() = {To("End", nullptr)};
+             auto end = MakeState("End", {MakeProbe("F")}, {MakeProbe("X")});
+             end->get_Transitions() = {To("S1", MakeProbe("never", true))};
+             auto graph = std::make_shared<StateGraph>(std::string("G"));
+             graph->get_States() = {s1, end};
+             graph->set_InitialState(std::string("S1"));
+             graph->set_FinalState(std::string("End"));
+             auto instance = StartInstance(graph);
+             instance->Run(0);
+             EXPECT_FALSE(instance->get_IsRunning());
+         },
+         {Exec("GameCore.Workflow.Activities.StateGraph"), Exec(StateText("S1")), Exec(kSequence), Close(kSequence),
+          Exec(kTransition), Close(kTransition), Exec(kSequence), "CS: Stategraph G is transitioning from S1 to End",
+          Close(StateText("S1")), Close(kSequence), Exec(kSequence), Exec("F"), "CS: Stategraph G is complete",
+          Close("GameCore.Workflow.Activities.StateGraph"),
+          "Workflow Instance Completed: GameCore.Workflow.Activities.StateGraph",
+          Close("GameCore.Workflow.Activities.StateGraph"), Close(kSequence), Close("F")}},
+
+        {"a transition to a missing state: the exit runs, no transition trace, the graph stays open",
+         [] {
+             auto s1 = MakeState("S1", {}, {MakeProbe("E")});
+             s1->get_Transitions() = {To("Nowhere", nullptr)};
+             auto graph = std::make_shared<StateGraph>(std::string("G"));
+             graph->get_States() = {s1, MakeState("S2")};
+             graph->set_InitialState(std::string("S1"));
+             auto instance = StartInstance(graph);
+             instance->Run(0);
+             EXPECT_TRUE(instance->get_IsRunning());
+             EXPECT_EQ(instance->get_RootContext()->get_Status(), ActivityExecutionStatus::Executing);
+         },
+         {Exec("GameCore.Workflow.Activities.StateGraph"), Exec(StateText("S1")), Exec(kSequence), Close(kSequence),
+          Exec(kTransition), Close(kTransition), Exec(kSequence), Exec("E"), Close(StateText("S1")), Close(kSequence),
+          Close("E")}},
+
+        {"a graph with no states completes as soon as it executes",
+         [] {
+             auto instance = StartInstance(std::make_shared<StateGraph>(std::string("G")));
+             instance->Run(0);
+         },
+         {Exec("GameCore.Workflow.Activities.StateGraph"), Close("GameCore.Workflow.Activities.StateGraph"),
+          "Workflow Instance Completed: GameCore.Workflow.Activities.StateGraph",
+          Close("GameCore.Workflow.Activities.StateGraph")}},
+    };
+
+    for (const GraphCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gamecore::InitializeModuleState();
+        Console().Clear();
+        c.run();
+        EXPECT_EQ(TakeTrace(), c.trace);
+    }
+}
+
+TEST_F(StateGraphTest, StateEnteredAgainStartsFreshAndBuildGraphAppends) {
+    struct Built : StateGraph {
+        using StateGraph::StateGraph;
+        int builds = 0;
+        void BuildGraph() override {
+            ++builds;
+            get_States().push_back(MakeState("S"));
+        }
+    };
+    auto graph = std::make_shared<Built>(std::string("G"));
+    graph->set_InitialState(std::string("S"));
+    auto instance = StartInstance(graph);
+    instance->Run(0);  // the one state has no transitions: it ends, the graph has run every state
+    EXPECT_FALSE(instance->get_IsRunning());
+    instance->Start();
+    EXPECT_EQ(graph->builds, 2);
+    EXPECT_EQ(graph->get_States().size(), 2u);
+}
+
+}  // namespace
+}  // namespace gamecore::testing

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "activities/components/Timer.h"
+#include "core/Errors.h"
+#include "engine/world/Simulation.h"
+#include "workflow/Arguments.h"
+#include "workflow/Sequence.h"
+#include "workflow/Timer.h"
+#include "workflow/WorkflowFixture.h"
+#include "workflow/WorkflowState.h"
+
+namespace gamecore::testing {
+namespace {
+
+using GameCore::Timers::ElapsedEventArgs;
+using GameCore::Timers::StopWatch;
+using GameCore::Timers::Timer;
+
+void SetClock(double seconds) {
+    gchost::TheWorld().clock.seconds = seconds;
+    gchost::TheWorld().clock.ticks = static_cast<int64_t>(std::llround(seconds * 1000.0));
+}
+
+/// Records which timers fired, in order; optionally fails on one of them.
+struct Recorder : gamecore::Object {
+    std::vector<Timer*> fired;
+    Timer* failOn = nullptr;
+    std::vector<std::shared_ptr<Timer>> watched;
+    void OnElapsed(const std::shared_ptr<Timer>& sender, const std::shared_ptr<ElapsedEventArgs>&) {
+        fired.push_back(sender.get());
+        if (sender.get() == failOn) gamecore::Throw<gamecore::InvalidOperationError>("handler failed");
+    }
+    std::shared_ptr<Timer> Make(float interval) {
+        auto timer = std::make_shared<Timer>(interval);
+        timer->add_Elapsed<&Recorder::OnElapsed>(this);
+        watched.push_back(timer);
+        return timer;
+    }
+    ~Recorder() override {
+        for (const auto& timer : watched) timer->remove_Elapsed<&Recorder::OnElapsed>(this);
+    }
+};
+
+std::vector<float> Dues() {
+    std::vector<float> dues;
+    for (const auto& pair : gamecore::Workflow().timerQueue) dues.push_back(pair.due);
+    return dues;
+}
+
+struct TimerTest : WorkflowTest {};
+
+TEST_F(TimerTest, QueueKeepsLatestFirstAndFiresDuePairsInOrder) {
+    Recorder recorder;
+    auto t5 = recorder.Make(5), t10 = recorder.Make(10), t20 = recorder.Make(20);
+    Timer::Enqueue(10, t10);
+    Timer::Enqueue(5, t5);
+    Timer::Enqueue(20, t20);
+    EXPECT_EQ(Dues(), (std::vector<float>{20, 10, 5}));
+    Timer::Update(10.5f);
+    EXPECT_EQ(recorder.fired, (std::vector<Timer*>{t5.get(), t10.get()}));
+    EXPECT_EQ(Dues(), (std::vector<float>{20}));
+    Timer::Update(20.0f);  // due exactly now: waits for a later frame
+    EXPECT_EQ(recorder.fired.size(), 2u);
+}
+
+TEST_F(TimerTest, EqualDueTimesFireInReverseOrderOfQueuing) {
+    Recorder recorder;
+    auto a = recorder.Make(1), b = recorder.Make(1);
+    Timer::Enqueue(1, a);
+    Timer::Enqueue(1, b);
+    Timer::Update(2);
+    EXPECT_EQ(recorder.fired, (std::vector<Timer*>{b.get(), a.get()}));
+}
+
+TEST_F(TimerTest, StoppedTimersAreDroppedWithoutFiringAndEnablingTwiceChangesNothing) {
+    Recorder recorder;
+    auto timer = recorder.Make(1);
+    timer->Start();  // from disabled: two pairs with the same due time
+    EXPECT_EQ(Dues().size(), 2u);
+    timer->set_Enabled(true);  // already enabled: not even re-scheduled
+    EXPECT_EQ(Dues().size(), 2u);
+    timer->Stop();
+    Timer::Update(5);
+    EXPECT_TRUE(recorder.fired.empty());
+    EXPECT_TRUE(Dues().empty());
+}
+
+TEST_F(TimerTest, AFailingHandlerDropsItsPairAndTheOthersStayQueued) {
+    Recorder recorder;
+    auto early = recorder.Make(1), failing = recorder.Make(2), late = recorder.Make(3);
+    recorder.failOn = failing.get();
+    Timer::Enqueue(1, early);
+    Timer::Enqueue(2, failing);
+    Timer::Enqueue(3, late);
+    EXPECT_THROW(Timer::Update(2.5f), gamecore::InvalidOperationError);
+    EXPECT_EQ(Dues(), (std::vector<float>{3}));
+    Timer::Update(2.5f);  // the failed pair is not fired again
+    EXPECT_EQ(recorder.fired, (std::vector<Timer*>{early.get(), failing.get()}));
+    Timer::Update(4);
+    EXPECT_EQ(recorder.fired.back(), late.get());
+}
+
+TEST_F(TimerTest, RegistryListsLiveTimersAndKeepsNoneAlive) {
+    auto& registry = gamecore::Workflow().timerRegistry;
+    registry.clear();
+    std::weak_ptr<Timer> weak;
+    {
+        auto a = std::make_shared<Timer>(1);
+        auto b = std::make_shared<Timer>(1);
+        weak = a;
+        EXPECT_EQ(registry.size(), 2u);
+        b->Dispose();
+        b->Dispose();
+        EXPECT_EQ(registry.size(), 1u);
+    }
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(registry.empty());
+}
+
+TEST_F(TimerTest, TimerActivityClosesInTheFirstFrameAfterItsDuration) {
+    SetClock(100);
+    auto duration = std::make_shared<GameCore::Workflow::Variable<float>>(3.0f);
+    auto timer = std::make_shared<GameCore::Activities::Components::Timer>(
+        std::make_shared<GameCore::Workflow::InArgument<float>>(duration));
+    auto root = MakeParent("R", {timer}, true);
+    StartInstance(root)->Run(0);
+    Console().Clear();
+    for (double now : {101.0, 103.0}) {
+        SetClock(now);
+        Timer::Update(static_cast<float>(now));
+    }
+    EXPECT_TRUE(Console().lines.empty());
+    SetClock(103.25);
+    Timer::Update(103.25f);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"callback GameCore.Activities.Components.Timer",
+                                                     "CS: Closing activity GameCore.Activities.Components.Timer",
+                                                     "CS: Closing activity GameCore.Activities.Components.Timer"}));
+    EXPECT_TRUE(Dues().empty());  // the second pair was neutralised by Stop and dropped
+}
+
+TEST_F(TimerTest, AFaultedTimerActivityGivesUpItsTimerWithoutClosing) {
+    SetClock(10);
+    auto timer = std::make_shared<GameCore::Activities::Components::Timer>(
+        std::make_shared<GameCore::Workflow::InArgument<float>>(std::make_shared<GameCore::Workflow::Variable<float>>(1.0f)));
+    auto parent = MakeParent("P", {timer});
+    StartInstance(MakeParent("R", {parent}, true))->Run(0);
+    ASSERT_FALSE(Dues().empty());
+    parent->Context()->Fault(gamecore::InvalidOperationError("x"), parent);
+    Console().Clear();
+    Timer::Update(20);
+    EXPECT_TRUE(Console().lines.empty());  // never fires, never closes
+    EXPECT_FALSE(timer->get_Timer()->get_Enabled());
+}
+
+TEST_F(TimerTest, StopWatchCountsSimulationTicks) {
+    SetClock(1.0);
+    StopWatch watch;
+    watch.Start();
+    watch.Reset();  // ignored while running
+    SetClock(2.5);
+    watch.Stop();
+    EXPECT_EQ(watch.get_ElapsedTicks(), 1500u);
+    EXPECT_FLOAT_EQ(watch.get_ElapsedSeconds(), 1.5f);
+    SetClock(3.0);
+    watch.Start();
+    SetClock(3.5);
+    EXPECT_EQ(watch.get_ElapsedTicks(), 2000u);
+    watch.Stop();
+    watch.Reset();
+    EXPECT_EQ(watch.get_ElapsedTicks(), 0u);
+
+    // Past 2^31 milliseconds the count stays a large positive number.
+    watch.Start();
+    SetClock(3.5 + 3000000.0);
+    EXPECT_EQ(watch.get_ElapsedTicks(), 3000000000u);
+    EXPECT_EQ(GameCore::Simulation::GetTickDifference(0), static_cast<uint32_t>(3000003500u));
+}
+
+}  // namespace
+}  // namespace gamecore::testing
