@@ -10,6 +10,7 @@
 #include "world/AttributeDatabase.h"
 #include "world/Instances.h"
 #include "world/Objects.h"
+#include "world/PacketStore.h"
 #include "world/Services.h"
 
 namespace gchost {
@@ -36,6 +37,7 @@ struct World {
     AttributeDatabase attributes;
     InstanceState instances;
     ServicesState services;
+    PacketState packets;  // the packet store's counts and the answers handed over
     std::vector<void*> pendingLoads;                                // collections loading asynchronously
     std::vector<std::unique_ptr<HostAttribute>> attributeGraveyard;  // removed attributes' storage
 };
