@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "runtime/HostApp.h"
+#include "server/GameServerDriver.h"
+#include "world/World.h"
 
 namespace gchost {
 
@@ -13,7 +15,7 @@ namespace {
 
 // Until the scenario loader is wired in: the file must be a readable JSON object, and
 // nothing of it reaches the world.
-void CheckScenarioFile(const std::string& path, HostContext&) {
+void CheckScenarioFile(const std::string& path, HostContext& context) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read scenario " + path);
     std::ostringstream text;
@@ -21,6 +23,11 @@ void CheckScenarioFile(const std::string& path, HostContext&) {
     nlohmann::json scenario = nlohmann::json::parse(text.str(), nullptr, false);
     if (scenario.is_discarded()) throw std::runtime_error("scenario " + path + " is not valid JSON");
     if (!scenario.is_object()) throw std::runtime_error("scenario " + path + " is not a JSON object");
+    // The game-server stand-in: its reply delay, reward settings and scripted notices.
+    if (scenario.contains("server")) {
+        TheWorld().server.Configure(scenario["server"]);
+        context.AddDriver(MakeGameServerDriver());
+    }
 }
 
 }  // namespace

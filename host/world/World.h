@@ -12,6 +12,7 @@
 #include "world/Objects.h"
 #include "world/PacketStore.h"
 #include "world/Services.h"
+#include "server/GameServer.h"
 
 namespace gchost {
 
@@ -38,6 +39,7 @@ struct World {
     InstanceState instances;
     ServicesState services;
     PacketState packets;  // the packet store's counts and the answers handed over
+    GameServer server;    // the game-server stand-in
     std::vector<void*> pendingLoads;                                // collections loading asynchronously
     std::vector<std::unique_ptr<HostAttribute>> attributeGraveyard;  // removed attributes' storage
 };
