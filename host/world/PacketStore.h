@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -115,7 +116,17 @@ T GetField(void* self, const char* field) {
     if (value == nullptr) return T{};
     if (const auto* flag = std::get_if<bool>(value)) return static_cast<T>(*flag ? 1 : 0);
     if (const auto* number = std::get_if<int64_t>(value)) return static_cast<T>(*number);
-    if (const auto* real = std::get_if<double>(value)) return static_cast<T>(*real);
+    if (const auto* real = std::get_if<double>(value)) {
+        if constexpr (std::is_floating_point_v<T>) {
+            return static_cast<T>(*real);
+        } else {
+            // A real read through an integer getter of another class: clamped, NaN as 0.
+            if (!(*real == *real)) return T{};
+            if (*real <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+            if (*real >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+            return static_cast<T>(*real);
+        }
+    }
     return T{};
 }
 }  // namespace packetstore

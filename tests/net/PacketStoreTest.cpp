@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <nlohmann/json.hpp>
 
 #include "net/Accolades.h"
@@ -184,6 +185,10 @@ TEST_F(PacketStoreTest, UnknownAndNullPointersAreAnsweredWithZero) {
     EXPECT_EQ(bogus->GetEventTimeout(), nullptr);
     EXPECT_FALSE(gchost::CopyPacket(&notARecord).has_value());
     EXPECT_FALSE(gchost::CopyPacket(nullptr).has_value());
+    // One record read through another class's getter of the same name and another type.
+    auto figure = std::make_shared<Interop::PerformanceInfo>();
+    figure->set_Percentage(1e30f);
+    EXPECT_EQ(gchost::packetstore::GetField<int32_t>(figure->Pointer(), "Percentage"), INT32_MAX) << "clamped, never undefined";
     auto owned = std::make_shared<Interop::VehicleInfo>(Vornic::ExposeTag_InitOwned{}, &notARecord);
     owned.reset();
     EXPECT_EQ(World().objects.BadReleases(), 1u) << "an unknown release is refused and counted";
