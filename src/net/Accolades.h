@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,36 @@ public:
     GC_FACADE_FIELD(int32_t, LuckyDrawDrawCount, Interop__Accolades__LuckyDrawDrawCount__674, Interop__Accolades__LuckyDrawDrawCount__673)
     GC_FACADE_FIELD(bool, LuckyBoxWon, Interop__Accolades__LuckyBoxWon__676, Interop__Accolades__LuckyBoxWon__675)
 };
+
+/// The accolades of a verdict as the record is filled from them: names of the reward
+/// enumerations already turned into text.
+struct AccoladesValues {
+    struct Reward {
+        int32_t rep = 0;
+        int32_t tokens = 0;
+    };
+    struct LuckyDraw {
+        gamecore::NullableString cardSet;
+        int32_t cardCount = 0;
+        int32_t drawsAllowed = 0;
+    };
+    struct Item {
+        std::string rewardTypeName = "None";
+        std::string rewardCategoryName = "Base";
+        int32_t repPart = 0;
+        int32_t tokenPart = 0;
+    };
+    std::optional<Reward> finalRewards;
+    std::optional<Reward> originalRewards;
+    bool hasLeveledUp = false;
+    std::optional<LuckyDraw> luckyDraw;
+    std::vector<Item> rewardInfo;
+};
+
+/// Writes the accolades into a record in the record's order: final, original, levelled
+/// up, lucky draw, then per item its reputation line and its token line (a part not 0
+/// gives its line; both 0 give none). A lucky draw without a card set sends the empty text.
+void FillAccolades(Accolades& record, const AccoladesValues& values);
 
 /// The two lines one server reward part can give: its reputation and its tokens.
 enum class RewardLine { kReputation, kTokens };

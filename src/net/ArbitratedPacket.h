@@ -37,6 +37,32 @@ public:
     GC_FACADE_FIELD(float, TimeDiff, Interop__EntrantArbitratedPacket__TimeDiff__735, Interop__EntrantArbitratedPacket__TimeDiff__734)
     GC_FACADE_FIELD(bool, IsLocal, Interop__EntrantArbitratedPacket__IsLocal__737, Interop__EntrantArbitratedPacket__IsLocal__736)
     GC_FACADE_FIELD(bool, HasArbitrated, Interop__EntrantArbitratedPacket__HasArbitrated__739, Interop__EntrantArbitratedPacket__HasArbitrated__738)
+
+    struct Values {
+        int64_t personaId = 0;
+        gamecore::NullableString personaName;
+        gamecore::NullableString motto;  // a driver without one: null crosses as the empty text
+        bool hasArbitrated = false;
+        GameCore::FinishReason finishReason = GameCore::FinishReason::kReason_Unknown;
+        uint32_t rank = 0, level = 0, iconIndex = 0;
+        bool isLocal = false;
+        float eventDurationSeconds = 0;
+    };
+    /// The values every mode's line carries, in the line's order: persona id, name, motto,
+    /// arbitration flag, finish reason, rank, level, icon, local flag, event duration. The
+    /// power-ups and the vehicle record follow, from the engine and the driver.
+    void WriteCommon(const Values& v) {
+        set_PersonaId(v.personaId);
+        SetPersonaName(v.personaName);
+        SetMotto(v.motto ? v.motto : gamecore::NullableString(std::string()));
+        set_HasArbitrated(v.hasArbitrated);
+        set_FinishReason(v.finishReason);
+        set_Rank(v.rank);
+        set_Level(v.level);
+        set_IconIndex(v.iconIndex);
+        set_IsLocal(v.isLocal);
+        set_EventDuration(v.eventDurationSeconds);
+    }
 };
 
 class ArbitratedPacket : public ISerializable {

@@ -37,6 +37,15 @@ public:
     GC_NET_SETTER(GameCore::FinishReason, FinishReason, GameCore__Arbitration__Packet__FinishReason__487)
     GC_NET_SETTER(int64_t, PersonaId, GameCore__Arbitration__Packet__PersonaId__488)
     GC_NET_SETTER(uint32_t, Rank, GameCore__Arbitration__Packet__Rank__489)
+
+    /// The values every record carries, written in the record's order: PersonaId, Rank,
+    /// EventDurationInMilliseconds, FinishReason.
+    void WriteCommon(int64_t personaId, uint32_t rank, uint32_t eventDurationInMilliseconds, GameCore::FinishReason reason) {
+        set_PersonaId(personaId);
+        set_Rank(rank);
+        set_EventDurationInMilliseconds(eventDurationInMilliseconds);
+        set_FinishReason(reason);
+    }
 };
 
 class PursuitPacket : public Packet {
@@ -59,6 +68,25 @@ public:
     GC_NET_SETTER(int32_t, RoadBlocksDodged, GameCore__Arbitration__PursuitPacket__RoadBlocksDodged__499)
     GC_NET_SETTER(int32_t, SpikeStripsDodged, GameCore__Arbitration__PursuitPacket__SpikeStripsDodged__500)
     GC_NET_SETTER(float, LongestJumpDuration, GameCore__Arbitration__PursuitPacket__LongestJumpDuration__501)
+
+    struct Values {
+        float topSpeed = 0, longestJumpDuration = 0, heat = 0;
+        int32_t copsDeployed = 0, copsDisabled = 0, copsRammed = 0, costToState = 0, infractions = 0, roadBlocksDodged = 0,
+                spikeStripsDodged = 0;
+    };
+    /// A pursuit's own values in the record's order, after WriteCommon.
+    void WritePursuit(const Values& v) {
+        set_TopSpeed(v.topSpeed);
+        set_LongestJumpDuration(v.longestJumpDuration);
+        set_CopsDeployed(v.copsDeployed);
+        set_CopsDisabled(v.copsDisabled);
+        set_CopsRammed(v.copsRammed);
+        set_CostToState(v.costToState);
+        set_Heat(v.heat);
+        set_Infractions(v.infractions);
+        set_RoadBlocksDodged(v.roadBlocksDodged);
+        set_SpikeStripsDodged(v.spikeStripsDodged);
+    }
 };
 
 class RoutePacket : public Packet {
@@ -83,6 +111,23 @@ public:
     static float BestLapMilliseconds(uint32_t milliseconds) {
         return static_cast<float>(static_cast<double>(milliseconds));
     }
+
+    struct Values {
+        float fractionCompleted = 0;
+        uint32_t bestLapDurationInMilliseconds = 0;
+        float topSpeed = 0, longestJumpDuration = 0;
+        ::PerfectStart perfectStart = static_cast<::PerfectStart>(0xFFFFFFFFu);
+        int32_t numberOfCollisions = 0;
+    };
+    /// A route race's own values in the record's order, after WriteCommon.
+    void WriteRoute(const Values& v) {
+        set_FractionCompleted(v.fractionCompleted);
+        set_BestLapDurationInMilliseconds(BestLapMilliseconds(v.bestLapDurationInMilliseconds));
+        set_TopSpeed(v.topSpeed);
+        set_LongestJumpDuration(v.longestJumpDuration);
+        set_PerfectStart(v.perfectStart);
+        set_NumberOfCollisions(v.numberOfCollisions);
+    }
 };
 
 class TeamEscapePacket : public Packet {
@@ -101,6 +146,21 @@ public:
     GC_NET_SETTER(int32_t, NumberOfCollisions, GameCore__Arbitration__TeamEscapePacket__NumberOfCollisions__515)
     GC_NET_SETTER(::PerfectStart, PerfectStart, GameCore__Arbitration__TeamEscapePacket__PerfectStart__516)
     GC_NET_SETTER(int32_t, Strikes, GameCore__Arbitration__TeamEscapePacket__Strikes__517)
+
+    struct Values {
+        float fractionCompleted = 0, topSpeed = 0, longestJumpDuration = 0;
+        ::PerfectStart perfectStart = static_cast<::PerfectStart>(0xFFFFFFFFu);
+        int32_t numberOfCollisions = 0, strikes = 0;
+    };
+    /// A team escape's own values in the record's order, after WriteCommon.
+    void WriteTeamEscape(const Values& v) {
+        set_FractionCompleted(v.fractionCompleted);
+        set_TopSpeed(v.topSpeed);
+        set_LongestJumpDuration(v.longestJumpDuration);
+        set_PerfectStart(v.perfectStart);
+        set_NumberOfCollisions(v.numberOfCollisions);
+        set_Strikes(v.strikes);
+    }
 };
 
 }  // namespace GameCore::Arbitration

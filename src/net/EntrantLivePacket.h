@@ -31,6 +31,31 @@ public:
     GC_FACADE_FIELD(GameCore::FinishReason, FinishReason, Interop__EntrantLivePacket__FinishReason__598,
                     Interop__EntrantLivePacket__FinishReason__597)
     GC_FACADE_FIELD(bool, IsLocal, Interop__EntrantLivePacket__IsLocal__600, Interop__EntrantLivePacket__IsLocal__599)
+
+    struct Values {
+        gamecore::NullableString personaName;
+        int64_t personaId = 0;
+        GameCore::FinishReason finishReason = GameCore::FinishReason::kReason_Unknown;
+        uint32_t rank = 0;
+        bool isLocal = false;
+    };
+    /// The shared values of a line in the route and null order: name, persona id, finish
+    /// reason, rank, local flag.
+    void WriteCommon(const Values& v) {
+        SetPersonaName(v.personaName);
+        set_PersonaId(v.personaId);
+        set_FinishReason(v.finishReason);
+        set_Rank(v.rank);
+        set_IsLocal(v.isLocal);
+    }
+    /// The same values in the team-escape order: persona id before the name.
+    void WriteCommonPersonaFirst(const Values& v) {
+        set_PersonaId(v.personaId);
+        SetPersonaName(v.personaName);
+        set_FinishReason(v.finishReason);
+        set_Rank(v.rank);
+        set_IsLocal(v.isLocal);
+    }
 };
 
 class RouteEntrantLivePacket : public EntrantLivePacket {
