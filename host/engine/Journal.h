@@ -45,6 +45,11 @@ void* FindEngineFunction(std::string_view name);
 // ---- argument text for the journal ----
 inline std::string Describe(const char* text) { return text ? "\"" + std::string(text) + "\"" : "null"; }
 inline std::string Describe(bool value) { return value ? "true" : "false"; }
+inline std::string Describe(double value) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    return buffer;
+}
 inline std::string Describe(float value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", value);

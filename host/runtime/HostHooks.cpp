@@ -1,12 +1,15 @@
 // Where the other parts of the host plug into gamecore-host. Each hook is one line here.
 
 #include <nlohmann/json.hpp>
+#include <fstream>
 #include <ostream>
 
 #include "runtime/EngineDriver.h"
 #include "runtime/HostApp.h"
 #include "scenario/Scenario.h"
+#include "server/GameServerDriver.h"
 #include "world/SessionStep.h"
+#include "world/World.h"
 
 namespace gchost {
 
@@ -30,6 +33,13 @@ private:
 // Fills the world with the scenario's attribute database and instances.
 void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
     context.AddDriver(std::make_unique<ScenarioReport>(LoadScenarioFile(path).Text()));
+    // The game-server stand-in: its reply delay, reward settings and scripted notices.
+    std::ifstream file(path, std::ios::binary);
+    nlohmann::json scenario = nlohmann::json::parse(file, nullptr, false);
+    if (scenario.is_object() && scenario.contains("server")) {
+        TheWorld().server.Configure(scenario["server"]);
+        context.AddDriver(MakeGameServerDriver());
+    }
 }
 
 }  // namespace

@@ -64,6 +64,11 @@ public:
     }
 
     [[nodiscard]] size_t Live(std::string_view kind) const;
+    /// Visits every live object.
+    template <typename F>
+    void ForEach(F&& visit) const {
+        for (const auto& [pointer, object] : live_) visit(*object);
+    }
     [[nodiscard]] size_t Made(std::string_view kind) const { return Lookup(made_, kind); }
     [[nodiscard]] size_t Released(std::string_view kind) const { return Lookup(released_, kind); }
     [[nodiscard]] size_t BadReleases() const { return badReleases_; }

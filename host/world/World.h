@@ -12,8 +12,10 @@
 #include "world/Gameplay.h"
 #include "world/Instances.h"
 #include "world/Objects.h"
+#include "world/PacketStore.h"
 #include "world/Services.h"
 #include "world/Session.h"
+#include "server/GameServer.h"
 
 namespace gchost {
 
@@ -40,6 +42,8 @@ struct World {
     AttributeDatabase attributes;
     InstanceState instances;
     ServicesState services;
+    PacketState packets;  // the packet store's counts and the answers handed over
+    GameServer server;    // the game-server stand-in
     std::vector<void*> pendingLoads;                                // collections loading asynchronously
     std::vector<std::unique_ptr<HostAttribute>> attributeGraveyard;  // removed attributes' storage
     // Events, definitions, opponents and objectives; the session services.

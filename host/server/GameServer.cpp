@@ -1,0 +1,334 @@
+#include "server/GameServer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include "scenario/Scenario.h"
+
+namespace gchost {
+
+namespace {
+
+constexpr const char kInstanceNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+template <typename T>
+T Clamp(int64_t value) {
+    return static_cast<T>(std::clamp<int64_t>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
+
+/// A single-precision count of milliseconds as the server's unsigned count: rounded,
+/// negative and NaN as 0, beyond the range as the largest count.
+uint32_t Milliseconds(double value) {
+    if (!(value > 0)) return 0;
+    if (value >= 4294967295.0) return 4294967295u;
+    return static_cast<uint32_t>(std::floor(value + 0.5));
+}
+
+std::string Real(double value) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(static_cast<float>(value)));
+    return buffer;
+}
+
+void Add(pugi::xml_node parent, const char* name, const std::string& text) { parent.append_child(name).text().set(text.c_str()); }
+void Add(pugi::xml_node parent, const char* name, int64_t value) { Add(parent, name, std::to_string(value)); }
+void AddNil(pugi::xml_node parent, const char* name) { parent.append_child(name).append_attribute("i:nil").set_value("true"); }
+
+pugi::xml_node Root(pugi::xml_document& document, const std::string& name) {
+    pugi::xml_node root = document.append_child(name.c_str());
+    root.append_attribute("xmlns").set_value(kEventNamespace);
+    root.append_attribute("xmlns:i").set_value(kInstanceNamespace);
+    return root;
+}
+
+std::string Text(const pugi::xml_document& document) {
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
+void AddEntrantResult(pugi::xml_node item, const RecordData& record) {
+    Add(item, "EventDurationInMilliseconds", Clamp<uint32_t>(record.Int("EventDurationInMilliseconds")));
+    Add(item, "FinishReason", Clamp<int32_t>(record.Int("FinishReason")));
+    Add(item, "PersonaId", record.Int("PersonaId"));
+    Add(item, "Ranking", Clamp<int32_t>(record.Int("Rank")));
+}
+
+void AddReward(pugi::xml_node parent, const char* name, int64_t rep, int64_t tokens) {
+    pugi::xml_node reward = parent.append_child(name);
+    Add(reward, "Rep", Clamp<int32_t>(rep));
+    Add(reward, "Tokens", Clamp<int32_t>(tokens));
+}
+
+void AddRewardPart(pugi::xml_node list, const ServerRewardPart& part) {
+    pugi::xml_node item = list.append_child("RewardPart");
+    Add(item, "RepPart", part.rep);
+    Add(item, "RewardCategory", part.category);
+    Add(item, "RewardType", part.type);
+    Add(item, "TokenPart", part.tokens);
+}
+
+void AddAccolades(pugi::xml_node root, const RecordData& local, const std::string& verdictRoot, const ServerRewards& rewards) {
+    const int64_t rank = local.Int("Rank");
+    auto byRank = [rank](const std::vector<int32_t>& table) -> int64_t {
+        return rank >= 1 && static_cast<uint64_t>(rank) <= table.size() ? table[static_cast<size_t>(rank - 1)] : 0;
+    };
+    const int64_t rep = byRank(rewards.rankRep);
+    const int64_t tokens = byRank(rewards.rankTokens);
+
+    pugi::xml_node accolades = root.append_child("Accolades");
+    AddReward(accolades, "FinalRewards", int64_t{rewards.originalRep} + rep, int64_t{rewards.originalTokens} + tokens);
+    Add(accolades, "HasLeveledUp", std::string(rewards.hasLeveledUp ? "true" : "false"));
+    if (rewards.luckyDraw) {
+        pugi::xml_node draw = accolades.append_child("LuckyDrawDef");
+        draw.append_attribute("xmlns:b").set_value(kLuckyDrawNamespace);
+        Add(draw, "b:CardCount", rewards.luckyDraw->cardCount);
+        Add(draw, "b:CardSet", rewards.luckyDraw->cardSet);
+        Add(draw, "b:DrawsAllowed", rewards.luckyDraw->drawsAllowed);
+    } else {
+        AddNil(accolades, "LuckyDrawDef");
+    }
+    AddReward(accolades, "OriginalRewards", rewards.originalRep, rewards.originalTokens);
+    pugi::xml_node list = accolades.append_child("RewardInfo");
+    if (rep != 0 || tokens != 0) {
+        // The rank part: a pursuit is paid for how it ended, a race for the place.
+        ServerRewardPart part;
+        if (verdictRoot == "PursuitEventResult") {
+            part.type = local.Int("FinishReason") == 0x102 ? "Evaded" : "Busted";
+            part.category = "Pursuit";
+        } else {
+            part.type = rank >= 1 && rank <= 4 ? "Player" + std::to_string(rank) : "Finished";
+            part.category = "Rank";
+        }
+        part.rep = Clamp<int32_t>(rep);
+        part.tokens = Clamp<int32_t>(tokens);
+        AddRewardPart(list, part);
+    }
+    for (const ServerRewardPart& part : rewards.parts) AddRewardPart(list, part);
+}
+
+template <typename T>
+T Member(const nlohmann::json& object, const char* name, T fallback, const std::string& where) {
+    if (!object.contains(name)) return fallback;
+    try {
+        return object.at(name).get<T>();
+    } catch (const nlohmann::json::exception&) {
+        throw ScenarioError("server: " + where + name + " has the wrong type");
+    }
+}
+
+}  // namespace
+
+std::string GameServer::VerdictRoot(const std::string& recordClass) {
+    if (recordClass == "GameCore.Arbitration.RoutePacket") return "RouteEventResult";
+    if (recordClass == "GameCore.Arbitration.PursuitPacket") return "PursuitEventResult";
+    if (recordClass == "GameCore.Arbitration.TeamEscapePacket") return "TeamEscapeEventResult";
+    return {};
+}
+
+std::optional<std::string> GameServer::BuildVerdict(int64_t eventSessionId, const std::vector<RecordData>& records,
+                                                    const ServerRewards& rewards) {
+    if (records.empty()) return std::nullopt;
+    const std::string rootName = VerdictRoot(records.front().className);
+    if (rootName.empty()) return std::nullopt;
+
+    pugi::xml_document document;
+    pugi::xml_node root = Root(document, rootName);
+    AddAccolades(root, records.front(), rootName, rewards);
+    Add(root, "Durability", 0);
+    Add(root, "EventSessionId", eventSessionId);
+    if (rootName == "PursuitEventResult") {
+        const RecordData& local = records.front();
+        AddEntrantResult(root.append_child("Entrant"), local);
+        Add(root, "Evaded", std::string(local.Int("FinishReason") == 0x102 ? "true" : "false"));
+        Add(root, "Heat", Real(local.Real("Heat")));
+        return Text(document);
+    }
+    // The entrants in rank order; records of another mode are not this verdict's.
+    std::vector<const RecordData*> entrants;
+    for (const RecordData& record : records)
+        if (record.className == records.front().className) entrants.push_back(&record);
+    std::stable_sort(entrants.begin(), entrants.end(),
+                     [](const RecordData* a, const RecordData* b) { return a->Int("Rank") < b->Int("Rank"); });
+    const bool route = rootName == "RouteEventResult";
+    pugi::xml_node list = root.append_child("Entrants");
+    for (const RecordData* record : entrants) {
+        pugi::xml_node item = list.append_child(route ? "RouteEntrantResult" : "TeamEscapeEntrantResult");
+        AddEntrantResult(item, *record);
+        if (route) {
+            Add(item, "BestLapDurationInMilliseconds", Milliseconds(record->Real("BestLapDurationInMilliseconds")));
+            Add(item, "TopSpeed", Real(record->Real("TopSpeed")));
+        }
+    }
+    return Text(document);
+}
+
+std::string GameServer::BuildNotice(const ServerNotice& notice) {
+    pugi::xml_document document;
+    pugi::xml_node root = Root(document, notice.root);
+    if (notice.root == "AnnounceIncrement") {
+        Add(root, "AnnouncementId", notice.announcementId);
+        Add(root, "EventSessionId", notice.eventSessionId);
+        Add(root, "Increment", notice.increment);
+        Add(root, "PersonaId", notice.personaId);
+    } else {
+        Add(root, "EventSessionId", notice.eventSessionId);
+        if (notice.root == "EventTimingOut") Add(root, "TimeInMilliseconds", notice.timeInMilliseconds);
+    }
+    return Text(document);
+}
+
+void GameServer::Configure(const nlohmann::json& section) {
+    if (!section.is_object()) throw ScenarioError("server: the section is not an object");
+    replyAfterFrames = Member<int64_t>(section, "replyAfterFrames", replyAfterFrames, "");
+    if (replyAfterFrames < 0) throw ScenarioError("server: replyAfterFrames is negative");
+    if (section.contains("rewards")) {
+        const nlohmann::json& r = section.at("rewards");
+        if (!r.is_object()) throw ScenarioError("server: rewards is not an object");
+        rewards.rankRep = Member<std::vector<int32_t>>(r, "rankRep", {}, "rewards.");
+        rewards.rankTokens = Member<std::vector<int32_t>>(r, "rankTokens", {}, "rewards.");
+        rewards.originalRep = Member<int32_t>(r, "originalRep", 0, "rewards.");
+        rewards.originalTokens = Member<int32_t>(r, "originalTokens", 0, "rewards.");
+        rewards.hasLeveledUp = Member<bool>(r, "hasLeveledUp", false, "rewards.");
+        if (r.contains("luckyDraw")) {
+            const nlohmann::json& d = r.at("luckyDraw");
+            if (!d.is_object()) throw ScenarioError("server: rewards.luckyDraw is not an object");
+            rewards.luckyDraw = ServerRewards::LuckyDraw{Member<std::string>(d, "cardSet", "", "luckyDraw."),
+                                                         Member<int32_t>(d, "cardCount", 0, "luckyDraw."),
+                                                         Member<int32_t>(d, "drawsAllowed", 0, "luckyDraw.")};
+        }
+        if (r.contains("parts")) {
+            if (!r.at("parts").is_array()) throw ScenarioError("server: rewards.parts is not a list");
+            for (const auto& p : r.at("parts")) {
+                if (!p.is_object()) throw ScenarioError("server: a reward part is not an object");
+                rewards.parts.push_back({Member<std::string>(p, "type", "None", "parts."), Member<std::string>(p, "category", "Base", "parts."),
+                                         Member<int32_t>(p, "rep", 0, "parts."), Member<int32_t>(p, "tokens", 0, "parts.")});
+            }
+        }
+    }
+    if (section.contains("script")) {
+        if (!section.at("script").is_array()) throw ScenarioError("server: script is not a list");
+        for (const auto& s : section.at("script")) {
+            if (!s.is_object()) throw ScenarioError("server: a script entry is not an object");
+            ServerNotice notice;
+            notice.frame = Member<int64_t>(s, "frame", 0, "script.");
+            notice.root = Member<std::string>(s, "notice", "", "script.");
+            if (notice.root != "EventTimingOut" && notice.root != "EventTimedOut" && notice.root != "AnnounceIncrement")
+                throw ScenarioError("server: unknown notice \"" + notice.root + "\"");
+            notice.eventSessionId = Member<int64_t>(s, "eventSessionId", 0, "script.");
+            notice.timeInMilliseconds = Member<int64_t>(s, "timeInMilliseconds", 0, "script.");
+            notice.announcementId = Member<int32_t>(s, "announcementId", 0, "script.");
+            notice.increment = Member<int32_t>(s, "increment", 0, "script.");
+            notice.personaId = Member<int64_t>(s, "personaId", 0, "script.");
+            script.push_back(notice);
+        }
+    }
+}
+
+bool GameServer::Receive(int64_t eventSessionId, const RecordData& record) {
+    const std::string root = VerdictRoot(record.className);
+    if (root.empty()) return false;
+    for (Pending& pending : pending_)
+        if (pending.eventSessionId == eventSessionId && pending.root == root) {
+            pending.records.push_back(record);
+            return true;
+        }
+    pending_.push_back(Pending{eventSessionId, root, {record}, replyAfterFrames});
+    return true;
+}
+
+bool GameServer::Arbitrate(int64_t eventSessionId, void* record) {
+    std::optional<RecordData> copy = CopyPacket(record);
+    return copy && Receive(eventSessionId, *copy);
+}
+
+void GameServer::Frame(int64_t frame) {
+    for (const ServerNotice& notice : script)
+        if (notice.frame == frame) Send({notice.root, notice.eventSessionId, frame, BuildNotice(notice)});
+    std::vector<Pending> due;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->framesLeft <= 0) {
+            due.push_back(std::move(*it));
+            it = pending_.erase(it);
+        } else {
+            --it->framesLeft;
+            ++it;
+        }
+    }
+    for (const Pending& pending : due)
+        if (auto xml = BuildVerdict(pending.eventSessionId, pending.records, rewards))
+            Send({pending.root, pending.eventSessionId, frame, std::move(*xml)});
+}
+
+void GameServer::Send(ServerDocument document) {
+    sent.push_back(std::move(document));
+    if (deliver) deliver(sent.back());
+}
+
+// ---- reading a verdict back ----
+
+namespace {
+
+/// A child element by its name without prefix.
+pugi::xml_node Child(pugi::xml_node parent, std::string_view name) {
+    for (pugi::xml_node child : parent.children()) {
+        std::string_view full = child.name();
+        const size_t colon = full.find(':');
+        if ((colon == std::string_view::npos ? full : full.substr(colon + 1)) == name) return child;
+    }
+    return {};
+}
+
+std::string_view LocalName(pugi::xml_node node) {
+    std::string_view full = node.name();
+    const size_t colon = full.find(':');
+    return colon == std::string_view::npos ? full : full.substr(colon + 1);
+}
+
+ParsedEntrantResult ReadEntrant(pugi::xml_node item) {
+    ParsedEntrantResult entrant;
+    entrant.eventDurationInMilliseconds = Child(item, "EventDurationInMilliseconds").text().as_uint();
+    entrant.finishReason = Child(item, "FinishReason").text().as_int();
+    entrant.personaId = Child(item, "PersonaId").text().as_llong();
+    entrant.ranking = Child(item, "Ranking").text().as_int();
+    entrant.bestLapDurationInMilliseconds = Child(item, "BestLapDurationInMilliseconds").text().as_uint();
+    entrant.topSpeed = Child(item, "TopSpeed").text().as_float();
+    return entrant;
+}
+
+}  // namespace
+
+std::optional<ParsedVerdict> ReadVerdict(const std::string& xml) {
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.data(), xml.size(), pugi::parse_default & ~pugi::parse_doctype)) return std::nullopt;
+    pugi::xml_node root = document.document_element();
+    ParsedVerdict verdict;
+    verdict.root = std::string(LocalName(root));
+    if (verdict.root != "RouteEventResult" && verdict.root != "PursuitEventResult" && verdict.root != "TeamEscapeEventResult")
+        return std::nullopt;
+    verdict.eventSessionId = Child(root, "EventSessionId").text().as_llong();
+    if (pugi::xml_node accolades = Child(root, "Accolades"); accolades && !accolades.attribute("i:nil")) {
+        verdict.hasAccolades = true;
+        pugi::xml_node finalRewards = Child(accolades, "FinalRewards");
+        verdict.finalRep = Child(finalRewards, "Rep").text().as_int();
+        verdict.finalTokens = Child(finalRewards, "Tokens").text().as_int();
+        for (pugi::xml_node part : Child(accolades, "RewardInfo").children()) {
+            (void)part;
+            ++verdict.rewardParts;
+        }
+    }
+    if (verdict.root == "PursuitEventResult") {
+        if (pugi::xml_node entrant = Child(root, "Entrant")) verdict.entrants.push_back(ReadEntrant(entrant));
+    } else {
+        for (pugi::xml_node item : Child(root, "Entrants").children()) verdict.entrants.push_back(ReadEntrant(item));
+    }
+    return verdict;
+}
+
+}  // namespace gchost

@@ -1,0 +1,137 @@
+#pragma once
+// The game-server stand-in. It receives the arbitration record of an event (copied when
+// the module hands it to the engine-side event) and, a configurable number of frames
+// later, answers with the verdict document of the record's mode ("RouteEventResult",
+// "PursuitEventResult" or "TeamEscapeEventResult"), built from every record received for
+// that event session and from the scenario's reward settings. It can also send the
+// time-out notices and objective announcements on a scenario's script.
+//
+// Scenario section "server" (every member optional):
+//   { "replyAfterFrames": 30,
+//     "rewards": { "rankRep": [300, 200], "rankTokens": [30, 20], "originalRep": 1000,
+//                  "originalTokens": 50, "hasLeveledUp": false,
+//                  "luckyDraw": { "cardSet": "gold", "cardCount": 5, "drawsAllowed": 1 },
+//                  "parts": [ { "type": "TimeBonus", "category": "Bonus", "rep": 50, "tokens": 0 } ] },
+//     "script": [ { "frame": 10, "notice": "EventTimingOut", "eventSessionId": 7, "timeInMilliseconds": 90000 },
+//                 { "frame": 20, "notice": "EventTimedOut", "eventSessionId": 7 },
+//                 { "frame": 5, "notice": "AnnounceIncrement", "eventSessionId": 7, "announcementId": 1,
+//                   "increment": 1, "personaId": 42 } ] }
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "world/PacketStore.h"
+
+namespace gchost {
+
+/// The data-contract namespaces of the server's documents.
+inline constexpr const char kEventNamespace[] = "http://schemas.datacontract.org/2004/07/Oxar.HALVO.ENGINE.DataLayer.Serialization.Event";
+inline constexpr const char kLuckyDrawNamespace[] =
+    "http://schemas.datacontract.org/2004/07/Oxar.HALVO.ENGINE.DataLayer.Serialization.LuckyDraw";
+
+struct ServerRewardPart {
+    std::string type;      // a reward type name, "TimeBonus"
+    std::string category;  // a reward category name, "Bonus"
+    int32_t rep = 0;
+    int32_t tokens = 0;
+};
+
+struct ServerRewards {
+    std::vector<int32_t> rankRep;     // reputation by final rank, first place first
+    std::vector<int32_t> rankTokens;  // tokens by final rank
+    int32_t originalRep = 0;
+    int32_t originalTokens = 0;
+    bool hasLeveledUp = false;
+    struct LuckyDraw {
+        std::string cardSet;
+        int32_t cardCount = 0;
+        int32_t drawsAllowed = 0;
+    };
+    std::optional<LuckyDraw> luckyDraw;
+    std::vector<ServerRewardPart> parts;  // given in every verdict after the rank part
+};
+
+struct ServerNotice {
+    int64_t frame = 0;
+    std::string root;  // "EventTimingOut", "EventTimedOut" or "AnnounceIncrement"
+    int64_t eventSessionId = 0;
+    int64_t timeInMilliseconds = 0;
+    int32_t announcementId = 0;
+    int32_t increment = 0;
+    int64_t personaId = 0;
+};
+
+/// One document the server sent.
+struct ServerDocument {
+    std::string root;
+    int64_t eventSessionId = 0;
+    int64_t frame = 0;
+    std::string xml;
+};
+
+class GameServer {
+public:
+    int64_t replyAfterFrames = 30;
+    ServerRewards rewards;
+    std::vector<ServerNotice> script;
+    /// Hands a document to the module (its verdict or notice entry); unset, the documents
+    /// are only kept in `sent`.
+    std::function<void(const ServerDocument&)> deliver;
+    std::vector<ServerDocument> sent;
+
+    /// Reads the scenario's "server" section; bad content is a ScenarioError.
+    void Configure(const nlohmann::json& section);
+    /// Receives a copied arbitration record of an event session. False, and nothing kept,
+    /// for a record that is not an arbitration record.
+    bool Receive(int64_t eventSessionId, const RecordData& record);
+    /// Copies the record at the address and receives it; false for a null or unknown one.
+    bool Arbitrate(int64_t eventSessionId, void* record);
+    /// Once per frame: sends the verdicts that are due and the notices of this frame.
+    void Frame(int64_t frame);
+
+    /// The verdict document for records of one session; the first record is the local
+    /// player's and earns the accolades. Nothing for no records or an unknown record class.
+    static std::optional<std::string> BuildVerdict(int64_t eventSessionId, const std::vector<RecordData>& records,
+                                                   const ServerRewards& rewards);
+    static std::string BuildNotice(const ServerNotice& notice);
+    /// "RouteEventResult" for a route record and so on; empty for any other class.
+    static std::string VerdictRoot(const std::string& recordClass);
+
+private:
+    struct Pending {
+        int64_t eventSessionId = 0;
+        std::string root;
+        std::vector<RecordData> records;
+        int64_t framesLeft = 0;
+    };
+    void Send(ServerDocument document);
+    std::vector<Pending> pending_;
+};
+
+/// The verdict as the host reads it back with pugixml (prefixes ignored).
+struct ParsedEntrantResult {
+    int64_t personaId = 0;
+    int32_t ranking = 0;
+    uint32_t eventDurationInMilliseconds = 0;
+    int32_t finishReason = 0;
+    uint32_t bestLapDurationInMilliseconds = 0;
+    float topSpeed = 0;
+};
+struct ParsedVerdict {
+    std::string root;
+    int64_t eventSessionId = 0;
+    std::vector<ParsedEntrantResult> entrants;  // the pursuit's one Entrant included
+    bool hasAccolades = false;
+    int32_t finalRep = 0;
+    int32_t finalTokens = 0;
+    size_t rewardParts = 0;
+};
+/// Nothing for text that is not a well-formed verdict of the three kinds.
+std::optional<ParsedVerdict> ReadVerdict(const std::string& xml);
+
+}  // namespace gchost

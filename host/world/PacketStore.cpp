@@ -1,0 +1,280 @@
+#include "world/PacketStore.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "world/World.h"
+
+namespace gchost {
+
+namespace {
+
+PacketState& Store() { return TheWorld().packets; }
+
+PacketRecord* NewRecord(const std::string& className) {
+    auto* record = TheWorld().objects.Make<PacketRecord>();
+    record->className = className;
+    ++Store().made[className];
+    return record;
+}
+
+/// Drops a record with everything it holds.
+void DestroyTree(void* pointer) {
+    PacketRecord* record = FindRecord(pointer);
+    if (record == nullptr) return;
+    std::vector<void*> children = record->lines;
+    for (const auto& [slot, part] : record->parts) children.push_back(part);
+    record->lines.clear();
+    record->parts.clear();
+    for (void* child : children) DestroyTree(child);
+    TheWorld().objects.Release<PacketRecord>(pointer);
+}
+
+/// A new live record with the same content as the source, held parts and lines copied too.
+PacketRecord* Clone(const PacketRecord& source) {
+    PacketRecord* copy = NewRecord(source.className);
+    copy->fields = source.fields;
+    for (const auto& [slot, part] : source.parts)
+        if (const PacketRecord* held = FindRecord(part)) copy->parts[slot] = Clone(*held);
+    for (void* line : source.lines)
+        if (const PacketRecord* held = FindRecord(line)) copy->lines.push_back(Clone(*held));
+    return copy;
+}
+
+void ClearContent(PacketRecord& record) {
+    record.fields.clear();
+    for (void* line : record.lines) DestroyTree(line);
+    record.lines.clear();
+    for (const auto& [slot, part] : record.parts)
+        if (PacketRecord* held = FindRecord(part)) ClearContent(*held);
+}
+
+RecordData Snapshot(const PacketRecord& record) {
+    RecordData data;
+    data.className = record.className;
+    data.fields = record.fields;
+    for (const auto& [slot, part] : record.parts)
+        if (const PacketRecord* held = FindRecord(part)) data.parts.emplace(slot, Snapshot(*held));
+    for (void* line : record.lines)
+        if (const PacketRecord* held = FindRecord(line)) data.lines.push_back(Snapshot(*held));
+    return data;
+}
+
+std::string ValueText(const FieldValue& value) {
+    if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "true" : "false";
+    if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value)) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.9g", *real);
+        return buffer;
+    }
+    return "\"" + std::get<std::string>(value) + "\"";
+}
+
+void AppendText(const RecordData& record, const std::string& indent, std::string& out) {
+    for (const auto& [name, value] : record.fields) out += indent + name + " = " + ValueText(value) + "\n";
+    for (const auto& [slot, part] : record.parts) {
+        out += indent + slot + ": " + part.className + "\n";
+        AppendText(part, indent + "  ", out);
+    }
+    for (size_t i = 0; i < record.lines.size(); ++i) {
+        out += indent + "line " + std::to_string(i + 1) + ": " + record.lines[i].className + "\n";
+        AppendText(record.lines[i], indent + "  ", out);
+    }
+}
+
+}  // namespace
+
+// ---- RecordData ----
+
+int64_t RecordData::Int(const std::string& name) const {
+    auto it = fields.find(name);
+    if (it == fields.end()) return 0;
+    if (const auto* number = std::get_if<int64_t>(&it->second)) return *number;
+    if (const auto* flag = std::get_if<bool>(&it->second)) return *flag ? 1 : 0;
+    return 0;
+}
+double RecordData::Real(const std::string& name) const {
+    auto it = fields.find(name);
+    if (it == fields.end()) return 0;
+    if (const auto* real = std::get_if<double>(&it->second)) return *real;
+    if (const auto* number = std::get_if<int64_t>(&it->second)) return static_cast<double>(*number);
+    return 0;
+}
+bool RecordData::Flag(const std::string& name) const {
+    auto it = fields.find(name);
+    if (it == fields.end()) return false;
+    if (const auto* flag = std::get_if<bool>(&it->second)) return *flag;
+    return false;
+}
+std::string RecordData::Text(const std::string& name) const {
+    auto it = fields.find(name);
+    if (it == fields.end()) return {};
+    if (const auto* text = std::get_if<std::string>(&it->second)) return *text;
+    return {};
+}
+const RecordData* RecordData::Part(const std::string& slot) const {
+    auto it = parts.find(slot);
+    return it == parts.end() ? nullptr : &it->second;
+}
+
+std::string ToText(const RecordData& record) {
+    std::string out = record.className + "\n";
+    AppendText(record, "  ", out);
+    return out;
+}
+
+nlohmann::json ToJson(const RecordData& record) {
+    nlohmann::json out;
+    out["class"] = record.className;
+    nlohmann::json fields = nlohmann::json::object();
+    for (const auto& [name, value] : record.fields)
+        std::visit([&](const auto& v) { fields[name] = v; }, value);
+    out["fields"] = std::move(fields);
+    nlohmann::json parts = nlohmann::json::object();
+    for (const auto& [slot, part] : record.parts) parts[slot] = ToJson(part);
+    out["parts"] = std::move(parts);
+    nlohmann::json lines = nlohmann::json::array();
+    for (const auto& line : record.lines) lines.push_back(ToJson(line));
+    out["lines"] = std::move(lines);
+    return out;
+}
+
+// ---- lookups ----
+
+PacketRecord* FindRecord(void* pointer) { return TheWorld().objects.Get<PacketRecord>(pointer); }
+
+std::optional<RecordData> CopyPacket(void* packet) {
+    const PacketRecord* record = FindRecord(packet);
+    if (record == nullptr) return std::nullopt;
+    return Snapshot(*record);
+}
+
+size_t LiveRecords(std::string_view className) {
+    size_t live = 0;
+    TheWorld().objects.ForEach([&](const HostObject& object) {
+        if (const auto* record = dynamic_cast<const PacketRecord*>(&object))
+            if (className.empty() || record->className == className) ++live;
+    });
+    return live;
+}
+
+void* MakeCallback() { return TheWorld().objects.Make<HostCallback>(); }
+HostCallback* FindCallback(void* pointer) { return TheWorld().objects.Get<HostCallback>(pointer); }
+void ReleaseCallback(void* pointer) { TheWorld().objects.Release<HostCallback>(pointer); }
+void* MakeRecord(const char* className) { return NewRecord(className); }
+
+// ---- engine operations ----
+
+namespace packetstore {
+
+void ReleaseRecord(void* self, const char* function) {
+    (void)function;
+    if (self == nullptr) {
+        ++Store().nullReleases;
+        return;
+    }
+    PacketRecord* record = FindRecord(self);
+    if (record == nullptr) {
+        TheWorld().objects.Release<PacketRecord>(self);  // counted as a bad release
+        return;
+    }
+    ++Store().released[record->className];
+    DestroyTree(self);
+}
+
+void StoreField(void* self, const char* field, FieldValue value) {
+    if (PacketRecord* record = FindRecord(self)) record->fields[field] = std::move(value);
+}
+
+const FieldValue* LoadField(void* self, const char* field) {
+    PacketRecord* record = FindRecord(self);
+    if (record == nullptr) return nullptr;
+    auto it = record->fields.find(field);
+    return it == record->fields.end() ? nullptr : &it->second;
+}
+
+void SetText(void* self, const char* field, const char* text) {
+    StoreField(self, field, FieldValue{std::string(text != nullptr ? text : "")});
+}
+
+void ResetRecord(void* self) {
+    if (PacketRecord* record = FindRecord(self)) ClearContent(*record);
+}
+
+void* AppendLine(void* self, const char* lineClass) {
+    PacketRecord* record = FindRecord(self);
+    if (record == nullptr) return nullptr;
+    PacketRecord* line = NewRecord(lineClass);
+    record->lines.push_back(line);
+    return line;
+}
+
+void* HeldPart(void* self, const char* slot, const char* partClass) {
+    PacketRecord* record = FindRecord(self);
+    if (record == nullptr) return nullptr;
+    auto it = record->parts.find(slot);
+    if (it != record->parts.end() && FindRecord(it->second) != nullptr) return it->second;
+    PacketRecord* part = NewRecord(partClass);
+    record->parts[slot] = part;
+    return part;
+}
+
+void* FreshPart(void* self, const char* slot, const char* partClass) {
+    PacketRecord* record = FindRecord(self);
+    if (record == nullptr) return nullptr;
+    auto it = record->parts.find(slot);
+    if (it != record->parts.end()) {
+        void* old = it->second;
+        record->parts.erase(it);
+        DestroyTree(old);
+    }
+    PacketRecord* part = NewRecord(partClass);
+    record->parts[slot] = part;
+    return part;
+}
+
+void SetPart(void* self, const char* slot, void* value) {
+    PacketRecord* record = FindRecord(self);
+    if (record == nullptr) return;
+    auto it = record->parts.find(slot);
+    void* old = it == record->parts.end() ? nullptr : it->second;
+    if (value != nullptr && value == old) return;
+    const PacketRecord* source = FindRecord(value);
+    if (value != nullptr && source == nullptr) return;  // an unknown record changes nothing
+    // Copy first: the given record may lie inside the one it replaces.
+    PacketRecord* copy = source != nullptr ? Clone(*source) : nullptr;
+    if (old != nullptr) {
+        record->parts.erase(slot);
+        DestroyTree(old);
+    }
+    if (copy != nullptr) record->parts[slot] = copy;
+}
+
+void* CopyOfPart(void* self, const char* slot, const char* partClass) {
+    PacketRecord* record = FindRecord(self);
+    if (record == nullptr) return nullptr;
+    auto it = record->parts.find(slot);
+    if (it != record->parts.end())
+        if (const PacketRecord* held = FindRecord(it->second)) return Clone(*held);
+    return NewRecord(partClass);
+}
+
+void AppendCopy(void* self, void* part) {
+    PacketRecord* record = FindRecord(self);
+    const PacketRecord* source = FindRecord(part);
+    if (record == nullptr || source == nullptr) return;
+    record->lines.push_back(Clone(*source));
+}
+
+void Respond(void* callback, const char* callbackClass, void* packet) {
+    if (callback == nullptr) return;
+    PacketResponse response{callbackClass, callback, CopyPacket(packet)};
+    if (HostCallback* own = FindCallback(callback)) own->received.push_back(response.packet);
+    Store().responses.push_back(response);
+    if (Store().onRespond) Store().onRespond(Store().responses.back());
+}
+
+}  // namespace packetstore
+
+}  // namespace gchost

@@ -1,0 +1,175 @@
+// The game-server stand-in: verdicts built from the arbitration records it received, after
+// the configured delay, read back with pugixml; scripted notices; the scenario section.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include "net/Arbitration.h"
+#include "scenario/Scenario.h"
+#include "server/GameServer.h"
+#include "support/ModuleFixture.h"
+
+namespace gamecore {
+namespace {
+
+using gchost::GameServer;
+using GameCore::FinishReason;
+
+struct GameServerTest : testing::ModuleTest {
+    GameServer& Server() { return World().server; }
+
+    /// A remote player's record, as another machine's host would have copied it.
+    static gchost::RecordData RemoteRoute(int64_t persona, int64_t rank, int64_t milliseconds) {
+        gchost::RecordData record;
+        record.className = "GameCore.Arbitration.RoutePacket";
+        record.fields = {{"PersonaId", persona}, {"Rank", rank}, {"EventDurationInMilliseconds", milliseconds},
+                         {"FinishReason", int64_t{6}}, {"BestLapDurationInMilliseconds", 40000.0}, {"TopSpeed", 180.5}};
+        return record;
+    }
+};
+
+TEST_F(GameServerTest, ARouteRecordBecomesAVerdictWithTheSamePersonasRanksAndTimes) {
+    Server().replyAfterFrames = 3;
+    Server().rewards.rankRep = {300, 200};
+    Server().rewards.rankTokens = {30, 20};
+    Server().rewards.originalRep = 1000;
+    std::vector<std::string> delivered;
+    Server().deliver = [&](const gchost::ServerDocument& document) { delivered.push_back(document.xml); };
+    {
+        auto record = std::make_shared<GameCore::Arbitration::RoutePacket>();
+        record->set_PersonaId(0x1'0000'0005);
+        record->set_Rank(2);
+        record->set_EventDurationInMilliseconds(4'000'000'000u);
+        record->set_FinishReason(FinishReason::kReason_CrossedFinish);
+        record->set_FractionCompleted(0.99999f);
+        record->set_BestLapDurationInMilliseconds(61234.0f);
+        record->set_TopSpeed(201.25f);
+        record->set_PerfectStart(static_cast<PerfectStart>(0xFFFFFFFFu));
+        EXPECT_TRUE(Server().Arbitrate(77, record->Pointer()));
+    }  // the module releases its record right after the hand-over
+    EXPECT_TRUE(Server().Receive(77, RemoteRoute(9, 1, 59000)));
+
+    for (int64_t frame = 0; frame < 3; ++frame) Server().Frame(frame);
+    EXPECT_TRUE(Server().sent.empty()) << "not before the configured frames";
+    Server().Frame(3);
+    ASSERT_EQ(Server().sent.size(), 1u);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(Server().sent[0].root, "RouteEventResult");
+
+    auto verdict = gchost::ReadVerdict(delivered[0]);
+    ASSERT_TRUE(verdict.has_value()) << delivered[0];
+    EXPECT_EQ(verdict->root, "RouteEventResult");
+    EXPECT_EQ(verdict->eventSessionId, 77);
+    ASSERT_EQ(verdict->entrants.size(), 2u);
+    EXPECT_EQ(verdict->entrants[0].personaId, 9) << "in rank order";
+    EXPECT_EQ(verdict->entrants[0].ranking, 1);
+    EXPECT_EQ(verdict->entrants[0].eventDurationInMilliseconds, 59000u);
+    EXPECT_EQ(verdict->entrants[1].personaId, 0x1'0000'0005);
+    EXPECT_EQ(verdict->entrants[1].ranking, 2);
+    EXPECT_EQ(verdict->entrants[1].eventDurationInMilliseconds, 4'000'000'000u);
+    EXPECT_EQ(verdict->entrants[1].finishReason, 6);
+    EXPECT_EQ(verdict->entrants[1].bestLapDurationInMilliseconds, 61234u);
+    EXPECT_FLOAT_EQ(verdict->entrants[1].topSpeed, 201.25f);
+    EXPECT_TRUE(verdict->hasAccolades);
+    EXPECT_EQ(verdict->finalRep, 1200) << "the local player's second place";
+    EXPECT_EQ(verdict->finalTokens, 20);
+    EXPECT_EQ(verdict->rewardParts, 1u);
+
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(delivered[0].c_str()));
+    EXPECT_STREQ(document.document_element().attribute("xmlns").value(), gchost::kEventNamespace);
+    EXPECT_TRUE(document.document_element().child("Accolades").child("LuckyDrawDef").attribute("i:nil")) << "no lucky draw";
+    EXPECT_STREQ(document.document_element().child("Accolades").child("RewardInfo").child("RewardPart").child_value("RewardType"),
+                 "Player2");
+
+    Server().Frame(4);
+    EXPECT_EQ(Server().sent.size(), 1u) << "one verdict per session";
+    EXPECT_EQ(gchost::LiveRecords(), 0u);
+}
+
+TEST_F(GameServerTest, EachModeHasItsOwnVerdict) {
+    Server().replyAfterFrames = 0;
+    Server().rewards.luckyDraw = gchost::ServerRewards::LuckyDraw{"gold & silver", 5, 2};
+    gchost::RecordData pursuit;
+    pursuit.className = "GameCore.Arbitration.PursuitPacket";
+    pursuit.fields = {{"PersonaId", int64_t{3}}, {"Rank", int64_t{1}}, {"FinishReason", int64_t{0x102}}, {"Heat", 4.5}};
+    gchost::RecordData escape;
+    escape.className = "GameCore.Arbitration.TeamEscapePacket";
+    escape.fields = {{"PersonaId", int64_t{4}}, {"Rank", int64_t{1}}, {"EventDurationInMilliseconds", int64_t{62500}}};
+    ASSERT_TRUE(Server().Receive(1, pursuit));
+    ASSERT_TRUE(Server().Receive(2, escape));
+    Server().Frame(0);
+    ASSERT_EQ(Server().sent.size(), 2u);
+
+    auto p = gchost::ReadVerdict(Server().sent[0].xml);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->root, "PursuitEventResult");
+    ASSERT_EQ(p->entrants.size(), 1u);
+    EXPECT_EQ(p->entrants[0].personaId, 3);
+    pugi::xml_document pd;
+    ASSERT_TRUE(pd.load_string(Server().sent[0].xml.c_str()));
+    EXPECT_STREQ(pd.document_element().child_value("Evaded"), "true");
+    EXPECT_STREQ(pd.document_element().child("Accolades").child("LuckyDrawDef").child_value("b:CardSet"), "gold & silver");
+
+    auto t = gchost::ReadVerdict(Server().sent[1].xml);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->root, "TeamEscapeEventResult");
+    ASSERT_EQ(t->entrants.size(), 1u);
+    EXPECT_EQ(t->entrants[0].eventDurationInMilliseconds, 62500u);
+}
+
+TEST_F(GameServerTest, OnlyArbitrationRecordsAreReceived) {
+    auto unknown = gchost::RecordData{};
+    unknown.className = "Interop.RouteArbitratedPacket";
+    EXPECT_FALSE(Server().Receive(1, unknown));
+    EXPECT_FALSE(Server().Arbitrate(1, nullptr));
+    int notARecord = 0;
+    EXPECT_FALSE(Server().Arbitrate(1, &notARecord));
+    Server().replyAfterFrames = 0;
+    Server().Frame(0);
+    EXPECT_TRUE(Server().sent.empty());
+    EXPECT_FALSE(gchost::ReadVerdict("<EventTimedOut/>").has_value());
+    EXPECT_FALSE(gchost::ReadVerdict("not xml <").has_value());
+}
+
+TEST_F(GameServerTest, TheScenarioSectionConfiguresDelayRewardsAndScriptedNotices) {
+    Server().Configure(nlohmann::json::parse(R"({
+        "replyAfterFrames": 5,
+        "rewards": { "rankRep": [100], "parts": [ { "type": "TimeBonus", "category": "Bonus", "rep": 50 } ] },
+        "script": [ { "frame": 2, "notice": "EventTimingOut", "eventSessionId": 7, "timeInMilliseconds": 90000 },
+                    { "frame": 2, "notice": "AnnounceIncrement", "eventSessionId": 7, "announcementId": 3,
+                      "increment": 1, "personaId": 42 },
+                    { "frame": 4, "notice": "EventTimedOut", "eventSessionId": 7 } ] })"));
+    EXPECT_EQ(Server().replyAfterFrames, 5);
+    ASSERT_EQ(Server().rewards.parts.size(), 1u);
+    for (int64_t frame = 0; frame <= 4; ++frame) Server().Frame(frame);
+    ASSERT_EQ(Server().sent.size(), 3u);
+    EXPECT_EQ(Server().sent[0].root, "EventTimingOut");
+    EXPECT_EQ(Server().sent[2].frame, 4);
+
+    pugi::xml_document timing;
+    ASSERT_TRUE(timing.load_string(Server().sent[0].xml.c_str()));
+    EXPECT_STREQ(timing.document_element().name(), "EventTimingOut");
+    EXPECT_STREQ(timing.document_element().child_value("EventSessionId"), "7");
+    EXPECT_STREQ(timing.document_element().child_value("TimeInMilliseconds"), "90000");
+    pugi::xml_document announce;
+    ASSERT_TRUE(announce.load_string(Server().sent[1].xml.c_str()));
+    const char* order[] = {"AnnouncementId", "EventSessionId", "Increment", "PersonaId"};
+    size_t i = 0;
+    for (pugi::xml_node child : announce.document_element().children()) EXPECT_STREQ(child.name(), order[i++]);
+    EXPECT_EQ(i, 4u);
+
+    const char* bad[] = {R"([])", R"({"replyAfterFrames": -1})", R"({"replyAfterFrames": "soon"})",
+                         R"({"script": [ { "notice": "Verdict" } ]})", R"({"rewards": { "rankRep": [ "a" ] }})",
+                         R"({"script": {}})"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        GameServer fresh;
+        EXPECT_THROW(fresh.Configure(nlohmann::json::parse(text)), gchost::ScenarioError);
+    }
+}
+
+}  // namespace
+}  // namespace gamecore
