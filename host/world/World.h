@@ -9,6 +9,7 @@
 
 #include "world/AttributeDatabase.h"
 #include "world/Instances.h"
+#include "world/MovingWorld.h"
 #include "world/Objects.h"
 #include "world/Services.h"
 
@@ -38,6 +39,7 @@ struct World {
     ServicesState services;
     std::vector<void*> pendingLoads;                                // collections loading asynchronously
     std::vector<std::unique_ptr<HostAttribute>> attributeGraveyard;  // removed attributes' storage
+    MovingWorld moving;  // vehicles, layouts, streaming, trigger volumes, traffic, props, trackers
 };
 
 World& TheWorld();

@@ -1,0 +1,30 @@
+#include "world/MovingWorld.h"
+
+#include <cmath>
+
+#include "world/World.h"
+
+namespace gchost {
+
+double ClockSeconds() {
+    // The moving world's own count of stepped time; where the host keeps a simulation
+    // clock advanced by the frame step, read that instead.
+    return TheWorld().moving.seconds;
+}
+
+const Polyline* ActiveCourse() {
+    const HostTrackLayout* layout = TheWorld().moving.layouts.active;
+    return layout != nullptr && layout->resolved ? &layout->lap : nullptr;
+}
+
+void Step(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.0) return;
+    MovingWorld& moving = TheWorld().moving;
+    moving.seconds += seconds;
+    ++moving.steps;
+    StepVehicles(seconds);
+    StepStreaming();
+    StepCollision();
+}
+
+}  // namespace gchost
