@@ -14,12 +14,17 @@ namespace {
 HostMapRecord* Record(void* self) { return TheWorld().objects.Get<HostMapRecord>(self); }
 uint32_t Word(void* self, const char* field) {
     HostMapRecord* r = Record(self);
-    if (r == nullptr) return 0;
+    if (r == nullptr) {
+        // A barrier entry or a hash stored in a record's attribute is a plain word.
+        const HostWord* word = TheWorld().objects.Get<HostWord>(self);
+        return word ? word->bits : 0;
+    }
     auto it = r->fields.find(field);
     return it == r->fields.end() ? 0 : it->second;
 }
 void SetWord(void* self, const char* field, uint32_t value) {
     if (HostMapRecord* r = Record(self)) r->fields[field] = value;
+    else if (HostWord* word = TheWorld().objects.Get<HostWord>(self)) word->bits = value;
 }
 void ReleaseRecord(void* self) {
     if (self != nullptr && TheWorld().objects.IsPermanent(self)) return;

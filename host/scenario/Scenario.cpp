@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/Runtime.h"
+#include "scenario/ScenarioVehicles.h"
 #include "world/Vectors.h"
 #include "world/World.h"
 
@@ -273,6 +274,7 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
         if (const json* classes = Member(document, "classes")) LoadClasses(*classes, summary);
         if (const json* records = Member(document, "records")) LoadRecords(*records, summary);
         if (const json* instances = Member(document, "instances")) LoadInstances(*instances, summary);
+        summary.vehicles = LoadScenarioVehicles(document);
     } catch (const ScenarioError& error) {
         throw ScenarioError(origin + ": " + error.what());
     } catch (const json::exception& error) {
