@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -135,6 +136,32 @@ TEST_F(MovingWorldHostTest, StreamingSectionsFollowThePosition) {
     // Far and odd positions stay in range.
     EXPECT_EQ(SectionOf({1e30f, 0, 1e30f}, 250.0f), SectionOf({1e31f, 0, 1e31f}, 250.0f));
     EXPECT_EQ(SectionOf({NAN, 0, NAN}, 250.0f), SectionOf({0, 0, 0}, 250.0f));
+}
+
+}  // namespace
+}  // namespace gchost
+
+namespace gchost {
+namespace {
+
+TEST_F(MovingWorldHostTest, TheCheckpointCircuitScenarioDrivesItsCarsAroundTheLayout) {
+    const ScenarioSummary summary = LoadScenarioFile(GAMECORE_SOURCE_DIR "/scenarios/checkpoint_circuit.json");
+    EXPECT_EQ(summary.vehicles, 2u);
+    HostVehicle& alpha = *TheWorld().moving.vehicles.cars.at(0);
+    HostVehicle& beta = *TheWorld().moving.vehicles.cars.at(1);
+    EXPECT_TRUE(alpha.script.path.closed);  // the layout has laps
+    EXPECT_FLOAT_EQ(alpha.script.path.Length(), 400.0f);
+    EXPECT_FALSE(beta.script.path.closed);
+    // 20 s at 20 to 40 a second: more than a lap of 400.
+    float furthest = 0.0f;
+    for (int frame = 0; frame < 400; ++frame) {
+        Step(0.05);
+        furthest = std::max(furthest, alpha.script.distance);
+    }
+    EXPECT_GT(alpha.script.driven, 400.0f);  // beyond one lap
+    EXPECT_LT(alpha.script.distance, furthest);  // and wrapped into the second
+    EXPECT_FLOAT_EQ(beta.position[0], -60.0f);  // at the end of its waypoints
+    EXPECT_FLOAT_EQ(beta.speed, 0.0f);
 }
 
 }  // namespace
