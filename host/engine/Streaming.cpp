@@ -79,12 +79,12 @@ void GameCore__StreamingToken__344(void* self) {
 }
 int32_t GameCore__StreamingToken__GetSectionId__345(void* self) {
     HostStreamingToken* token = Token(self);
-    return token ? SectionOf(token->position, TheWorld().moving.streaming.sectionSize) : -1;
+    return token ? SectionOf(token->position, TheWorld().moving.streaming.sectionSize) : 0;
 }
 int32_t GameCore__StreamingToken__GetCombinedSectionId__346(void* self) {
     // The section of the block of two by two sections the token lies in.
     HostStreamingToken* token = Token(self);
-    return token ? SectionOf(token->position, 2.0f * TheWorld().moving.streaming.sectionSize) : -1;
+    return token ? SectionOf(token->position, 2.0f * TheWorld().moving.streaming.sectionSize) : 0;
 }
 uint8_t GameCore__StreamingToken__IsNear__347(void* self, void* position, float distance) {
     HostStreamingToken* token = Token(self);

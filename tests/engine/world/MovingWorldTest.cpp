@@ -15,6 +15,7 @@
 #include "core/EngineBinding.h"
 #include "core/Errors.h"
 #include "core/Object.h"
+#include "engine/world/AttributeReader.h"
 #include "engine/world/CoordSys.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/InternalTrigger.h"
@@ -461,6 +462,63 @@ TEST_F(MovingWorldTest, ANegativeArrayCountFromTheEngineCountsAsZero) {
     EXPECT_EQ(record.GetChildCount(), 0u);
     module->Record().runtimeServices[GC_SERVICE_RESOLVE] = reinterpret_cast<void*>(&gchost::Resolve);
     ++g_bindingGeneration;
+}
+
+}  // namespace
+}  // namespace gamecore
+
+namespace gamecore {
+namespace {
+
+// The release calls of the journal, in order, as "name(self)" or "name(null)".
+std::vector<std::string> ReleaseCalls(const gchost::Journal& journal, std::initializer_list<const char*> names) {
+    std::vector<std::string> out;
+    for (const auto& entry : journal.entries)
+        for (const char* name : names)
+            if (entry.name == name) out.push_back(entry.name + (entry.arguments == "null" ? "(null)" : "(self)"));
+    return out;
+}
+
+TEST_F(MovingWorldTest, OwnedFacadesReleaseThroughTheirOwnFunctionThenTheBasesWithNull) {
+    Journal().enabled = true;
+    std::make_shared<GameCore::TrackLayoutDefinition>(1u, 2u).reset();
+    std::make_shared<GameCore::TrackLayout>().reset();
+    std::make_shared<GameCore::Collision::InternalTrigger>().reset();
+    EXPECT_EQ(ReleaseCalls(Journal(), {"GameCore__TrackLayoutDefinition___TrackLayoutDefinition__379", "GameCore__InternalInstance__166",
+                                       "GameCore__InternalCollection__111", "GameCore__TrackLayout__367",
+                                       "GameCore__Collision__InternalTrigger___InternalTrigger__521"}),
+              (std::vector<std::string>{"GameCore__TrackLayoutDefinition___TrackLayoutDefinition__379(self)",
+                                        "GameCore__InternalInstance__166(null)", "GameCore__InternalCollection__111(null)",
+                                        "GameCore__TrackLayout__367(self)",
+                                        "GameCore__Collision__InternalTrigger___InternalTrigger__521(self)"}));
+    // Unowned wrappers release nothing: two wrappers of one car, one token, the tracker list.
+    Journal().Clear();
+    gchost::HostVehicle* raw = World().moving.vehicles.Add("car", {}, {0.0f, 0.0f, 1.0f});
+    auto first = GameCore::Vehicle::FromPointer(raw);
+    auto second = GameCore::Vehicle::FromPointer(raw);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->Pointer(), second->Pointer());
+    first.reset();
+    second.reset();
+    GameCore::StreamingToken::FromPointer(raw).reset();
+    GameCore::TrackerSystem::FromPointer(raw).reset();
+    EXPECT_EQ(Journal().Count("GameCore__Vehicle__384"), 0u);
+    EXPECT_EQ(Journal().Count("GameCore__StreamingToken__344"), 0u);
+    EXPECT_EQ(Journal().Count("GameCore__TrackerSystem__350"), 0u);
+}
+
+TEST_F(MovingWorldTest, BarrierEntriesStoredInARecordCarryANumberAndAFlag) {
+    gchost::LoadScenario(json{{"records", json::array({{{"key", "layout"},
+                                                        {"attributes", json::array({{{"key", "0xe244f26b"}, {"type", "word"}, {"values", {-3, 3, 0}}}})}}})}});
+    GameCore::Data::Collection record(KeyOf("layout"));
+    const int32_t expected[] = {-3, 3, 0};
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto entry = attrib::ReadRecord<IndexedBarrierName>(record.GetInternalCollection(), 0xe244f26b, i);
+        EXPECT_FALSE(entry->Owned());
+        EXPECT_EQ(entry->get_mIndex(), expected[i]);
+        EXPECT_EQ(IndexedBarrierName::BarrierNumber(entry->get_mIndex()), expected[i] < 0 ? -expected[i] : expected[i]);
+    }
 }
 
 }  // namespace
