@@ -72,7 +72,7 @@ float GameCore__Vehicle__GetCurrentAirborneTime__393(void* self) {
 }
 uint8_t GameCore__Vehicle__IsFacingWrongWay__394(void* self) {
     HostVehicle* car = Car(self);
-    return car != nullptr && car->facingWrongWay;
+    return car != nullptr && IsFacingWrongWay(*car);
 }
 uint8_t GameCore__Vehicle__TryPerfectLaunch__395(void* self) {
     // Perfect when tried within a short window after the car left the start.

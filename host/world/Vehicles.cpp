@@ -63,18 +63,15 @@ void WarpVehicle(HostVehicle& car, std::array<float, 3> position, std::array<flo
     if (car.hasScript) car.script.distance = car.script.path.Project(position);
 }
 
-namespace {
-
-void UpdateWrongWay(HostVehicle& car) {
+bool IsFacingWrongWay(const HostVehicle& car) {
     const Polyline* course = ActiveCourse();
-    if (course == nullptr || course->SegmentCount() == 0) {
-        car.facingWrongWay = car.hasScript && car.speed < 0.0f;
-        return;
-    }
+    if (course == nullptr || course->SegmentCount() == 0) return car.hasScript && car.speed < 0.0f;
     Point3 at{}, along{};
     course->At(course->Project(car.position), at, along);
-    car.facingWrongWay = car.direction[0] * along[0] + car.direction[2] * along[2] < 0.0f;
+    return car.direction[0] * along[0] + car.direction[2] * along[2] < 0.0f;
 }
+
+namespace {
 
 void MoveScripted(HostVehicle& car, float seconds) {
     DriveScript& script = car.script;
@@ -123,7 +120,6 @@ void StepVehicles(double seconds) {
                 for (int i = 0; i < 3; ++i) car->position[static_cast<size_t>(i)] += car->direction[static_cast<size_t>(i)] * car->speed * dt;
             }
         }
-        UpdateWrongWay(*car);
     }
 }
 

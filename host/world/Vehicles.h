@@ -60,7 +60,6 @@ struct HostVehicle final : HostObject {
     bool hasScript = false;
     DriveScript script;
     int fills = 0;
-    bool facingWrongWay = false;  // against the resolved course (or a script driven backwards)
 };
 
 /// Deceleration of a coasting car, in distance units per second squared.
@@ -82,6 +81,9 @@ struct VehiclesState {
     HostVehicle* FindByWorldId(int32_t worldId) const;
 };
 
+/// Whether the car faces against the resolved course (without one: a scripted car driven
+/// backwards).
+bool IsFacingWrongWay(const HostVehicle& car);
 /// Moves every car by one step of `seconds`, then counts loading down.
 void StepVehicles(double seconds);
 /// Puts a car at a pose with a speed; a scripted car continues from the path point nearest to it.

@@ -222,11 +222,12 @@ TEST_F(MovingWorldTest, WrongWayAgainstTheResolvedCourse) {
     auto here = car->GetPosition();
     auto backwards = std::make_shared<GameCore::Math::Vector3>(0.0f, 0.0f, -1.0f);
     car->WarpTo(here, backwards, 0.0f);
-    gchost::Step(0.01);
     EXPECT_TRUE(car->IsFacingWrongWay());
     auto forwards = std::make_shared<GameCore::Math::Vector3>(0.0f, 0.0f, 1.0f);
     car->WarpTo(here, forwards, 0.0f);
-    gchost::Step(0.01);
+    EXPECT_FALSE(car->IsFacingWrongWay());
+    layout->Reset();  // no course: nothing to face against
+    car->WarpTo(here, backwards, 0.0f);
     EXPECT_FALSE(car->IsFacingWrongWay());
 }
 
