@@ -42,20 +42,22 @@ void StepCollision() {
     const std::vector<HostTriggerVolume*> volumes = TheWorld().moving.collision.volumes;
     const std::vector<HostVehicle*> cars = TheWorld().moving.vehicles.cars;
     for (HostTriggerVolume* volume : volumes) {
+        // The module may release or disable a volume while it is told of a report; check
+        // again after each one.
+        auto watching = [volume] {
+            return TheWorld().objects.Get<HostTriggerVolume>(volume) != nullptr && volume->enabled && volume->shape != VolumeShape::kNone;
+        };
+        if (!watching()) continue;
         for (HostVehicle* car : cars) {
-            if (TheWorld().objects.Get<HostTriggerVolume>(volume) == nullptr) break;
-            if (!volume->enabled || volume->shape == VolumeShape::kNone) break;
             if (car->loadingFrames > 0) continue;
             const int64_t object = car->worldId;
             const bool nowInside = volume->Contains(car->position);
             const bool wasInside = volume->inside.count(object) != 0;
-            if (nowInside && !wasInside) {
-                volume->inside.insert(object);
-                Report(volume->id, object, kStimulusEntry);
-            } else if (!nowInside && wasInside) {
-                volume->inside.erase(object);
-                Report(volume->id, object, kStimulusExit);
-            }
+            if (nowInside == wasInside) continue;
+            if (nowInside) volume->inside.insert(object);
+            else volume->inside.erase(object);
+            Report(volume->id, object, nowInside ? kStimulusEntry : kStimulusExit);
+            if (!watching()) break;
         }
     }
 }
