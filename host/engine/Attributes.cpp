@@ -26,14 +26,8 @@ HostAttributeHandle* Handle(void* self) { return TheWorld().objects.Get<HostAttr
 HostAttribute* HandleAttribute(void* self, bool* inherited = nullptr) {
     HostAttributeHandle* handle = Handle(self);
     if (handle == nullptr) return nullptr;
-    HostRecord* record = Db().Find(handle->classKey, handle->collectionKey);
+    HostRecord* record = Db().FindDerived(handle->classKey, handle->collectionKey);
     return record ? Db().Lookup(*record, handle->key, inherited) : nullptr;
-}
-/// Releases a host object of kind T unless it is storage the engine keeps.
-template <typename T>
-void ReleaseCopy(void* self) {
-    if (self == nullptr || TheWorld().objects.IsPermanent(self)) return;
-    TheWorld().objects.Release<T>(self);
 }
 
 }  // namespace
@@ -41,7 +35,7 @@ void ReleaseCopy(void* self) {
 namespace engine {
 
 // ---- GameCore.Attribute ----
-void GameCore__Attribute__0(void* self) { ReleaseCopy<HostAttributeHandle>(self); }
+void GameCore__Attribute__0(void* self) { ReleaseCopy<HostAttributeHandle>(TheWorld().objects, self); }
 uint8_t GameCore__Attribute__IsValid__1(void* self) { return HandleAttribute(self) != nullptr; }
 uint8_t GameCore__Attribute__IsInherited__2(void* self) {
     bool inherited = false;
@@ -49,7 +43,7 @@ uint8_t GameCore__Attribute__IsInherited__2(void* self) {
 }
 uint8_t GameCore__Attribute__IsMutable__3(void* self) {
     HostAttributeHandle* handle = Handle(self);
-    HostRecord* record = handle ? Db().Find(handle->classKey, handle->collectionKey) : nullptr;
+    HostRecord* record = handle ? Db().FindDerived(handle->classKey, handle->collectionKey) : nullptr;
     return record != nullptr && record->dynamic;
 }
 uint32_t GameCore__Attribute__GetKey__4(void* self) {
@@ -70,7 +64,7 @@ uint8_t GameCore__Attribute__SetLength__8(void* self, uint32_t length) {
     bool inherited = false;
     HostAttribute* attribute = HandleAttribute(self, &inherited);
     HostAttributeHandle* handle = Handle(self);
-    HostRecord* record = handle ? Db().Find(handle->classKey, handle->collectionKey) : nullptr;
+    HostRecord* record = handle ? Db().FindDerived(handle->classKey, handle->collectionKey) : nullptr;
     if (attribute == nullptr || inherited || record == nullptr || !record->dynamic) return 0;
     if (length > 0x10000) return 0;
     while (attribute->Length() < length) attribute->Grow(TheWorld().objects);
@@ -199,14 +193,14 @@ void GameCore__InternalCollection__Unload__133(void* self) {
 uint32_t GameCore__InternalCollection__Hash__134(const char* text) { return text ? Hash32(text) : 0; }
 
 // ---- GameCore.StringKey ----
-void GameCore__StringKey__292(void* self) { ReleaseCopy<HostStringKey>(self); }
+void GameCore__StringKey__292(void* self) { ReleaseCopy<HostStringKey>(TheWorld().objects, self); }
 uint32_t GameCore__StringKey__GetKey__293(void* self) {
     HostStringKey* key = TheWorld().objects.Get<HostStringKey>(self);
     return key ? key->key : 0;
 }
 
 // ---- GCollectionKey ----
-void GCollectionKey__838(void* self) { ReleaseCopy<HostCollectionKey>(self); }
+void GCollectionKey__838(void* self) { ReleaseCopy<HostCollectionKey>(TheWorld().objects, self); }
 void* GCollectionKey__GCollectionKey__839(uint32_t collectionKey) { return TheWorld().objects.Make<HostCollectionKey>(collectionKey); }
 uint32_t GCollectionKey__GetCollectionKey__840(void* self) {
     HostCollectionKey* key = TheWorld().objects.Get<HostCollectionKey>(self);

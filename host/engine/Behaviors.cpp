@@ -9,11 +9,6 @@ namespace {
 HostBehaviorContainer* Container(void* self) { return TheWorld().objects.Get<HostBehaviorContainer>(self); }
 HostWord* Word(void* self) { return TheWorld().objects.Get<HostWord>(self); }
 HostBehaviorSlot* Slot(void* self) { return TheWorld().objects.Get<HostBehaviorSlot>(self); }
-template <typename T>
-void ReleaseCopy(void* self) {
-    if (self == nullptr || TheWorld().objects.IsPermanent(self)) return;
-    TheWorld().objects.Release<T>(self);
-}
 }  // namespace
 
 namespace engine {
@@ -52,7 +47,7 @@ void GameCore__BehaviorFlags__294(void* self) { ReleaseWord(self); }
 void GameCore__BehaviorFlags__mBits__295(void* self, uint32_t value) { SetWordBits(self, value); }
 uint32_t GameCore__BehaviorFlags__mBits__296(void* self) { return WordBits(self); }
 
-void GameCore__BehaviorSlot__297(void* self) { ReleaseCopy<HostBehaviorSlot>(self); }
+void GameCore__BehaviorSlot__297(void* self) { ReleaseCopy<HostBehaviorSlot>(TheWorld().objects, self); }
 void GameCore__BehaviorSlot__mBehaviorChannel__298(void* self, void* key) {
     HostStringKey* value = TheWorld().objects.Get<HostStringKey>(key);
     if (HostBehaviorSlot* slot = Slot(self)) {

@@ -27,7 +27,7 @@ void GameCore__BlackBoard__Change__13(void* self, int32_t channel, uint32_t boar
 }
 
 void GameCore__BlackBoard__BoardMonitorPair__14(void* self) {
-    if (self != nullptr && !TheWorld().objects.IsPermanent(self)) TheWorld().objects.Release<HostBoardMonitorPair>(self);
+    ReleaseCopy<HostBoardMonitorPair>(TheWorld().objects, self);
 }
 void GameCore__BlackBoard__BoardMonitorPair__board__15(void* self, uint32_t value) {
     if (HostBoardMonitorPair* pair = Pair(self)) pair->board = value;
@@ -49,7 +49,7 @@ void GameCore__BlackBoardFlags__mBits__305(void* self, uint32_t value) { SetWord
 uint32_t GameCore__BlackBoardFlags__mBits__306(void* self) { return WordBits(self); }
 
 void GameCore__BlackBoardSlot__307(void* self) {
-    if (self != nullptr && !TheWorld().objects.IsPermanent(self)) TheWorld().objects.Release<HostBlackBoardSlot>(self);
+    ReleaseCopy<HostBlackBoardSlot>(TheWorld().objects, self);
 }
 void GameCore__BlackBoardSlot__mChannel__308(void* self, int32_t channel) {
     if (HostBlackBoardSlot* slot = Slot(self)) slot->channel = channel;

@@ -9,10 +9,7 @@ namespace {
 HostInstance* Instance(void* self) { return TheWorld().objects.Get<HostInstance>(self); }
 InstanceState& Instances() { return TheWorld().instances; }
 /// Instances the engine placed are never released; one the module made (a Character) is.
-void ReleaseInstance(void* self) {
-    if (self == nullptr || TheWorld().objects.IsPermanent(self)) return;
-    TheWorld().objects.Release<HostInstance>(self);
-}
+void ReleaseInstance(void* self) { ReleaseCopy<HostInstance>(TheWorld().objects, self); }
 }  // namespace
 
 namespace engine {

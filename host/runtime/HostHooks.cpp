@@ -1,26 +1,33 @@
 // Where the other parts of the host plug into gamecore-host. Each hook is one line here.
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <stdexcept>
+#include <ostream>
 
 #include "runtime/HostApp.h"
+#include "scenario/Scenario.h"
 
 namespace gchost {
 
 namespace {
 
-// Until the scenario loader is wired in: the file must be a readable JSON object, and
-// nothing of it reaches the world.
-void CheckScenarioFile(const std::string& path, HostContext&) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read scenario " + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    nlohmann::json scenario = nlohmann::json::parse(text.str(), nullptr, false);
-    if (scenario.is_discarded()) throw std::runtime_error("scenario " + path + " is not valid JSON");
-    if (!scenario.is_object()) throw std::runtime_error("scenario " + path + " is not a JSON object");
+// Reports what the scenario put into the world: a line after the run, or a field of the
+// JSON document.
+class ScenarioReport final : public FrameDriver {
+public:
+    explicit ScenarioReport(std::string summary) : summary_(std::move(summary)) {}
+    void Frame(HostContext&, int64_t, double) override {}
+    void End(HostContext& context) override {
+        if (!context.options.json) context.out << summary_ << "\n";
+    }
+    void Report(nlohmann::json& document) const override { document["scenarioSummary"] = summary_; }
+
+private:
+    std::string summary_;
+};
+
+// Fills the world with the scenario's attribute database and instances.
+void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
+    context.AddDriver(std::make_unique<ScenarioReport>(LoadScenarioFile(path).Text()));
 }
 
 }  // namespace
@@ -29,7 +36,7 @@ HostHooks DefaultHostHooks() {
     HostHooks hooks;
     // Scenario loader: reads the attribute database, the world, the entrants and the timed
     // script of host actions (the latter as a FrameDriver through context.AddDriver).
-    hooks.loadScenario = &CheckScenarioFile;
+    hooks.loadScenario = &LoadScenarioIntoWorld;
     // Engine loop: a FrameDriver that creates and starts GameCore.Engine through the
     // exposed-type list in Begin and calls its Update with the step in Frame. None yet: the
     // frame loop runs without it (the peer link is still polled every frame).

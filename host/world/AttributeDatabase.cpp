@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "runtime/Runtime.h"
 #include "world/Vectors.h"
+#include "world/VisitedSet.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -128,9 +128,9 @@ HostRecord* AttributeDatabase::FindAnyClass(uint32_t collectionKey) {
 }
 
 HostAttribute* AttributeDatabase::Lookup(HostRecord& record, uint32_t key, bool* inherited) {
-    std::unordered_set<const HostRecord*> visited;
+    VisitedSet<const HostRecord*> visited;
     HostRecord* current = &record;
-    while (current != nullptr && visited.insert(current).second) {
+    while (current != nullptr && visited.Insert(current)) {
         if (HostAttribute* attribute = current->Local(key)) {
             if (inherited) *inherited = current != &record;
             return attribute;
@@ -141,9 +141,9 @@ HostAttribute* AttributeDatabase::Lookup(HostRecord& record, uint32_t key, bool*
 }
 
 bool AttributeDatabase::IsDerivedFrom(HostRecord& record, uint32_t key) {
-    std::unordered_set<const HostRecord*> visitedRecords;
+    VisitedSet<const HostRecord*> visited;
     HostRecord* current = &record;
-    while (current != nullptr && visitedRecords.insert(current).second) {
+    while (current != nullptr && visited.Insert(current)) {
         if (current->collectionKey == key) return true;
         if (ClassDerivesFrom(current->classKey, key)) return true;
         current = current->parentKey == 0 ? nullptr : Find(current->classKey, current->parentKey);
@@ -168,8 +168,8 @@ HostAttribute& AttributeDatabase::AddAttribute(HostRecord& record, uint32_t key,
 }
 
 bool AttributeDatabase::ClassDerivesFrom(uint32_t classKey, uint32_t baseKey) const {
-    std::unordered_set<uint32_t> visited;
-    for (uint32_t cls = classKey; cls != 0 && visited.insert(cls).second;) {
+    VisitedSet<uint32_t> visited;
+    for (uint32_t cls = classKey; cls != 0 && visited.Insert(cls);) {
         if (cls == baseKey) return true;
         auto it = classes.find(cls);
         cls = it == classes.end() ? 0 : it->second.baseKey;
@@ -193,10 +193,7 @@ uint32_t WordBits(void* word) {
 void SetWordBits(void* word, uint32_t bits) {
     if (HostWord* value = TheWorld().objects.Get<HostWord>(word)) value->bits = bits;
 }
-void ReleaseWord(void* word) {
-    if (word == nullptr || TheWorld().objects.IsPermanent(word)) return;
-    TheWorld().objects.Release<HostWord>(word);
-}
+void ReleaseWord(void* word) { ReleaseCopy<HostWord>(TheWorld().objects, word); }
 
 void AdvanceLoads() {
     World& world = TheWorld();

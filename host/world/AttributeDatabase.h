@@ -178,6 +178,14 @@ struct HostAttributeHandle final : HostObject {
     int releases = 0;  // the handle's own Release operation
 };
 
+/// Releases a copy the engine handed out; storage and objects the engine keeps (made
+/// permanent) are never released, and anything else that is not a live T is refused.
+template <typename T>
+void ReleaseCopy(Objects& objects, void* pointer) {
+    if (pointer == nullptr || objects.IsPermanent(pointer)) return;
+    objects.Release<T>(pointer);
+}
+
 // Flag words, shared by the facades of behaviour, object, blackboard and
 // point-of-interest flags: null or unknown words read 0 and ignore writes.
 uint32_t WordBits(void* word);

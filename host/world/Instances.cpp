@@ -1,8 +1,6 @@
 #include "world/Instances.h"
 
 #include <charconv>
-#include <functional>
-#include <unordered_set>
 
 #include "world/World.h"
 
@@ -55,26 +53,6 @@ size_t InstanceState::Reconnect() {
         }
     }
     return made;
-}
-
-std::vector<HostInstance*> InstanceState::Reachable(HostInstance* start) const {
-    std::vector<HostInstance*> out;
-    std::unordered_set<const HostInstance*> visited;
-    std::vector<HostInstance*> stack;
-    if (start != nullptr) {
-        visited.insert(start);
-        stack.push_back(start);
-    }
-    // Depth first, connections in order: push in reverse so index 0 comes out first.
-    while (!stack.empty()) {
-        HostInstance* current = stack.back();
-        stack.pop_back();
-        if (current != start) out.push_back(current);
-        for (auto it = current->connections.rbegin(); it != current->connections.rend(); ++it) {
-            if (visited.insert(*it).second) stack.push_back(*it);
-        }
-    }
-    return out;
 }
 
 HostCatalog& InstanceState::Catalog() {

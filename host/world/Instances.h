@@ -72,9 +72,6 @@ struct InstanceState {
     /// Resolves every instance's connection keys against the catalogue; unknown keys are
     /// dropped. Returns the number of connections made.
     size_t Reconnect();
-    /// Instances reachable from `start` over connections, each once, in depth-first order
-    /// (a cycle in the data ends that branch).
-    [[nodiscard]] std::vector<HostInstance*> Reachable(HostInstance* start) const;
     HostCatalog& Catalog();
 };
 

@@ -32,6 +32,12 @@ struct HostPursuit final : HostObject {
     int32_t spikeStripsDodged = 0, roadBlocksDodged = 0, infractions = 0;
     uint32_t durationMs = 0;
     bool valid = true;
+    void Reset() {
+        copsDisabled = copsRammed = copsDeployed = costToState = 0;
+        spikeStripsDodged = roadBlocksDodged = infractions = 0;
+        durationMs = 0;
+        valid = true;
+    }
 };
 
 struct PoliceState {
@@ -97,17 +103,29 @@ struct GridLayout {
     float laneOffset = 3.0f;
 };
 
-struct HostEngineObject final : HostObject {  // Hardware, profile scopes, tick keepers
-    GCHOST_OBJECT_KIND("EngineObject")
-    std::string kind;
+struct HostHardware final : HostObject {
+    GCHOST_OBJECT_KIND("Hardware")
+};
+
+struct HostProfile final : HostObject {
+    GCHOST_OBJECT_KIND("InternalProfile")
     std::string name;
-    bool ended = false;
+    int ends = 0;
+};
+
+struct HostTickKeeper final : HostObject {
+    GCHOST_OBJECT_KIND("InternalTickKeeper")
+    std::string name;
     std::vector<float> samples;
 };
 
 struct CinematicsState {
     std::vector<std::pair<std::string, std::string>> played;
     int resumes = 0;
+};
+
+struct ProfilingState {
+    std::vector<std::string> scopesEnded;  // names, in order
 };
 
 struct ServicesState {
@@ -117,6 +135,16 @@ struct ServicesState {
     CameraState camera;
     GridLayout grid;
     CinematicsState cinematics;
+    ProfilingState profiling;
 };
+
+/// The engine's blackboard and the local player's pursuit record, made on first use.
+HostBlackBoard& TheBlackBoard();
+HostPursuit& ThePursuit();
+/// Slot `index` of a grid: two cars a row, rows behind the start along the heading, the
+/// even slots to the left and the odd ones to the right. Negative indexes take slot 0.
+void GridSlot(const HostGrid& grid, const GridLayout& layout, int32_t index, std::array<float, 3>& position, std::array<float, 3>& direction);
+/// Lets simulated time pass for the police: a running pursuit's duration grows.
+void AdvancePolice(float seconds);
 
 }  // namespace gchost

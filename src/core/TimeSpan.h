@@ -2,6 +2,7 @@
 // A signed span of 100-nanosecond ticks, like the platform's time span. Conversions from
 // outside values saturate instead of overflowing.
 
+#include <compare>
 #include <cstdint>
 #include <limits>
 

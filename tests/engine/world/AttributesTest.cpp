@@ -81,7 +81,9 @@ TEST_F(AttributesTest, AbsentValuesReadAsTheirDefaults) {
         EXPECT_EQ(ReadRecord<GameCore::StringKey>(record, kStringKey, c.index)->GetKey(), 0u);
         // An absent text is the null-reference error.
         EXPECT_THROW(ReadText(record, kText, c.index), NullReferenceError);
-        if (c.index == 0) EXPECT_EQ(ReadLength(record, kArray), 0u);
+        if (c.index == 0) {
+            EXPECT_EQ(ReadLength(record, kArray), 0u);
+        }
     }
 }
 
@@ -143,6 +145,15 @@ TEST_F(AttributesTest, ParentRecordsLendTheirAttributesAndCyclesEnd) {
     EXPECT_EQ(ReadInt32(looped, kInt), 0);
     EXPECT_TRUE(looped->IsDerivedFrom(0x21));
     EXPECT_FALSE(looped->IsDerivedFrom(0x22));
+
+    // A long chain whose last record points back to the first: longer walks end as well.
+    for (uint32_t key = 0x30; key < 0x3c; ++key) AddRecord(key, key == 0x3b ? 0x30 : key + 1);
+    SetPlain<int32_t>(*gchost::TheWorld().attributes.Find(kGameplayClass, 0x3b), kInt, AttributeType::Int32, 12);
+    auto chain = Open(0x30);
+    EXPECT_EQ(ReadInt32(chain, kInt), 12);
+    EXPECT_EQ(ReadSingle(chain, kFloat), 0.0f);
+    EXPECT_TRUE(chain->IsDerivedFrom(0x3b));
+    EXPECT_FALSE(chain->IsDerivedFrom(0x3c));
 }
 
 TEST_F(AttributesTest, DerivationFollowsClassesAndParents) {

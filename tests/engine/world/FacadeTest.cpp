@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/world/BehaviorContainer.h"
 #include "engine/world/BlackBoard.h"
 #include "engine/world/GCollectionKey.h"
+#include "engine/world/Gameplay.h"
 #include "engine/world/InternalInstance.h"
 #include "engine/world/Vectors.h"
 #include "support/ModuleFixture.h"
@@ -51,8 +53,12 @@ TEST_F(FacadeTest, EqualityFollowsThePointerAndEqualsTheClass) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.left == c.right, c.same);
         EXPECT_EQ(c.right == c.left, c.same);
-        if (c.left) EXPECT_EQ(c.left->Equals(c.right.get()), c.equals);
-        if (c.left && c.right && c.same) EXPECT_EQ(c.left->GetHashCode(), c.right->GetHashCode());
+        if (c.left) {
+            EXPECT_EQ(c.left->Equals(c.right.get()), c.equals);
+        }
+        if (c.left && c.right && c.same) {
+            EXPECT_EQ(c.left->GetHashCode(), c.right->GetHashCode());
+        }
     }
     EXPECT_EQ(a->GetHashCode(), static_cast<int32_t>(reinterpret_cast<uintptr_t>(p)));
     // An owned facade and an unowned one over the same engine object.
@@ -150,6 +156,63 @@ TEST_F(FacadeTest, NullEnginePointersAnswerZero) {
     GameCore::InstanceCatalog catalog(Vornic::ExposeTag_InitUnowned{}, nullptr);
     EXPECT_EQ(catalog.Find(1), nullptr);
     EXPECT_EQ(GameCore::BlackBoardSlot(Vornic::ExposeTag_InitUnowned{}, nullptr).get_mChannel(), 0);
+}
+
+TEST_F(FacadeTest, InstancesAreFoundAsInstancesAndLoadThroughTheirOwnFunctions) {
+    auto& placed = World().instances.Place(testing::kGameplayClass, 0x90, gchost::kTrigger);
+    placed.loaded = false;
+    auto found = GameCore::InstanceCatalog::Get()->Find(0x90);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(typeid(*found), typeid(GameCore::InternalInstance));  // never a subclass facade
+    EXPECT_TRUE(found->IsTypeOf(ObjType::kObjType_Trigger));
+    EXPECT_EQ(GameCore::InstanceCatalog::Get()->Find(0x91), nullptr);  // a null reference, not a null-pointer facade
+
+    // The event record that is an instance: tested and loaded through the collection's
+    // virtual operations, which reach the instance's own engine functions.
+    GameCore::Data::Collection record(0x90u);
+    std::shared_ptr<GameCore::InternalCollection> collection = record.GetInternalCollection();
+    Journal().enabled = true;
+    EXPECT_FALSE(collection->IsValid());
+    collection->LoadSync();
+    EXPECT_TRUE(collection->IsValid());
+    EXPECT_EQ(Journal().Count("InternalInstance__LoadSync__170"), 1u);
+    EXPECT_EQ(Journal().Count("InternalInstance__IsValid__169"), 2u);
+    EXPECT_EQ(Journal().Count("InternalCollection__LoadSync__113"), 0u);
+    EXPECT_EQ(Journal().Count("InternalCollection__IsValid__114"), 0u);
+}
+
+TEST_F(FacadeTest, BehaviourOwnersAndSlots) {
+    EXPECT_EQ(GameCore::IInternalBehaviorOwner::FromPointer(nullptr), nullptr);
+    auto& placed = World().instances.Place(testing::kGameplayClass, 0xa0, gchost::kTrigger);
+    auto instance = GameCore::InstanceCatalog::Get()->Find(0xa0);
+    EXPECT_EQ(instance->BehaviorOwner(), nullptr);  // no owner: null
+    GameCore::InternalBehaviorContainer container(instance);
+    Journal().enabled = true;
+    container.Load(nullptr);  // a null owner crosses as a null pointer
+    ASSERT_EQ(Journal().Count("Load__108"), 1u);
+    EXPECT_EQ(Journal().Matching("Load__108")[0].arguments.substr(Journal().Matching("Load__108")[0].arguments.find(", ")), ", null");
+    auto* host = World().objects.Get<gchost::HostBehaviorContainer>(container.Pointer());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->instance, &placed);
+
+    // A behaviour slot in a record's storage: its readers return new owned copies.
+    gchost::HostRecord& record = testing::AddRecord(0xa1);
+    auto& slots = World().attributes.AddAttribute(record, 0x55, gchost::AttributeType::BehaviorSlot, 1);
+    auto* hostSlot = static_cast<gchost::HostBehaviorSlot*>(slots.values[0]);
+    hostSlot->flags = 0x9;
+    hostSlot->typeKey = 0x1234;
+    GameCore::BehaviorSlot slot(Vornic::ExposeTag_InitUnowned{}, hostSlot);
+    auto first = slot.get_mFlags();
+    auto second = slot.get_mFlags();
+    EXPECT_FALSE(first == second);
+    EXPECT_EQ(second->get_mBits(), 0x9u);
+    EXPECT_EQ(slot.get_mBehaviorType()->GetKey(), 0x1234u);
+    Journal().Clear();
+    first.reset();
+    second.reset();
+    EXPECT_EQ(Journal().Count("GameCore__BehaviorFlags__294"), 2u);  // each released once
+    EXPECT_EQ(World().objects.Live("Word"), 0u);
+    EXPECT_EQ(World().objects.BadReleases(), 0u);
 }
 
 }  // namespace

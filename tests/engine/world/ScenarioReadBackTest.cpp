@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unordered_set>
-
 #include "engine/world/AttributeReader.h"
 #include "engine/world/BehaviorContainer.h"
 #include "engine/world/BlackBoard.h"
 #include "engine/world/BlackBoardSlots.h"
+#include "engine/world/ConnectionWalk.h"
 #include "engine/world/Gameplay.h"
 #include "runtime/Runtime.h"
 #include "scenario/Scenario.h"
@@ -86,22 +85,14 @@ TEST_F(ScenarioReadBackTest, InstancesTheirFlagsConnectionsAndBehaviours) {
     EXPECT_TRUE(event->IsTypeOf(ObjType::kObjType_Event));
     EXPECT_EQ(GameCore::InternalInstance::GetInstanceCount(ObjType::kObjType_Trigger), 2);
 
-    // Walk the connections as the referenced-trigger activation does, remembering visited
-    // instances: the data's cycle (event -> start -> checkpoint -> event) ends the walk.
+    // The data's connections form a cycle (event -> start -> checkpoint -> event): the walk
+    // visits each instance once and ends.
     std::vector<uint32_t> visitedKeys;
-    std::unordered_set<void*> visited{event->Pointer()};
-    std::vector<std::shared_ptr<GameCore::InternalInstance>> stack{event};
-    while (!stack.empty()) {
-        auto current = stack.back();
-        stack.pop_back();
-        for (uint32_t i = current->GetConnectionCount(); i-- > 0;) {
-            auto next = current->GetConnectionAt(i);
-            if (next != nullptr && visited.insert(next->Pointer()).second) {
-                visitedKeys.push_back(next->GetCollection());
-                stack.push_back(next);
-            }
-        }
-    }
+    int visited = WalkConnections(event, [&](const std::shared_ptr<GameCore::InternalInstance>& next) {
+        visitedKeys.push_back(next->GetCollection());
+        return true;
+    });
+    EXPECT_EQ(visited, 2);
     EXPECT_EQ(visitedKeys, (std::vector<uint32_t>{Hash32("triggers.docks_start"), Hash32("triggers.docks_cp1")}));
 
     auto start = event->GetConnectionAt(0);
