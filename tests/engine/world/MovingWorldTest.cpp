@@ -18,6 +18,7 @@
 #include "engine/world/AttributeReader.h"
 #include "engine/world/CoordSys.h"
 #include "engine/world/Gameplay.h"
+#include "engine/world/Grid.h"
 #include "engine/world/InternalTrigger.h"
 #include "engine/world/MapGeometry.h"
 #include "engine/world/Matrices.h"
@@ -406,7 +407,7 @@ TEST_F(MovingWorldTest, MatrixRowsAreCopiesAndConstantsAreNeverReleased) {
 TEST_F(MovingWorldTest, EveryOwnedEngineObjectIsReleasedOnceAndNoUnownedOneEver) {
     gchost::LoadScenario(CircuitScenario(1, 10.0));
     const char* kinds[] = {"Vector3", "Vector4", "InternalCollection", "CollectionKey", "TrackLayoutData", "TrackLayout",
-                           "TriggerVolume", "Vehicle", "StreamingToken", "InternalInstance"};
+                           "TriggerVolume", "Vehicle", "StreamingToken", "InternalInstance", "Location"};
     UMath::Vector3::get_kZero();  // the engine's constant, made on first use and kept
     std::map<std::string, size_t> before;
     for (const char* kind : kinds) before[kind] = World().objects.Live(kind);
@@ -431,6 +432,9 @@ TEST_F(MovingWorldTest, EveryOwnedEngineObjectIsReleasedOnceAndNoUnownedOneEver)
         auto data = std::make_shared<GameCore::TrackLayoutData>(1u, 0u, 1);
         auto point = data->GetPathPointPosition(0);
         EXPECT_FALSE(point->Owned());
+        auto locator = std::make_shared<GameCore::Location>();
+        auto locatorPosition = locator->GetPosition();
+        EXPECT_EQ(World().objects.Live("Location"), before["Location"] + 1);
         EXPECT_FALSE(view->Owned());
         EXPECT_EQ(World().objects.Live("TrackLayout"), before["TrackLayout"] + 1);
         gchost::Step(0.1);
