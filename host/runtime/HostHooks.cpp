@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "runtime/HostApp.h"
+#include "runtime/MovingWorldDriver.h"
 #include "scenario/Scenario.h"
 
 namespace gchost {
@@ -28,6 +29,7 @@ private:
 // Fills the world with the scenario's attribute database and instances.
 void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
     context.AddDriver(std::make_unique<ScenarioReport>(LoadScenarioFile(path).Text()));
+    context.AddDriver(MakeMovingWorldDriver());  // cars move, volumes and streaming report, once a frame
 }
 
 }  // namespace

@@ -166,3 +166,27 @@ TEST_F(MovingWorldHostTest, TheCheckpointCircuitScenarioDrivesItsCarsAroundTheLa
 
 }  // namespace
 }  // namespace gchost
+
+#include <sstream>
+
+#include "runtime/HostApp.h"
+
+namespace gchost {
+namespace {
+
+TEST_F(MovingWorldHostTest, TheHostRunStepsTheWorldOnceAFrame) {
+    std::ostringstream out, err;
+    const std::vector<std::string> args{"--module", GAMECORE_MODULE_PATH, "--scenario", GAMECORE_SOURCE_DIR "/scenarios/checkpoint_circuit.json",
+                                        "--frames", "40", "--step", "0.25", "--json"};
+    ASSERT_EQ(RunHost(args, out, err), 0) << err.str();
+    const auto document = nlohmann::json::parse(out.str());
+    const auto& moving = document.at("movingWorld");
+    EXPECT_EQ(moving.at("steps"), 40);
+    EXPECT_DOUBLE_EQ(moving.at("seconds").get<double>(), 10.0);
+    // The waypoint car has reached the end of its 80 long route and stands there.
+    EXPECT_EQ(moving.at("vehicles").at(1).at("position"), nlohmann::json::array({-60.0, 0.0, 80.0}));
+    EXPECT_FALSE(TheWorld().moving.streaming.notify);  // no calls into a module that is gone
+}
+
+}  // namespace
+}  // namespace gchost
