@@ -189,9 +189,8 @@ void* GameCore__InternalManager__InternalOpponentManager__183(void* self) {
 }
 void* GameCore__InternalManager__StreamingMonitor__184(void* self) {
     if (FindManager(self) == nullptr) return nullptr;
-    GameplayState& gameplay = Gameplay();
-    if (gameplay.streamingMonitor == nullptr) gameplay.streamingMonitor = TheWorld().objects.MakePermanent<HostStreamingMonitorStandIn>();
-    return gameplay.streamingMonitor;
+    // The moving world's monitor: tokens made through it stream in and out with the cars.
+    return &TheWorld().moving.streaming.Monitor();
 }
 void* GameCore__InternalManager__IconManager__185(void* self) {
     if (FindManager(self) == nullptr) return nullptr;

@@ -24,8 +24,9 @@ void ReleaseVector(void* self) {
 
 namespace engine {
 
-// Render coordinates are (x, y, z) with y up; simulation coordinates swap y and z and
-// negate x. A heading is in radians, 0 facing +z in render terms.
+// Render coordinates are (x, y, z) with z up; simulation coordinates have y up and are
+// (-x, z, y). A heading is in radians about the vertical: its simulation direction is
+// (-sin h, 0, cos h), level, 0 facing simulation +z.
 void GameCore__Math__CoordSys__525(void*) {}
 void* GameCore__Math__CoordSys__RenderToSim__526(void* vector) {
     HostVector3* v = FindVector3(vector);
@@ -33,7 +34,7 @@ void* GameCore__Math__CoordSys__RenderToSim__526(void* vector) {
     return NewVector3(-v->x, v->z, v->y);
 }
 void* GameCore__Math__CoordSys__Vector3Make__527(float heading) {
-    return NewVector3(-std::sin(heading), std::cos(heading), 0.0f);
+    return NewVector3(-std::sin(heading), 0.0f, std::cos(heading));
 }
 
 void GameCore__Math__Vector3__528(void* self) { ReleaseVector<HostVector3>(self); }

@@ -6,6 +6,7 @@
 
 #include "runtime/EngineDriver.h"
 #include "runtime/HostApp.h"
+#include "runtime/MovingWorldDriver.h"
 #include "scenario/Scenario.h"
 #include "server/GameServerDriver.h"
 #include "world/SessionStep.h"
@@ -40,6 +41,7 @@ void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
         TheWorld().server.Configure(scenario["server"]);
         context.AddDriver(MakeGameServerDriver());
     }
+    context.AddDriver(MakeMovingWorldDriver());  // cars move, volumes and streaming report, once a frame
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "runtime/Runtime.h"
 #include "scenario/ScenarioSession.h"
+#include "scenario/ScenarioVehicles.h"
 #include "world/Vectors.h"
 #include "world/World.h"
 
@@ -275,6 +276,7 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
         if (const json* records = Member(document, "records")) LoadRecords(*records, summary);
         if (const json* instances = Member(document, "instances")) LoadInstances(*instances, summary);
         summary.session = LoadScenarioSession(document);
+        summary.vehicles = LoadScenarioVehicles(document);
     } catch (const ScenarioError& error) {
         throw ScenarioError(origin + ": " + error.what());
     } catch (const json::exception& error) {

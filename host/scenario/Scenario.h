@@ -27,6 +27,7 @@ struct ScenarioSummary {
     size_t instances = 0;
     size_t connections = 0;  // resolved connections between instances
     SessionSummary session;  // entrants, texts and event definitions
+    size_t vehicles = 0;     // cars of the moving world
     /// One line for a person: "Scenario default: 2 classes, 5 records, ...".
     [[nodiscard]] std::string Text() const;
 };

@@ -127,11 +127,6 @@ struct HostOpponentManager final : HostObject {
     std::vector<std::pair<uint32_t, std::string>> aiRequests;  // CreateLocalAI: name hash, vehicle
 };
 
-/// A stand-in for the world-streaming monitor until the world gives one.
-struct HostStreamingMonitorStandIn final : HostObject {
-    GCHOST_OBJECT_KIND("StreamingMonitor")
-};
-
 struct HostIconManager final : HostObject {
     GCHOST_OBJECT_KIND("GameCore.IconManager")
 };
@@ -166,7 +161,6 @@ struct HostObjectiveSlot final : HostObject {
 
 struct GameplayState {
     HostOpponentManager* opponentManager = nullptr;  // made on first use, for the run
-    void* streamingMonitor = nullptr;                // the world's, or a stand-in
     HostIconManager* iconManager = nullptr;
     HostObjectiveMonitor* objectiveMonitor = nullptr;
     HostInternalEvent* currentEvent = nullptr;       // the event the manager hands out now

@@ -11,6 +11,7 @@
 #include "world/AttributeDatabase.h"
 #include "world/Gameplay.h"
 #include "world/Instances.h"
+#include "world/MovingWorld.h"
 #include "world/Objects.h"
 #include "world/PacketStore.h"
 #include "world/Services.h"
@@ -49,6 +50,7 @@ struct World {
     // Events, definitions, opponents and objectives; the session services.
     GameplayState gameplay;
     SessionState session;
+    MovingWorld moving;  // vehicles, layouts, streaming, trigger volumes, traffic, props, trackers
 };
 
 World& TheWorld();

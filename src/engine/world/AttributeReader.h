@@ -63,8 +63,11 @@ std::shared_ptr<T> ReadRecord(const std::shared_ptr<GameCore::InternalCollection
 }
 
 /// The number of entries of an array attribute (0 when absent, as the engine answers).
+/// The engine's count is a signed 32-bit value: a negative one counts as 0, so that no
+/// loop bounded by it runs past the array.
 inline uint32_t ReadLength(const std::shared_ptr<GameCore::InternalCollection>& record, uint32_t key) {
-    return RecordOf(record).Get(key)->GetLength();
+    const auto length = static_cast<int32_t>(RecordOf(record).Get(key)->GetLength());
+    return length < 0 ? 0u : static_cast<uint32_t>(length);
 }
 
 }  // namespace gamecore::attrib

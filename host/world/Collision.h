@@ -1,0 +1,59 @@
+#pragma once
+// Collision trigger volumes. A volume gets one shape with its trigger id:
+//   cylinder: vertical, its base centred on the position; first value the radius, second
+//             the height (0 or less: unbounded in height);
+//   box:      centred on the position; the size vector holds the full extents along x, y
+//             and z before the box is turned by the value (a heading in radians about y);
+//   plane:    a vertical gate through the position; first value its half-width, second
+//             the heading (radians) of its normal; inside is the side the normal points to,
+//             within the half-width.
+// Every step tests each enabled, shaped volume against every car: a car that comes inside
+// is reported as an entry, one that leaves as an exit, to the module's stimulus entry
+// (trigger id, the car's object id, stimulus). Enable and Disable forget who is inside.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "world/Objects.h"
+
+namespace gchost {
+
+enum class VolumeShape { kNone, kCylinder, kBox, kPlane };
+
+/// The module's trigger stimuli.
+enum TriggerStimulus : int32_t { kStimulusNone = 0, kStimulusEntry = 1, kStimulusExit = 2 };
+
+struct HostTriggerVolume final : HostObject {
+    GCHOST_OBJECT_KIND("TriggerVolume")
+    VolumeShape shape = VolumeShape::kNone;
+    int32_t id = 0;
+    std::array<float, 3> position{};
+    std::array<float, 3> size{};
+    float a = 0.0f, b = 0.0f;
+    bool enabled = false;
+    int enables = 0, disables = 0, shapings = 0;
+    std::set<int64_t> inside;  // object ids held to be inside
+
+    [[nodiscard]] bool Contains(const std::array<float, 3>& point) const;
+};
+
+struct CollisionState {
+    std::vector<HostTriggerVolume*> volumes;  // live volumes, in creation order
+    struct Stimulus {
+        int32_t triggerId;
+        int64_t objectId;
+        int32_t stimulus;
+        bool operator==(const Stimulus&) const = default;
+    };
+    std::vector<Stimulus> stimuli;  // every report, in order
+    /// The module's stimulus entry; unset, reports are only recorded.
+    std::function<void(int32_t triggerId, int64_t objectId, int32_t stimulus)> report;
+};
+
+/// One step: every enabled volume against every car.
+void StepCollision();
+
+}  // namespace gchost

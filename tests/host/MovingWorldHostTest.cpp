@@ -1,0 +1,192 @@
+// The host's moving world on its own: volume shapes, courses, driving scripts and the
+// scenario section that places cars.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "scenario/Scenario.h"
+#include "world/World.h"
+
+namespace gchost {
+namespace {
+
+using nlohmann::json;
+
+struct MovingWorldHostTest : ::testing::Test {
+    void SetUp() override { ResetWorld(); }
+    void TearDown() override { ResetWorld(); }
+};
+
+TEST_F(MovingWorldHostTest, VolumeShapesContainWhatTheirGeometrySays) {
+    struct Case {
+        const char* what;
+        VolumeShape shape;
+        Point3 size;
+        float a, b;
+        Point3 point;
+        bool inside;
+    };
+    const float quarter = static_cast<float>(M_PI / 2);
+    const Case cases[] = {
+        {"cylinder, on the rim", VolumeShape::kCylinder, {}, 5.0f, 0.0f, {3.0f, 100.0f, 4.0f}, true},
+        {"cylinder, outside the radius", VolumeShape::kCylinder, {}, 5.0f, 0.0f, {3.1f, 0.0f, 4.0f}, false},
+        {"cylinder with a height, above it", VolumeShape::kCylinder, {}, 5.0f, 2.0f, {0.0f, 2.5f, 0.0f}, false},
+        {"cylinder with a height, below its base", VolumeShape::kCylinder, {}, 5.0f, 2.0f, {0.0f, -0.5f, 0.0f}, false},
+        {"box, inside", VolumeShape::kBox, {4.0f, 2.0f, 10.0f}, 0.0f, 0.0f, {1.9f, 0.9f, 4.9f}, true},
+        {"box, past its x extent", VolumeShape::kBox, {4.0f, 2.0f, 10.0f}, 0.0f, 0.0f, {2.1f, 0.0f, 0.0f}, false},
+        {"box turned a quarter, along its long side", VolumeShape::kBox, {4.0f, 2.0f, 10.0f}, quarter, 0.0f, {4.9f, 0.0f, 0.0f}, true},
+        {"plane, ahead within its width", VolumeShape::kPlane, {}, 10.0f, 0.0f, {9.0f, 0.0f, 0.5f}, true},
+        {"plane, behind", VolumeShape::kPlane, {}, 10.0f, 0.0f, {0.0f, 0.0f, -0.5f}, false},
+        {"plane, beside its width", VolumeShape::kPlane, {}, 10.0f, 0.0f, {11.0f, 0.0f, 5.0f}, false},
+        {"no shape", VolumeShape::kNone, {}, 10.0f, 10.0f, {0.0f, 0.0f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostTriggerVolume volume;
+        volume.shape = c.shape;
+        volume.size = c.size;
+        volume.a = c.a;
+        volume.b = c.b;
+        EXPECT_EQ(volume.Contains(c.point), c.inside);
+    }
+}
+
+TEST_F(MovingWorldHostTest, CoursesMeasureInThePlaneAndProjectOntoTheNearestSegment) {
+    Polyline course;
+    course.points = {{0, 0, 0}, {0, 5, 30}, {40, 5, 30}};
+    EXPECT_FLOAT_EQ(course.Length(), 70.0f);  // height does not count
+    EXPECT_FLOAT_EQ(course.DistanceToPoint(2), 70.0f);
+    EXPECT_FLOAT_EQ(course.Project({3, 0, 10}), 10.0f);
+    EXPECT_FLOAT_EQ(course.Project({20, 0, 33}), 50.0f);
+    EXPECT_FLOAT_EQ(course.Project({100, 0, 100}), 70.0f);
+    course.closed = true;
+    EXPECT_FLOAT_EQ(course.Length(), 120.0f);
+    Point3 at{}, direction{};
+    course.At(35.0f, at, direction);
+    EXPECT_FLOAT_EQ(at[0], 5.0f);
+    EXPECT_FLOAT_EQ(direction[0], 1.0f);
+    EXPECT_FLOAT_EQ(Polyline{}.Project({1, 2, 3}), 0.0f);
+}
+
+TEST_F(MovingWorldHostTest, ADrivingScriptFollowsItsSpeedProfileJumpsAndStopsAtTheEnd) {
+    LoadScenario(json::parse(R"({
+      "vehicles": [ { "name": "car", "loadingFrames": 2, "drive": {
+        "waypoints": [[0, 0, 0], [0, 0, 100]], "speed": [[0, 10], [50, 30]], "jumps": [[20, 30]] } } ]
+    })"));
+    HostVehicle& car = *TheWorld().moving.vehicles.cars.at(0);
+    Step(1.0);
+    Step(1.0);
+    EXPECT_FLOAT_EQ(car.position[2], 0.0f);  // still loading for two frames
+    EXPECT_EQ(car.loadingFrames, 0);
+    Step(1.0);
+    EXPECT_FLOAT_EQ(car.position[2], 10.0f);
+    Step(1.0);  // at 10: speed 10 + 20 * 10 / 50 = 14
+    EXPECT_FLOAT_EQ(car.speed, 14.0f);
+    EXPECT_FLOAT_EQ(car.position[2], 24.0f);
+    EXPECT_FLOAT_EQ(car.airborneTime, 1.0f);
+    Step(1.0);
+    EXPECT_FLOAT_EQ(car.airborneTime, 0.0f);
+    for (int i = 0; i < 10; ++i) Step(1.0);
+    EXPECT_FLOAT_EQ(car.position[2], 100.0f);
+    EXPECT_FLOAT_EQ(car.speed, 0.0f);
+    // Steps that are not a time are refused.
+    Step(std::nan(""));
+    Step(-1.0);
+    EXPECT_EQ(TheWorld().moving.steps, 15);
+}
+
+TEST_F(MovingWorldHostTest, ScenarioVehiclesAreChecked) {
+    struct Case {
+        const char* document;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"vehicles": {}})", "vehicles: expected a list"},
+        {R"({"vehicles": [{}]})", "vehicles[0]: a vehicle has a name"},
+        {R"({"vehicles": [{"name": "a", "position": [1, 2]}]})", "vehicles[0].position: a vector is [x, y, z]"},
+        {R"({"vehicles": [{"name": "a", "loadingFrames": -1}]})", "vehicles[0].loadingFrames: value -1 out of range"},
+        {R"({"vehicles": [{"name": "a", "drive": {"speed": 1}}]})", "vehicles[0].drive: a drive has either waypoints or a layout"},
+        {R"({"vehicles": [{"name": "a", "drive": {"waypoints": [[0,0,0]], "speed": 1}}]})", "vehicles[0].drive: a drive needs at least two points"},
+        {R"({"vehicles": [{"name": "a", "drive": {"waypoints": [[0,0,0],[1,0,0]], "speed": [[5, 1], [2, 1]]}}]})", "vehicles[0].drive.speed[1]: distances must rise"},
+        {R"({"vehicles": [{"name": "a", "drive": {"layout": "nowhere", "speed": 1}}]})", "no record with key"},
+        {R"({"vehicleKinds": [{"name": "k", "rating": "fast"}]})", "vehicleKinds[0].rating: expected a number"},
+        {R"({"vehicleKinds": [{"name": "k", "tier": -2}]})", "vehicleKinds[0].tier: value -2 out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        ResetWorld();
+        try {
+            LoadScenario(json::parse(c.document), "s");
+            ADD_FAILURE() << "expected a scenario error";
+        } catch (const ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(MovingWorldHostTest, StreamingSectionsFollowThePosition) {
+    EXPECT_EQ(SectionOf({0, 0, 0}, 250.0f), SectionOf({249, 0, 249}, 250.0f));
+    EXPECT_NE(SectionOf({0, 0, 0}, 250.0f), SectionOf({250, 0, 0}, 250.0f));
+    EXPECT_NE(SectionOf({0, 0, 0}, 250.0f), SectionOf({0, 0, -1}, 250.0f));
+    // Far and odd positions stay in range.
+    EXPECT_EQ(SectionOf({1e30f, 0, 1e30f}, 250.0f), SectionOf({1e31f, 0, 1e31f}, 250.0f));
+    EXPECT_EQ(SectionOf({NAN, 0, NAN}, 250.0f), SectionOf({0, 0, 0}, 250.0f));
+}
+
+}  // namespace
+}  // namespace gchost
+
+namespace gchost {
+namespace {
+
+TEST_F(MovingWorldHostTest, TheCheckpointCircuitScenarioDrivesItsCarsAroundTheLayout) {
+    const ScenarioSummary summary = LoadScenarioFile(GAMECORE_SOURCE_DIR "/scenarios/checkpoint_circuit.json");
+    EXPECT_EQ(summary.vehicles, 2u);
+    HostVehicle& alpha = *TheWorld().moving.vehicles.cars.at(0);
+    HostVehicle& beta = *TheWorld().moving.vehicles.cars.at(1);
+    EXPECT_TRUE(alpha.script.path.closed);  // the layout has laps
+    EXPECT_FLOAT_EQ(alpha.script.path.Length(), 400.0f);
+    EXPECT_FALSE(beta.script.path.closed);
+    // 20 s at 20 to 40 a second: more than a lap of 400.
+    float furthest = 0.0f;
+    for (int frame = 0; frame < 400; ++frame) {
+        Step(0.05);
+        furthest = std::max(furthest, alpha.script.distance);
+    }
+    EXPECT_GT(alpha.script.driven, 400.0f);  // beyond one lap
+    EXPECT_LT(alpha.script.distance, furthest);  // and wrapped into the second
+    EXPECT_FLOAT_EQ(beta.position[0], -60.0f);  // at the end of its waypoints
+    EXPECT_FLOAT_EQ(beta.speed, 0.0f);
+}
+
+}  // namespace
+}  // namespace gchost
+
+#include <sstream>
+
+#include "runtime/HostApp.h"
+
+namespace gchost {
+namespace {
+
+TEST_F(MovingWorldHostTest, TheHostRunStepsTheWorldOnceAFrame) {
+    std::ostringstream out, err;
+    const std::vector<std::string> args{"--module", GAMECORE_MODULE_PATH, "--scenario", GAMECORE_SOURCE_DIR "/scenarios/checkpoint_circuit.json",
+                                        "--frames", "40", "--step", "0.25", "--json"};
+    ASSERT_EQ(RunHost(args, out, err), 0) << err.str();
+    const auto document = nlohmann::json::parse(out.str());
+    const auto& moving = document.at("movingWorld");
+    EXPECT_EQ(moving.at("steps"), 40);
+    EXPECT_DOUBLE_EQ(moving.at("seconds").get<double>(), 10.0);
+    // The waypoint car has reached the end of its 80 long route and stands there.
+    EXPECT_EQ(moving.at("vehicles").at(1).at("position"), nlohmann::json::array({-60.0, 0.0, 80.0}));
+    EXPECT_FALSE(TheWorld().moving.streaming.notify);  // no calls into a module that is gone
+}
+
+}  // namespace
+}  // namespace gchost
