@@ -91,38 +91,38 @@ std::string CustomText(double value, std::string_view pattern) {
     return out;
 }
 
-struct Spec {
+struct Specifier {
     char letter = 0;     // 0 for no standard specifier
     int precision = -1;  // -1 when absent
     bool custom = false;
     std::string_view text;
 };
 
-Spec ParseSpec(std::string_view spec) {
-    Spec result;
-    result.text = spec;
-    if (spec.empty()) return result;
-    if (std::isalpha(static_cast<unsigned char>(spec[0])) &&
-        (spec.size() == 1 || spec.substr(1).find_first_not_of("0123456789") == std::string_view::npos) &&
-        spec.size() <= 3) {
-        result.letter = spec[0];
-        if (spec.size() > 1) result.precision = std::atoi(std::string(spec.substr(1)).c_str());
+Specifier ParseSpecifier(std::string_view specifier) {
+    Specifier result;
+    result.text = specifier;
+    if (specifier.empty()) return result;
+    if (std::isalpha(static_cast<unsigned char>(specifier[0])) &&
+        (specifier.size() == 1 || specifier.substr(1).find_first_not_of("0123456789") == std::string_view::npos) &&
+        specifier.size() <= 3) {
+        result.letter = specifier[0];
+        if (specifier.size() > 1) result.precision = std::atoi(std::string(specifier.substr(1)).c_str());
         return result;
     }
     result.custom = true;
     return result;
 }
 
-std::string FormatInteger(bool negative, uint64_t magnitude, int bytes, const Spec& spec) {
+std::string FormatInteger(bool negative, uint64_t magnitude, int bytes, const Specifier& specifier) {
     std::string digits = std::to_string(magnitude);
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.letter)));
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(specifier.letter)));
     switch (upper) {
         case 0:
         case 'G':
         case 'R':
             return (negative ? "-" : "") + digits;
         case 'D': {
-            while (spec.precision > 0 && static_cast<int>(digits.size()) < spec.precision) digits.insert(0, "0");
+            while (specifier.precision > 0 && static_cast<int>(digits.size()) < specifier.precision) digits.insert(0, "0");
             return (negative ? "-" : "") + digits;
         }
         case 'X': {
@@ -130,9 +130,9 @@ std::string FormatInteger(bool negative, uint64_t magnitude, int bytes, const Sp
             char buffer[32];
             uint64_t bits = negative ? (~magnitude + 1) : magnitude;
             if (bytes < 8) bits &= (uint64_t{1} << (8 * bytes)) - 1;
-            std::snprintf(buffer, sizeof buffer, spec.letter == 'x' ? "%llx" : "%llX", static_cast<unsigned long long>(bits));
+            std::snprintf(buffer, sizeof buffer, specifier.letter == 'x' ? "%llx" : "%llX", static_cast<unsigned long long>(bits));
             std::string hex = buffer;
-            while (spec.precision > 0 && static_cast<int>(hex.size()) < spec.precision) hex.insert(0, "0");
+            while (specifier.precision > 0 && static_cast<int>(hex.size()) < specifier.precision) hex.insert(0, "0");
             return hex;
         }
         default:
@@ -141,30 +141,30 @@ std::string FormatInteger(bool negative, uint64_t magnitude, int bytes, const Sp
     }
 }
 
-std::string FormatFloating(double value, const Spec& spec, int generalPrecision) {
-    if (spec.custom) return CustomText(value, spec.text);
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.letter)));
+std::string FormatFloating(double value, const Specifier& specifier, int generalPrecision) {
+    if (specifier.custom) return CustomText(value, specifier.text);
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(specifier.letter)));
     switch (upper) {
         case 0:
         case 'R':
             return GeneralText(value, generalPrecision);
         case 'G':
-            return GeneralText(value, spec.precision > 0 ? spec.precision : generalPrecision);
+            return GeneralText(value, specifier.precision > 0 ? specifier.precision : generalPrecision);
         case 'F':
-            return FixedText(value, spec.precision >= 0 ? spec.precision : 2);
+            return FixedText(value, specifier.precision >= 0 ? specifier.precision : 2);
         case 'N':
-            return GroupThousands(FixedText(value, spec.precision >= 0 ? spec.precision : 2));
+            return GroupThousands(FixedText(value, specifier.precision >= 0 ? specifier.precision : 2));
         case 'E':
-            return ExponentText(value, spec.precision >= 0 ? spec.precision : 6, spec.letter == 'E');
+            return ExponentText(value, specifier.precision >= 0 ? specifier.precision : 6, specifier.letter == 'E');
         case 'P':
-            return GroupThousands(FixedText(value * 100.0, spec.precision >= 0 ? spec.precision : 2)) + " %";
+            return GroupThousands(FixedText(value * 100.0, specifier.precision >= 0 ? specifier.precision : 2)) + " %";
         case 'C':
-            return "$" + GroupThousands(FixedText(value, spec.precision >= 0 ? spec.precision : 2));
+            return "$" + GroupThousands(FixedText(value, specifier.precision >= 0 ? specifier.precision : 2));
         case 'D':
         case 'X':
-            Fail("specifier '" + std::string(spec.text) + "' needs an integral value");
+            Fail("specifier '" + std::string(specifier.text) + "' needs an integral value");
         default:
-            Fail("unknown specifier '" + std::string(spec.text) + "'");
+            Fail("unknown specifier '" + std::string(specifier.text) + "'");
     }
 }
 
@@ -194,8 +194,8 @@ std::string FormatSpan(int64_t ticks) {
 std::string SingleToString(float value) { return GeneralText(value, 7); }
 std::string DoubleToString(double value) { return GeneralText(value, 15); }
 
-void FormatArg::AppendTo(std::string& out, std::string_view specText) const {
-    const Spec spec = ParseSpec(specText);
+void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const {
+    const Specifier specifier = ParseSpecifier(specifierText);
     switch (kind_) {
         case Kind::Null:
             return;
@@ -215,10 +215,10 @@ void FormatArg::AppendTo(std::string& out, std::string_view specText) const {
             out += FormatSpan(signed_);
             return;
         case Kind::Single:
-            out += FormatFloating(double_, spec, 7);
+            out += FormatFloating(double_, specifier, 7);
             return;
         case Kind::Double:
-            out += FormatFloating(double_, spec, 15);
+            out += FormatFloating(double_, specifier, 15);
             return;
         case Kind::Signed:
         case Kind::Unsigned: {
@@ -226,14 +226,14 @@ void FormatArg::AppendTo(std::string& out, std::string_view specText) const {
             uint64_t magnitude = kind_ == Kind::Unsigned ? unsigned_
                                  : negative              ? (~static_cast<uint64_t>(signed_) + 1)
                                                          : static_cast<uint64_t>(signed_);
-            const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.letter)));
-            if (!spec.custom && (upper == 0 || upper == 'G' || upper == 'R' || upper == 'D' || upper == 'X')) {
-                out += FormatInteger(negative, magnitude, width_, spec);
+            const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(specifier.letter)));
+            if (!specifier.custom && (upper == 0 || upper == 'G' || upper == 'R' || upper == 'D' || upper == 'X')) {
+                out += FormatInteger(negative, magnitude, width_, specifier);
                 return;
             }
             double value = kind_ == Kind::Unsigned ? static_cast<double>(unsigned_) : static_cast<double>(signed_);
-            Spec integral = spec;
-            if (!spec.custom && upper != 'E' && spec.precision < 0 && (upper == 'N' || upper == 'F' || upper == 'P' || upper == 'C'))
+            Specifier integral = specifier;
+            if (!specifier.custom && upper != 'E' && specifier.precision < 0 && (upper == 'N' || upper == 'F' || upper == 'P' || upper == 'C'))
                 integral.precision = 2;
             out += FormatFloating(value, integral, 15);
             return;
@@ -270,7 +270,7 @@ std::string FormatArgs(std::string_view format, const FormatArg* args, size_t co
         std::string_view item = format.substr(i + 1, close - i - 1);
         size_t colon = item.find(':');
         std::string_view head = item.substr(0, colon);
-        std::string_view spec = colon == std::string_view::npos ? std::string_view() : item.substr(colon + 1);
+        std::string_view specifier = colon == std::string_view::npos ? std::string_view() : item.substr(colon + 1);
         size_t comma = head.find(',');
         std::string_view indexText = head.substr(0, comma);
         std::string_view alignText = comma == std::string_view::npos ? std::string_view() : head.substr(comma + 1);
@@ -288,7 +288,7 @@ std::string FormatArgs(std::string_view format, const FormatArg* args, size_t co
                 Fail("bad alignment '" + a + "'");
         }
         std::string piece;
-        args[index].AppendTo(piece, spec);
+        args[index].AppendTo(piece, specifier);
         size_t width = static_cast<size_t>(alignment < 0 ? -alignment : alignment);
         if (piece.size() < width) {
             if (alignment > 0) piece.insert(0, width - piece.size(), ' ');

@@ -47,7 +47,7 @@ public:
     FormatArg(const std::shared_ptr<T>& object) : FormatArg(static_cast<const Object*>(object.get())) {}
 
     /// Appends the argument formatted with the given specifier (may be empty).
-    void AppendTo(std::string& out, std::string_view spec) const;
+    void AppendTo(std::string& out, std::string_view specifier) const;
 
 private:
     Kind kind_ = Kind::Null;
