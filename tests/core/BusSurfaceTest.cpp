@@ -13,15 +13,7 @@
 namespace gamecore {
 namespace {
 
-struct BusSurfaceTest : testing::ModuleTest {
-    std::vector<std::string> Signatures(const char* typeName) {
-        std::vector<std::string> out;
-        const GcTypeRecord* type = module->FindType(typeName);
-        if (type == nullptr) return {"<not listed>"};
-        for (uint32_t i = 0; i < type->methodCount; ++i) out.emplace_back(type->methods[i].signature);
-        return out;
-    }
-};
+struct BusSurfaceTest : testing::ModuleTest {};
 
 TEST_F(BusSurfaceTest, EachTypeListsExactlyItsDeclaredMethods) {
     using List = std::vector<std::string>;

@@ -11,15 +11,7 @@
 namespace gamecore {
 namespace {
 
-struct MovingWorldSurfaceTest : testing::ModuleTest {
-    std::vector<std::string> Signatures(const char* typeName) {
-        std::vector<std::string> out;
-        const GcTypeRecord* type = module->FindType(typeName);
-        if (type == nullptr) return {"<not listed>"};
-        for (uint32_t i = 0; i < type->methodCount; ++i) out.emplace_back(type->methods[i].signature);
-        return out;
-    }
-};
+struct MovingWorldSurfaceTest : testing::ModuleTest {};
 
 TEST_F(MovingWorldSurfaceTest, EachTypeListsItsOperations) {
     using List = std::vector<std::string>;

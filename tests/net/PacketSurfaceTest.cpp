@@ -14,15 +14,7 @@
 namespace gamecore {
 namespace {
 
-struct PacketSurfaceTest : testing::ModuleTest {
-    std::vector<std::string> Signatures(const char* typeName) {
-        std::vector<std::string> out;
-        const GcTypeRecord* type = module->FindType(typeName);
-        if (type == nullptr) return {"<not listed>"};
-        for (uint32_t i = 0; i < type->methodCount; ++i) out.emplace_back(type->methods[i].signature);
-        return out;
-    }
-};
+struct PacketSurfaceTest : testing::ModuleTest {};
 
 TEST_F(PacketSurfaceTest, ArbitrationAndBaseRecordsListTheirMethodsInOrder) {
     using List = std::vector<std::string>;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/ModuleState.h"
 #include "core/Registration.h"
@@ -26,6 +28,15 @@ struct ModuleTest : ::testing::Test {
     void TearDown() override {
         gamecore::DestroyModuleState();
         gchost::ResetWorld();
+    }
+
+    /// The signature texts a type lists, in order; one "<not listed>" for a missing type.
+    [[nodiscard]] std::vector<std::string> Signatures(const char* typeName) const {
+        std::vector<std::string> out;
+        const GcTypeRecord* type = module->FindType(typeName);
+        if (type == nullptr) return {"<not listed>"};
+        for (uint32_t i = 0; i < type->methodCount; ++i) out.emplace_back(type->methods[i].signature);
+        return out;
     }
 
     static gchost::World& World() { return gchost::TheWorld(); }
