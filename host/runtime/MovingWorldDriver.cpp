@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/Module.h"
+#include "world/AttributeDatabase.h"
+#include "world/Services.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -24,7 +26,11 @@ public:
         }
         streaming.releaseListener = [module](void* listener) { module->Release(listener); };
     }
-    void Frame(HostContext&, int64_t, double step) override { Step(step); }
+    void Frame(HostContext&, int64_t, double step) override {
+        AdvanceLoads();  // asynchronous record loads complete after their delay
+        AdvancePolice(static_cast<float>(step));
+        Step(step);
+    }
     void End(HostContext&) override {
         // The module may be gone after the run: stop calling into it.
         TheWorld().moving.streaming.notify = nullptr;
