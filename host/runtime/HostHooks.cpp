@@ -8,6 +8,7 @@
 #include "runtime/HostApp.h"
 #include "runtime/MovingWorldDriver.h"
 #include "scenario/Scenario.h"
+#include "scenario/ScenarioScript.h"
 #include "server/GameServerDriver.h"
 #include "world/SessionStep.h"
 #include "world/World.h"
@@ -41,6 +42,8 @@ void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
         TheWorld().server.Configure(scenario["server"]);
         context.AddDriver(MakeGameServerDriver());
     }
+    // The timed script of host actions runs before the engine object's update of its frame.
+    if (auto script = MakeScriptDriver(scenario)) context.AddDriver(std::move(script));
     context.AddDriver(MakeMovingWorldDriver());  // cars move, volumes and streaming report, once a frame
 }
 

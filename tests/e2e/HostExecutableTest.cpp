@@ -160,5 +160,48 @@ TEST(HostExecutable, ThreeHostsExchangeRecordsWithEveryOtherHostOnly) {
     }
 }
 
+
+// Two gamecore-host processes, each with its own module, linked as peers: a message the
+// first synchronises through its module reaches the second's module as a record of the
+// pursuit layout, fetched by its frame's receive step; none comes back to the first.
+TEST(HostExecutable, SynchronisedMessagesReachTheOtherHostOnly) {
+    const int frames = 150;
+    const std::vector<uint16_t> ports = FreePorts(2);
+    std::string script = R"({ "script": [)";
+    for (int frame = 40; frame <= 110; frame += 10)
+        script += std::string(frame > 40 ? "," : "") + R"({ "frame": )" + std::to_string(frame) +
+                  R"(, "synchronize": "GameCore.Messages.OnPursuitBusted", "persona": 7 })";
+    script += "] }";
+    const std::string sender = TempFile("sender.json", script);
+    const std::string receiver = TempFile("receiver.json", "{}");
+    std::vector<std::unique_ptr<Process>> hosts;
+    for (size_t i = 0; i < 2; ++i)
+        hosts.push_back(std::make_unique<Process>(std::vector<std::string>{
+            GAMECORE_HOST_PATH, "--module", kModule, "--scenario", i == 0 ? sender : receiver, "--json", "--journal",
+            "--realtime", "--frames", std::to_string(frames), "--step", "0.01", "--listen", std::to_string(ports[i]),
+            "--peer", std::to_string(ports[1 - i])}));
+    std::vector<nlohmann::json> documents;
+    for (auto& host : hosts) {
+        ProcessResult run = host->Wait();
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        documents.push_back(nlohmann::json::parse(run.out));
+    }
+    auto fetched = [](const nlohmann::json& document) {
+        std::vector<std::string> lengths;
+        for (const auto& call : document["journal"])
+            if (call["name"].get<std::string>().find("RecvGameplayMessage") != std::string::npos && call["result"] != "0")
+                lengths.push_back(call["result"].get<std::string>());
+        return lengths;
+    };
+    EXPECT_EQ(documents[0]["script"]["actionsRun"], 8);
+    EXPECT_EQ(documents[0]["net"]["recordsSent"], 8);
+    EXPECT_TRUE(fetched(documents[0]).empty()) << "a record came back to its sender";
+    const std::vector<std::string> received = fetched(documents[1]);
+    // Records sent before the receiver listened are lost; those after all arrive.
+    EXPECT_GE(received.size(), 4u);
+    for (const auto& length : received) EXPECT_EQ(length, "16");
+    for (const auto& line : documents[1]["console"]) EXPECT_EQ(line.get<std::string>().find("dropped"), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace gamecore::e2e

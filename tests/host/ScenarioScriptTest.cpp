@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "scenario/Scenario.h"
+#include "scenario/ScenarioScript.h"
+
+namespace gchost {
+namespace {
+
+TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {R"({"script": {}})", "script: a list of actions"},
+        {R"({"script": [3]})", "script[0]: an action is an object"},
+        {R"({"script": [{"post": "GameCore.Messages.OnEnterWorld"}]})", "script[0]: an action needs a \"frame\""},
+        {R"({"script": [{"frame": -1, "post": "X"}]})", "script[0]: an action needs a \"frame\""},
+        {R"({"script": [{"frame": 1}]})", "script[0]: an action has one of \"post\" or \"synchronize\""},
+        {R"({"script": [{"frame": 1, "post": "X", "synchronize": "X"}]})", "script[0]: an action has one of"},
+        {R"({"script": [{"frame": 1, "post": ""}]})", "script[0]: the message is named"},
+        {R"({"script": [{"frame": 1, "post": "X", "respawnPoint": 2}]})", "script[0]: a respawn point needs a persona"},
+        {R"({"script": [{"frame": 1, "synchronize": "X", "persona": "seven"}]})", "script[0]: \"persona\" is a whole number"},
+        {R"({"script": [{"frame": 1, "post": "X"}, {"frame": 2, "post": "X", "port": 4294967296}]})",
+         "script[1]: \"port\" is a 32-bit unsigned number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        try {
+            MakeScriptDriver(nlohmann::json::parse(c.script));
+            ADD_FAILURE() << "expected a scenario error";
+        } catch (const ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(MakeScriptDriver(nlohmann::json::parse("{}")), nullptr);
+    EXPECT_NE(MakeScriptDriver(nlohmann::json::parse(R"({"script": [{"frame": 0, "post": "GameCore.Messages.OnEnterWorld"}]})")),
+              nullptr);
+}
+
+}  // namespace
+}  // namespace gchost
