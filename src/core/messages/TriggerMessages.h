@@ -11,12 +11,15 @@
 
 namespace GameCore::Messages {
 
-class OnTriggerEnter final : public Message, public Interfaces::IPersonaMessage {
-public:
-    GC_CLASS_NAME("GameCore.Messages.OnTriggerEnter")
-    OnTriggerEnter(uint32_t triggerKey, int64_t personaId) : triggerKey_(triggerKey), personaId_(personaId) {}
+namespace detail {
 
-    [[nodiscard]] uint32_t get_Kind() const override { return gamecore::ClassKind(gamecore::MessageClass::OnTriggerEnter); }
+/// What the two trigger messages share: trigger key (UInt32) and persona id (Int64).
+template <gamecore::MessageClass Kind>
+class TriggerMessage : public Message, public Interfaces::IPersonaMessage {
+public:
+    TriggerMessage(uint32_t triggerKey, int64_t personaId) : triggerKey_(triggerKey), personaId_(personaId) {}
+
+    [[nodiscard]] uint32_t get_Kind() const override { return gamecore::ClassKind(Kind); }
     [[nodiscard]] int64_t get_PersonaId() const override { return personaId_; }
     [[nodiscard]] uint32_t get_TriggerKey() const { return triggerKey_; }
     void Serialize(gamecore::BinaryWriter& writer) const override {
@@ -29,22 +32,18 @@ private:
     int64_t personaId_;
 };
 
-class OnTriggerExit final : public Message, public Interfaces::IPersonaMessage {
+}  // namespace detail
+
+class OnTriggerEnter final : public detail::TriggerMessage<gamecore::MessageClass::OnTriggerEnter> {
+public:
+    GC_CLASS_NAME("GameCore.Messages.OnTriggerEnter")
+    using TriggerMessage::TriggerMessage;
+};
+
+class OnTriggerExit final : public detail::TriggerMessage<gamecore::MessageClass::OnTriggerExit> {
 public:
     GC_CLASS_NAME("GameCore.Messages.OnTriggerExit")
-    OnTriggerExit(uint32_t triggerKey, int64_t personaId) : triggerKey_(triggerKey), personaId_(personaId) {}
-
-    [[nodiscard]] uint32_t get_Kind() const override { return gamecore::ClassKind(gamecore::MessageClass::OnTriggerExit); }
-    [[nodiscard]] int64_t get_PersonaId() const override { return personaId_; }
-    [[nodiscard]] uint32_t get_TriggerKey() const { return triggerKey_; }
-    void Serialize(gamecore::BinaryWriter& writer) const override {
-        writer.WriteUInt32(triggerKey_);
-        writer.WriteInt64(personaId_);
-    }
-
-private:
-    uint32_t triggerKey_;
-    int64_t personaId_;
+    using TriggerMessage::TriggerMessage;
 };
 
 }  // namespace GameCore::Messages
