@@ -5,11 +5,11 @@
 
 namespace GameCore::Workflow::Activities {
 
-void Sequence::OnGetChildren(std::vector<ElementPtr>& children) {
+void detail::OrderedChildren::OnGetChildren(std::vector<ElementPtr>& children) {
     children.insert(children.end(), Children.begin(), Children.end());
 }
 
-void Sequence::Execute(const ContextPtr& context) {
+void detail::OrderedChildren::Execute(const ContextPtr& context) {
     Index = 0;
     ScheduleNext(context, nullptr);
 }
@@ -19,15 +19,6 @@ void Sequence::ScheduleNext(const ContextPtr& context, const ElementPtr&) {
     context->ScheduleActivity(Children[static_cast<size_t>(Index)],
                               CompletionCallback::Bind<&Sequence::ScheduleNext>(SharedAs<Sequence>()));
     ++Index;
-}
-
-void Loop::OnGetChildren(std::vector<ElementPtr>& children) {
-    children.insert(children.end(), Children.begin(), Children.end());
-}
-
-void Loop::Execute(const ContextPtr& context) {
-    Index = 0;
-    ScheduleNext(context, nullptr);
 }
 
 void Loop::ScheduleNext(const ContextPtr& context, const ElementPtr&) {

@@ -9,32 +9,35 @@
 
 namespace GameCore::Workflow::Activities {
 
-class Sequence : public WorkflowElement {
-public:
-    GC_CLASS_NAME("GameCore.Workflow.Activities.Sequence")
+namespace detail {
 
+/// What the sequence and the loop share: the ordered children and the position of the next
+/// one. `Execute` starts again from the first child.
+class OrderedChildren : public WorkflowElement {
+public:
     [[nodiscard]] std::vector<ElementPtr>& get_Children() { return Children; }
     void OnGetChildren(std::vector<ElementPtr>& children) override;
     void Execute(const ContextPtr& context) override;
-    void ScheduleNext(const ContextPtr& context, const ElementPtr& completed);
+    /// Schedules the child at the position (the completion callback of the previous one).
+    virtual void ScheduleNext(const ContextPtr& context, const ElementPtr& completed) = 0;
 
-private:
+protected:
     std::vector<ElementPtr> Children;
     int32_t Index = 0;
 };
 
-class Loop : public WorkflowElement {
+}  // namespace detail
+
+class Sequence : public detail::OrderedChildren {
+public:
+    GC_CLASS_NAME("GameCore.Workflow.Activities.Sequence")
+    void ScheduleNext(const ContextPtr& context, const ElementPtr& completed) override;
+};
+
+class Loop : public detail::OrderedChildren {
 public:
     GC_CLASS_NAME("GameCore.Workflow.Activities.Loop")
-
-    [[nodiscard]] std::vector<ElementPtr>& get_Children() { return Children; }
-    void OnGetChildren(std::vector<ElementPtr>& children) override;
-    void Execute(const ContextPtr& context) override;
-    void ScheduleNext(const ContextPtr& context, const ElementPtr& completed);
-
-private:
-    std::vector<ElementPtr> Children;
-    int32_t Index = 0;
+    void ScheduleNext(const ContextPtr& context, const ElementPtr& completed) override;
 };
 
 }  // namespace GameCore::Workflow::Activities
