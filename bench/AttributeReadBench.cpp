@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/ModuleState.h"
-#include "core/Registration.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "engine/world/AttributeReader.h"
 #include "engine/world/Gameplay.h"
 #include "runtime/Module.h"

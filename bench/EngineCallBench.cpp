@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/EngineBinding.h"
-#include "core/ModuleState.h"
-#include "core/Registration.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "runtime/Module.h"
 #include "world/World.h"
 

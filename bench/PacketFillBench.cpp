@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/EngineBinding.h"
-#include "core/Registration.h"
+#include "surface/Registration.h"
 #include "gameplay/TimeSpan.h"
 #include "net/ArbitratedPacket.h"
 #include "net/Callbacks.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Messenger.h"
-#include "core/ModuleState.h"
-#include "core/Registration.h"
+#include "bus/Messenger.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
 #include "world/World.h"

@@ -1,7 +1,7 @@
 #include "core/Runtime.h"
 
 #include "core/Errors.h"
-#include "core/ModuleState.h"
+#include "surface/ModuleState.h"
 #include "core/Trace.h"
 
 namespace gamecore {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/EngineBinding.h"
-#include "core/ModuleState.h"
+#include "surface/ModuleState.h"
 
 namespace gamecore {
 namespace {

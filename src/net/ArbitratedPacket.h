@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gameplay/FinishReason.h"
+#include "types/FinishReason.h"
 #include "net/ISerializable.h"
 #include "net/Record.h"
 #include "net/ResultDetails.h"

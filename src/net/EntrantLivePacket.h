@@ -9,7 +9,7 @@
 #include "core/ExposedCommonBase.h"
 #include "core/Text.h"
 #include "net/Record.h"
-#include "gameplay/FinishReason.h"
+#include "types/FinishReason.h"
 #include "net/TimeSpan.h"
 
 

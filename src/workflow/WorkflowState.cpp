@@ -1,7 +1,7 @@
 #include "workflow/WorkflowState.h"
 
-#include "core/ModuleState.h"
-#include "workflow/Engine.h"
+#include "surface/ModuleState.h"
+#include "gameplay/Engine.h"
 #include "workflow/Signal.h"
 #include "workflow/SimulationTick.h"
 #include "workflow/Timer.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/Hash.h"
-#include "core/MessageKinds.h"
-#include "core/Messenger.h"
-#include "core/messages/LocalMessages.h"
+#include "bus/MessageKinds.h"
+#include "bus/Messenger.h"
+#include "bus/messages/LocalMessages.h"
 #include "support/ModuleFixture.h"
 
 namespace gamecore {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ModuleState.h"
-#include "core/Registration.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "engine/Journal.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/ModuleState.h"
+#include "surface/ModuleState.h"
 #include "core/Object.h"
 
 namespace gamecore {

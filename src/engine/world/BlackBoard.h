@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/world/Attribute.h"
-#include "engine/world/EnumName.h"
+#include "core/EnumName.h"
 #include "engine/world/Facade.h"
 
 enum class BlackBoardChannel : int32_t {

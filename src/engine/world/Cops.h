@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/Text.h"
-#include "engine/world/EnumName.h"
+#include "core/EnumName.h"
 #include "engine/world/Facade.h"
-#include "engine/world/Vectors.h"
+#include "types/Vectors.h"
 
 /// Reasons for which the start of pursuits is blocked (bit flags).
 enum class ePursuitBlockingFlags : int32_t {

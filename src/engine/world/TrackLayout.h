@@ -9,7 +9,7 @@
 
 #include "engine/world/Facade.h"
 #include "engine/world/InternalInstance.h"
-#include "engine/world/Vector3.h"
+#include "types/Vector3.h"
 #include "engine/world/Vehicle.h"
 
 namespace GameCore {

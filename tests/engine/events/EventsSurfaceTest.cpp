@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/ModuleState.h"
+#include "surface/ModuleState.h"
 #include "support/ModuleFixture.h"
 
 namespace gamecore {

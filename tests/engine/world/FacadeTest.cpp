@@ -11,7 +11,7 @@
 #include "engine/world/GCollectionKey.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/InternalInstance.h"
-#include "engine/world/Vectors.h"
+#include "types/Vectors.h"
 #include "support/ModuleFixture.h"
 #include "engine/world/WorldTestSupport.h"
 

@@ -16,7 +16,7 @@
 #include "core/Errors.h"
 #include "core/Object.h"
 #include "engine/world/AttributeReader.h"
-#include "engine/world/CoordSys.h"
+#include "types/CoordSys.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/Grid.h"
 #include "engine/world/InternalTrigger.h"

@@ -1,0 +1,45 @@
+#include "surface/ModuleState.h"
+
+#include "bus/Activator.h"
+#include "core/EngineBinding.h"
+#include "workflow/WorkflowState.h"
+#include "bus/MessageKinds.h"
+#include "bus/Messenger.h"
+
+namespace gamecore {
+namespace {
+std::unique_ptr<ModuleState> g_state;
+}  // namespace
+
+ModuleState::ModuleState() = default;
+
+ModuleState::~ModuleState() {
+    // Host references go first: the objects behind them may still use the subsystems.
+    handles.Clear();
+}
+
+ModuleState& State() {
+    if (!g_state) Throw<InvalidOperationError>("the module has not been initialised");
+    return *g_state;
+}
+
+bool HasModuleState() { return g_state != nullptr; }
+
+void InitializeModuleState() {
+    DestroyModuleState();
+    ++g_bindingGeneration;
+    g_state = std::make_unique<ModuleState>();
+    ModuleState& state = *g_state;
+    state.messageKinds = ComputeMessageKinds();
+    state.activator = std::make_unique<GameCore::ActivatorState>();
+    state.messenger = std::make_unique<GameCore::MessengerState>();
+    state.workflow = std::make_unique<WorkflowState>();
+}
+
+void DestroyModuleState() {
+    // Keep the old state reachable while it is torn down: destructors may still trace.
+    std::unique_ptr<ModuleState> old = std::move(g_state);
+    old.reset();
+}
+
+}  // namespace gamecore
