@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/Hash.h"
 #include "bus/Message.h"
-#include "surface/ModuleState.h"
+#include "core/Hash.h"
+#include "core/LayerState.h"
 
 namespace GameCore {
 
@@ -16,7 +16,7 @@ void Activator::Register(const gamecore::NullableString& fullName, ConstructHand
 
 void Activator::Register(uint32_t id, ConstructHandler handler, std::vector<KindTag> kinds) {
     if (handler == nullptr) gamecore::Throw<gamecore::ArgumentNullError>("GameCore.Activator.Register: the handler is null");
-    gamecore::State().activator->registry.try_emplace(id, Entry{handler, std::move(kinds)});
+    gamecore::CurrentState<ActivatorState>().registry.try_emplace(id, Entry{handler, std::move(kinds)});
 }
 
 std::shared_ptr<Message> Activator::CreateMessage(uint32_t kind, gamecore::BinaryReader* reader) {
@@ -24,7 +24,7 @@ std::shared_ptr<Message> Activator::CreateMessage(uint32_t kind, gamecore::Binar
 }
 
 const Activator::Entry* Activator::Find(uint32_t id) {
-    auto& registry = gamecore::State().activator->registry;
+    auto& registry = gamecore::CurrentState<ActivatorState>().registry;
     auto it = registry.find(id);
     return it == registry.end() ? nullptr : &it->second;
 }

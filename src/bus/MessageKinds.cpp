@@ -1,14 +1,14 @@
 #include "bus/MessageKinds.h"
 
-#include "core/Errors.h"
-#include "core/Hash.h"
-#include "surface/ModuleState.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/OnGridOrdered.h"
 #include "bus/messages/OnRespawn.h"
 #include "bus/messages/OnTeleportTo.h"
 #include "bus/messages/PursuitMessages.h"
 #include "bus/messages/TriggerMessages.h"
+#include "core/Errors.h"
+#include "core/Hash.h"
+#include "core/LayerState.h"
 
 namespace gamecore {
 
@@ -38,6 +38,6 @@ std::unique_ptr<MessageKinds> ComputeMessageKinds() {
     return kinds;
 }
 
-uint32_t ClassKind(MessageClass which) { return State().messageKinds->values[static_cast<size_t>(which)]; }
+uint32_t ClassKind(MessageClass which) { return CurrentState<MessageKinds>().values[static_cast<size_t>(which)]; }
 
 }  // namespace gamecore

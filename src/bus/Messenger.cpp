@@ -1,16 +1,16 @@
 #include "bus/Messenger.h"
 
 #include "bus/Activator.h"
+#include "bus/Net.h"
 #include "core/BinaryReader.h"
 #include "core/BinaryWriter.h"
-#include "surface/ModuleState.h"
-#include "bus/Net.h"
+#include "core/LayerState.h"
 #include "core/Trace.h"
 
 namespace GameCore {
 
 namespace {
-MessengerState& Bus() { return *gamecore::State().messenger; }
+MessengerState& Bus() { return gamecore::CurrentState<MessengerState>(); }
 }  // namespace
 
 void Messenger::Post(const std::shared_ptr<Message>& message, uint32_t port) {

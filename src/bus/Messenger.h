@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/Hash.h"
 #include "bus/Message.h"
 #include "bus/PortHandler.h"
+#include "core/Errors.h"
+#include "core/Hash.h"
 
 namespace GameCore {
 

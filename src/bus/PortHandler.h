@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "bus/Message.h"
 #include "core/Delegate.h"
 #include "core/Errors.h"
 #include "core/GenericName.h"
-#include "bus/Message.h"
 
 namespace GameCore {
 

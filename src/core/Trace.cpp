@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/EngineBinding.h"
-#include "surface/ModuleState.h"
 
 namespace gamecore {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/Errors.h"
 #include "bus/Messenger.h"
+#include "core/Errors.h"
 #include "core/Trace.h"
 #include "engine/events/InternalEventRepository.h"
 #include "engine/events/InternalManager.h"
@@ -39,17 +39,17 @@ Engine::Engine(std::shared_ptr<GameCore::InternalEventRepository> repository,
 std::shared_ptr<Engine> Engine::Create(std::shared_ptr<GameCore::InternalEventRepository> repository,
                                        std::shared_ptr<GameCore::InternalManager> manager) {
     auto engine = std::make_shared<Engine>(std::move(repository), std::move(manager));
-    gamecore::Workflow().engine = engine;
+    gamecore::Gameplay().engine = engine;
     return engine;
 }
 
-std::shared_ptr<Engine> Engine::get_Instance() { return gamecore::Workflow().engine; }
+std::shared_ptr<Engine> Engine::get_Instance() { return gamecore::Gameplay().engine; }
 
-void Engine::SetGameFlowFactory(gamecore::GameFlowFactory factory) { gamecore::Workflow().gameFlowFactory = factory; }
+void Engine::SetGameFlowFactory(gamecore::GameFlowFactory factory) { gamecore::Gameplay().gameFlowFactory = factory; }
 
 void Engine::Ready() {
     Manager_->Initialize();
-    gamecore::GameFlowFactory factory = gamecore::Workflow().gameFlowFactory;
+    gamecore::GameFlowFactory factory = gamecore::Gameplay().gameFlowFactory;
     Workflow::ElementPtr root =
         factory ? factory(Manager_) : std::make_shared<Workflow::Activities::Sequence>();
     GameFlow = Workflow::WorkflowInstance::Create(root);

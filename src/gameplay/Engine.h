@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/Object.h"
-#include "workflow/WorkflowState.h"
+#include "gameplay/GameplayState.h"
 
 namespace GameCore {
 

@@ -4,10 +4,10 @@
 
 #include "bus/Activator.h"
 #include "bus/Message.h"
-#include "core/Trace.h"
 #include "bus/messages/OnRespawn.h"
 #include "bus/messages/PursuitMessages.h"
 #include "bus/messages/TriggerMessages.h"
+#include "core/Trace.h"
 
 namespace GameCore {
 

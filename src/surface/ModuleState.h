@@ -1,12 +1,12 @@
 #pragma once
 // The module state: every class static of the module, made by the static-initialisation
-// routine in a fixed order after the host has filled the runtime services. Tests make a
-// fresh one per case.
+// routine in a fixed order after the host has filled the runtime services. It owns each
+// layer's share and points the layer at it (core/LayerState.h). Tests make a fresh one per
+// case.
 
 #include <memory>
-#include <string>
 
-#include "core/Handles.h"
+#include "core/CoreState.h"
 
 namespace GameCore {
 struct ActivatorState;
@@ -16,32 +16,33 @@ struct MessengerState;
 namespace gamecore {
 
 struct WorkflowState;
+struct GameplayState;
 struct MessageKinds;
 
 struct ModuleState {
     ModuleState();
     ~ModuleState();
 
-    HandleTable handles;
-    std::string returnedText;  // the last text handed to the host, valid until the next call
+    CoreState core;  // host references and the last returned text
 
-    // Subsystem statics, created by InitializeModuleState in the order listed here and
+    // Layer shares, created by InitializeModuleState in the order listed here and
     // destroyed in the reverse order.
-    std::unique_ptr<MessageKinds> messageKinds;               // hashed by the engine; distinct
-    std::unique_ptr<GameCore::ActivatorState> activator;      // type id -> construct handler
-    std::unique_ptr<GameCore::MessengerState> messenger;      // buffer, queue, handler table
-    std::unique_ptr<WorkflowState> workflow;  // workflow engine, timers, ticks, signals, engine object
+    std::unique_ptr<MessageKinds> messageKinds;           // hashed by the engine; distinct
+    std::unique_ptr<GameCore::ActivatorState> activator;  // type id -> construct handler
+    std::unique_ptr<GameCore::MessengerState> messenger;  // buffer, queue, handler table
+    std::unique_ptr<WorkflowState> workflow;              // workflow engine, timers, ticks, signals
+    std::unique_ptr<GameplayState> gameplay;              // engine object, game-flow builder
 };
-
-/// The current module state. Using the module before static initialisation is the
-/// invalid-operation error.
-ModuleState& State();
-bool HasModuleState();
 
 /// Makes a fresh module state, replacing any previous one; every engine function binds
 /// again on its next call.
 void InitializeModuleState();
 /// Drops the module state (tests; never called by a host).
 void DestroyModuleState();
+
+namespace detail {
+/// The module record's static-initialisation routine.
+void StaticInitialize();
+}  // namespace detail
 
 }  // namespace gamecore

@@ -11,6 +11,7 @@
 #include "core/Runtime.h"
 #include "surface/Surface.h"
 #include "surface/Includes.h"
+#include "surface/ModuleState.h"
 
 namespace gamecore {
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <type_traits>
 
+#include "core/CoreState.h"
 #include "core/Errors.h"
 #include "core/ExposedCommonBase.h"
-#include "surface/ModuleState.h"
 #include "core/Object.h"
 #include "core/Text.h"
 #include "core/Trace.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/GenericName.h"
 #include "bus/Message.h"
 #include "bus/Messenger.h"
+#include "core/GenericName.h"
 #include "workflow/ActivityExecutionContext.h"
 #include "workflow/WorkflowElement.h"
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "bus/Activator.h"
-#include "surface/Entry.h"
-#include "core/Hash.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/OnRespawn.h"
 #include "bus/messages/TriggerMessages.h"
+#include "core/Hash.h"
 #include "support/ModuleFixture.h"
+#include "surface/Entry.h"
 
 namespace gamecore {
 namespace {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "bus/Activator.h"
-#include "core/Hash.h"
 #include "bus/MessageKinds.h"
 #include "bus/Messenger.h"
 #include "bus/messages/LocalMessages.h"
@@ -16,8 +15,9 @@
 #include "bus/messages/OnTeleportTo.h"
 #include "bus/messages/PursuitMessages.h"
 #include "bus/messages/TriggerMessages.h"
-#include "types/Vector3.h"
+#include "core/Hash.h"
 #include "support/ModuleFixture.h"
+#include "types/Vector3.h"
 
 namespace gamecore {
 namespace {

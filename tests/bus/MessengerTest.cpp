@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "core/Hash.h"
 #include "bus/Messenger.h"
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/PursuitMessages.h"
 #include "bus/messages/TriggerMessages.h"
+#include "core/Hash.h"
 #include "support/MessageListener.h"
 #include "support/ModuleFixture.h"
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "surface/Entry.h"
-#include "core/Hash.h"
 #include "bus/Messenger.h"
 #include "bus/Net.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/OnRespawn.h"
 #include "bus/messages/PursuitMessages.h"
 #include "bus/messages/TriggerMessages.h"
+#include "core/Hash.h"
 #include "support/MessageListener.h"
 #include "support/ModuleFixture.h"
+#include "surface/Entry.h"
 
 namespace gamecore {
 namespace {

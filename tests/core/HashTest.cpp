@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/Hash.h"
 #include "bus/MessageKinds.h"
 #include "bus/Messenger.h"
 #include "bus/messages/LocalMessages.h"
+#include "core/Hash.h"
 #include "support/ModuleFixture.h"
 
 namespace gamecore {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/EngineBinding.h"
-#include "surface/Registration.h"
 #include "support/ModuleFixture.h"
+#include "surface/Registration.h"
 
 namespace gamecore {
 namespace {

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "surface/Surface.h"
 #include "support/ModuleFixture.h"
+#include "surface/Surface.h"
 
 namespace gamecore {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "support/ModuleFixture.h"
 #include "types/EventGridPacket.h"
 #include "types/GridOpponentPacket.h"
-#include "support/ModuleFixture.h"
 
 namespace gamecore {
 namespace {

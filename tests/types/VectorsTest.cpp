@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "support/ModuleFixture.h"
 #include "types/CoordSys.h"
 #include "types/Vector2.h"
 #include "types/Vector3.h"
-#include "support/ModuleFixture.h"
 
 namespace gamecore {
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
-#include "workflow/MessageHandlerActivity.h"
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/PursuitMessages.h"
+#include "core/Errors.h"
 #include "engine/events/InternalEventRepository.h"
 #include "engine/events/InternalManager.h"
 #include "gameplay/Engine.h"
+#include "workflow/MessageHandlerActivity.h"
 #include "workflow/Sequence.h"
 #include "workflow/WorkflowFixture.h"
 #include "world/Clock.h"

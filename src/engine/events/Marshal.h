@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/ExposedCommonBase.h"
-#include "types/EventGridPacket.h"
 #include "engine/world/Facade.h"
 #include "types/DriverSkill.h"
+#include "types/EventGridPacket.h"
 #include "types/PowerupConfiguration.h"
 #include "types/TutorialSource.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/Text.h"
 #include "core/EnumName.h"
+#include "core/Text.h"
 #include "engine/world/Facade.h"
 #include "types/Vectors.h"
 

@@ -1,6 +1,6 @@
 #include "engine/world/Streaming.h"
 
-#include "surface/ModuleState.h"
+#include "core/CoreState.h"
 
 namespace GameCore {
 

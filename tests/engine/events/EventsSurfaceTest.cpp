@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "surface/ModuleState.h"
 #include "support/ModuleFixture.h"
+#include "surface/ModuleState.h"
 
 namespace gamecore {
 namespace {
