@@ -1,85 +1,22 @@
 // The registration record, the module record and the export: everything a host reads to
-// find the module's types and methods. Built by expanding the surface rows (surface/*.inc)
-// once per record kind.
+// find the module's types and methods. The families' records are defined in rows/*.cpp;
+// this lists them in the type table and the exposed-type list.
 
 #include "surface/Registration.h"
 
 #include <string>
 #include <vector>
 
-#include "surface/Entry.h"
 #include "core/Runtime.h"
-#include "surface/Surface.h"
-#include "surface/Includes.h"
+#include "core/Trace.h"
+#include "surface/Entry.h"
 #include "surface/ModuleState.h"
+#include "surface/TypeRecords.h"
 
 namespace gamecore {
-
-/// "Release(System.Object)": gives one host reference back.
-struct ObjectReleaseThunk {
-    using Sig = surface::Signature<"Release", std::shared_ptr<Object>>;
-    static constexpr uint32_t kFlags = GC_METHOD_STATIC;
-    static void Call(void* handle) noexcept {
-        surface::Guard<void>(Object::kFullName, Sig::kText.data(), [&] { State().handles.Release(handle); });
-    }
-};
-
 namespace {
 
-using namespace gamecore::surface;
-
-#define GC_THUNK_CTOR(Id, ...) ConstructorThunk<T_##Id __VA_OPT__(, ) __VA_ARGS__>
-#define GC_THUNK_METHOD(Id, Name) InstanceThunk<T_##Id, #Name, &T_##Id::Name>
-#define GC_THUNK_METHOD_AS(Id, Name, Expr) InstanceThunk<T_##Id, #Name, Expr>
-#define GC_THUNK_STATIC(Id, Name) StaticThunk<T_##Id, #Name, &T_##Id::Name>
-#define GC_THUNK_STATIC_AS(Id, Name, Expr) StaticThunk<T_##Id, #Name, Expr>
-
-// ---- class aliases and forward declarations of the type records ----
-#define GC_TYPE(Id, Class, Base) using T_##Id = Class; extern const GcTypeRecord kType_##Id;
-#define GC_NAMED(Id, Name, Base) extern const GcTypeRecord kType_##Id;
-#define GC_CTOR(...)
-#define GC_WRAPPERS(Id)
-#define GC_METHOD(Id, Name)
-#define GC_METHOD_AS(Id, Name, Expr)
-#define GC_STATIC(Id, Name)
-#define GC_STATIC_AS(Id, Name, Expr)
-#define GC_ENTRY(Id, Thunk)
-#define GC_END(Id)
-#include "surface/All.inc"
-#include "surface/Undef.h"
-
-// ---- method records, one array per type, each ended by a zero record ----
-#define GC_TYPE(Id, Class, Base) const GcMethodRecord kMethods_##Id[] = {
-#define GC_NAMED(Id, Name, Base) const GcMethodRecord kMethods_##Id[] = {
-#define GC_CTOR(Id, ...) Record<GC_THUNK_CTOR(Id __VA_OPT__(, ) __VA_ARGS__)>(),
-#define GC_WRAPPERS(Id) Record<WrapperThunk<T_##Id>>(), Record<FromPointerThunk<T_##Id>>(),
-#define GC_METHOD(Id, Name) Record<GC_THUNK_METHOD(Id, Name)>(),
-#define GC_METHOD_AS(Id, Name, Expr) Record<GC_THUNK_METHOD_AS(Id, Name, Expr)>(),
-#define GC_STATIC(Id, Name) Record<GC_THUNK_STATIC(Id, Name)>(),
-#define GC_STATIC_AS(Id, Name, Expr) Record<GC_THUNK_STATIC_AS(Id, Name, Expr)>(),
-#define GC_ENTRY(Id, Thunk) Record<Thunk>(),
-#define GC_END(Id) GcMethodRecord{0, 0, nullptr, nullptr}};
-#include "surface/All.inc"
-#include "surface/Undef.h"
-
-// ---- type records ----
-const GcTypeRecord* const kBase_None = nullptr;
-#define GC_TYPE(Id, Class, Base) \
-    const GcTypeRecord* const kBase_##Id = &kType_##Id; \
-    const GcTypeRecord kType_##Id = {T_##Id::kFullName, kBase_##Base, std::size(kMethods_##Id) - 1, kMethods_##Id};
-#define GC_NAMED(Id, Name, Base) \
-    const GcTypeRecord* const kBase_##Id = &kType_##Id; \
-    const GcTypeRecord kType_##Id = {Name, kBase_##Base, std::size(kMethods_##Id) - 1, kMethods_##Id};
-#define GC_CTOR(...)
-#define GC_WRAPPERS(Id)
-#define GC_METHOD(Id, Name)
-#define GC_METHOD_AS(Id, Name, Expr)
-#define GC_STATIC(Id, Name)
-#define GC_STATIC_AS(Id, Name, Expr)
-#define GC_ENTRY(Id, Thunk)
-#define GC_END(Id)
-#include "surface/All.inc"
-#include "surface/Undef.h"
+using namespace gamecore::surface::rows;
 
 // ---- the type table ----
 #define GC_TYPE(Id, Class, Base) &kType_##Id,
@@ -97,25 +34,20 @@ const GcTypeRecord* const kTypeTable[] = {
 };
 #include "surface/Undef.h"
 
-// ---- the exposed-type list: each type's record, then its method entries ----
-template <typename Thunk>
-const void* EntryOf() {
-    return reinterpret_cast<const void*>(&Thunk::Call);
-}
-#define GC_TYPE(Id, Class, Base) &kType_##Id,
-#define GC_NAMED(Id, Name, Base) &kType_##Id,
-#define GC_CTOR(Id, ...) EntryOf<GC_THUNK_CTOR(Id __VA_OPT__(, ) __VA_ARGS__)>(),
-#define GC_WRAPPERS(Id) EntryOf<WrapperThunk<T_##Id>>(), EntryOf<FromPointerThunk<T_##Id>>(),
-#define GC_METHOD(Id, Name) EntryOf<GC_THUNK_METHOD(Id, Name)>(),
-#define GC_METHOD_AS(Id, Name, Expr) EntryOf<GC_THUNK_METHOD_AS(Id, Name, Expr)>(),
-#define GC_STATIC(Id, Name) EntryOf<GC_THUNK_STATIC(Id, Name)>(),
-#define GC_STATIC_AS(Id, Name, Expr) EntryOf<GC_THUNK_STATIC_AS(Id, Name, Expr)>(),
-#define GC_ENTRY(Id, Thunk) EntryOf<Thunk>(),
+// ---- the exposed-type list's length: each type's record, then its method entries ----
+#define GC_TYPE(Id, Class, Base) +1
+#define GC_NAMED(Id, Name, Base) +1
+#define GC_CTOR(...) +1
+#define GC_WRAPPERS(Id) +2
+#define GC_METHOD(Id, Name) +1
+#define GC_METHOD_AS(Id, Name, Expr) +1
+#define GC_STATIC(Id, Name) +1
+#define GC_STATIC_AS(Id, Name, Expr) +1
+#define GC_ENTRY(Id, Thunk) +1
 #define GC_END(Id)
-const void* const kExposedList[] = {
+constexpr size_t kListWords = 1  // the null word that ends the list
 #include "surface/All.inc"
-    nullptr,
-};
+    ;
 #include "surface/Undef.h"
 
 GcModuleRecord g_moduleRecord = {
@@ -135,8 +67,6 @@ GcModuleRecord g_moduleRecord = {
     0,
 };
 
-constexpr size_t kListWords = std::size(kExposedList);
-
 // The tag word lies directly before the record's first word.
 struct alignas(8) RegistrationBlock {
     uint32_t padding;
@@ -144,24 +74,33 @@ struct alignas(8) RegistrationBlock {
     const void* words[3 + kListWords];
 };
 
-RegistrationBlock MakeRegistration();
-RegistrationBlock g_registration = MakeRegistration();
+RegistrationBlock g_registration;
 
-RegistrationBlock MakeRegistration() {
-    RegistrationBlock block{};
+/// Fills the registration record on first use, once every family's records are made: the
+/// exposed-type list gives each type's record, then the entries of its method records.
+void BuildRegistration() {
+    RegistrationBlock& block = g_registration;
     block.tag = GC_REGISTRATION_TAG;
-    block.words[GC_REGISTRATION_TAG_ADDRESS] = &g_registration.tag;
+    block.words[GC_REGISTRATION_TAG_ADDRESS] = &block.tag;
     block.words[GC_REGISTRATION_ENTRY] = reinterpret_cast<const void*>(&ModuleEntry);
     block.words[GC_REGISTRATION_MODULE] = &g_moduleRecord;
-    for (size_t i = 0; i < kListWords; ++i) block.words[GC_REGISTRATION_TYPES + i] = kExposedList[i];
-    return block;
+    size_t at = GC_REGISTRATION_TYPES;
+    const size_t end = std::size(block.words) - 1;  // the last word stays null
+    for (const GcTypeRecord* type : kTypeTable) {
+        if (at < end) block.words[at++] = type;
+        for (uint32_t i = 0; i < type->methodCount && at < end; ++i) block.words[at++] = type->methods[i].entry;
+    }
 }
 
 }  // namespace
 
 GcModuleRecord& ModuleRecord() { return g_moduleRecord; }
 
-const void* const* RegistrationRecord() { return g_registration.words; }
+const void* const* RegistrationRecord() {
+    static const bool built = (BuildRegistration(), true);
+    (void)built;
+    return g_registration.words;
+}
 
 int32_t ModuleEntry(int32_t argc, const char* const* argv) {
     // Each byte becomes one character of the same code: no code page, no UTF-8 decoding.

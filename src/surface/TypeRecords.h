@@ -1,0 +1,29 @@
+#pragma once
+// Every exposed type's record, declared once for the family translation units (rows/*.cpp),
+// which define them, and for the registration, which lists them. kBase_<Id> is the address
+// a derived type's record names as its base; kBase_None is null.
+
+#include "gamecore/abi.h"
+
+namespace gamecore::surface::rows {
+
+inline constexpr const GcTypeRecord* kBase_None = nullptr;
+
+#define GC_TYPE(Id, Class, Base) \
+    extern const GcTypeRecord kType_##Id; \
+    inline constexpr const GcTypeRecord* kBase_##Id = &kType_##Id;
+#define GC_NAMED(Id, Name, Base) \
+    extern const GcTypeRecord kType_##Id; \
+    inline constexpr const GcTypeRecord* kBase_##Id = &kType_##Id;
+#define GC_CTOR(...)
+#define GC_WRAPPERS(Id)
+#define GC_METHOD(Id, Name)
+#define GC_METHOD_AS(Id, Name, Expr)
+#define GC_STATIC(Id, Name)
+#define GC_STATIC_AS(Id, Name, Expr)
+#define GC_ENTRY(Id, Thunk)
+#define GC_END(Id)
+#include "surface/All.inc"
+#include "surface/Undef.h"
+
+}  // namespace gamecore::surface::rows
