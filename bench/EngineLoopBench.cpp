@@ -5,16 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "workflow/MessageHandlerActivity.h"
-#include "surface/ModuleState.h"
 #include "bus/Ports.h"
-#include "surface/Registration.h"
 #include "bus/messages/LocalMessages.h"
 #include "engine/events/InternalEventRepository.h"
 #include "engine/events/InternalManager.h"
+#include "gameplay/Engine.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
-#include "gameplay/Engine.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
+#include "workflow/MessageHandlerActivity.h"
 #include "workflow/Sequence.h"
 #include "world/Gameplay.h"
 #include "world/World.h"

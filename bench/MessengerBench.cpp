@@ -3,12 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "surface/ModuleState.h"
 #include "bus/Messenger.h"
 #include "bus/Net.h"
-#include "surface/Registration.h"
 #include "bus/messages/PursuitMessages.h"
 #include "runtime/Module.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "world/World.h"
 
 namespace {

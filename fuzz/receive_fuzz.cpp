@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bus/Messenger.h"
-#include "surface/ModuleState.h"
-#include "surface/Registration.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "world/World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
