@@ -21,14 +21,7 @@ using namespace gamecore::surface::rows;
 // ---- the type table ----
 #define GC_TYPE(Id, Class, Base) &kType_##Id,
 #define GC_NAMED(Id, Name, Base) &kType_##Id,
-#define GC_CTOR(...)
-#define GC_WRAPPERS(Id)
-#define GC_METHOD(Id, Name)
-#define GC_METHOD_AS(Id, Name, Expr)
-#define GC_STATIC(Id, Name)
-#define GC_STATIC_AS(Id, Name, Expr)
-#define GC_ENTRY(Id, Thunk)
-#define GC_END(Id)
+#include "surface/RowDefaults.h"
 const GcTypeRecord* const kTypeTable[] = {
 #include "surface/All.inc"
 };
@@ -44,7 +37,7 @@ const GcTypeRecord* const kTypeTable[] = {
 #define GC_STATIC(Id, Name) +1
 #define GC_STATIC_AS(Id, Name, Expr) +1
 #define GC_ENTRY(Id, Thunk) +1
-#define GC_END(Id)
+#include "surface/RowDefaults.h"
 constexpr size_t kListWords = 1  // the null word that ends the list
 #include "surface/All.inc"
     ;

@@ -15,14 +15,8 @@ inline constexpr const GcTypeRecord* kBase_None = nullptr;
 #define GC_NAMED(Id, Name, Base) \
     extern const GcTypeRecord kType_##Id; \
     inline constexpr const GcTypeRecord* kBase_##Id = &kType_##Id;
-#define GC_CTOR(...)
-#define GC_WRAPPERS(Id)
-#define GC_METHOD(Id, Name)
-#define GC_METHOD_AS(Id, Name, Expr)
-#define GC_STATIC(Id, Name)
-#define GC_STATIC_AS(Id, Name, Expr)
-#define GC_ENTRY(Id, Thunk)
-#define GC_END(Id)
+#include "surface/RowDefaults.h"
+
 #include "surface/All.inc"
 #include "surface/Undef.h"
 
