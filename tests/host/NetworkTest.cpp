@@ -43,7 +43,9 @@ TEST(NetworkSend, NegativeAndOversizedLengthsAreRefused) {
         engine::GameCore__Net__SendGameplayMessage__262(record.data(), c.length);
         c.sent ? ++sent : ++refused;
         ASSERT_EQ(net.sent.size(), sent);
-        if (c.sent) EXPECT_EQ(net.sent.back().size(), static_cast<size_t>(c.length));
+        if (c.sent) {
+            EXPECT_EQ(net.sent.back().size(), static_cast<size_t>(c.length));
+        }
         EXPECT_EQ(net.refusedSends, refused);
     }
     EXPECT_EQ(forwarded, sent) << "nothing refused reaches the other players";
