@@ -16,7 +16,6 @@
 #include "core/Errors.h"
 #include "core/Object.h"
 #include "engine/world/AttributeReader.h"
-#include "engine/world/CoordSys.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/Grid.h"
 #include "engine/world/InternalTrigger.h"
@@ -29,6 +28,7 @@
 #include "engine/world/WorldServices.h"
 #include "scenario/Scenario.h"
 #include "support/ModuleFixture.h"
+#include "types/CoordSys.h"
 #include "world/MapGeometry.h"
 
 namespace gamecore {
