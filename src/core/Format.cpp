@@ -203,9 +203,14 @@ std::string SingleToString(float value) { return GeneralText(value, 7); }
 std::string DoubleToString(double value) { return GeneralText(value, 15); }
 
 void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const {
+    if (kind_ == Kind::Enum) {  // an enumeration's text ignores the specifier
+        AppendEnumText(out, members_, static_cast<uint32_t>(unsigned_));
+        return;
+    }
     const Specifier specifier = ParseSpecifier(specifierText);
     switch (kind_) {
         case Kind::Null:
+        case Kind::Enum:  // appended above
             return;
         case Kind::Boolean:
             out += signed_ ? "True" : "False";

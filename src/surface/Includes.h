@@ -1,6 +1,7 @@
 #pragma once
 // Headers the surface rows need, one line per family.
 #include "core/Object.h"
+#include "types/Enumerations.h"
 #include "types/CoordSys.h"
 #include "types/Vector2.h"
 #include "types/Vector3.h"

@@ -21,6 +21,7 @@
 #include <type_traits>
 
 #include "core/CoreState.h"
+#include "core/EnumName.h"
 #include "core/Errors.h"
 #include "core/ExposedCommonBase.h"
 #include "core/Object.h"
@@ -59,10 +60,6 @@ constexpr uint32_t Crc32(const char* data, size_t size) {
 
 // ---- type names in signatures ----
 
-/// Full name of an enumeration that crosses the surface; specialise next to the enum.
-template <typename E>
-struct EnumName;
-
 template <typename T>
 struct TypeName {
     static constexpr const char* Get() {
@@ -79,7 +76,7 @@ struct TypeName {
         else if constexpr (std::is_same_v<U, float>) return "Single";
         else if constexpr (std::is_same_v<U, double>) return "Double";
         else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, NullableString>) return "String";
-        else if constexpr (std::is_enum_v<U>) return EnumName<U>::kFullName;
+        else if constexpr (std::is_enum_v<U>) return ::gamecore::EnumNames<U>::kFullName;  // core/EnumName.h
         else if constexpr (std::is_same_v<U, void*>) return "Int64";  // an engine address
         else return U::element_type::kFullName;  // std::shared_ptr<Class>
     }
