@@ -78,8 +78,22 @@ void Messenger::Receive() {
             gamecore::Trace("Messenger: dropped a {0}-byte record of kind {1:X8}: not a registered message", count, kind);
             continue;
         }
+        if (bus.receiveFilter != nullptr && !bus.receiveFilter(bus.receiveFilterOwner, *message)) continue;
         Post(message, port);
     }
+}
+
+void Messenger::SetReceiveFilter(const void* owner, ReceiveFilter filter) {
+    MessengerState& bus = Bus();
+    bus.receiveFilterOwner = owner;
+    bus.receiveFilter = filter;
+}
+
+void Messenger::ClearReceiveFilter(const void* owner) noexcept {
+    MessengerState* bus = gamecore::LayerState<MessengerState>::current;
+    if (bus == nullptr || bus->receiveFilterOwner != owner) return;
+    bus->receiveFilterOwner = nullptr;
+    bus->receiveFilter = nullptr;
 }
 
 size_t Messenger::QueueLength() { return Bus().queue.size(); }

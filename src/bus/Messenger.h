@@ -2,7 +2,8 @@
 // GameCore.Messenger: the message bus. Posting queues a message for a port; the dispatch,
 // once a frame, delivers the queue in posting order to the handlers subscribed to each
 // message's class on its port. Synchronize sends a message's record to the other players'
-// machines through one 1024-byte buffer; Receive posts every record they sent.
+// machines through one 1024-byte buffer; Receive posts every record they sent that the
+// receive filter accepts.
 
 #include <array>
 #include <cstdint>
@@ -65,8 +66,18 @@ public:
     /// Writes the message's record (port, kind, payload) into the buffer and hands it to
     /// the host. Nothing is sent when writing fails; nothing is delivered locally.
     static void Synchronize(const std::shared_ptr<Message>& message, uint32_t port);
-    /// Fetches every waiting record and posts the message rebuilt from each, in fetch order.
+    /// Fetches every waiting record and posts the message rebuilt from each, in fetch order,
+    /// unless the receive filter drops it.
     static void Receive();
+
+    /// Asked for every message received from another machine before it is posted; false
+    /// drops the message (the filter traces why). The bus cannot tell which players this
+    /// machine simulates, so the layer that knows installs the filter; `owner` is handed
+    /// back to it. One filter at a time: installing replaces the previous one.
+    using ReceiveFilter = bool (*)(const void* owner, const Message& message);
+    static void SetReceiveFilter(const void* owner, ReceiveFilter filter);
+    /// Removes the filter if `owner` installed it. Safe once the module state is gone.
+    static void ClearReceiveFilter(const void* owner) noexcept;
 
     /// The list of a kind, or null (tests and diagnostics).
     static const HandlerList* HandlersOf(uint32_t kind) { return FindList(kind); }
@@ -102,6 +113,8 @@ struct MessengerState {
     std::array<uint8_t, Messenger::kBufferSize> buffer{};
     std::deque<Messenger::Envelope> queue;
     std::unordered_map<uint32_t, Messenger::HandlerList> handlers;
+    const void* receiveFilterOwner = nullptr;
+    Messenger::ReceiveFilter receiveFilter = nullptr;  // none: every received message is posted
 };
 
 }  // namespace GameCore

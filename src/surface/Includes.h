@@ -57,6 +57,7 @@
 #include "engine/events/XmlString.h"
 #include "engine/world/Simulation.h"
 #include "gameplay/Engine.h"
+#include "gameplay/OpponentManager.h"
 #include "workflow/WorkflowRunner.h"
 #include "net/Accolades.h"
 #include "net/ArbitratedPacket.h"

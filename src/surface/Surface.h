@@ -306,6 +306,22 @@ struct FromPointerThunk {
     }
 };
 
+/// `.ctor(...)` of a class whose construction hands the new object to the engine: the
+/// class's static factory (`std::shared_ptr<C> (*)(A...)`) makes it, since only a shared
+/// object can be lent.
+template <auto Factory, typename Pointer = decltype(Factory)>
+struct FactoryConstructorThunk;
+
+template <auto Factory, typename C, typename... A>
+struct FactoryConstructorThunk<Factory, std::shared_ptr<C> (*)(A...)> {
+    using Sig = Signature<".ctor", A...>;
+    static constexpr uint32_t kFlags = GC_METHOD_CONSTRUCTOR;
+    static void* Call(typename AbiOf<A>::Type... args) noexcept {
+        return Guard<void*>(C::kFullName, Sig::kText.data(),
+                            [&] { return AbiOf<std::shared_ptr<C>>::Out(Factory(AbiOf<A>::In(args)...)); });
+    }
+};
+
 template <typename Thunk>
 GcMethodRecord Record() {
     return GcMethodRecord{Thunk::Sig::kHash, Thunk::kFlags, Thunk::Sig::kText.data(), reinterpret_cast<void*>(&Thunk::Call)};
