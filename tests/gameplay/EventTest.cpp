@@ -8,6 +8,7 @@
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/ObjectiveMonitor.h"
 #include "gameplay/GameplayFixture.h"
+#include "engine/world/Vehicle.h"
 #include "net/Callbacks.h"
 #include "world/PacketStore.h"
 
@@ -153,6 +154,14 @@ TEST_F(EventTest, AdjustedSettingsAddToTheRecordAndWrapInThirtyTwoBits) {
     EXPECT_EQ(extreme->get_StrikeLimit(), 0) << "the smallest limit is its own negation";
 }
 
+TEST_F(EventTest, TheDistanceFromTheStartIsTheSquareOfTheHorizontalDistance) {
+    // The start location lies at render (10, 1, 20), that is at simulation (-10, 20, 1).
+    Load(nlohmann::json::parse(R"({"vehicles": [ { "name": "car_a", "position": [-7.0, 50.0, 5.0] } ]})"));
+    std::shared_ptr<Event> event = CreateEvent();
+    auto car = GameCore::Vehicle::FromPointer(World().moving.vehicles.cars.at(0));
+    EXPECT_FLOAT_EQ(event->GetDistanceFromStart(car), 25.0f) << "3 along x, 4 along z, the height ignored";
+}
+
 /// A call through the host's surface, as the engine makes it.
 template <typename R, typename... A>
 R HostCall(gchost::Module& module, const char* signature, void* event, A... args) {
@@ -215,6 +224,32 @@ TEST_F(EventTest, ATimingOutNoticeForTheEventStartsTheTimeOutThatSendTimingOutRe
     EXPECT_EQ(left->Int("Seconds"), 59);
     EXPECT_EQ(left->Int("Milliseconds"), 500);
     EXPECT_DOUBLE_EQ(left->Real("TotalSeconds"), 59.5);
+    gchost::ReleaseCallback(callbackPointer);
+}
+
+/// Counts the pauses an event reports.
+struct PauseWatcher : gamecore::Object {
+    int pauses = 0;
+    void OnPaused(const std::shared_ptr<Event>&, const std::shared_ptr<gamecore::EventArgs>&) { ++pauses; }
+};
+
+TEST_F(EventTest, PausesReachTheirSubscribersAndAnAccoladesRequestIsAnsweredOnce) {
+    std::shared_ptr<Event> event = CreateEvent();
+    event->OnPaused();  // no subscriber: nothing
+    auto watcher = std::make_shared<PauseWatcher>();
+    event->add_Paused<&PauseWatcher::OnPaused>(watcher);
+    event->OnPaused();
+    event->remove_Paused<&PauseWatcher::OnPaused>(watcher.get());
+    event->OnPaused();
+    EXPECT_EQ(watcher->pauses, 1);
+
+    void* callbackPointer = gchost::MakeCallback();
+    event->RequestAccolades(Interop::ICallback::FromPointer(callbackPointer));
+    event->RespondAccolades();  // the request was answered already
+    const auto& received = gchost::FindCallback(callbackPointer)->received;
+    ASSERT_EQ(received.size(), 1u);
+    ASSERT_TRUE(received[0].has_value());
+    EXPECT_EQ(received[0]->className, "Interop.Accolades") << "before any verdict: a new empty record";
     gchost::ReleaseCallback(callbackPointer);
 }
 
