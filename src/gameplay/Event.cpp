@@ -244,26 +244,34 @@ void Event::SetFinishReason(int64_t personaId, FinishReason reason) {
     entrant->get_ScoringState()->set_FinishReason(reason);
 }
 
-bool Event::IsDriverSkillActive(DriverSkill skill) {
-    IScoringMethod* method = ScoringFor("IsDriverSkillActive");
+bool Event::AskForLocalPlayer(const char* operation, bool (*ask)(IScoringMethod&, const std::shared_ptr<EntrantInfo>&,
+                                                                 const std::shared_ptr<Event>&, int32_t), int32_t value) {
+    IScoringMethod* method = ScoringFor(operation);
     if (method == nullptr) return false;
     std::shared_ptr<EntrantInfo> local = LocalEntrant();
     if (local == nullptr) {
-        gamecore::Trace("GameCore.Event.IsDriverSkillActive: the event has no local entrant");
+        gamecore::Trace("GameCore.Event.{0}: the event has no local entrant", operation);
         return false;
     }
-    return method->IsDriverSkillActive(skill, local, SharedAs<Event>());
+    return ask(*method, local, SharedAs<Event>(), value);
+}
+
+bool Event::IsDriverSkillActive(DriverSkill skill) {
+    return AskForLocalPlayer(
+        "IsDriverSkillActive",
+        [](IScoringMethod& method, const std::shared_ptr<EntrantInfo>& local, const std::shared_ptr<Event>& self, int32_t value) {
+            return method.IsDriverSkillActive(static_cast<DriverSkill>(value), local, self);
+        },
+        static_cast<int32_t>(skill));
 }
 
 bool Event::IsPowerupRestricted(PowerUps::Restriction restriction) {
-    IScoringMethod* method = ScoringFor("IsPowerupRestricted");
-    if (method == nullptr) return false;
-    std::shared_ptr<EntrantInfo> local = LocalEntrant();
-    if (local == nullptr) {
-        gamecore::Trace("GameCore.Event.IsPowerupRestricted: the event has no local entrant");
-        return false;
-    }
-    return method->IsPowerupRestricted(restriction, local, SharedAs<Event>());
+    return AskForLocalPlayer(
+        "IsPowerupRestricted",
+        [](IScoringMethod& method, const std::shared_ptr<EntrantInfo>& local, const std::shared_ptr<Event>& self, int32_t value) {
+            return method.IsPowerupRestricted(static_cast<PowerUps::Restriction>(value), local, self);
+        },
+        static_cast<int32_t>(restriction));
 }
 
 void Event::Abort() {

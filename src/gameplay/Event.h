@@ -199,6 +199,11 @@ private:
     std::shared_ptr<EntrantInfo> LocalEntrant();
     /// The scoring method; null, with a trace naming the operation, once disposed.
     IScoringMethod* ScoringFor(const char* operation);
+    /// A rule query of the scoring method for the local player's entrant; false, with a
+    /// trace, once disposed or while the event has no local entrant.
+    bool AskForLocalPlayer(const char* operation,
+                           bool (*ask)(IScoringMethod&, const std::shared_ptr<EntrantInfo>&, const std::shared_ptr<Event>&, int32_t),
+                           int32_t value);
     [[nodiscard]] uint32_t ReadUInt32(uint32_t key) const;
 
     int64_t eventSessionId = 0;
