@@ -18,12 +18,12 @@
 #include "engine/world/Vehicle.h"
 #include "gameplay/Engine.h"
 #include "gameplay/EntrantInfo.h"
-#include "gameplay/TimeSpan.h"
 #include "gameplay/Manager.h"
 #include "gameplay/ObjectiveMonitor.h"
 #include "gameplay/Opponent.h"
 #include "gameplay/OpponentManager.h"
 #include "gameplay/ScoringState.h"
+#include "gameplay/TimeSpan.h"
 #include "net/Accolades.h"
 #include "net/ArbitratedPacket.h"
 #include "net/Arbitration.h"
@@ -181,7 +181,10 @@ int32_t Event::get_StrikeLimit() { return gamecore::WrapAdd(attributes->get_Stri
 void Event::AddLaps(int32_t laps) { addedLaps = gamecore::WrapAdd(addedLaps, laps); }
 void Event::ResetStrikeLimit() { strikeAdjustment = gamecore::WrapNegate(attributes->get_StrikeLimit()); }
 
-void Event::AddEntrant(const std::shared_ptr<Opponent>& opponent) { entrants.push_back(std::make_shared<EntrantInfo>(opponent)); }
+void Event::AddEntrant(const std::shared_ptr<Opponent>& opponent) {
+    if (opponent == nullptr) gamecore::Throw<gamecore::ArgumentNullError>("GameCore.Event.AddEntrant: the opponent is null");
+    entrants.push_back(std::make_shared<EntrantInfo>(opponent));
+}
 
 std::shared_ptr<EntrantInfo> Event::FindEntrantByPersonaId(int64_t personaId) {
     for (const auto& entrant : entrants)
@@ -191,10 +194,12 @@ std::shared_ptr<EntrantInfo> Event::FindEntrantByPersonaId(int64_t personaId) {
 
 float Event::GetDistanceFromStart(const std::shared_ptr<Vehicle>& vehicle) {
     Data::Collection start(layoutCollection->get_StartLocation());
-    std::shared_ptr<Math::Vector3> s = Math::CoordSys::RenderToSim(start.get_Position());
-    std::shared_ptr<UMath::Vector3> v = gamecore::Deref(vehicle.get(), "vehicle").GetPosition();
-    const float dz = s->get_z() - v->get_z();
-    const float dx = s->get_x() - v->get_x();
+    std::shared_ptr<Math::Vector3> startPosition = Math::CoordSys::RenderToSim(start.get_Position());
+    const UMath::Vector3& s = gamecore::Deref(startPosition.get(), "GameCore.Event.GetDistanceFromStart: the start location's position");
+    std::shared_ptr<UMath::Vector3> vehiclePosition = gamecore::Deref(vehicle.get(), "vehicle").GetPosition();
+    const UMath::Vector3& v = gamecore::Deref(vehiclePosition.get(), "GameCore.Event.GetDistanceFromStart: the vehicle's position");
+    const float dz = s.get_z() - v.get_z();
+    const float dx = s.get_x() - v.get_x();
     return dz * dz + dx * dx;
 }
 

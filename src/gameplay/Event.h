@@ -146,6 +146,8 @@ public:
     void AddLaps(int32_t laps);
     /// Sets the adjustment so that the strike limit is 0.
     void ResetStrikeLimit();
+    /// Appends a new entrant record for the opponent (a null opponent is the argument-null
+    /// error: a record without a driver would break every later lookup).
     void AddEntrant(const std::shared_ptr<Opponent>& opponent);
     void AddRoutePoint(const std::shared_ptr<RoutePoint>& point) { route.push_back(point); }
     /// The first entrant whose persona id is the id, or null.
