@@ -1,7 +1,7 @@
 #pragma once
 // One binding slot per engine function, bound by name through the host's resolver on the
-// first call. Every call is counted; all but the plain release functions are bracketed
-// with the leave and return notices. A name the host cannot resolve raises the
+// first call. Every call is counted, also one whose binding fails; all but the plain
+// release functions are bracketed with the leave and return notices. A name the host cannot resolve raises the
 // invalid-operation error and is tried again on the next call.
 
 #include <cstdint>
@@ -30,8 +30,9 @@ public:
     EngineSlot& operator=(const EngineSlot&) = delete;
 
     R operator()(A... args) {
-        Function fn = Bind();
+        // Counted before binding: a call whose name the host cannot resolve still counts.
         Count(Counter::Interop_PlatformInvokeCalls);
+        Function fn = Bind();
         if (bracketed_) {
             EngineCallScope scope;
             return fn(args...);

@@ -49,6 +49,7 @@ protected:
     template <typename Slot>
     void ReleaseWith(Slot& release) noexcept {
         if (owned_) {
+            gamecore::EnterProtectedRegion();
             try {
                 release(pointer_);
             } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "core/BinaryWriter.h"
 #include "core/ModuleState.h"
 #include "core/Net.h"
+#include "core/Runtime.h"
 #include "core/Trace.h"
 
 namespace GameCore {
@@ -66,6 +67,7 @@ void Messenger::Receive() {
         uint32_t port = 0;
         uint32_t kind = 0;
         std::shared_ptr<Message> message;
+        gamecore::EnterProtectedRegion();
         try {
             port = reader.ReadUInt32();
             kind = reader.ReadUInt32();

@@ -167,6 +167,7 @@ int32_t ModuleEntry(int32_t argc, const char* const* argv) {
     std::vector<std::string> arguments;
     arguments.reserve(argc > 0 ? static_cast<size_t>(argc) : 0);
     for (int32_t i = 0; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+    EnterProtectedRegion();
     try {
         return GameCore::Entry::Initialize(arguments);
     } catch (const std::exception& error) {

@@ -46,6 +46,7 @@ void RaiseNullReference() { Throw<NullReferenceError>("object reference not set 
 void StaticInitialize() {
     // No exception may reach the host: a failed start-up is traced and leaves no module
     // state, so every later call into the module fails with "not initialised".
+    EnterProtectedRegion();
     try {
         InitializeModuleState();
     } catch (const std::exception& error) {

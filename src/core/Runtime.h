@@ -41,6 +41,9 @@ GcModuleRecord& ModuleRecord();
 
 inline uint64_t& CounterValue(Counter counter) { return ModuleRecord().counters[static_cast<int>(counter)]; }
 inline void Count(Counter counter) { ++CounterValue(counter); }
+/// Marks an entry into one of the module's protected regions: every guard at which the
+/// module catches errors (a surface entry, a frame step, a facade's release, ...).
+inline void EnterProtectedRegion() { Count(Counter::Exceptions_ExceptionContextsEntered); }
 
 namespace detail {
 // Static data the module record points at (defined in Runtime.cpp).

@@ -24,6 +24,7 @@
 #include "core/ExposedCommonBase.h"
 #include "core/ModuleState.h"
 #include "core/Object.h"
+#include "core/Runtime.h"
 #include "core/Text.h"
 #include "core/Trace.h"
 #include "gamecore/abi.h"
@@ -209,6 +210,7 @@ struct Fallback {
 /// Runs a surface call; an exception is traced with the method's name and yields zero.
 template <typename R, typename F>
 R Guard(const char* typeName, const char* signature, F&& body) noexcept {
+    EnterProtectedRegion();
     try {
         return body();
     } catch (const std::exception& error) {
