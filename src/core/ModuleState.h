@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "core/Handles.h"
 
@@ -24,6 +25,7 @@ struct ModuleState {
 
     HandleTable handles;
     std::string returnedText;  // the last text handed to the host, valid until the next call
+    std::unordered_set<const void*> tracedOnce;  // sites whose fault has been traced (TraceOnce)
 
     // Subsystem statics, created by InitializeModuleState in the order listed here and
     // destroyed in the reverse order.

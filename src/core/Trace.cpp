@@ -25,6 +25,15 @@ void Print(GcPrintWCharArrayFn print, const uint16_t* chars, size_t count) {
 
 }  // namespace
 
+bool FirstTimeAt(const void* site) noexcept {
+    if (!HasModuleState()) return true;
+    try {
+        return State().tracedOnce.insert(site).second;
+    } catch (...) {
+        return false;
+    }
+}
+
 void WriteLine(std::string_view text) noexcept {
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;
