@@ -40,6 +40,9 @@ void DestroyModuleState() {
     // Keep the old state reachable while it is torn down: destructors may still trace.
     std::unique_ptr<ModuleState> old = std::move(g_state);
     old.reset();
+    // Bindings belong to the state: whatever runs next binds afresh through the runtime
+    // services as they then stand.
+    ++g_bindingGeneration;
 }
 
 }  // namespace gamecore

@@ -43,7 +43,8 @@ bool HasModuleState();
 /// Makes a fresh module state, replacing any previous one; every engine function binds
 /// again on its next call.
 void InitializeModuleState();
-/// Drops the module state (tests; never called by a host).
+/// Drops the module state (tests; never called by a host); every engine function binds
+/// again on its next call.
 void DestroyModuleState();
 
 }  // namespace gamecore

@@ -47,6 +47,7 @@ TEST(Startup, RecordsCarryTagFormatAndCounterNames) {
 }
 
 TEST(Startup, NoEngineFunctionBeforeRuntimeServicesAreFilled) {
+    DestroyModuleState();  // whatever ran before in this process, no state and no binding
     gchost::ResetWorld();
     gchost::TheJournal().enabled = true;
     auto module = gchost::Module::FromExport(&__VornicInitializeAndRegisterDll);
