@@ -171,13 +171,7 @@ struct Abi<NullableString> : AbiInvoke<Abi<NullableString>> {
 template <typename C>
 struct Abi<std::shared_ptr<C>> : AbiInvoke<Abi<std::shared_ptr<C>>> {
     using Type = void*;
-    static std::shared_ptr<C> In(void* handle) {
-        std::shared_ptr<Object> object = State().handles.Get(handle);
-        if (!object) return nullptr;
-        auto typed = std::dynamic_pointer_cast<C>(object);
-        if (!typed) Throw<InvalidCastError>("{0} is not a {1}", object->FullTypeName(), C::kFullName);
-        return typed;
-    }
+    static std::shared_ptr<C> In(void* handle) { return State().handles.GetAs<C>(handle); }
     static void* Out(const std::shared_ptr<C>& object) {
         if constexpr (std::is_base_of_v<Object, C>) return State().handles.Add(object);
         else return State().handles.Add(std::dynamic_pointer_cast<Object>(object));
