@@ -30,6 +30,8 @@ public:
     EngineSlot& operator=(const EngineSlot&) = delete;
 
     R operator()(A... args) {
+        if (HostGone()) [[unlikely]]
+            return R();  // abandoned: the host may be gone
         // Counted before binding: a call whose name the host cannot resolve still counts.
         Count(Counter::Interop_PlatformInvokeCalls);
         Function fn = Bind();

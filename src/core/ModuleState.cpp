@@ -9,6 +9,17 @@
 namespace gamecore {
 namespace {
 std::unique_ptr<ModuleState> g_state;
+
+// Destroyed among the static destructors at the end of the process or at the module's
+// unload, after the host's own statics perhaps: the module's objects go without a word to
+// the host, and the engine objects they still hold are abandoned. A host releases what it
+// wants released through its clean-up path (Engine.Cleanup, Shutdown, Release) before that.
+struct Teardown {
+    ~Teardown() {
+        MarkHostGone();
+        g_state.reset();
+    }
+} g_teardown;
 }  // namespace
 
 ModuleState::ModuleState() = default;

@@ -61,6 +61,9 @@ namespace {
 const volatile uint32_t* g_pollWord = nullptr;
 }  // namespace
 
+bool detail::g_hostGone = false;
+void MarkHostGone() { detail::g_hostGone = true; }
+
 GcResolveFn Resolver() { return reinterpret_cast<GcResolveFn>(ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]); }
 
 EngineCallScope::EngineCallScope() {

@@ -56,6 +56,15 @@ void RaiseNullReference();
 void StaticInitialize();
 }  // namespace detail
 
+namespace detail {
+extern bool g_hostGone;
+}  // namespace detail
+/// True once the module's statics are torn down (the end of the process, or the module's
+/// unload), when the host may already be gone: from then on the module calls no engine
+/// function, notice or console output, and engine objects still held are abandoned.
+inline bool HostGone() { return detail::g_hostGone; }
+void MarkHostGone();
+
 /// Runtime services; null until the host fills them.
 GcResolveFn Resolver();
 /// Brackets a call into the engine with the leave and return notices.

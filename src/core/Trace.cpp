@@ -35,6 +35,7 @@ bool FirstTimeAt(const void* site) noexcept {
 }
 
 void WriteLine(std::string_view text) noexcept {
+    if (HostGone()) return;  // no console after the host has gone
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;
     // One byte per character: each byte becomes the 16-bit character of the same code.
