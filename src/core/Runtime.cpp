@@ -41,9 +41,17 @@ alignas(16) unsigned char g_moduleHandle[16];
 void* const g_staticRoots[1] = {nullptr};
 const unsigned char g_stackMap[1] = {0};
 
-void RaiseNullReference() { Throw<NullReferenceError>("object reference not set to an instance of an object"); }
+void RaiseNullReference() noexcept {
+    // The host may call the routine too: the error is raised and traced, and stays here.
+    EnterProtectedRegion();
+    try {
+        Throw<NullReferenceError>("object reference not set to an instance of an object");
+    } catch (const std::exception& error) {
+        Trace("Null-reference routine: {0}", DescribeError(error));
+    }
+}
 
-void StaticInitialize() {
+void StaticInitialize() noexcept {
     // No exception may reach the host: a failed start-up is traced and leaves no module
     // state, so every later call into the module fails with "not initialised".
     EnterProtectedRegion();
@@ -52,6 +60,9 @@ void StaticInitialize() {
     } catch (const std::exception& error) {
         DestroyModuleState();
         Trace("Static initialisation failed: {0}", DescribeError(error));
+    } catch (...) {
+        DestroyModuleState();
+        Trace("Static initialisation failed: an unknown error");
     }
 }
 

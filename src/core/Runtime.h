@@ -52,8 +52,8 @@ extern void* g_runtimeServices[GC_RUNTIME_SERVICE_COUNT];
 extern unsigned char g_moduleHandle[16];
 extern void* const g_staticRoots[1];
 extern const unsigned char g_stackMap[1];
-void RaiseNullReference();
-void StaticInitialize();
+void RaiseNullReference() noexcept;
+void StaticInitialize() noexcept;
 }  // namespace detail
 
 namespace detail {
