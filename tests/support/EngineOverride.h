@@ -14,6 +14,25 @@
 
 namespace gamecore::testing {
 
+/// An engine function of a given C type that answers `answer` (converted to its result
+/// type) and counts its calls: `Fake<decltype(slot)::Function>::Call`.
+template <typename F>
+struct Fake;
+template <typename R, typename... A>
+struct Fake<R (*)(A...)> {
+    static inline long long answer = 0;
+    static inline int calls = 0;
+    static R Call(A...) {
+        ++calls;
+        if constexpr (std::is_pointer_v<R>) return reinterpret_cast<R>(static_cast<intptr_t>(answer));
+        else if constexpr (!std::is_void_v<R>) return static_cast<R>(answer);
+    }
+};
+
+/// The fake of a slot's engine function type.
+template <typename SlotType>
+using FakeOf = Fake<typename std::remove_reference_t<SlotType>::Function>;
+
 class EngineOverride {
 public:
     EngineOverride() : previous_(reinterpret_cast<GcResolveFn>(Slot())) {
@@ -29,6 +48,11 @@ public:
     EngineOverride(const EngineOverride&) = delete;
     EngineOverride& operator=(const EngineOverride&) = delete;
 
+    /// Answers each slot's engine function with its fake from now on (FakeOf<decltype(slot)>).
+    template <typename... SlotTypes>
+    void AnswerWithFakes(const SlotTypes&... slots) {
+        (Answer(slots, &FakeOf<SlotTypes>::Call), ...);
+    }
     /// Answers the slot's engine function with `function` from now on.
     template <typename SlotType>
     void Answer(const SlotType& slot, typename SlotType::Function function) {
@@ -49,21 +73,6 @@ private:
     GcResolveFn previous_;
     std::map<std::string, void*> answers_;
     static inline EngineOverride* active_ = nullptr;
-};
-
-/// An engine function of a given C type that answers `answer` (converted to its result
-/// type) and counts its calls: `Fake<decltype(slot)::Function>::Call`.
-template <typename F>
-struct Fake;
-template <typename R, typename... A>
-struct Fake<R (*)(A...)> {
-    static inline long long answer = 0;
-    static inline int calls = 0;
-    static R Call(A...) {
-        ++calls;
-        if constexpr (std::is_pointer_v<R>) return reinterpret_cast<R>(static_cast<intptr_t>(answer));
-        else if constexpr (!std::is_void_v<R>) return static_cast<R>(answer);
-    }
 };
 
 }  // namespace gamecore::testing

@@ -23,8 +23,7 @@ namespace {
 
 struct EngineAnswersTest : testing::ModuleTest {};
 
-template <typename Slot>
-using FakeOf = testing::Fake<typename std::remove_reference_t<Slot>::Function>;
+using testing::FakeOf;
 
 TEST_F(EngineAnswersTest, ABooleanAnswerIsItsLowByteNonzeroMeaningTrue) {
     testing::EngineOverride engine;
@@ -34,12 +33,7 @@ TEST_F(EngineAnswersTest, ABooleanAnswerIsItsLowByteNonzeroMeaningTrue) {
     auto& child = engine::GameCore__XmlParser__FirstChild__424;
     auto& equal = engine::GameCore__Math__Vector3__EqualTo__532;
     auto& isLocal = engine::Interop__EntrantLivePacket__IsLocal__600;  // a 32-bit answer
-    engine.Answer(pursuit, &FakeOf<decltype(pursuit)>::Call);
-    engine.Answer(loading, &FakeOf<decltype(loading)>::Call);
-    engine.Answer(arbitrate, &FakeOf<decltype(arbitrate)>::Call);
-    engine.Answer(child, &FakeOf<decltype(child)>::Call);
-    engine.Answer(equal, &FakeOf<decltype(equal)>::Call);
-    engine.Answer(isLocal, &FakeOf<decltype(isLocal)>::Call);
+    engine.AnswerWithFakes(pursuit, loading, arbitrate, child, equal, isLocal);
 
     int storage = 0;
     auto vehicle = GameCore::Vehicle::FromPointer(&storage);

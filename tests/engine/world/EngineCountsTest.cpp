@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 
 #include "core/EngineCounts.h"
@@ -26,31 +27,46 @@ struct EngineCountsTest : testing::ModuleTest {
     }
 };
 
-template <typename Slot>
-using FakeOf = testing::Fake<typename std::remove_reference_t<Slot>::Function>;
+using testing::FakeOf;
 
-TEST_F(EngineCountsTest, AGridPacketOfTwoBillionOpponentsCopiesTheCapTracedOnce) {
+TEST_F(EngineCountsTest, ACountOfTwoBillionCostsTheCapTracedOnce) {
     testing::EngineOverride engine;
-    auto& count = engine::GameCore__EventGridPacket__GetOpponentCount__475;
+    auto& opponents = engine::GameCore__EventGridPacket__GetOpponentCount__475;
     auto& add = engine::GameCore__EventGridPacket__AddOpponent__472;
-    engine.Answer(count, &FakeOf<decltype(count)>::Call);
-    engine.Answer(add, &FakeOf<decltype(add)>::Call);
-    FakeOf<decltype(count)>::answer = INT32_MAX;
-    FakeOf<decltype(add)>::calls = 0;
+    auto& length = engine::GameCore__Attribute__GetLength__7;
+    auto& slot = engine::GameCore__InternalCollection__GetAttributePointer__130;
+    engine.AnswerWithFakes(opponents, add, length, slot);
+    FakeOf<decltype(opponents)>::answer = INT32_MAX;
+    FakeOf<decltype(length)>::answer = INT32_MAX;
     int storage = 0;
-    auto source = GameCore::EventGridPacket::FromPointer(&storage);
-    Console().Clear();
-    GameCore::Messages::OnGridOrdered first(source);
-    GameCore::Messages::OnGridOrdered second(source);
-    EXPECT_EQ(FakeOf<decltype(add)>::calls, 2 * static_cast<int>(kEngineCountCap));
-    EXPECT_EQ(LinesAbout("OnGridOrdered"), 1u) << "traced once, not once per copy";
+    auto grid = GameCore::EventGridPacket::FromPointer(&storage);
+    auto record = std::make_shared<Attrib::Gen::gameplay>(
+        std::make_shared<GameCore::InternalCollection>(Attrib::Gen::gameplay::kClassKey, 0x1234u));
+    struct Case {
+        const char* traced;
+        std::function<void()> run;
+        int& itemCalls;
+    };
+    const Case cases[] = {
+        {"OnGridOrdered", [&] { GameCore::Messages::OnGridOrdered copy(grid); }, FakeOf<decltype(add)>::calls},
+        {"blackboard slots", [&] { EXPECT_EQ(ApplyBlackBoardSlots(record, 0x1), 0); }, FakeOf<decltype(slot)>::calls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.traced);
+        Console().Clear();
+        c.itemCalls = 0;
+        c.run();
+        c.run();
+        EXPECT_EQ(c.itemCalls, 2 * static_cast<int>(kEngineCountCap));
+        EXPECT_EQ(LinesAbout(c.traced), 1u) << "traced once, not once per run";
+    }
 }
 
 TEST_F(EngineCountsTest, AWalkOverEndlessConnectionsStopsAtTheCap) {
     testing::EngineOverride engine;
     auto& count = engine::GameCore__InternalInstance__GetConnectionCount__174;
     static int fetched = 0;
-    engine.Answer(count, &FakeOf<decltype(count)>::Call);
+    engine.AnswerWithFakes(count);
     FakeOf<decltype(count)>::answer = UINT32_MAX;
     // Every connection is a new instance with as many connections again.
     engine.Answer(engine::GameCore__InternalInstance__GetConnectionAt__175,
@@ -62,21 +78,6 @@ TEST_F(EngineCountsTest, AWalkOverEndlessConnectionsStopsAtTheCap) {
     EXPECT_EQ(fetched, static_cast<int>(kEngineCountCap));
     EXPECT_EQ(visited, static_cast<int>(kEngineCountCap));
     EXPECT_EQ(LinesAbout("world instance connections"), 1u);
-}
-
-TEST_F(EngineCountsTest, ABlackboardSlotArrayOfTwoBillionEntriesReadsTheCap) {
-    testing::EngineOverride engine;
-    auto& length = engine::GameCore__Attribute__GetLength__7;
-    auto& slot = engine::GameCore__InternalCollection__GetAttributePointer__130;
-    engine.Answer(length, &FakeOf<decltype(length)>::Call);
-    engine.Answer(slot, &FakeOf<decltype(slot)>::Call);
-    FakeOf<decltype(length)>::answer = INT32_MAX;
-    FakeOf<decltype(slot)>::calls = 0;
-    auto collection = std::make_shared<GameCore::InternalCollection>(Attrib::Gen::gameplay::kClassKey, 0x1234u);
-    Console().Clear();
-    EXPECT_EQ(ApplyBlackBoardSlots(std::make_shared<Attrib::Gen::gameplay>(collection), 0x1), 0);
-    EXPECT_EQ(FakeOf<decltype(slot)>::calls, static_cast<int>(kEngineCountCap));
-    EXPECT_EQ(LinesAbout("blackboard slots"), 1u);
 }
 
 TEST(EngineCounts, NegativeCountsTakeNothingAndCountsUpToTheCapAreTakenWhole) {
