@@ -5,6 +5,7 @@
 // invalid-operation error and is tried again on the next call.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/Errors.h"
 #include "core/Runtime.h"
@@ -60,6 +61,14 @@ private:
     Function fn_ = nullptr;
     uint64_t generation_ = 0;
 };
+
+/// An engine Boolean answer: its low byte, nonzero meaning true, whatever the width of the
+/// answer. The one rule for every Boolean that comes back from the engine.
+template <typename T>
+constexpr bool EngineBool(T answer) {
+    static_assert(std::is_integral_v<T>, "an engine Boolean is an integer answer");
+    return static_cast<uint8_t>(answer) != 0;
+}
 
 /// The slots, named after their engine functions without the "_Vornic_expose___" prefix:
 /// engine::GameCore__Hash__Hash32__78(text).

@@ -1,7 +1,6 @@
 #include "core/Runtime.h"
 
 #include "core/Errors.h"
-#include "core/ModuleState.h"
 #include "core/Trace.h"
 
 namespace gamecore {
@@ -48,21 +47,6 @@ void RaiseNullReference() noexcept {
         Throw<NullReferenceError>("object reference not set to an instance of an object");
     } catch (const std::exception& error) {
         Trace("Null-reference routine: {0}", DescribeError(error));
-    }
-}
-
-void StaticInitialize() noexcept {
-    // No exception may reach the host: a failed start-up is traced and leaves no module
-    // state, so every later call into the module fails with "not initialised".
-    EnterProtectedRegion();
-    try {
-        InitializeModuleState();
-    } catch (const std::exception& error) {
-        DestroyModuleState();
-        Trace("Static initialisation failed: {0}", DescribeError(error));
-    } catch (...) {
-        DestroyModuleState();
-        Trace("Static initialisation failed: an unknown error");
     }
 }
 

@@ -53,7 +53,6 @@ extern unsigned char g_moduleHandle[16];
 extern void* const g_staticRoots[1];
 extern const unsigned char g_stackMap[1];
 void RaiseNullReference() noexcept;
-void StaticInitialize() noexcept;
 }  // namespace detail
 
 namespace detail {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "core/CoreState.h"
 #include "core/EngineBinding.h"
-#include "core/ModuleState.h"
 
 namespace gamecore {
 namespace {

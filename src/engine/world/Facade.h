@@ -42,14 +42,6 @@ decltype(auto) ToEngine(const T& value) {
     else return value;
 }
 
-/// An engine Boolean answer: its low byte, nonzero meaning true, whatever the width of the
-/// answer. The one rule for every Boolean that comes back from the engine.
-template <typename T>
-constexpr bool EngineBool(T answer) {
-    static_assert(std::is_integral_v<T>, "an engine Boolean is an integer answer");
-    return static_cast<uint8_t>(answer) != 0;
-}
-
 /// Calls a slot with converted arguments and converts its result to R.
 template <typename R, typename Slot, typename... A>
 R Forward(Slot& slot, const A&... args) {

@@ -11,7 +11,7 @@
 #include "engine/events/InternalEvent.h"
 #include "engine/events/XmlParser.h"
 #include "engine/world/Cops.h"
-#include "engine/world/Vector3.h"
+#include "types/Vector3.h"
 #include "engine/world/Vehicle.h"
 #include "net/Arbitration.h"
 #include "net/EntrantLivePacket.h"

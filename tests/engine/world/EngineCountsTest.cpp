@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/EngineCounts.h"
-#include "core/messages/OnGridOrdered.h"
+#include "bus/messages/OnGridOrdered.h"
 #include "engine/world/BlackBoardSlots.h"
 #include "engine/world/ConnectionWalk.h"
 #include "engine/world/InternalCollection.h"
