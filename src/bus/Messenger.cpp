@@ -5,12 +5,42 @@
 #include "core/BinaryReader.h"
 #include "core/BinaryWriter.h"
 #include "core/LayerState.h"
+#include "core/Runtime.h"
 #include "core/Trace.h"
 
 namespace GameCore {
 
 namespace {
 MessengerState& Bus() { return gamecore::CurrentState<MessengerState>(); }
+
+/// The records one Receive drops: counted, and traced in one line when the call ends
+/// (however it ends), naming the first of them.
+class DropLog {
+public:
+    DropLog() = default;
+    DropLog(const DropLog&) = delete;
+    DropLog& operator=(const DropLog&) = delete;
+    ~DropLog() {
+        if (count_ == 1) {
+            gamecore::Trace("Messenger: dropped a {0}-byte record of kind {1:X8}: {2}", length_, kind_, reason_);
+        } else if (count_ > 1) {
+            gamecore::Trace("Messenger: dropped {0} records in this frame; the first, a {1}-byte record of kind {2:X8}: {3}", count_,
+                            length_, kind_, reason_);
+        }
+    }
+    void Add(int32_t length, uint32_t kind, const char* reason) {
+        if (count_++ != 0) return;
+        length_ = length;
+        kind_ = kind;
+        reason_ = reason;
+    }
+
+private:
+    uint32_t count_ = 0;
+    int32_t length_ = 0;
+    uint32_t kind_ = 0;
+    std::string reason_;
+};
 }  // namespace
 
 void Messenger::Post(const std::shared_ptr<Message>& message, uint32_t port) {
@@ -52,30 +82,39 @@ void Messenger::Synchronize(const std::shared_ptr<Message>& message, uint32_t po
 
 void Messenger::Receive() {
     MessengerState& bus = Bus();
-    for (;;) {
+    DropLog dropped;
+    for (uint32_t taken = 0;; ++taken) {
+        if (taken == kMaxRecordsPerReceive) {
+            // A host that never runs dry would hold the frame for ever.
+            gamecore::TraceOnce(&kMaxRecordsPerReceive,
+                                "Messenger: the host still had records after {0} in one frame; the rest wait for the next frame",
+                                kMaxRecordsPerReceive);
+            break;
+        }
         const int32_t count = Net::RecvGameplayMessage(bus.buffer.data(), static_cast<int32_t>(bus.buffer.size()));
-        if (count == 0) return;
+        if (count == 0) break;
         if (count < 0 || static_cast<size_t>(count) > bus.buffer.size()) {
             // The host answered a length it cannot have copied: nothing in the buffer can be
             // trusted, and the records behind it wait for the next frame.
-            gamecore::Trace("Messenger: the host answered a record length of {0} (buffer {1}); receiving stops for this frame",
-                            count, bus.buffer.size());
-            return;
+            gamecore::TraceOnce(&kBufferSize, "Messenger: the host answered a record length of {0} (buffer {1}); receiving stops for this frame",
+                                count, bus.buffer.size());
+            break;
         }
         gamecore::BinaryReader reader(std::span<const uint8_t>(bus.buffer.data(), static_cast<size_t>(count)));
         uint32_t port = 0;
         uint32_t kind = 0;
         std::shared_ptr<Message> message;
+        gamecore::EnterProtectedRegion();
         try {
             port = reader.ReadUInt32();
             kind = reader.ReadUInt32();
             message = Activator::CreateMessage(kind, &reader);
         } catch (const gamecore::EndOfStreamError& error) {
-            gamecore::Trace("Messenger: dropped a {0}-byte record of kind {1:X8}: {2}", count, kind, error.what());
+            dropped.Add(count, kind, error.what());
             continue;
         }
         if (!message) {
-            gamecore::Trace("Messenger: dropped a {0}-byte record of kind {1:X8}: not a registered message", count, kind);
+            dropped.Add(count, kind, "not a registered message");
             continue;
         }
         if (bus.receiveFilter != nullptr && !bus.receiveFilter(bus.receiveFilterOwner, *message)) continue;

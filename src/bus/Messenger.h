@@ -25,6 +25,8 @@ class Messenger {
 public:
     static constexpr const char kFullName[] = "GameCore.Messenger";
     static constexpr size_t kBufferSize = 1024;
+    /// The most records one Receive takes from the host; the rest wait for the next frame.
+    static constexpr uint32_t kMaxRecordsPerReceive = 4'096;
 
     /// GameCore.Messenger+Envelope: one queued post.
     struct Envelope {
@@ -66,8 +68,9 @@ public:
     /// Writes the message's record (port, kind, payload) into the buffer and hands it to
     /// the host. Nothing is sent when writing fails; nothing is delivered locally.
     static void Synchronize(const std::shared_ptr<Message>& message, uint32_t port);
-    /// Fetches every waiting record and posts the message rebuilt from each, in fetch order,
-    /// unless the receive filter drops it.
+    /// Fetches every waiting record, up to kMaxRecordsPerReceive, and posts the message
+    /// rebuilt from each, in fetch order, unless the receive filter drops it. Records that
+    /// build no message are dropped and traced in one line per call, with their number.
     static void Receive();
 
     /// Asked for every message received from another machine before it is posted; false

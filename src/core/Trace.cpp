@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/CoreState.h"
 #include "core/EngineBinding.h"
 
 namespace gamecore {
@@ -24,7 +25,17 @@ void Print(GcPrintWCharArrayFn print, const uint16_t* chars, size_t count) {
 
 }  // namespace
 
+bool FirstTimeAt(const void* site) noexcept {
+    if (!HasModuleState()) return true;
+    try {
+        return State().tracedOnce.insert(site).second;
+    } catch (...) {
+        return false;
+    }
+}
+
 void WriteLine(std::string_view text) noexcept {
+    if (HostGone()) return;  // no console after the host has gone
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;
     // One byte per character: each byte becomes the 16-bit character of the same code.
