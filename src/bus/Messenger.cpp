@@ -28,7 +28,7 @@ public:
                             length_, kind_, reason_);
         }
     }
-    void Add(int32_t length, uint32_t kind, const char* reason) {
+    void Add(int32_t length, uint32_t kind, std::string_view reason) {
         if (count_++ != 0) return;
         length_ = length;
         kind_ = kind;
@@ -117,7 +117,10 @@ void Messenger::Receive() {
             dropped.Add(count, kind, "not a registered message");
             continue;
         }
-        if (bus.receiveFilter != nullptr && !bus.receiveFilter(bus.receiveFilterOwner, *message)) continue;
+        if (std::string why; bus.receiveFilter != nullptr && !bus.receiveFilter(bus.receiveFilterOwner, *message, why)) {
+            dropped.Add(count, kind, why);
+            continue;
+        }
         Post(message, port);
     }
 }

@@ -74,10 +74,11 @@ public:
     static void Receive();
 
     /// Asked for every message received from another machine before it is posted; false
-    /// drops the message (the filter traces why). The bus cannot tell which players this
+    /// drops the message, which is then traced with the other dropped records of the call,
+    /// with the reason the filter wrote into `why`. The bus cannot tell which players this
     /// machine simulates, so the layer that knows installs the filter; `owner` is handed
     /// back to it. One filter at a time: installing replaces the previous one.
-    using ReceiveFilter = bool (*)(const void* owner, const Message& message);
+    using ReceiveFilter = bool (*)(const void* owner, const Message& message, std::string& why);
     static void SetReceiveFilter(const void* owner, ReceiveFilter filter);
     /// Removes the filter if `owner` installed it. Safe once the module state is gone.
     static void ClearReceiveFilter(const void* owner) noexcept;
