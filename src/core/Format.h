@@ -62,6 +62,8 @@ private:
 /// Formats with the arguments given as a span. Throws the format error for a malformed
 /// format or a placeholder index beyond the arguments.
 std::string FormatArgs(std::string_view format, const FormatArg* args, size_t count);
+/// The same, appended to `out` (which keeps what was appended before an error).
+void AppendFormat(std::string& out, std::string_view format, const FormatArg* args, size_t count);
 
 template <typename... Args>
 std::string Format(std::string_view format, const Args&... args) {

@@ -1,5 +1,6 @@
 #include "core/Trace.h"
 
+#include <string>
 #include <vector>
 
 #include "core/EngineBinding.h"
@@ -23,11 +24,7 @@ void Print(GcPrintWCharArrayFn print, const uint16_t* chars, size_t count) {
     print(chars, static_cast<int32_t>(count));
 }
 
-}  // namespace
-
-void WriteLine(std::string_view text) noexcept {
-    GcPrintWCharArrayFn print = Console();
-    if (print == nullptr) return;
+void Write(GcPrintWCharArrayFn print, std::string_view text) noexcept {
     // One byte per character: each byte becomes the 16-bit character of the same code.
     uint16_t stack[256];
     std::vector<uint16_t> heap;
@@ -40,6 +37,34 @@ void WriteLine(std::string_view text) noexcept {
     Print(print, chars, text.size());
     const uint16_t lineFeed = u'\n';
     Print(print, &lineFeed, 1);
+}
+
+}  // namespace
+
+void WriteLine(std::string_view text) noexcept {
+    GcPrintWCharArrayFn print = Console();
+    if (print != nullptr) Write(print, text);
+}
+
+void TraceArgs(std::string_view format, const FormatArg* args, size_t count) noexcept {
+    GcPrintWCharArrayFn print = Console();
+    if (print == nullptr) return;
+    // One buffer serves every line; a line formatted while another is (an object's text that
+    // traces) gets its own.
+    static std::string shared;
+    static bool busy = false;
+    std::string local;
+    std::string& line = busy ? local : shared;
+    const bool owner = !busy;
+    busy = true;
+    line.clear();
+    try {
+        AppendFormat(line, format, args, count);
+    } catch (...) {
+        line.assign(format);  // a malformed format still leaves its text in the trace
+    }
+    Write(print, line);
+    if (owner) busy = false;
 }
 
 }  // namespace gamecore

@@ -12,12 +12,18 @@ namespace gamecore {
 /// console from the host the line is dropped.
 void WriteLine(std::string_view text) noexcept;
 
+/// Formats one line into a buffer that is kept between lines and writes it. Never throws:
+/// a malformed format leaves its own text in the trace. Without a console nothing is
+/// formatted.
+void TraceArgs(std::string_view format, const FormatArg* args, size_t count) noexcept;
+
 template <typename... Args>
 void Trace(std::string_view format, const Args&... args) noexcept {
-    try {
-        WriteLine(Format(format, args...));
-    } catch (...) {
-        WriteLine(format);  // a malformed format still leaves its text in the trace
+    if constexpr (sizeof...(Args) == 0) {
+        TraceArgs(format, nullptr, 0);
+    } else {
+        const FormatArg list[] = {FormatArg(args)...};
+        TraceArgs(format, list, sizeof...(Args));
     }
 }
 

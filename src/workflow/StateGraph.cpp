@@ -44,8 +44,8 @@ void State::OnEntryCompleted(const ContextPtr& context, const ElementPtr&) {
         return;
     }
     auto callback = CompletionCallback::Bind<&State::OnTransitionCompleted>(SharedAs<State>());
-    std::vector<std::shared_ptr<Transition>> transitions = Transitions;
-    for (const auto& transition : transitions) context->ScheduleActivity(transition, callback);
+    const size_t count = Transitions.size();  // scheduling only queues: the list stays as it is
+    for (size_t i = 0; i < count && i < Transitions.size(); ++i) context->ScheduleActivity(Transitions[i], callback);
 }
 
 void State::OnTransitionCompleted(const ContextPtr& context, const ElementPtr& element) {

@@ -1,12 +1,54 @@
 #include "workflow/Timer.h"
 
+#include <algorithm>
+
+#include "core/Errors.h"
 #include "engine/world/Simulation.h"
 #include "workflow/WorkflowState.h"
 
 namespace GameCore::Timers {
 
 namespace {
-std::vector<gamecore::TimerPair>& Queue() { return gamecore::Workflow().timerQueue; }
+
+using Pair = gamecore::TimerQueue::Pair;
+
+gamecore::TimerQueue& Queue() { return gamecore::Workflow().timerQueue; }
+
+/// Whether pair a fires before pair b: the sooner due time first (one that is not a number
+/// last), and among equal due times the pair queued later.
+bool FiresBefore(const Pair& a, const Pair& b) {
+    const bool aNumber = a.due == a.due;
+    const bool bNumber = b.due == b.due;
+    if (aNumber != bNumber) return aNumber;
+    if (aNumber && a.due != b.due) return a.due < b.due;
+    return a.order > b.order;
+}
+/// The heap's comparison: the pair that fires first comes to the front.
+bool FiresAfter(const Pair& a, const Pair& b) { return FiresBefore(b, a); }
+
+bool IsNeutralised(const Pair& pair) { return pair.generation != pair.timer->QueueGeneration(); }
+
+void Push(gamecore::TimerQueue& queue, Pair pair) {
+    queue.heap.push_back(std::move(pair));
+    std::push_heap(queue.heap.begin(), queue.heap.end(), FiresAfter);
+}
+
+Pair PopFront(gamecore::TimerQueue& queue) {
+    std::pop_heap(queue.heap.begin(), queue.heap.end(), FiresAfter);
+    Pair front = std::move(queue.heap.back());
+    queue.heap.pop_back();
+    return front;
+}
+
+/// Drops the neutralised pairs once they make up most of the queue.
+void DropNeutralised(gamecore::TimerQueue& queue) {
+    if (queue.neutralised < 64 || queue.neutralised * 2 < queue.heap.size() || !queue.deferred.empty()) return;
+    const size_t before = queue.heap.size();
+    std::erase_if(queue.heap, IsNeutralised);
+    std::make_heap(queue.heap.begin(), queue.heap.end(), FiresAfter);
+    queue.neutralised -= before - queue.heap.size();
+}
+
 }  // namespace
 
 void Timer::set_Enabled(bool value) {
@@ -31,12 +73,9 @@ void Timer::Reschedule() {
 }
 
 void Timer::RemoveFromQueue() {
-    for (gamecore::TimerPair& pair : Queue()) {
-        if (pair.timer.get() == this) {
-            pair.timer = nullptr;
-            pair.due = 0;
-        }
-    }
+    Queue().neutralised += Queued;
+    Queued = 0;
+    ++Generation;
 }
 
 void Timer::Fire() {
@@ -45,28 +84,54 @@ void Timer::Fire() {
 }
 
 void Timer::Enqueue(float interval, const std::shared_ptr<Timer>& timer) {
-    auto& queue = Queue();
-    queue.push_back(gamecore::TimerPair{GameCore::Simulation::GetTime() + interval, timer});
-    for (size_t at = queue.size() - 1; at > 0 && queue[at - 1].due < queue[at].due; --at) std::swap(queue[at - 1], queue[at]);
+    gamecore::TimerQueue& queue = Queue();
+    Timer& target = gamecore::Deref(timer, "GameCore.Timers.Timer.Enqueue timer");
+    Pair pair{GameCore::Simulation::GetTime() + interval, queue.queued++, target.Generation, timer};
+    ++target.Queued;
+    if (queue.firing) {
+        queue.deferred.push_back(std::move(pair));
+        return;
+    }
+    Push(queue, std::move(pair));
+    DropNeutralised(queue);
 }
 
 void Timer::Update(float now) {
-    auto& queue = Queue();
-    size_t position = queue.size();
-    auto drop = [&] {
-        if (position < queue.size()) queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(position), queue.end());
-    };
-    try {
-        while (position > 0 && now > queue[position - 1].due) {
-            --position;
-            std::shared_ptr<Timer> timer = queue[position].timer;
-            if (timer) timer->Fire();
+    gamecore::TimerQueue& queue = Queue();
+    struct Firing {
+        gamecore::TimerQueue& queue;
+        explicit Firing(gamecore::TimerQueue& q) : queue(q) { queue.firing = true; }
+        ~Firing() {
+            queue.firing = false;
+            for (Pair& pair : queue.deferred) Push(queue, std::move(pair));
+            queue.deferred.clear();
         }
-    } catch (...) {
-        drop();  // a pair whose handler failed is not fired again next frame
-        throw;
+    } firing(queue);
+    while (!queue.heap.empty()) {
+        const Pair& front = queue.heap.front();
+        if (IsNeutralised(front)) {
+            PopFront(queue);
+            --queue.neutralised;
+            continue;
+        }
+        if (!(now > front.due)) break;  // due exactly now: waits for a later frame
+        // Dropped before it fires: a handler's error leaves it dropped.
+        std::shared_ptr<Timer> timer = PopFront(queue).timer;
+        --timer->Queued;
+        timer->Fire();
     }
-    drop();
+}
+
+std::vector<float> Timer::QueuedDueTimes() {
+    const gamecore::TimerQueue& queue = Queue();
+    std::vector<Pair> live;
+    for (const auto* list : {&queue.heap, &queue.deferred})
+        for (const Pair& pair : *list)
+            if (!IsNeutralised(pair)) live.push_back(pair);
+    std::sort(live.begin(), live.end(), FiresAfter);
+    std::vector<float> dues;
+    for (const Pair& pair : live) dues.push_back(pair.due);
+    return dues;
 }
 
 // ---- StopWatch ----

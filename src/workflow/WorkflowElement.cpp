@@ -18,7 +18,15 @@ std::string ToString(ActivityExecutionStatus status) {
     return std::to_string(static_cast<int32_t>(status));
 }
 
-void WorkflowElement::Close() { gamecore::Trace("CS: Closing activity {0}", ToString()); }
+void WorkflowElement::Close() { gamecore::Trace("CS: Closing activity {0}", this); }
+
+void WorkflowElement::AppendText(std::string& out) const {
+    if (!HasText) {
+        Text_ = ToString();
+        HasText = true;
+    }
+    out += Text_;
+}
 
 void Activity::OnGetChildren(std::vector<ElementPtr>& children) {
     Body = CreateBody();

@@ -1,6 +1,10 @@
 #pragma once
 // Workflow elements: the nodes of a workflow tree. An element describes behaviour and holds
 // no run-time status; each run of it gets a fresh execution context.
+//
+// An element's text (its ToString) is taken once, when the trace first shows it, and kept:
+// the texts of elements do not change. An element whose text does change overrides
+// AppendText as well.
 
 #include <memory>
 #include <string>
@@ -29,6 +33,12 @@ public:
     /// registrations, timers, bookmarks) without closing and without a trace, so that the
     /// faulted run never acts again.
     virtual void Abandon() {}
+    /// Appends the element's text, kept from its first use.
+    void AppendText(std::string& out) const override;
+
+private:
+    mutable std::string Text_;
+    mutable bool HasText = false;
 };
 
 /// A composite with exactly one child, its body, built afresh for every context.

@@ -22,14 +22,19 @@ WorkflowInstance::WorkflowInstance(ElementPtr root) : Root(std::move(root)) {}
 void WorkflowInstance::Start() {
     if (RootContext) return;
     auto self = SharedAs<WorkflowInstance>();
-    // The root context is made before the instance joins the running list, so that a root
-    // whose body cannot be built leaves no half-started instance behind.
-    auto root = std::make_shared<ActivityExecutionContext>(self, Root);
-    Running().push_back(self);
-    RootContext = root;
-    root->Faulted.AddShared<&WorkflowInstance::OnFaulted>(self);
-    root->StatusChanged.AddShared<&WorkflowInstance::OnStatusChanged>(self);
-    Enqueue(root);
+    auto& running = Running();
+    running.push_back(self);
+    try {
+        RootContext = ActivityExecutionContext::Create(self, Root);
+    } catch (...) {
+        // A root whose children cannot be built leaves no half-started instance behind.
+        auto it = std::find(running.begin(), running.end(), self);
+        if (it != running.end()) running.erase(it);
+        throw;
+    }
+    RootContext->Faulted.AddUnowned<&WorkflowInstance::OnFaulted>(this);
+    RootContext->StatusChanged.AddUnowned<&WorkflowInstance::OnStatusChanged>(this);
+    Enqueue(RootContext);
 }
 
 void WorkflowInstance::Stop() {
@@ -44,8 +49,20 @@ void WorkflowInstance::Stop() {
     } catch (...) {
         failure = std::current_exception();  // the instance still stops
     }
+    // The children still running under contexts that have already ended (a state's exit
+    // beside the next state) belong to this run too.
+    while (!Kept.empty()) {
+        ContextPtr kept = Kept.back();
+        try {
+            kept->CancelChildren();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+        LetGo(kept.get());
+    }
     RootContext = nullptr;
     RunQueue.clear();
+    QueueHead = 0;
     auto& running = Running();
     auto it = std::find(running.begin(), running.end(), self);
     if (it != running.end()) running.erase(it);
@@ -53,14 +70,16 @@ void WorkflowInstance::Stop() {
 }
 
 void WorkflowInstance::Enqueue(const ContextPtr& context) { RunQueue.push_back(context); }
+void WorkflowInstance::Enqueue(ContextPtr&& context) { RunQueue.push_back(std::move(context)); }
 
 void WorkflowInstance::Run(float) {
     auto self = SharedAs<WorkflowInstance>();
-    while (!RunQueue.empty()) {
-        ContextPtr context = std::move(RunQueue.front());
-        RunQueue.pop_front();
+    while (QueueHead < RunQueue.size()) {
+        ContextPtr context = std::move(RunQueue[QueueHead++]);
         context->Execute();
     }
+    RunQueue.clear();
+    QueueHead = 0;
 }
 
 void WorkflowInstance::RunAll(float elapsed) {
@@ -69,6 +88,18 @@ void WorkflowInstance::RunAll(float elapsed) {
         std::shared_ptr<WorkflowInstance> instance = running[position];
         instance->Run(elapsed);
     }
+}
+
+void WorkflowInstance::Keep(const ContextPtr& context) { Kept.push_back(context); }
+
+ContextPtr WorkflowInstance::LetGo(const ActivityExecutionContext* context) {
+    for (size_t i = Kept.size(); i-- > 0;) {
+        if (Kept[i].get() != context) continue;
+        ContextPtr released = std::move(Kept[i]);
+        Kept.erase(Kept.begin() + static_cast<std::ptrdiff_t>(i));
+        return released;
+    }
+    return nullptr;
 }
 
 void WorkflowInstance::Dispose() {

@@ -1,14 +1,15 @@
 #pragma once
 // A workflow instance runs one workflow tree: it owns the root element, creates the root
 // context when it starts and runs its queue of contexts until it is empty. Every running
-// instance sits in the module-wide running list, in order of starting.
+// instance sits in the module-wide running list, in order of starting. It also keeps the
+// contexts that have ended while children they scheduled still run (see the ownership rule
+// in ActivityExecutionContext.h).
 
-#include <deque>
 #include <exception>
 #include <memory>
 #include <vector>
 
-#include "workflow/Handlers.h"
+#include "core/Delegate.h"
 #include "workflow/WorkflowTypes.h"
 
 namespace GameCore::Workflow {
@@ -24,6 +25,7 @@ public:
     void Start();
     void Stop();
     void Enqueue(const ContextPtr& context);
+    void Enqueue(ContextPtr&& context);
     void Run(float elapsed);
     static void RunAll(float elapsed);
     void Dispose();
@@ -37,11 +39,17 @@ public:
 
     [[nodiscard]] const ElementPtr& get_Root() const { return Root; }
     [[nodiscard]] const ContextPtr& get_RootContext() const { return RootContext; }
-    [[nodiscard]] size_t QueueLength() const { return RunQueue.size(); }
+    [[nodiscard]] size_t QueueLength() const { return RunQueue.size() - QueueHead; }
     [[nodiscard]] bool get_Disposed() const { return Disposed; }
 
-    /// Raised with the instance when its root completes (subscribers are held weakly).
+    /// Raised with the instance when its root completes.
     gamecore::Handlers<const std::shared_ptr<WorkflowInstance>&> Completed;
+
+    /// Keeps a context that has ended while children it scheduled still run, until LetGo.
+    void Keep(const ContextPtr& context);
+    /// Forgets a kept context and returns the reference the instance held (or null).
+    ContextPtr LetGo(const ActivityExecutionContext* context);
+    [[nodiscard]] size_t KeptCount() const { return Kept.size(); }
 
     /// The running list (module state).
     static std::vector<std::shared_ptr<WorkflowInstance>>& Running();
@@ -50,7 +58,10 @@ private:
     bool Disposed = false;
     ElementPtr Root;
     ContextPtr RootContext;
-    std::deque<ContextPtr> RunQueue;
+    // First in, first out: the contexts from QueueHead on wait; the list keeps its capacity.
+    std::vector<ContextPtr> RunQueue;
+    size_t QueueHead = 0;
+    std::vector<ContextPtr> Kept;
 };
 
 }  // namespace GameCore::Workflow

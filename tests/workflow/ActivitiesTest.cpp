@@ -231,6 +231,36 @@ TEST_F(ActivitiesTest, WaitAllLatchIsClearedByCloseAndUnSetNeverReleases) {
     EXPECT_FALSE(wait->get_IsReleased());
 }
 
+TEST_F(ActivitiesTest, AWaiterDestroyedDuringAReleaseIsNotCalledByIt) {
+    // The first waiter's release drops the tree that holds the second one (its WaitAll goes
+    // and unsubscribes); the release goes on with the third.
+    struct Waiter : gamecore::Object {
+        std::function<void()> onRelease;
+        int released = 0;
+        void OnReleased(const std::shared_ptr<Signal>&) {
+            ++released;
+            if (onRelease) onRelease();
+        }
+    };
+    auto signal = Signal::Declare(std::string("S"));
+    auto first = std::make_shared<Waiter>();
+    auto third = std::make_shared<Waiter>();
+    signal->add_Released<&Waiter::OnReleased>(first.get());
+    auto dropped = std::make_shared<WaitAll>(std::string("S"));
+    signal->add_Released<&Waiter::OnReleased>(third.get());
+    first->onRelease = [&dropped] { dropped = nullptr; };
+    signal->Set();
+    signal->Set();
+    signal->Set();
+    EXPECT_EQ(dropped, nullptr);
+    EXPECT_EQ(first->released, 1);
+    EXPECT_EQ(third->released, 1);
+    EXPECT_EQ(signal->get_Waiters(), 2);
+    EXPECT_EQ(signal->get_Count(), 0);
+    signal->remove_Released<&Waiter::OnReleased>(first.get());
+    signal->remove_Released<&Waiter::OnReleased>(third.get());
+}
+
 // ---- simulation ticks ----
 
 struct Ticker : SimulationTick {
@@ -272,7 +302,7 @@ TEST_F(ActivitiesTest, ATickThatClosesItselfIsNotTickedAgainAndASecondRunEndsBot
     SimulationTick::TickAll(0.1f);
     SimulationTick::TickAll(0.1f);
     EXPECT_EQ(ticker->ticks.size(), 1u);
-    EXPECT_TRUE(gamecore::Workflow().activeTicks.empty());
+    EXPECT_TRUE(gamecore::Workflow().activeTicks.Empty());
 
     Console().Clear();
     auto again = std::make_shared<Ticker>(0.1f);

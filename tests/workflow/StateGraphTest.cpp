@@ -61,8 +61,51 @@ TEST_F(StateGraphTest, TableOfGraphRuns) {
          {"CS: Stategraph G is transitioning from S1 to S2", Close(StateText("S1")), Close(kTransition),
           Close("W2"), Close(kTransition), Close("W1"), Close("W1"),
           // the run pass: the next state first, the old state's exit beside it
-          Exec(StateText("S2")), Exec(kSequence), Exec(kSequence), Exec("E"), Close("E"), Exec("N"),
+          Exec(StateText("S2")), Exec(kSequence), Exec(kSequence), Exec("E"), Close(kSequence), Close("E"), Exec("N"),
           Close(kSequence), Close("N"), Exec(kTransition), Exec("W3")}},
+
+        {"exit of three steps while a listener runs: all three run, then the exit closes",
+         [] {
+             auto w1 = MakeProbe("W1", true);
+             auto s1 = MakeState("S1", {}, {MakeProbe("E1"), MakeProbe("E2"), MakeProbe("E3")});
+             s1->get_Transitions() = {To("S2", w1), std::make_shared<Transition>(ElementPtr(MakeProbe("L", true)))};
+             auto s2 = MakeState("S2", {MakeProbe("N")}, {});
+             s2->get_Transitions() = {To("S1", MakeProbe("W3", true))};
+             auto graph = std::make_shared<StateGraph>(std::string("G"));
+             graph->get_States() = {s1, s2};
+             graph->set_InitialState(std::string("S1"));
+             auto instance = StartInstance(graph);
+             instance->Run(0);
+             Console().Clear();
+             w1->Close();
+             instance->Run(0);
+             EXPECT_EQ(instance->KeptCount(), 0u);  // the old state is let go once its exit has closed
+         },
+         {"CS: Stategraph G is transitioning from S1 to S2", Close(StateText("S1")), Close(kTransition), Close("L"),
+          Close(kTransition), Close("W1"), Close("W1"), Exec(StateText("S2")), Exec(kSequence), Exec(kSequence),
+          Exec("E1"), Close("E1"), Exec("N"), Close(kSequence), Close("N"), Exec("E2"), Close("E2"), Exec(kTransition),
+          Exec("E3"), Close(kSequence), Close("E3"), Exec("W3")}},
+
+        {"a stop cancels the old state's exit that still waits beside the next state",
+         [] {
+             auto w1 = MakeProbe("W1", true);
+             auto s1 = MakeState("S1", {}, {MakeProbe("X", true)});
+             s1->get_Transitions() = {To("S2", w1), std::make_shared<Transition>(ElementPtr(MakeProbe("L", true)))};
+             auto s2 = MakeState("S2");
+             s2->get_Transitions() = {To("S1", MakeProbe("W3", true))};
+             auto graph = std::make_shared<StateGraph>(std::string("G"));
+             graph->get_States() = {s1, s2};
+             graph->set_InitialState(std::string("S1"));
+             auto instance = StartInstance(graph);
+             instance->Run(0);
+             w1->Close();
+             instance->Run(0);
+             Console().Clear();
+             instance->Stop();
+             EXPECT_EQ(instance->KeptCount(), 0u);
+         },
+         {Close("GameCore.Workflow.Activities.StateGraph"), Close(StateText("S2")), Close(kTransition), Close("W3"),
+          Close(kSequence), Close("X")}},
 
         {"the winner alone: the exit completes before the next state starts",
          [] {
