@@ -73,6 +73,17 @@ public:
         return value;
     }
 
+    /// An entry calling `Method` on `target` by address: the target must outlive the value
+    /// (an element's callback kept by the context that keeps the element).
+    template <auto Method, typename C>
+    static Delegate BindUnowned(C* target) {
+        Delegate value;
+        value.single_.target = static_cast<Object*>(target);
+        value.single_.method = &detail::MethodId<Method>::id;
+        value.single_.invoke = &detail::CallMethod<C, Method, Args...>;
+        return value;
+    }
+
     /// An entry calling a free function, with no target.
     template <auto Function>
     static Delegate Static() {

@@ -196,6 +196,12 @@ std::string FormatSpan(int64_t ticks) {
 std::string SingleToString(float value) { return GeneralText(value, 7); }
 std::string DoubleToString(double value) { return GeneralText(value, 15); }
 
+void FormatArg::AppendObject(std::string& out) const {
+    std::string_view kept = object_->KeptText();
+    if (!kept.empty()) out += kept;
+    else out += object_->ToString();
+}
+
 void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const {
     // The common cases first: texts, objects and plain integers append without a temporary.
     if (specifierText.empty()) {
@@ -205,7 +211,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const
                 out += text_;
                 return;
             case Kind::Object:
-                object_->AppendText(out);
+                AppendObject(out);
                 return;
             case Kind::Signed: {
                 auto result = std::to_chars(digits, digits + sizeof digits, signed_);
@@ -235,7 +241,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const
             out += text_;
             return;
         case Kind::Object:
-            object_->AppendText(out);
+            AppendObject(out);
             return;
         case Kind::Span:
             out += FormatSpan(signed_);

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 
@@ -23,8 +24,9 @@ public:
     [[nodiscard]] virtual const char* FullTypeName() const { return kFullName; }
     /// Default text of an object: its full type name.
     [[nodiscard]] virtual std::string ToString() const { return FullTypeName(); }
-    /// Appends the object's text (its ToString) to `out`; the trace formats objects this way.
-    virtual void AppendText(std::string& out) const { out += ToString(); }
+    /// The object's text when the object keeps it (a workflow element keeps its own), so
+    /// that the trace need not make it again; an empty view otherwise.
+    [[nodiscard]] virtual std::string_view KeptText() const { return {}; }
 
     /// A shared reference to this object, as its own class.
     template <typename T>

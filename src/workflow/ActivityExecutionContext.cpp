@@ -10,34 +10,46 @@
 
 namespace GameCore::Workflow {
 
-namespace {
-template <typename T, typename U>
-void EraseFirst(std::vector<T>& list, const U* value) {
-    auto it = std::find_if(list.begin(), list.end(), [value](const T& item) { return item.get() == value; });
-    if (it != list.end()) list.erase(it);
-}
+namespace detail {
+/// The children of a context as they are at one moment, each held for the walk. A handful
+/// fit in place; more go to the heap.
+class HeldChildren {
+public:
+    explicit HeldChildren(const std::vector<ActivityExecutionContext*>& children) : count_(children.size()) {
+        if (count_ <= inline_.size()) std::copy(children.begin(), children.end(), inline_.begin());
+        else heap_ = children;
+        for (size_t i = 0; i < count_; ++i) (*this)[i]->Hold();
+    }
+    ~HeldChildren() {
+        for (size_t i = 0; i < count_; ++i) (*this)[i]->Release();
+    }
+    HeldChildren(const HeldChildren&) = delete;
+    HeldChildren& operator=(const HeldChildren&) = delete;
+    [[nodiscard]] size_t size() const { return count_; }
+    [[nodiscard]] ActivityExecutionContext* operator[](size_t i) const { return heap_.empty() ? inline_[i] : heap_[i]; }
 
+private:
+    size_t count_;
+    std::array<ActivityExecutionContext*, 8> inline_{};
+    std::vector<ActivityExecutionContext*> heap_;
+};
+}  // namespace detail
+
+namespace {
 bool IsEnd(ActivityExecutionStatus status) {
     return status == ActivityExecutionStatus::Closed || status == ActivityExecutionStatus::Canceled ||
            status == ActivityExecutionStatus::Faulted;
 }
 
-/// The children of a context as they are at one moment: the contexts are held for the walk.
-/// A handful fit in place; more go to the heap.
-class ChildSnapshot {
-public:
-    explicit ChildSnapshot(const std::vector<ContextPtr>& children) : count_(children.size()) {
-        if (count_ <= inline_.size()) std::copy(children.begin(), children.end(), inline_.begin());
-        else heap_ = children;
+template <typename T, typename U>
+void EraseFirst(std::vector<T>& list, const U* value) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (&**it == value) {
+            list.erase(it);
+            return;
+        }
     }
-    [[nodiscard]] size_t size() const { return count_; }
-    [[nodiscard]] const ContextPtr& operator[](size_t i) const { return heap_.empty() ? inline_[i] : heap_[i]; }
-
-private:
-    size_t count_;
-    std::array<ContextPtr, 8> inline_;
-    std::vector<ContextPtr> heap_;
-};
+}
 }  // namespace
 
 // ---- Bookmark ----
@@ -46,16 +58,17 @@ Bookmark::Bookmark(gamecore::NullableString name, BookmarkCallback callback, Boo
                    const ContextPtr& owner)
     : Name(std::move(name)), Options(options), Callback(std::move(callback)), Owner(owner) {}
 
-ContextPtr Bookmark::get_Owner() const {
-    return std::static_pointer_cast<ActivityExecutionContext>(Owner.lock());
-}
+Bookmark::~Bookmark() = default;
+
+ContextPtr Bookmark::get_Owner() const { return std::static_pointer_cast<ActivityExecutionContext>(Owner.lock()); }
 
 void Bookmark::Reuse(const gamecore::NullableString& name, const BookmarkCallback& callback, BookmarkOptions options,
-                     std::weak_ptr<gamecore::Object> owner) {
+                     ActivityExecutionContext* owner) {
     Name = name;
     Options = options;
     Callback = callback;
-    Owner = std::move(owner);
+    Owner = owner->weak_from_this();
+    Listener = owner;
 }
 
 void Bookmark::Recycle() {
@@ -63,17 +76,22 @@ void Bookmark::Recycle() {
     Name.reset();
     Callback = BookmarkCallback();
     Owner.reset();
+    Listener = nullptr;
 }
 
 void Bookmark::Close() {
+    ActivityExecutionContext* owner = Listener;
+    Listener = nullptr;
     Owner.reset();
     Callback = BookmarkCallback();
+    // The owner's reference keeps the bookmark alive until the close is over.
+    std::shared_ptr<Bookmark> kept = owner != nullptr ? owner->BookmarkClosed(*this) : nullptr;
     OnClosed();
 }
 
 void Bookmark::OnClosed() {
     if (Closed.Empty()) return;
-    Closed.Raise(SharedAs<Bookmark>());  // the reference keeps the bookmark alive for the raise
+    Closed.Raise(std::static_pointer_cast<Bookmark>(shared_from_this()));
 }
 
 // ---- ActivityExecutionContext ----
@@ -95,53 +113,76 @@ void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const std::weak
     Instance = instance;
     InstanceAlive = alive;
     Element = element;
-    gamecore::Deref(Element, "ActivityExecutionContext element").OnGetChildren(Pending);
+    gamecore::Deref(Element, "ActivityExecutionContext element").OnGetChildren(Pending.Refill());
 }
 
 void ActivityExecutionContext::Recycle() {
-    // Entries that refer to this context by address go first.
-    for (const ContextPtr& child : Children) child->StatusChanged.Remove<&ActivityExecutionContext::OnChildStatusChanged>(this);
-    for (const auto& bookmark : Bookmarks) bookmark->Closed.Remove<&ActivityExecutionContext::OnBookmarkClosed>(this);
+    // The links that point at this context go first.
+    for (ActivityExecutionContext* child : Children) {
+        child->Parent = nullptr;
+        child->Release();
+    }
     Children.clear();
+    for (const auto& bookmark : Bookmarks) bookmark->Listener = nullptr;
     Bookmarks.clear();
-    Pending.clear();
+    Pending.Clear();
     Element.reset();
-    Completion = CompletionCallback();
-    StatusChanged.Clear();
-    Faulted.Clear();
+    if (Completion) Completion = CompletionCallback();
+    if (!StatusChanged.Empty()) StatusChanged.Clear();
+    if (!Faulted.Empty()) Faulted.Clear();
     Status = ActivityExecutionStatus::Initialized;
+    Parent = nullptr;
     Instance = nullptr;
     InstanceAlive.reset();
     HasParent = false;
-    Held = false;
+    Kept = false;
 }
 
-bool ActivityExecutionContext::CanClose() const {
-    return Pending.empty() && Bookmarks.empty() && Status == ActivityExecutionStatus::Executing;
+void ActivityExecutionContext::Hold() {
+    if (Holds++ == 0 && !Self) Self = std::static_pointer_cast<ActivityExecutionContext>(shared_from_this());
 }
 
-bool ActivityExecutionContext::HasEnded() const { return IsEnd(Status); }
+void ActivityExecutionContext::Release() {
+    if (--Holds == 0) {
+        ContextPtr last = std::move(Self);  // may be the last reference
+    }
+}
 
 void ActivityExecutionContext::set_Status(ActivityExecutionStatus status) {
-    if (status == Status) return;
-    SetStatus(SharedAs<ActivityExecutionContext>(), status);
+    Scope scope(*this);
+    SetStatus(status);
 }
 
-void ActivityExecutionContext::SetStatus(const ContextPtr& self, ActivityExecutionStatus status) {
+void ActivityExecutionContext::SetStatus(ActivityExecutionStatus status) {
     if (status == Status) return;
     Status = status;
-    StatusChanged.Raise(self, status);
+    // The parent reacts to any other status by trying to close, which it can do only when
+    // nothing is pending: the call is made only then.
+    if (Parent != nullptr) Parent->OnChildStatusChanged(Self, status);
+    if (!StatusChanged.Empty()) StatusChanged.Raise(Self, status);
 }
 
 void ActivityExecutionContext::Execute() {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
+    Scope scope(*this);
+    Run();
+}
+
+void ActivityExecutionContext::ExecuteQueued() {
+    struct QueueHold {
+        ActivityExecutionContext& context;
+        ~QueueHold() { context.Release(); }  // the run queue's hold, let go at the end
+    } hold{*this};
+    Run();
+}
+
+void ActivityExecutionContext::Run() {
     try {
         if (Status == ActivityExecutionStatus::Initialized) {
-            SetStatus(self, ActivityExecutionStatus::Executing);
+            SetStatus(ActivityExecutionStatus::Executing);
             gamecore::Trace("CS: Executing activity {0}", Element);
-            Element->Execute(self);
+            Element->Execute(Self);
         }
-        if (CanClose()) Close(self);
+        if (CanClose()) Close();
     } catch (const std::exception& error) {
         Fault(error, Element);
     } catch (...) {
@@ -150,84 +191,95 @@ void ActivityExecutionContext::Execute() {
 }
 
 void ActivityExecutionContext::TryClose() {
-    if (CanClose()) Close(SharedAs<ActivityExecutionContext>());
+    if (!CanClose()) return;
+    Scope scope(*this);
+    Close();
 }
 
-void ActivityExecutionContext::Close(const ContextPtr& self) {
-    SetStatus(self, ActivityExecutionStatus::Closed);
+void ActivityExecutionContext::Close() {
+    SetStatus(ActivityExecutionStatus::Closed);
     Element->Close();
-    Completion = CompletionCallback();
-    UpdateHold(self);
+    if (Completion) Completion = CompletionCallback();
+    UpdateKept();
 }
 
 void ActivityExecutionContext::ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback) {
     if (!element) return;
     if (InstanceAlive.expired()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
-    ContextPtr child = gamecore::Recycler<ActivityExecutionContext>::Make(Instance, InstanceAlive, element);
+    ContextPtr made = gamecore::Recycler<ActivityExecutionContext>::Make(Instance, InstanceAlive, element);
+    ActivityExecutionContext* child = made.get();
+    child->Self = std::move(made);
+    child->Holds = 2;  // its parent's and the run queue's
+    child->Parent = this;
     child->HasParent = true;
     Completion = callback;
-    child->StatusChanged.AddUnowned<&ActivityExecutionContext::OnChildStatusChanged>(this);
-    if (std::find(Pending.begin(), Pending.end(), element) == Pending.end()) Pending.push_back(element);
+    if (!Pending.Contains(element.get())) Pending.Append(element);
     Children.push_back(child);
-    Instance->Enqueue(std::move(child));
-    if (HasEnded() && !Held) UpdateHold(SharedAs<ActivityExecutionContext>());
+    Instance->RunQueue.push_back(child);
+    if (HasEnded() && !Kept) {
+        Scope scope(*this);
+        UpdateKept();
+    }
 }
 
 std::shared_ptr<Bookmark> ActivityExecutionContext::CreateBookmark(const gamecore::NullableString& name,
                                                                    const BookmarkCallback& callback,
                                                                    BookmarkOptions options) {
-    auto bookmark = gamecore::Recycler<Bookmark>::Make(name, callback, options, weak_from_this());
-    bookmark->Closed.AddUnowned<&ActivityExecutionContext::OnBookmarkClosed>(this);
+    auto bookmark = gamecore::Recycler<Bookmark>::Make(name, callback, options, this);
     Bookmarks.push_back(bookmark);
     return bookmark;
 }
 
 void ActivityExecutionContext::CancelChildren() {
-    Pending.clear();
+    Pending.Clear();
     if (Children.empty()) return;
-    const ChildSnapshot snapshot(Children);
+    const detail::HeldChildren snapshot(Children);
     for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->Cancel();
 }
 
 void ActivityExecutionContext::Cancel() {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
-    SetStatus(self, ActivityExecutionStatus::Canceled);
+    Scope scope(*this);
+    SetStatus(ActivityExecutionStatus::Canceled);
     Element->Close();
     CancelChildren();
-    UpdateHold(self);
+    UpdateKept();
 }
 
 void ActivityExecutionContext::Fault(const std::exception& error, const ElementPtr& element) {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
+    Scope scope(*this);
     ElementPtr faulted = element;  // the argument may be this context's own element
     ActivityExecutionStatus before = Status;
-    SetStatus(self, ActivityExecutionStatus::Faulting);
-    const ChildSnapshot snapshot(Children);
-    for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->MarkFaulted();
-    SetStatus(self, ActivityExecutionStatus::Faulted);
+    SetStatus(ActivityExecutionStatus::Faulting);
+    {
+        const detail::HeldChildren snapshot(Children);
+        for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->MarkFaulted();
+    }
+    SetStatus(ActivityExecutionStatus::Faulted);
     GiveUpWaits(before);
     if (HasParent) {
         gamecore::Trace("CS: Faulted activity {0}: {1}", faulted, gamecore::DescribeError(error));
     }
     OnFaulted(error, faulted);
-    UpdateHold(self);
+    UpdateKept();
 }
 
 void ActivityExecutionContext::MarkFaulted() {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
-    const ChildSnapshot snapshot(Children);
-    for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->MarkFaulted();
+    Scope scope(*this);
+    {
+        const detail::HeldChildren snapshot(Children);
+        for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->MarkFaulted();
+    }
     ActivityExecutionStatus before = Status;  // read late: this context may just have closed
-    SetStatus(self, ActivityExecutionStatus::Faulted);
+    SetStatus(ActivityExecutionStatus::Faulted);
     GiveUpWaits(before);
-    UpdateHold(self);
+    UpdateKept();
 }
 
 void ActivityExecutionContext::GiveUpWaits(ActivityExecutionStatus before) {
     std::vector<std::shared_ptr<Bookmark>> bookmarks = std::move(Bookmarks);
     Bookmarks.clear();
     for (const auto& bookmark : bookmarks) {
-        bookmark->Closed.Remove<&ActivityExecutionContext::OnBookmarkClosed>(this);
+        bookmark->Listener = nullptr;
         bookmark->Owner.reset();
         bookmark->Callback = BookmarkCallback();
     }
@@ -240,24 +292,41 @@ void ActivityExecutionContext::GiveUpWaits(ActivityExecutionStatus before) {
     }
 }
 
-ContextPtr ActivityExecutionContext::UpdateHold(const ContextPtr& self) {
-    const bool hold = HasEnded() && !Children.empty();
-    if (hold == Held || InstanceAlive.expired()) return nullptr;
-    Held = hold;
-    if (hold) {
-        Instance->Keep(self);
-        return nullptr;
+void ActivityExecutionContext::ChangeKept() {
+    Kept = !Kept;
+    const bool instanceAlive = !InstanceAlive.expired();
+    if (Kept) {
+        Hold();
+        if (instanceAlive) Instance->Kept.push_back(this);
+        return;
     }
-    return Instance->LetGo(this);
+    if (instanceAlive) {
+        auto& kept = Instance->Kept;
+        auto it = std::find(kept.begin(), kept.end(), this);
+        if (it != kept.end()) kept.erase(it);
+    }
+    Release();  // never the last hold: every caller holds this context
 }
 
 void ActivityExecutionContext::OnCompletion(const ElementPtr& element) {
-    if (Completion) Completion.Invoke(SharedAs<ActivityExecutionContext>(), element);
+    if (!Completion) return;
+    Scope scope(*this);
+    Completion.Invoke(Self, element);
 }
 
 void ActivityExecutionContext::OnFaulted(const std::exception& error, const ElementPtr& element) {
     if (Faulted.Empty()) return;
-    Faulted.Raise(SharedAs<ActivityExecutionContext>(), error, element);
+    Scope scope(*this);
+    Faulted.Raise(Self, error, element);
+}
+
+void ActivityExecutionContext::Unlink(ActivityExecutionContext& child) {
+    EraseFirst(Children, &child);
+    Pending.EraseFirst(child.Element.get());
+    if (child.Parent == this) {
+        child.Parent = nullptr;
+        child.Release();  // the child holds itself while its status changes
+    }
 }
 
 void ActivityExecutionContext::OnChildStatusChanged(const ContextPtr& child, ActivityExecutionStatus status) {
@@ -265,19 +334,29 @@ void ActivityExecutionContext::OnChildStatusChanged(const ContextPtr& child, Act
         TryClose();
         return;
     }
-    ContextPtr self = SharedAs<ActivityExecutionContext>();  // this context may close, or be let go, below
-    EraseFirst(Children, child.get());
-    EraseFirst(Pending, child->get_Element().get());
-    child->StatusChanged.Remove<&ActivityExecutionContext::OnChildStatusChanged>(this);
-    if (status == ActivityExecutionStatus::Closed) OnCompletion(child->get_Element());
-    if (CanClose()) Close(self);
-    ContextPtr released = UpdateHold(self);
+    Scope scope(*this);
+    ActivityExecutionContext& ended = *child;
+    Unlink(ended);
+    if (status == ActivityExecutionStatus::Closed && Completion) Completion.Invoke(Self, ended.Element);
+    if (CanClose()) Close();
+    UpdateKept();
 }
 
 void ActivityExecutionContext::OnBookmarkClosed(const std::shared_ptr<Bookmark>& bookmark) {
-    bookmark->Closed.Remove<&ActivityExecutionContext::OnBookmarkClosed>(this);
-    EraseFirst(Bookmarks, bookmark.get());
-    TryClose();
+    if (bookmark) BookmarkClosed(*bookmark);
+}
+
+std::shared_ptr<Bookmark> ActivityExecutionContext::BookmarkClosed(Bookmark& bookmark) {
+    Scope scope(*this);
+    std::shared_ptr<Bookmark> taken;
+    for (auto it = Bookmarks.begin(); it != Bookmarks.end(); ++it) {
+        if (it->get() != &bookmark) continue;
+        taken = std::move(*it);
+        Bookmarks.erase(it);
+        break;
+    }
+    if (CanClose()) Close();
+    return taken;
 }
 
 }  // namespace GameCore::Workflow

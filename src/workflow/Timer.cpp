@@ -17,24 +17,27 @@ gamecore::TimerQueue& Queue() { return gamecore::Workflow().timerQueue; }
 /// Whether pair a fires before pair b: the sooner due time first (one that is not a number
 /// last), and among equal due times the pair queued later.
 bool FiresBefore(const Pair& a, const Pair& b) {
+    if (a.due < b.due) return true;
+    if (b.due < a.due) return false;
     const bool aNumber = a.due == a.due;
     const bool bNumber = b.due == b.due;
     if (aNumber != bNumber) return aNumber;
-    if (aNumber && a.due != b.due) return a.due < b.due;
     return a.order > b.order;
 }
 /// The heap's comparison: the pair that fires first comes to the front.
-bool FiresAfter(const Pair& a, const Pair& b) { return FiresBefore(b, a); }
+struct FiresAfter {
+    bool operator()(const Pair& a, const Pair& b) const { return FiresBefore(b, a); }
+};
 
 bool IsNeutralised(const Pair& pair) { return pair.generation != pair.timer->QueueGeneration(); }
 
 void Push(gamecore::TimerQueue& queue, Pair pair) {
     queue.heap.push_back(std::move(pair));
-    std::push_heap(queue.heap.begin(), queue.heap.end(), FiresAfter);
+    std::push_heap(queue.heap.begin(), queue.heap.end(), FiresAfter{});
 }
 
 Pair PopFront(gamecore::TimerQueue& queue) {
-    std::pop_heap(queue.heap.begin(), queue.heap.end(), FiresAfter);
+    std::pop_heap(queue.heap.begin(), queue.heap.end(), FiresAfter{});
     Pair front = std::move(queue.heap.back());
     queue.heap.pop_back();
     return front;
@@ -45,7 +48,7 @@ void DropNeutralised(gamecore::TimerQueue& queue) {
     if (queue.neutralised < 64 || queue.neutralised * 2 < queue.heap.size() || !queue.deferred.empty()) return;
     const size_t before = queue.heap.size();
     std::erase_if(queue.heap, IsNeutralised);
-    std::make_heap(queue.heap.begin(), queue.heap.end(), FiresAfter);
+    std::make_heap(queue.heap.begin(), queue.heap.end(), FiresAfter{});
     queue.neutralised -= before - queue.heap.size();
 }
 
@@ -109,12 +112,12 @@ void Timer::Update(float now) {
     } firing(queue);
     while (!queue.heap.empty()) {
         const Pair& front = queue.heap.front();
+        if (!(now > front.due)) break;  // due exactly now: waits for a later frame
         if (IsNeutralised(front)) {
             PopFront(queue);
             --queue.neutralised;
             continue;
         }
-        if (!(now > front.due)) break;  // due exactly now: waits for a later frame
         // Dropped before it fires: a handler's error leaves it dropped.
         std::shared_ptr<Timer> timer = PopFront(queue).timer;
         --timer->Queued;
@@ -128,7 +131,7 @@ std::vector<float> Timer::QueuedDueTimes() {
     for (const auto* list : {&queue.heap, &queue.deferred})
         for (const Pair& pair : *list)
             if (!IsNeutralised(pair)) live.push_back(pair);
-    std::sort(live.begin(), live.end(), FiresAfter);
+    std::sort(live.begin(), live.end(), FiresAfter{});
     std::vector<float> dues;
     for (const Pair& pair : live) dues.push_back(pair.due);
     return dues;

@@ -20,12 +20,12 @@ std::string ToString(ActivityExecutionStatus status) {
 
 void WorkflowElement::Close() { gamecore::Trace("CS: Closing activity {0}", this); }
 
-void WorkflowElement::AppendText(std::string& out) const {
+std::string_view WorkflowElement::KeptText() const {
     if (!HasText) {
         Text_ = ToString();
         HasText = true;
     }
-    out += Text_;
+    return Text_;
 }
 
 void Activity::OnGetChildren(std::vector<ElementPtr>& children) {
@@ -34,7 +34,7 @@ void Activity::OnGetChildren(std::vector<ElementPtr>& children) {
 }
 
 void Activity::Execute(const ContextPtr& context) {
-    context->ScheduleActivity(Body, CompletionCallback::Bind<&Activity::OnBodyCompleted>(SharedAs<Activity>()));
+    context->ScheduleActivity(Body, OwnCallback<&Activity::OnBodyCompleted>(this));
 }
 
 void Activity::OnBodyCompleted(const ContextPtr&, const ElementPtr&) { Body = nullptr; }

@@ -4,7 +4,7 @@
 //
 // An element's text (its ToString) is taken once, when the trace first shows it, and kept:
 // the texts of elements do not change. An element whose text does change overrides
-// AppendText as well.
+// KeptText as well (to return an empty view).
 
 #include <memory>
 #include <string>
@@ -33,8 +33,16 @@ public:
     /// registrations, timers, bookmarks) without closing and without a trace, so that the
     /// faulted run never acts again.
     virtual void Abandon() {}
-    /// Appends the element's text, kept from its first use.
-    void AppendText(std::string& out) const override;
+    /// The element's text, kept from its first use.
+    [[nodiscard]] std::string_view KeptText() const override;
+
+protected:
+    /// A completion callback to one of this element's methods, for the children it schedules
+    /// on its own context: that context keeps the element, so the callback need not.
+    template <auto Method, typename C>
+    static CompletionCallback OwnCallback(C* element) {
+        return CompletionCallback::BindUnowned<Method>(element);
+    }
 
 private:
     mutable std::string Text_;

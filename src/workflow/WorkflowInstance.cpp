@@ -19,6 +19,21 @@ std::shared_ptr<WorkflowInstance> WorkflowInstance::Create(const ElementPtr& roo
 
 WorkflowInstance::WorkflowInstance(ElementPtr root) : Root(std::move(root)) {}
 
+WorkflowInstance::~WorkflowInstance() { DropQueueAndKept(); }
+
+void WorkflowInstance::DropQueueAndKept() {
+    std::vector<ActivityExecutionContext*> queued(RunQueue.begin() + static_cast<std::ptrdiff_t>(QueueHead), RunQueue.end());
+    RunQueue.clear();
+    QueueHead = 0;
+    for (ActivityExecutionContext* context : queued) context->Release();
+    while (!Kept.empty()) {
+        ActivityExecutionContext* kept = Kept.back();
+        Kept.pop_back();
+        kept->Kept = false;
+        kept->Release();
+    }
+}
+
 void WorkflowInstance::Start() {
     if (RootContext) return;
     auto self = SharedAs<WorkflowInstance>();
@@ -52,32 +67,37 @@ void WorkflowInstance::Stop() {
     // The children still running under contexts that have already ended (a state's exit
     // beside the next state) belong to this run too.
     while (!Kept.empty()) {
-        ContextPtr kept = Kept.back();
+        ActivityExecutionContext* kept = Kept.back();
+        kept->Hold();
         try {
             kept->CancelChildren();
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
-        LetGo(kept.get());
+        if (!Kept.empty() && Kept.back() == kept) {  // a child that could not end
+            Kept.pop_back();
+            kept->Kept = false;
+            kept->Release();
+        }
+        kept->Release();
     }
     RootContext = nullptr;
-    RunQueue.clear();
-    QueueHead = 0;
+    DropQueueAndKept();
     auto& running = Running();
     auto it = std::find(running.begin(), running.end(), self);
     if (it != running.end()) running.erase(it);
     if (failure) std::rethrow_exception(failure);
 }
 
-void WorkflowInstance::Enqueue(const ContextPtr& context) { RunQueue.push_back(context); }
-void WorkflowInstance::Enqueue(ContextPtr&& context) { RunQueue.push_back(std::move(context)); }
+void WorkflowInstance::Enqueue(const ContextPtr& context) {
+    if (!context) return;
+    RunQueue.push_back(context.get());
+    context->Hold();
+}
 
 void WorkflowInstance::Run(float) {
     auto self = SharedAs<WorkflowInstance>();
-    while (QueueHead < RunQueue.size()) {
-        ContextPtr context = std::move(RunQueue[QueueHead++]);
-        context->Execute();
-    }
+    while (QueueHead < RunQueue.size()) RunQueue[QueueHead++]->ExecuteQueued();
     RunQueue.clear();
     QueueHead = 0;
 }
@@ -88,18 +108,6 @@ void WorkflowInstance::RunAll(float elapsed) {
         std::shared_ptr<WorkflowInstance> instance = running[position];
         instance->Run(elapsed);
     }
-}
-
-void WorkflowInstance::Keep(const ContextPtr& context) { Kept.push_back(context); }
-
-ContextPtr WorkflowInstance::LetGo(const ActivityExecutionContext* context) {
-    for (size_t i = Kept.size(); i-- > 0;) {
-        if (Kept[i].get() != context) continue;
-        ContextPtr released = std::move(Kept[i]);
-        Kept.erase(Kept.begin() + static_cast<std::ptrdiff_t>(i));
-        return released;
-    }
-    return nullptr;
 }
 
 void WorkflowInstance::Dispose() {
@@ -123,18 +131,18 @@ void WorkflowInstance::OnFaulted(const ContextPtr&, const std::exception&, const
 void WorkflowInstance::DumpAll() {
     std::vector<std::shared_ptr<WorkflowInstance>> snapshot = Running();
     for (const auto& instance : snapshot) {
-        if (instance->RootContext) DumpContext(instance->RootContext, 0);
+        if (instance->RootContext) DumpContext(*instance->RootContext, 0);
     }
 }
 
-void WorkflowInstance::DumpContext(const ContextPtr& context, int32_t depth) {
+void WorkflowInstance::DumpContext(const ActivityExecutionContext& context, int32_t depth) {
     std::string indent;
     for (int32_t i = 0; i < depth; ++i) indent += "  ";
-    gamecore::Trace("{0}{1} : {2} - {3} - {4}", indent, context->get_Element(), GameCore::Workflow::ToString(context->get_Status()),
-                    static_cast<int32_t>(context->get_Pending().size()),
-                    static_cast<int32_t>(context->get_Bookmarks().size()));
-    for (const ElementPtr& child : context->get_Pending()) gamecore::Trace("{0}Child: {1}", indent, child);
-    for (const ContextPtr& child : context->get_Children()) DumpContext(child, depth + 1);
+    gamecore::Trace("{0}{1} : {2} - {3} - {4}", indent, context.get_Element(), GameCore::Workflow::ToString(context.get_Status()),
+                    static_cast<int32_t>(context.get_Pending().size()),
+                    static_cast<int32_t>(context.get_Bookmarks().size()));
+    for (const ElementPtr& child : context.get_Pending()) gamecore::Trace("{0}Child: {1}", indent, child);
+    for (const ActivityExecutionContext* child : context.get_Children()) DumpContext(*child, depth + 1);
 }
 
 }  // namespace GameCore::Workflow

@@ -20,12 +20,12 @@ public:
 
     static std::shared_ptr<WorkflowInstance> Create(const ElementPtr& root);
     explicit WorkflowInstance(ElementPtr root);
+    ~WorkflowInstance() override;
 
     [[nodiscard]] bool get_IsRunning() const { return RootContext != nullptr; }
     void Start();
     void Stop();
     void Enqueue(const ContextPtr& context);
-    void Enqueue(ContextPtr&& context);
     void Run(float elapsed);
     static void RunAll(float elapsed);
     void Dispose();
@@ -35,7 +35,7 @@ public:
 
     /// Traces the context tree of every running instance.
     static void DumpAll();
-    static void DumpContext(const ContextPtr& context, int32_t depth);
+    static void DumpContext(const ActivityExecutionContext& context, int32_t depth);
 
     [[nodiscard]] const ElementPtr& get_Root() const { return Root; }
     [[nodiscard]] const ContextPtr& get_RootContext() const { return RootContext; }
@@ -45,10 +45,7 @@ public:
     /// Raised with the instance when its root completes.
     gamecore::Handlers<const std::shared_ptr<WorkflowInstance>&> Completed;
 
-    /// Keeps a context that has ended while children it scheduled still run, until LetGo.
-    void Keep(const ContextPtr& context);
-    /// Forgets a kept context and returns the reference the instance held (or null).
-    ContextPtr LetGo(const ActivityExecutionContext* context);
+    /// The contexts that have ended while children they scheduled still run.
     [[nodiscard]] size_t KeptCount() const { return Kept.size(); }
 
     /// The running list (module state).
@@ -57,11 +54,16 @@ public:
 private:
     bool Disposed = false;
     ElementPtr Root;
+    friend class ActivityExecutionContext;
+    /// Lets go of the queued contexts and forgets the kept ones.
+    void DropQueueAndKept();
+
     ContextPtr RootContext;
-    // First in, first out: the contexts from QueueHead on wait; the list keeps its capacity.
-    std::vector<ContextPtr> RunQueue;
+    // First in, first out: the contexts from QueueHead on wait, each holding itself while
+    // it is queued (see ActivityExecutionContext.h); the list keeps its capacity.
+    std::vector<ActivityExecutionContext*> RunQueue;
     size_t QueueHead = 0;
-    std::vector<ContextPtr> Kept;
+    std::vector<ActivityExecutionContext*> Kept;
 };
 
 }  // namespace GameCore::Workflow
