@@ -16,14 +16,18 @@ uint64_t PortKey(uint32_t kind, uint32_t port) { return (static_cast<uint64_t>(k
 
 void Messenger::Post(const std::shared_ptr<Message>& message, uint32_t port) {
     if (!message) gamecore::Throw<gamecore::ArgumentNullError>("GameCore.Messenger.Post: the message is null");
-    Bus().queue.push_back(Envelope{message, port});
+    MessengerState& bus = Bus();
+    if (bus.queueHead == bus.queue.size()) {  // empty: start again at the front, keeping the capacity
+        bus.queue.clear();
+        bus.queueHead = 0;
+    }
+    bus.queue.push_back(Envelope{message, port});
 }
 
 void Messenger::Dispatch() {
     MessengerState& bus = Bus();
-    while (!bus.queue.empty()) {
-        Envelope envelope = std::move(bus.queue.front());
-        bus.queue.pop_front();
+    while (bus.queueHead < bus.queue.size()) {
+        Envelope envelope = std::move(bus.queue[bus.queueHead++]);
         const uint32_t kind = envelope.message->get_Kind();
         // A kind keeps at most one port handler per port: the one of the envelope's port.
         PortEntry* entry = FindPort(kind, envelope.port);
@@ -80,7 +84,7 @@ void Messenger::Receive() {
     }
 }
 
-size_t Messenger::QueueLength() { return Bus().queue.size(); }
+size_t Messenger::QueueLength() { return Bus().queue.size() - Bus().queueHead; }
 
 Messenger::HandlerList* Messenger::FindList(uint32_t kind) {
     KindList* list = FindKind(kind);

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -121,7 +120,8 @@ private:
 /// with every port handler also found directly by (kind, port).
 struct MessengerState {
     std::array<uint8_t, Messenger::kBufferSize> buffer{};
-    std::deque<Messenger::Envelope> queue;
+    std::vector<Messenger::Envelope> queue;  // waiting from queueHead on; it keeps its capacity
+    size_t queueHead = 0;
     std::unordered_map<uint32_t, Messenger::KindList> handlers;
     std::unordered_map<uint64_t, Messenger::PortEntry> ports;
 };

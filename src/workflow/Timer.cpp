@@ -101,6 +101,7 @@ void Timer::Enqueue(float interval, const std::shared_ptr<Timer>& timer) {
 
 void Timer::Update(float now) {
     gamecore::TimerQueue& queue = Queue();
+    if (queue.heap.empty() || !(now > queue.heap.front().due)) return;  // nothing due
     struct Firing {
         gamecore::TimerQueue& queue;
         explicit Firing(gamecore::TimerQueue& q) : queue(q) { queue.firing = true; }

@@ -96,7 +96,8 @@ void WorkflowInstance::Enqueue(const ContextPtr& context) {
 }
 
 void WorkflowInstance::Run(float) {
-    auto self = SharedAs<WorkflowInstance>();
+    if (QueueHead == RunQueue.size()) return;
+    auto self = SharedAs<WorkflowInstance>();  // an activity may let go of this instance
     while (QueueHead < RunQueue.size()) RunQueue[QueueHead++]->ExecuteQueued();
     RunQueue.clear();
     QueueHead = 0;
@@ -104,10 +105,8 @@ void WorkflowInstance::Run(float) {
 
 void WorkflowInstance::RunAll(float elapsed) {
     auto& running = Running();
-    for (size_t position = 0; position < running.size(); ++position) {
-        std::shared_ptr<WorkflowInstance> instance = running[position];
-        instance->Run(elapsed);
-    }
+    // Run keeps the instance alive while it runs.
+    for (size_t position = 0; position < running.size(); ++position) running[position]->Run(elapsed);
 }
 
 void WorkflowInstance::Dispose() {

@@ -145,14 +145,20 @@ TEST_F(ActivitiesTest, StartStopDisposeAreIdempotentAndStartedDuringRunAllRunsIn
 }
 
 TEST_F(ActivitiesTest, ARootThatCannotBeBuiltOrClosedLeavesNoHalfStartedInstance) {
+    // The instance joins the running list before its root's children are built, and leaves
+    // it again when they cannot be.
     struct Unbuildable : Probe {
         using Probe::Probe;
+        size_t runningWhileBuilt = 0;
         void OnGetChildren(std::vector<ElementPtr>&) override {
+            runningWhileBuilt = WorkflowInstance::Running().size();
             gamecore::Throw<gamecore::InvalidOperationError>("no body");
         }
     };
-    auto broken = WorkflowInstance::Create(std::make_shared<Unbuildable>("U"));
+    auto unbuildable = std::make_shared<Unbuildable>("U");
+    auto broken = WorkflowInstance::Create(unbuildable);
     EXPECT_THROW(broken->Start(), gamecore::InvalidOperationError);
+    EXPECT_EQ(unbuildable->runningWhileBuilt, 1u);
     EXPECT_FALSE(broken->get_IsRunning());
     EXPECT_TRUE(WorkflowInstance::Running().empty());
 
