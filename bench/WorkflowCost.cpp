@@ -9,14 +9,15 @@
 //
 // Regions, each measured over a number of frames after a warm-up:
 //   idle        frames in which nothing is due;
-//   idle-ticks  the same with simulation-tick elements running;
 //   transition  frames that each deliver one message to one entrant: its trigger closes, its
 //               state hands over to the next state, whose entry runs and whose
-//               transitions start.
+//               transitions start;
+//   idle-tick   idle frames with one simulation-tick element running (period 1 s);
+//   idle-ticks  idle frames with eight of them running.
 // Each region is framed by callgrind client requests (zero before, dump after; no effect
 // outside valgrind) and prints one line: "region <name> frames <F> allocations <A>".
 //
-// Usage: gamecore_cost [--entrants N] [--frames F] [--ticks K]
+// Usage: gamecore_cost [--entrants N] [--frames F]
 
 #include <valgrind/callgrind.h>
 
@@ -151,7 +152,6 @@ ElementPtr EntrantGraph(uint32_t port) {
 }
 
 int g_entrants = 8;
-int g_ticks = 0;
 std::shared_ptr<Parallel> g_root;
 
 ElementPtr Flow(const std::shared_ptr<GameCore::Manager>&) { return g_root; }
@@ -182,9 +182,8 @@ int ArgumentAfter(int argc, char** argv, const char* name, int fallback) {
 int main(int argc, char** argv) {
     g_entrants = ArgumentAfter(argc, argv, "--entrants", 8);
     const int frames = ArgumentAfter(argc, argv, "--frames", 200);
-    g_ticks = ArgumentAfter(argc, argv, "--ticks", 8);
-    if (g_entrants < 1 || frames < 1 || g_ticks < 0) {
-        std::cerr << "usage: gamecore_cost [--entrants N>=1] [--frames F>=1] [--ticks K>=0]\n";
+    if (g_entrants < 1 || frames < 1) {
+        std::cerr << "usage: gamecore_cost [--entrants N>=1] [--frames F>=1]\n";
         return 2;
     }
 
@@ -197,8 +196,6 @@ int main(int argc, char** argv) {
 
     g_root = std::make_shared<Parallel>();
     for (int e = 0; e < g_entrants; ++e) g_root->children.push_back(EntrantGraph(kFirstPort + static_cast<uint32_t>(e)));
-    std::vector<std::shared_ptr<Idle>> ticks;
-    for (int t = 0; t < g_ticks; ++t) ticks.push_back(std::make_shared<Idle>(0.1f * static_cast<float>(1 + t % 10)));
     GameCore::Engine::SetGameFlowFactory(&Flow);
 
     gchost::HostOptions options;
@@ -237,18 +234,25 @@ int main(int argc, char** argv) {
 
     measure("idle", [&] { run(1); });
     measure("transition", transition);
-    // Simulation ticks join through a second workflow instance; the first frame starts them.
-    auto tickRoot = std::make_shared<Parallel>();
-    tickRoot->children.assign(ticks.begin(), ticks.end());
-    auto tickInstance = GameCore::Workflow::WorkflowInstance::Create(tickRoot);
-    tickInstance->Start();
-    run(10);
+    // Simulation ticks join through workflow instances of their own; the next frame starts
+    // them. Each ticks once a second.
+    std::vector<std::shared_ptr<GameCore::Workflow::WorkflowInstance>> tickers;
+    auto startTicks = [&](int count) {
+        auto root = std::make_shared<Parallel>();
+        for (int t = 0; t < count; ++t) root->children.push_back(std::make_shared<Idle>(1.0f));
+        tickers.push_back(GameCore::Workflow::WorkflowInstance::Create(root));
+        tickers.back()->Start();
+        run(120);
+    };
+    startTicks(1);
+    measure("idle-tick", [&] { run(1); });
+    startTicks(7);
     measure("idle-ticks", [&] { run(1); });
 
     for (const Region& r : regions)
         std::printf("region %s frames %d allocations %llu\n", r.name, r.frames, static_cast<unsigned long long>(r.allocations));
     driver->End(context);
-    tickInstance->Stop();
+    for (const auto& ticker : tickers) ticker->Stop();
     g_root = nullptr;
     return 0;
 }
