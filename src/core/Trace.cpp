@@ -73,8 +73,7 @@ WideLine g_line;
 std::string g_narrow;  // a line (or an argument) formatted in full before it is widened
 bool g_writing = false;
 
-/// Runs `fill` on the shared buffers, or on buffers of its own when a line is already being
-/// made, then writes the line. A failure writes `fallback` instead.
+/// Makes the line with `fill`; a failure makes it `fallback` instead.
 template <typename F>
 void Fill(WideLine& line, std::string& narrow, std::string_view fallback, F&& fill) {
     line.Clear();
@@ -166,12 +165,7 @@ void TraceArgs(const TraceFormat& format, const FormatArg* args, size_t count) n
         g_writing = false;
         if (written) return;
     }
-    const std::string_view text = format.Text();
-    MakeLine(print, text, [&](WideLine& line, std::string& narrow) {
-        narrow.clear();
-        AppendFormat(narrow, text, args, count);
-        line.Append(narrow);
-    });
+    TraceArgs(format.Text(), args, count);  // the full composite formatting
 }
 
 }  // namespace gamecore
