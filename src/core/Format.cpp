@@ -203,16 +203,10 @@ void FormatArg::AppendObject(std::string& out) const {
 }
 
 void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const {
-    // The common cases first: texts, objects and plain integers append without a temporary.
-    if (specifierText.empty()) {
+    // Plain integers append without a temporary.
+    if (specifierText.empty() && (kind_ == Kind::Signed || kind_ == Kind::Unsigned)) {
         char digits[24];
         switch (kind_) {
-            case Kind::Text:
-                out += text_;
-                return;
-            case Kind::Object:
-                AppendObject(out);
-                return;
             case Kind::Signed: {
                 auto result = std::to_chars(digits, digits + sizeof digits, signed_);
                 out.append(digits, result.ptr);
