@@ -1,7 +1,6 @@
 #include "core/Runtime.h"
 
 #include "core/Errors.h"
-#include "core/ModuleState.h"
 #include "core/Trace.h"
 
 namespace gamecore {
@@ -41,16 +40,13 @@ alignas(16) unsigned char g_moduleHandle[16];
 void* const g_staticRoots[1] = {nullptr};
 const unsigned char g_stackMap[1] = {0};
 
-void RaiseNullReference() { Throw<NullReferenceError>("object reference not set to an instance of an object"); }
-
-void StaticInitialize() {
-    // No exception may reach the host: a failed start-up is traced and leaves no module
-    // state, so every later call into the module fails with "not initialised".
+void RaiseNullReference() noexcept {
+    // The host may call the routine too: the error is raised and traced, and stays here.
+    EnterProtectedRegion();
     try {
-        InitializeModuleState();
+        Throw<NullReferenceError>("object reference not set to an instance of an object");
     } catch (const std::exception& error) {
-        DestroyModuleState();
-        Trace("Static initialisation failed: {0}", DescribeError(error));
+        Trace("Null-reference routine: {0}", DescribeError(error));
     }
 }
 
@@ -59,6 +55,9 @@ void StaticInitialize() {
 namespace {
 const volatile uint32_t* g_pollWord = nullptr;
 }  // namespace
+
+bool detail::g_hostGone = false;
+void MarkHostGone() { detail::g_hostGone = true; }
 
 GcResolveFn Resolver() { return reinterpret_cast<GcResolveFn>(ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]); }
 

@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/CoreState.h"
 #include "core/EngineBinding.h"
-#include "core/ModuleState.h"
 
 namespace gamecore {
 namespace {
@@ -108,13 +108,24 @@ void MakeLine(GcPrintWCharArrayFn print, std::string_view fallback, F&& fill) no
 
 }  // namespace
 
+bool FirstTimeAt(const void* site) noexcept {
+    if (!HasModuleState()) return true;
+    try {
+        return State().tracedOnce.insert(site).second;
+    } catch (...) {
+        return false;
+    }
+}
+
 void WriteLine(std::string_view text) noexcept {
+    if (HostGone()) return;  // no console after the host has gone
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;
     MakeLine(print, text, [&](WideLine& line, std::string&) { line.Append(text); });
 }
 
 void TraceArgs(std::string_view format, const FormatArg* args, size_t count) noexcept {
+    if (HostGone()) return;
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;
     MakeLine(print, format, [&](WideLine& line, std::string& narrow) {
@@ -153,6 +164,7 @@ bool WriteSimple(GcPrintWCharArrayFn print, const TraceFormat& format, const For
 }  // namespace
 
 void TraceArgs(const TraceFormat& format, const FormatArg* args, size_t count) noexcept {
+    if (HostGone()) return;
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;
     if (format.Simple() && !g_writing) {

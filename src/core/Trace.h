@@ -99,4 +99,15 @@ void Trace(const S& format, const Args&... args) noexcept {
     }
 }
 
+/// True the first time a site (any address that names it) asks in the present module
+/// state, false afterwards.
+bool FirstTimeAt(const void* site) noexcept;
+
+/// Traces a line only the first time its site traces in the present module state: for
+/// faults of the host that could otherwise repeat every frame.
+template <typename... Args>
+void TraceOnce(const void* site, std::string_view format, const Args&... args) noexcept {
+    if (FirstTimeAt(site)) Trace(format, args...);
+}
+
 }  // namespace gamecore

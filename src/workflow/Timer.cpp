@@ -2,13 +2,23 @@
 
 #include <algorithm>
 
+#include "core/EngineBinding.h"
 #include "core/Errors.h"
-#include "engine/world/Simulation.h"
 #include "workflow/WorkflowState.h"
 
 namespace GameCore::Timers {
 
 namespace {
+
+/// The simulation clock, read through its engine functions: its facade
+/// (GameCore.Simulation) lies with the world facades, above the workflow layer.
+struct Clock {
+    static float GetTime() { return gamecore::engine::GameCore__Simulation__GetTime__331(); }
+    static int64_t GetTick() { return gamecore::engine::GameCore__Simulation__GetTick__332(); }
+    static uint32_t GetTickDifference(int64_t start) {
+        return gamecore::engine::GameCore__Simulation__GetTickDifference__333(start);
+    }
+};
 
 using Pair = gamecore::TimerQueue::Pair;
 
@@ -83,13 +93,13 @@ void Timer::RemoveFromQueue() {
 
 void Timer::Fire() {
     if (Elapsed.Empty()) return;
-    Elapsed.Raise(SharedAs<Timer>(), std::make_shared<ElapsedEventArgs>(GameCore::Simulation::GetTime()));
+    Elapsed.Raise(SharedAs<Timer>(), std::make_shared<ElapsedEventArgs>(Clock::GetTime()));
 }
 
 void Timer::Enqueue(float interval, const std::shared_ptr<Timer>& timer) {
     gamecore::TimerQueue& queue = Queue();
     Timer& target = gamecore::Deref(timer, "GameCore.Timers.Timer.Enqueue timer");
-    Pair pair{GameCore::Simulation::GetTime() + interval, queue.queued++, target.Generation, timer};
+    Pair pair{Clock::GetTime() + interval, queue.queued++, target.Generation, timer};
     ++target.Queued;
     if (queue.firing) {
         queue.deferred.push_back(std::move(pair));
@@ -143,7 +153,7 @@ std::vector<float> Timer::QueuedDueTimes() {
 void StopWatch::Start() {
     if (Running) return;
     Running = true;
-    StartTick = GameCore::Simulation::GetTick();
+    StartTick = Clock::GetTick();
 }
 
 void StopWatch::Stop() {
@@ -154,13 +164,13 @@ void StopWatch::Stop() {
 
 void StopWatch::Reset() {
     if (Running) return;
-    StartTick = GameCore::Simulation::GetTick();
+    StartTick = Clock::GetTick();
     AccumulatedTicks = 0;
 }
 
 uint32_t StopWatch::get_ElapsedTicks() const {
     uint32_t ticks = AccumulatedTicks;
-    if (Running) ticks += GameCore::Simulation::GetTickDifference(StartTick);  // wraps at 2^32
+    if (Running) ticks += Clock::GetTickDifference(StartTick);  // wraps at 2^32
     return ticks;
 }
 
