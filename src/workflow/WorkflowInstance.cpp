@@ -19,7 +19,13 @@ std::shared_ptr<WorkflowInstance> WorkflowInstance::Create(const ElementPtr& roo
 
 WorkflowInstance::WorkflowInstance(ElementPtr root) : Root(std::move(root)) {}
 
-WorkflowInstance::~WorkflowInstance() { DropQueueAndKept(); }
+WorkflowInstance::~WorkflowInstance() {
+    if (RootContext) {  // the root may outlive the instance (someone else holds it)
+        RootContext->Faulted.Remove<&WorkflowInstance::OnFaulted>(this);
+        RootContext->StatusChanged.Remove<&WorkflowInstance::OnStatusChanged>(this);
+    }
+    DropQueueAndKept();
+}
 
 void WorkflowInstance::DropQueueAndKept() {
     std::vector<ActivityExecutionContext*> queued(RunQueue.begin() + static_cast<std::ptrdiff_t>(QueueHead), RunQueue.end());
