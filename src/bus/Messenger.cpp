@@ -41,32 +41,34 @@ private:
     uint32_t kind_ = 0;
     std::string reason_;
 };
+uint64_t PortKey(uint32_t kind, uint32_t port) { return (static_cast<uint64_t>(kind) << 32) | port; }
 }  // namespace
 
 void Messenger::Post(const std::shared_ptr<Message>& message, uint32_t port) {
     if (!message) gamecore::Throw<gamecore::ArgumentNullError>("GameCore.Messenger.Post: the message is null");
-    Bus().queue.push_back(Envelope{message, port});
+    MessengerState& bus = Bus();
+    if (bus.queueHead == bus.queue.size()) {  // empty: start again at the front, keeping the capacity
+        bus.queue.clear();
+        bus.queueHead = 0;
+    }
+    bus.queue.push_back(Envelope{message, port});
 }
 
 void Messenger::Dispatch() {
     MessengerState& bus = Bus();
-    while (!bus.queue.empty()) {
-        Envelope envelope = std::move(bus.queue.front());
-        bus.queue.pop_front();
+    while (bus.queueHead < bus.queue.size()) {
+        Envelope envelope = std::move(bus.queue[bus.queueHead++]);
         const uint32_t kind = envelope.message->get_Kind();
-        HandlerList* list = FindList(kind);
-        if (list == nullptr) continue;
-        // The list is walked by index: a handler may append to it (a subscription on a new
-        // port), which is refused as soon as that handler returns.
-        const size_t length = list->size();
-        for (size_t i = 0; i < list->size(); ++i) {
-            std::shared_ptr<IPortHandler> holder = (*list)[i];
-            if (holder->get_Port() != envelope.port) continue;
-            holder->OnHandleMessage(envelope.message);
-            if (list->size() != length)
-                gamecore::Throw<gamecore::InvalidOperationError>(
-                    "the handler list of {0} changed while a message was delivered", envelope.message->FullTypeName());
-        }
+        // A kind keeps at most one port handler per port: the one of the envelope's port.
+        PortEntry* entry = FindPort(kind, envelope.port);
+        if (entry == nullptr) continue;
+        // A handler may append to the kind's list (a subscription on a new port), which is
+        // refused as soon as that handler returns.
+        const size_t length = entry->list->holders.size();
+        entry->holder->OnHandleMessage(envelope.message);
+        if (entry->list->holders.size() != length)
+            gamecore::Throw<gamecore::InvalidOperationError>("the handler list of {0} changed while a message was delivered",
+                                                             envelope.message->FullTypeName());
     }
 }
 
@@ -138,14 +140,41 @@ void Messenger::ClearReceiveFilter(const void* owner) noexcept {
     bus->receiveFilter = nullptr;
 }
 
-size_t Messenger::QueueLength() { return Bus().queue.size(); }
+size_t Messenger::QueueLength() { return Bus().queue.size() - Bus().queueHead; }
 
 Messenger::HandlerList* Messenger::FindList(uint32_t kind) {
+    KindList* list = FindKind(kind);
+    return list == nullptr ? nullptr : &list->holders;
+}
+
+Messenger::KindList* Messenger::FindKind(uint32_t kind) {
     auto& handlers = Bus().handlers;
     auto it = handlers.find(kind);
     return it == handlers.end() ? nullptr : &it->second;
 }
 
-Messenger::HandlerList& Messenger::ListFor(uint32_t kind) { return Bus().handlers[kind]; }
+Messenger::PortEntry* Messenger::FindPort(uint32_t kind, uint32_t port) {
+    auto& ports = Bus().ports;
+    auto it = ports.find(PortKey(kind, port));
+    return it == ports.end() ? nullptr : &it->second;
+}
+
+Messenger::KindList& Messenger::KindFor(uint32_t kind, const void* holderClass) {
+    KindList& list = Bus().handlers[kind];
+    if (list.holderClass == nullptr) list.holderClass = holderClass;
+    return list;
+}
+
+void Messenger::AddPort(uint32_t kind, uint32_t port, KindList& list, std::shared_ptr<IPortHandler> holder) {
+    IPortHandler* raw = holder.get();
+    list.holders.push_back(std::move(holder));
+    Bus().ports.emplace(PortKey(kind, port), PortEntry{raw, &list});
+}
+
+void Messenger::CheckClass(const KindList& list, const void* holderClass, const char* className) {
+    if (list.holderClass != holderClass)
+        gamecore::Throw<gamecore::InvalidCastError>("a port handler of another class is filed under the kind of {0}",
+                                                    className);
+}
 
 }  // namespace GameCore
