@@ -45,9 +45,11 @@ uint32_t RecordKey(const json& value, const std::string& where) {
 }
 
 void NeedOnly(const json& item, std::initializer_list<const char*> known, const std::string& where) {
-    for (const auto& [key, value] : item.items())
+    for (const auto& field : item.items()) {
+        const std::string& key = field.key();
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
             Fail(where, "\"" + key + "\" does not belong to a " + (item.contains("leave") ? "leave" : "join"));
+    }
 }
 
 constexpr int64_t kPersonaMin = std::numeric_limits<int64_t>::min() + 1;

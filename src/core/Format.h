@@ -16,11 +16,10 @@
 #include <type_traits>
 
 #include "core/EnumName.h"
+#include "core/Object.h"
 #include "core/TimeSpan.h"
 
 namespace gamecore {
-
-class Object;
 
 /// One argument of a composite format, borrowed for the duration of the call.
 class FormatArg {
@@ -54,8 +53,23 @@ public:
 
     /// Appends the argument formatted with the given specifier (may be empty).
     void AppendTo(std::string& out, std::string_view specifier) const;
+    /// The argument's text when it is a text, or an object that keeps its text; otherwise
+    /// nothing (format it with AppendTo).
+    [[nodiscard]] bool ViewText(std::string_view& text) const {
+        if (kind_ == Kind::Text) {
+            text = text_;
+            return true;
+        }
+        if (kind_ == Kind::Object) {
+            text = object_->KeptText();
+            return !text.empty();
+        }
+        return false;
+    }
 
 private:
+    void AppendObject(std::string& out) const;
+
     Kind kind_ = Kind::Null;
     int width_ = 8;  // bytes of an integer argument
     int64_t signed_ = 0;
@@ -69,6 +83,8 @@ private:
 /// Formats with the arguments given as a span. Throws the format error for a malformed
 /// format or a placeholder index beyond the arguments.
 std::string FormatArgs(std::string_view format, const FormatArg* args, size_t count);
+/// The same, appended to `out` (which keeps what was appended before an error).
+void AppendFormat(std::string& out, std::string_view format, const FormatArg* args, size_t count);
 
 template <typename... Args>
 std::string Format(std::string_view format, const Args&... args) {

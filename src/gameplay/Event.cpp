@@ -109,7 +109,11 @@ void Event::Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t
     livePacket = scoringMethod->CreateLivePacket();
     routingMethod = Activator::CreateInstance<IRoutingMethod>(attributes->get_RoutingMethod()->GetKey());
     flowInstance = Workflow::WorkflowInstance::Create(parts.flow);
-    flowInstance->Completed.AddShared<&Event::OnFlowCompleted>(self);
+    flowInstance->Completed.AddUnowned<&Event::OnFlowCompleted>(this);
+}
+
+Event::~Event() {
+    if (flowInstance != nullptr) flowInstance->Completed.Remove<&Event::OnFlowCompleted>(this);
 }
 
 void Event::Run() {

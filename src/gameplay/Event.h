@@ -28,7 +28,7 @@
 #include "types/DriverSkill.h"
 #include "types/FinishReason.h"
 #include "types/Restriction.h"
-#include "workflow/Handlers.h"
+#include "core/Delegate.h"
 
 namespace Interop {
 class Accolades;
@@ -89,21 +89,33 @@ public:
     /// Use Create; the event is constructed in two steps because it hands itself to the
     /// engine-side event as it is built.
     Event() = default;
+    /// An event dropped while its flow still runs takes its handler off the flow's instance.
+    ~Event() override;
 
     // ---- construction and lifetime ----
     /// Starts the flow's workflow instance (once).
     void Run();
+    /// A handler the event keeps alive until it is removed.
     template <auto Method, typename C>
-    void add_Completed(const std::shared_ptr<C>& handler) {
-        Completed.AddShared<Method>(handler);
+    void add_Completed(std::shared_ptr<C> handler) {
+        Completed.Add<Method>(std::move(handler));
+    }
+    /// A handler held by address: its object removes it before it goes.
+    template <auto Method, typename C>
+    void add_Completed(C* handler) {
+        Completed.AddUnowned<Method>(handler);
     }
     template <auto Method, typename C>
     void remove_Completed(const C* handler) {
         Completed.Remove<Method>(handler);
     }
     template <auto Method, typename C>
-    void add_Paused(const std::shared_ptr<C>& handler) {
-        Paused.AddShared<Method>(handler);
+    void add_Paused(std::shared_ptr<C> handler) {
+        Paused.Add<Method>(std::move(handler));
+    }
+    template <auto Method, typename C>
+    void add_Paused(C* handler) {
+        Paused.AddUnowned<Method>(handler);
     }
     template <auto Method, typename C>
     void remove_Paused(const C* handler) {

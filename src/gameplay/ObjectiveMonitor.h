@@ -17,7 +17,7 @@
 #include "engine/events/InternalObjectiveMonitor.h"
 #include "engine/events/XmlString.h"
 #include "engine/world/Gameplay.h"
-#include "workflow/Handlers.h"
+#include "core/Delegate.h"
 
 namespace GameCore {
 

@@ -4,6 +4,7 @@
 #include "bus/Message.h"
 #include "bus/Messenger.h"
 #include "core/Errors.h"
+#include "core/Format.h"
 #include "core/Trace.h"
 #include "engine/events/InternalOpponentManager.h"
 #include "engine/events/Localizer.h"
@@ -108,13 +109,12 @@ void OpponentManager::Dispose(bool) {
     disposed = true;
 }
 
-bool OpponentManager::AcceptReceived(const void* owner, const Message& message) {
+bool OpponentManager::AcceptReceived(const void* owner, const Message& message, std::string& why) {
     const auto* about = dynamic_cast<const Interfaces::IPersonaMessage*>(&message);
     if (about == nullptr) return true;
     const int64_t personaId = about->get_PersonaId();
     if (!static_cast<const OpponentManager*>(owner)->IsLocalPersona(personaId)) return true;
-    gamecore::Trace("OpponentManager: dropped a {0} from another machine: persona {1} plays on this machine", message.FullTypeName(),
-                    personaId);
+    why = gamecore::Format("a {0} about persona {1}, who plays on this machine", message.FullTypeName(), personaId);
     return false;
 }
 

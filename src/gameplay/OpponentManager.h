@@ -9,11 +9,13 @@
 // persona id or id. Removing an opponent leaves the entrant records that share it valid.
 //
 // While it lives, the registry is also the bus's receive filter: a message from another
-// machine about a player simulated here (a local opponent's persona id) is dropped, since
-// another machine never acts for a local player.
+// machine about a player simulated here (a local opponent's persona id) is dropped and
+// traced with the bus's other dropped records, since another machine never acts for a
+// local player.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Object.h"
@@ -76,7 +78,7 @@ protected:
 
 private:
     /// The bus's receive filter while this registry lives.
-    static bool AcceptReceived(const void* owner, const Message& message);
+    static bool AcceptReceived(const void* owner, const Message& message, std::string& why);
 
     std::shared_ptr<GameCore::InternalOpponentManager> InternalOpponentManager_;  // the engine's; never released
     OpponentList Opponents_;

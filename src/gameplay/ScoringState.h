@@ -13,7 +13,7 @@
 #include "core/EventArgs.h"
 #include "core/Object.h"
 #include "types/FinishReason.h"
-#include "workflow/Handlers.h"
+#include "core/Delegate.h"
 #include "workflow/Timer.h"
 
 namespace GameCore {
@@ -31,15 +31,11 @@ public:
     /// Raises FinishReasonChanged with this state and the empty arguments, when it has handlers.
     virtual void OnFinishReasonChanged();
 
-    /// A handler whose subscriber the list holds weakly (skipped once it has gone).
+    /// A handler the state keeps alive until it is removed: a raise reaches every handler
+    /// present when it began, also one that an earlier handler of the same raise removed.
     template <auto Method, typename C>
-    void add_FinishReasonChanged(const std::shared_ptr<C>& subscriber) {
-        FinishReasonChanged.AddShared<Method>(subscriber);
-    }
-    /// A handler held by address: the subscriber removes it before it goes.
-    template <auto Method, typename C>
-    void add_FinishReasonChanged(C* subscriber) {
-        FinishReasonChanged.AddPlain<Method>(subscriber);
+    void add_FinishReasonChanged(std::shared_ptr<C> subscriber) {
+        FinishReasonChanged.Add<Method>(std::move(subscriber));
     }
     template <auto Method, typename C>
     void remove_FinishReasonChanged(const C* subscriber) {
@@ -86,7 +82,7 @@ private:
     uint32_t Rank = 0;
     uint32_t StoredDuration = 0;  // milliseconds; 0: the event timer counts
     bool HasArbitrated = false;
-    FinishReasonHandlers FinishReasonChanged;
+    FinishReasonHandlers FinishReasonChanged{gamecore::RemovedDuringRaise::StillCalled};
 };
 
 }  // namespace GameCore

@@ -25,6 +25,7 @@
 #include "core/Errors.h"
 #include "core/ExposedCommonBase.h"
 #include "core/Object.h"
+#include "core/Runtime.h"
 #include "core/Text.h"
 #include "core/Trace.h"
 #include "gamecore/abi.h"
@@ -167,13 +168,7 @@ struct Abi<NullableString> : AbiInvoke<Abi<NullableString>> {
 template <typename C>
 struct Abi<std::shared_ptr<C>> : AbiInvoke<Abi<std::shared_ptr<C>>> {
     using Type = void*;
-    static std::shared_ptr<C> In(void* handle) {
-        std::shared_ptr<Object> object = State().handles.Get(handle);
-        if (!object) return nullptr;
-        auto typed = std::dynamic_pointer_cast<C>(object);
-        if (!typed) Throw<InvalidCastError>("{0} is not a {1}", object->FullTypeName(), C::kFullName);
-        return typed;
-    }
+    static std::shared_ptr<C> In(void* handle) { return State().handles.GetAs<C>(handle); }
     static void* Out(const std::shared_ptr<C>& object) {
         if constexpr (std::is_base_of_v<Object, C>) return State().handles.Add(object);
         else return State().handles.Add(std::dynamic_pointer_cast<Object>(object));
@@ -206,6 +201,7 @@ struct Fallback {
 /// Runs a surface call; an exception is traced with the method's name and yields zero.
 template <typename R, typename F>
 R Guard(const char* typeName, const char* signature, F&& body) noexcept {
+    EnterProtectedRegion();
     try {
         return body();
     } catch (const std::exception& error) {

@@ -5,7 +5,15 @@
 
 namespace GameCore::Workflow {
 
-void WorkflowElement::Close() { gamecore::Trace("CS: Closing activity {0}", ToString()); }
+void WorkflowElement::Close() { gamecore::Trace("CS: Closing activity {0}", this); }
+
+std::string_view WorkflowElement::KeptText() const {
+    if (!HasText) {
+        Text_ = ToString();
+        HasText = true;
+    }
+    return Text_;
+}
 
 void Activity::OnGetChildren(std::vector<ElementPtr>& children) {
     Body = CreateBody();
@@ -13,7 +21,7 @@ void Activity::OnGetChildren(std::vector<ElementPtr>& children) {
 }
 
 void Activity::Execute(const ContextPtr& context) {
-    context->ScheduleActivity(Body, CompletionCallback::Bind<&Activity::OnBodyCompleted>(SharedAs<Activity>()));
+    context->ScheduleActivity(Body, OwnCallback<&Activity::OnBodyCompleted>(this));
 }
 
 void Activity::OnBodyCompleted(const ContextPtr&, const ElementPtr&) { Body = nullptr; }

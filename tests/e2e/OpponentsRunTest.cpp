@@ -29,7 +29,7 @@ TEST(OpponentsRun, DriversJoinAndLeaveFromTheScenarioScript) {
 }
 
 // The receiver's local player is persona 7, its other player persona 8; the sender reports
-// both busted, again and again. Each record about 7 is dropped on arrival with one line.
+// both busted, one record a frame. Each record about 7 is dropped on arrival with one line.
 TEST(OpponentsRun, ARecordAboutALocalPlayerFromAnotherMachineIsDropped) {
     const std::vector<uint16_t> ports = FreePorts(2);
     std::string script = R"({ "script": [)";
@@ -60,7 +60,7 @@ TEST(OpponentsRun, ARecordAboutALocalPlayerFromAnotherMachineIsDropped) {
     for (const auto& line : documents[1]["console"]) {
         const std::string text = line.get<std::string>();
         if (text.find("dropped") == std::string::npos) continue;
-        EXPECT_EQ(text, "OpponentManager: dropped a GameCore.Messages.OnPursuitBusted from another machine: persona 7 plays on this machine");
+        EXPECT_NE(text.find(": a GameCore.Messages.OnPursuitBusted about persona 7, who plays on this machine"), std::string::npos) << text;
         ++droppedAbout7;
     }
     // Records sent before the receiver listened are lost; of those that arrive, the ones

@@ -42,8 +42,8 @@ struct ObjectiveMonitorTest : GameplayTest {
 
     std::shared_ptr<IncrementObjective> Watch(uint32_t key, int32_t target, int32_t count = 0) {
         auto objective = std::make_shared<IncrementObjective>(std::make_shared<GameCore::Data::Collection>(key), target, count);
-        objective->Incremented.AddShared<&ObjectiveListener::OnIncremented>(listener);
-        objective->Completed.AddShared<&ObjectiveListener::OnCompleted>(listener);
+        objective->Incremented.Add<&ObjectiveListener::OnIncremented>(listener);
+        objective->Completed.Add<&ObjectiveListener::OnCompleted>(listener);
         Monitor().AddObjective(objective);
         return objective;
     }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bus/Messenger.h"
+#include "core/Format.h"
 #include "bus/messages/OnRespawn.h"
 #include "bus/messages/TriggerMessages.h"
 #include "bus/messages/PursuitMessages.h"
@@ -189,11 +190,18 @@ TEST_F(OpponentManagerTest, ARecordFromAnotherMachineAboutAPlayerSimulatedHereIs
     Console().Clear();
     GameCore::Messenger::Receive();
     EXPECT_EQ(GameCore::Messenger::QueueLength(), 2u);
+    const std::string busted = gamecore::Format("{0:X8}", OnPursuitBusted(7).get_Kind());
     EXPECT_EQ(Console().lines,
-              (std::vector<std::string>{
-                  "OpponentManager: dropped a GameCore.Messages.OnPursuitBusted from another machine: persona 7 plays on this machine",
-                  "OpponentManager: dropped a GameCore.Messages.OnRespawn from another machine: persona " + std::to_string(driverPersona) +
-                      " plays on this machine"}));
+              std::vector<std::string>{"Messenger: dropped 2 records in this frame; the first, a 16-byte record of kind " + busted +
+                                       ": a GameCore.Messages.OnPursuitBusted about persona 7, who plays on this machine"});
+    arrive(std::make_shared<OnRespawn>(driverPersona, 3));
+    Console().Clear();
+    GameCore::Messenger::Receive();
+    EXPECT_EQ(Console().lines.size(), 1u);
+    EXPECT_NE(Console().lines.at(0).find(": a GameCore.Messages.OnRespawn about persona " + std::to_string(driverPersona) +
+                                         ", who plays on this machine"),
+              std::string::npos)
+        << Console().lines.at(0);
 
     // Once the registry is gone, the bus keeps no filter of its.
     registry.reset();

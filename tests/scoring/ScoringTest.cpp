@@ -19,10 +19,11 @@ using namespace GameCore::Scoring;
 struct Subscriber : gamecore::Object {
     std::string name;
     std::vector<std::string>* heard = nullptr;
-    std::shared_ptr<ScoringState> leaveOn;  // unsubscribes itself when called
+    Subscriber* removes = nullptr;  // unsubscribes this one when called
     void OnChanged(const std::shared_ptr<ScoringState>& sender, const std::shared_ptr<gamecore::EventArgs>&) {
         heard->push_back(name);
-        if (leaveOn) sender->remove_FinishReasonChanged<&Subscriber::OnChanged>(this);
+        if (removes != nullptr) sender->remove_FinishReasonChanged<&Subscriber::OnChanged>(removes);
+        removes = nullptr;
     }
 };
 
@@ -31,14 +32,14 @@ using ScoringTest = ModuleTest;
 TEST_F(ScoringTest, EveryAssignmentOfAFinishReasonIsHeardByTheHandlersPresentWhenItBegins) {
     auto state = std::make_shared<NullScoringState>();
     std::vector<std::string> heard;
-    auto leaving = std::make_shared<Subscriber>(), staying = std::make_shared<Subscriber>();
-    leaving->name = "leaving", leaving->heard = &heard, leaving->leaveOn = state;
-    staying->name = "staying", staying->heard = &heard;
-    state->add_FinishReasonChanged<&Subscriber::OnChanged>(leaving);
-    state->add_FinishReasonChanged<&Subscriber::OnChanged>(staying);
+    auto first = std::make_shared<Subscriber>(), second = std::make_shared<Subscriber>();
+    first->name = "first", first->heard = &heard, first->removes = second.get();
+    second->name = "second", second->heard = &heard;
+    state->add_FinishReasonChanged<&Subscriber::OnChanged>(first);
+    state->add_FinishReasonChanged<&Subscriber::OnChanged>(second);
+    state->set_FinishReason(FinishReason::kReason_Disconnected);  // the first removes the second
     state->set_FinishReason(FinishReason::kReason_Disconnected);
-    state->set_FinishReason(FinishReason::kReason_Disconnected);
-    EXPECT_EQ(heard, (std::vector<std::string>{"leaving", "staying", "staying"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second", "first"}));
 }
 
 TEST_F(ScoringTest, AFinishReasonMatchesAMaskWhenItHasAllOfItsBits) {

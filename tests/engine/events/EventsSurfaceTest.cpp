@@ -63,6 +63,34 @@ TEST_F(EventsSurfaceTest, TypesListTheirOperationsBySignature) {
     }
 }
 
+TEST_F(EventsSurfaceTest, OperationsReturningOrTakingOtherFamiliesAreListedOnTheirOwnType) {
+    struct Case {
+        const char* type;
+        const char* signature;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"GameCore.InternalEvent", "Arbitrate(Int64,GameCore.Arbitration.Packet)", 0},
+        {"GameCore.InternalManager", "StreamingMonitor()", 0},
+        {"GameCore.InternalOpponent", "GetWrappedVehicle()", 0},
+        {"GameCore.InternalLocalHumanOpponent", "GetPursuitData()", 0},
+        {"GameCore.Powerups", "FillEntrantArbitratedPacket(Interop.EntrantArbitratedPacket)", GC_METHOD_STATIC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signature);
+        const GcTypeRecord* type = module->FindType(c.type);
+        ASSERT_NE(type, nullptr);
+        const uint32_t hash = gchost::Crc32(c.signature);
+        const GcMethodRecord* found = nullptr;
+        for (uint32_t i = 0; i < type->methodCount; ++i)
+            if (type->methods[i].hash == hash) found = &type->methods[i];
+        ASSERT_NE(found, nullptr) << "no method of " << c.type << " has the hash";
+        EXPECT_STREQ(found->signature, c.signature);
+        EXPECT_EQ(found->flags, c.flags);
+        EXPECT_NE(found->entry, nullptr);
+    }
+}
+
 TEST_F(EventsSurfaceTest, AHostCallReachesTheEngineThroughTheFacade) {
     auto make = module->Entry<void* (*)(int32_t)>("GameCore.InternalManager", ".ctor(Int32)");
     auto event = module->Entry<void* (*)(void*)>("GameCore.InternalManager", "GetInternalEvent()");

@@ -135,7 +135,7 @@ TEST_F(OpponentsTest, TheOpponentManagerCreatesDriversAndKeepsTheRegistry) {
     auto registry = std::make_shared<FakeRegistry>();
     opponents->Reset(registry);
     void* handle = Gameplay().opponentManager->registry;
-    ASSERT_EQ(handle, registry.get());
+    ASSERT_NE(handle, nullptr);
     EXPECT_EQ(State().handles.Get(handle), registry);
     EXPECT_EQ(State().handles.Count(), 0u) << "a borrowed handle keeps nothing alive";
     opponents->Reset();
@@ -166,7 +166,6 @@ TEST_F(OpponentsTest, TheEngineEventKeepsTheModulesEventFromReadyUntilDispose) {
     first->Cleanup();
     auto* host = Gameplay().currentEvent;
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(host->event, event.get());
     EXPECT_EQ(State().handles.Get(host->event), event) << "the host may call the event through its handle";
     EXPECT_EQ(host->listeners, (std::vector<std::string>{"RouteEventResult"}));
     EXPECT_EQ(host->launches, (std::vector<int64_t>{0x1'0000'0007}));
@@ -224,7 +223,7 @@ TEST_F(OpponentsTest, TheObjectiveMonitorForwardsIncrementsWhole) {
     ASSERT_EQ(host->forwarded.size(), 1u);
     EXPECT_EQ(host->forwarded[0].personaId, 0x2'0000'0001);
     EXPECT_EQ(host->forwarded[0].eventSessionId, 0x3'0000'0002);
-    EXPECT_EQ(host->monitor, mine.get());
+    EXPECT_EQ(State().handles.Get(host->monitor), mine);
     monitor->Cleanup();
     EXPECT_EQ(host->monitor, nullptr);
 }
