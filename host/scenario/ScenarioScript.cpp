@@ -9,6 +9,7 @@
 
 #include "runtime/Module.h"
 #include "scenario/Scenario.h"
+#include "scenario/ScenarioOpponents.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -17,6 +18,7 @@ namespace {
 
 struct ScriptAction {
     int64_t frame = 0;
+    std::optional<OpponentAction> opponent;  // a driver joins or leaves; else a message
     bool synchronize = false;  // else posted on this machine
     std::string message;       // the message class's full name
     std::vector<int64_t> arguments;
@@ -31,6 +33,10 @@ ScriptAction ReadAction(const nlohmann::json& item, size_t index) {
     if (!item.contains("frame") || !item["frame"].is_number_integer() || item["frame"].get<int64_t>() < 0)
         return fail("an action needs a \"frame\" (a whole number from 0)");
     action.frame = item["frame"].get<int64_t>();
+    if (IsOpponentAction(item)) {
+        action.opponent = ReadOpponentAction(item, where);
+        return action;
+    }
     const bool post = item.contains("post");
     action.synchronize = item.contains("synchronize");
     if (post == action.synchronize) return fail("an action has one of \"post\" or \"synchronize\"");
@@ -66,6 +72,11 @@ private:
     void Run(HostContext& context, const ScriptAction& action) {
         Module* module = context.module;
         if (module == nullptr) throw std::runtime_error("the script needs the module");
+        ++run_;
+        if (action.opponent) {
+            RunOpponentAction(*module, *action.opponent);
+            return;
+        }
         void* message = nullptr;
         switch (action.arguments.size()) {
             case 0:
@@ -83,7 +94,6 @@ private:
         const char* operation = action.synchronize ? "Synchronize(UInt32)" : "Post(UInt32)";
         module->Entry<void (*)(void*, uint32_t)>("GameCore.Message", operation)(message, port);
         module->Release(message);
-        ++run_;
     }
 
     std::vector<ScriptAction> actions_;

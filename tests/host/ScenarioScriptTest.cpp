@@ -24,6 +24,12 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
         {R"({"script": [{"frame": 1, "synchronize": "X", "persona": "seven"}]})", "script[0]: \"persona\" is a whole number"},
         {R"({"script": [{"frame": 1, "post": "X"}, {"frame": 2, "post": "X", "port": 4294967296}]})",
          "script[1]: \"port\" is a 32-bit unsigned number"},
+        {R"({"script": [{"frame": 1, "join": "pilot"}]})", "script[0].join: the kind of driver"},
+        {R"({"script": [{"frame": 1, "join": "ai", "leave": 3}]})", "script[0]: an action has one of \"join\" or \"leave\""},
+        {R"({"script": [{"frame": 1, "join": "ai"}]})", "script[0]: an artificial driver needs its \"driver\" record"},
+        {R"({"script": [{"frame": 1, "join": "ai", "driver": "d", "personaId": 3}]})", "script[0]: \"personaId\" does not belong to a join"},
+        {R"({"script": [{"frame": 1, "join": "remoteHuman", "name": "R"}]})", "script[0]: a player needs a \"personaId\""},
+        {R"({"script": [{"frame": 1, "leave": "seven"}]})", "script[0].leave: a whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
