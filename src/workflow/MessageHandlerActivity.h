@@ -16,6 +16,7 @@
 #include "bus/Messenger.h"
 #include "core/GenericName.h"
 #include "workflow/ActivityExecutionContext.h"
+#include "workflow/BorrowedLink.h"
 #include "workflow/WorkflowElement.h"
 
 namespace GameCore {
@@ -99,6 +100,8 @@ public:
         : GameCore::Workflow::Activities::MessageHandler<T>(port), Event_(event) {}
 
     [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
+    /// The event; the null-reference error when there is none.
+    [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const { return GameCore::Workflow::RequireLink(Event_, *this, "event"); }
 
 private:
     std::weak_ptr<GameCore::Event> Event_;
@@ -121,6 +124,11 @@ public:
 
     [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
     [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> get_Entrant() const { return Entrant_.lock(); }
+    /// The event, the entrant; the null-reference error when there is none.
+    [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const { return GameCore::Workflow::RequireLink(Event_, *this, "event"); }
+    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> RequireEntrant() const {
+        return GameCore::Workflow::RequireLink(Entrant_, *this, "entrant");
+    }
 
 private:
     std::weak_ptr<GameCore::Event> Event_;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "workflow/BorrowedLink.h"
 #include "workflow/WorkflowElement.h"
 
 namespace GameCore {
@@ -58,6 +59,11 @@ public:
 
     [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
     [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> get_Entrant() const { return Entrant_.lock(); }
+    /// The event, the entrant; the null-reference error when there is none.
+    [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const { return GameCore::Workflow::RequireLink(Event_, *this, "event"); }
+    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> RequireEntrant() const {
+        return GameCore::Workflow::RequireLink(Entrant_, *this, "entrant");
+    }
 
 private:
     std::weak_ptr<GameCore::Event> Event_;
