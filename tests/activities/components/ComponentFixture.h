@@ -17,10 +17,19 @@ namespace gamecore::testing {
 struct ComponentTest : GameplayTest {
     std::shared_ptr<GameCore::Event> event;
 
-    /// Loads the event record (with more attributes as JSON) and creates the event.
-    void MakeEvent(const std::string& extra = "", GameCore::ConnectionSupport connection = GameCore::ConnectionSupport::kConnectionOffline) {
-        Load(EventRecord("Tests.TestFlow", "Tests.NamedScoring", extra));
-        event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.test"), connection);
+    /// Loads an event record "events.c" (with more record fields, then more attributes, as
+    /// JSON) and its layout record "layouts.c" (starting at "locations.start", with more
+    /// attributes), and creates the event.
+    void MakeEvent(const std::string& eventAttributes = "", const std::string& layoutAttributes = "",
+                   GameCore::ConnectionSupport connection = GameCore::ConnectionSupport::kConnectionOffline,
+                   const std::string& eventFields = "") {
+        Load(nlohmann::json::parse(R"({"records": [ { "key": "events.c")" + eventFields + R"(, "attributes": [
+            { "key": "0x8b0aa26b", "type": "stringkey", "value": "Tests.TestFlow" },
+            { "key": "0x42791b7f", "type": "stringkey", "value": "Tests.NamedScoring" },
+            { "key": "0x7668d5a9", "type": "key", "value": "layouts.c" })" + eventAttributes + R"( ] },
+          { "key": "layouts.c", "attributes": [
+            { "key": "0xebcdc4ee", "type": "key", "value": "locations.start" })" + layoutAttributes + "] } ]}"));
+        event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.c"), connection);
     }
     /// A driver of the engine, joined to the opponent registry as the engine joins it.
     std::shared_ptr<GameCore::Opponent> Join(gchost::OpponentKind kind, int64_t persona, const std::string& name = "") {
@@ -38,15 +47,16 @@ struct ComponentTest : GameplayTest {
     static gchost::HostOpponent& Peer(const std::shared_ptr<GameCore::Opponent>& opponent) {
         return *World().gameplay.FindOpponent(opponent->get_InternalOpponent()->Pointer());
     }
-    /// Runs the element alone, as the one step of a sequence as a flow runs it, until the
-    /// instance's run queue is empty.
-    static std::shared_ptr<WorkflowInstance> RunAlone(const ElementPtr& element) {
+    /// Runs the elements, as the steps of a sequence as a flow runs them, until the instance's
+    /// run queue is empty.
+    static std::shared_ptr<WorkflowInstance> RunAlone(std::initializer_list<ElementPtr> elements) {
         auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
-        sequence->get_Children().push_back(element);
+        sequence->get_Children().assign(elements.begin(), elements.end());
         auto instance = StartInstance(sequence);
         instance->Run(0);
         return instance;
     }
+    static std::shared_ptr<WorkflowInstance> RunAlone(const ElementPtr& element) { return RunAlone({element}); }
     /// The trace lines that mention one of the texts, in order.
     static std::vector<std::string> LinesWith(std::initializer_list<std::string_view> texts) {
         std::vector<std::string> out;
