@@ -6,17 +6,10 @@
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Event.h"
 #include "gameplay/Opponent.h"
-#include "workflow/ActivityExecutionContext.h"
 
 namespace GameCore::Activities::Event::Components {
 
-void PlaceAtLocators::OnGetChildren(std::vector<Workflow::ElementPtr>& children) {
-    CreateWarps();
-    children.insert(children.end(), Warps.begin(), Warps.end());
-}
-
 void PlaceAtLocators::CreateWarps() {
-    Warps.clear();  // a run places the entrants of its own moment only
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     Data::Collection& layout = gamecore::components::LayoutOf(*event);
     for (const std::shared_ptr<EntrantInfo>& entrant : event->get_Entrants()) {
@@ -31,10 +24,6 @@ void PlaceAtLocators::CreateWarps() {
         warp->set_Vehicle(opponent->get_Vehicle());
         Warps.push_back(std::move(warp));
     }
-}
-
-void PlaceAtLocators::Execute(const Workflow::ContextPtr& context) {
-    for (const auto& warp : Warps) context->ScheduleActivity(warp);
 }
 
 void SetCameraBounds::Execute(const Workflow::ContextPtr&) {

@@ -5,29 +5,22 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "activities/components/Component.h"
 #include "activities/components/StartingGrid.h"
 
 namespace GameCore::Activities::Event::Components {
 
-/// When scheduled, makes one warp per entrant to locator (grid index, taken unsigned,
-/// modulo the number of locators); its run schedules them all and ends when the last has
-/// ended. Without locators no entrant moves. A run makes its own warps.
-class PlaceAtLocators : public Component {
+/// Warps every entrant to locator (grid index, taken unsigned, modulo the number of
+/// locators) of the event's layout; without locators no entrant moves.
+class PlaceAtLocators : public PlaceEntrants {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.PlaceAtLocators")
     static constexpr uint32_t kLocators = 0x785796c1;  // layout: array of keys
-    using Component::Component;
-    void OnGetChildren(std::vector<GameCore::Workflow::ElementPtr>& children) override;
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
-    [[nodiscard]] const std::vector<std::shared_ptr<GameCore::Activities::Components::WarpTo>>& get_Warps() const { return Warps; }
+    using PlaceEntrants::PlaceEntrants;
 
-private:
-    void CreateWarps();
-
-    std::vector<std::shared_ptr<GameCore::Activities::Components::WarpTo>> Warps;
+protected:
+    void CreateWarps() override;
 };
 
 /// Clears every camera bound; switched on, it then assigns the cylinder of the record that
