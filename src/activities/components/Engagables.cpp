@@ -1,5 +1,6 @@
 #include "activities/components/Engagables.h"
 
+#include "activities/components/Records.h"
 #include "core/Errors.h"
 #include "core/Trace.h"
 #include "engine/events/Hud.h"
@@ -7,7 +8,6 @@
 #include "engine/world/Cops.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/InternalInstance.h"
-#include "gameplay/Engine.h"
 #include "gameplay/EventRepository.h"
 #include "gameplay/Manager.h"
 #include "gameplay/Opponent.h"
@@ -51,9 +51,7 @@ EngagedEvent FindEngagedEvent(const std::weak_ptr<GameCore::Manager>& manager, u
     if (!player) return {};
     const uint32_t eventKey = EventKeyOf(instance);
     if (eventKey == 0) return {};
-    std::shared_ptr<Engine> engine = Engine::get_Instance();
-    std::shared_ptr<EventDefinition> definition =
-        gamecore::Deref(gamecore::Deref(engine.get(), step).get_EventRepository().get(), "the event catalogue").FindByCollectionKey(eventKey);
+    std::shared_ptr<EventDefinition> definition = gamecore::components::EngineCatalogue().FindByCollectionKey(eventKey);
     if (!definition) {
         gamecore::Trace("CS: {0}: the event catalogue defines no event 0x{1:x8}; the message is ignored", step, eventKey);
         return {};
@@ -94,10 +92,7 @@ void TeleportToTriggered::OnMessage(const std::shared_ptr<Messages::OnTeleportTo
 }
 
 void TeleportTo::Execute(const Workflow::ContextPtr&) {
-    std::shared_ptr<Engine> engine = Engine::get_Instance();
-    OpponentManager& drivers = gamecore::Deref(gamecore::Deref(engine.get(), "TeleportTo: the engine").get_OpponentManager().get(),
-                                               "the opponent registry");
-    std::shared_ptr<Opponents::LocalHumanOpponent> player = drivers.GetLocalHumanOpponent();
+    std::shared_ptr<Opponents::LocalHumanOpponent> player = gamecore::components::EngineOpponents().GetLocalHumanOpponent();
     if (!player) return;
     Vector position = gamecore::Deref(Position, "TeleportTo: the position").Get();
     Vector direction = gamecore::Deref(Direction, "TeleportTo: the direction").Get();

@@ -6,7 +6,6 @@
 #include "core/Trace.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/Vehicle.h"
-#include "gameplay/Engine.h"
 #include "gameplay/Opponent.h"
 #include "gameplay/OpponentManager.h"
 
@@ -20,10 +19,7 @@ void ResetToPoint::OnExecute(const Workflow::ContextPtr&) {
 
 void ResetToPoint::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>& message) {
     if (!Trigger || Trigger->GetCollection() != message->get_TriggerKey()) return;
-    std::shared_ptr<Engine> engine = Engine::get_Instance();
-    OpponentManager& drivers =
-        gamecore::Deref(gamecore::Deref(engine.get(), kFullName).get_OpponentManager().get(), "the opponent registry");
-    std::shared_ptr<Opponent> driver = drivers.FindByPersonaId(message->get_PersonaId());
+    std::shared_ptr<Opponent> driver = gamecore::components::EngineOpponents().FindByPersonaId(message->get_PersonaId());
     if (!driver) {
         gamecore::Trace("CS: {0}: no driver has the persona id {1}; the message is ignored", kFullName, message->get_PersonaId());
         return;
