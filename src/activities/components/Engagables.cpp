@@ -28,10 +28,15 @@ uint32_t EventKeyOf(const std::shared_ptr<InternalInstance>& instance) {
     if (instance->IsTypeOf(ObjType::kObjType_Event)) return instance->GetCollection();
     return 0;
 }
-}  // namespace
 
-namespace detail {
+/// The local player and the definition of the event that a trigger starts.
+struct EngagedEvent {
+    std::shared_ptr<Opponents::LocalHumanOpponent> player;
+    std::shared_ptr<EventDefinition> definition;
+};
 
+/// The event of the trigger for the driver, when the driver is the local player and the
+/// trigger leads to a defined event; `step` names the caller in trace lines.
 EngagedEvent FindEngagedEvent(const std::weak_ptr<GameCore::Manager>& manager, uint32_t triggerKey, int64_t personaId,
                               const char* step) {
     std::shared_ptr<InstanceCatalog> catalog = InstanceCatalog::Get();
@@ -59,13 +64,13 @@ EngagedEvent FindEngagedEvent(const std::weak_ptr<GameCore::Manager>& manager, u
     return {std::move(player), std::move(definition)};
 }
 
-}  // namespace detail
+}  // namespace
 
 void EnterEngagableTriggered::OnExecute(const Workflow::ContextPtr&) {}
 
 void EnterEngagableTriggered::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>& message) {
     if (Cops::IsPursuitActive()) return;
-    detail::EngagedEvent engaged = detail::FindEngagedEvent(Manager_, message->get_TriggerKey(), message->get_PersonaId(), kFullName);
+    EngagedEvent engaged = FindEngagedEvent(Manager_, message->get_TriggerKey(), message->get_PersonaId(), kFullName);
     if (!engaged.definition) return;
     gamecore::Deref(engaged.player->get_Hud().get(), "the local player's HUD").OnEnterEngagable(engaged.definition->get_EventId());
     Cops::SetPursuitBlockingFlag(kEngageBlock);
@@ -74,7 +79,7 @@ void EnterEngagableTriggered::OnMessage(const std::shared_ptr<Messages::OnTrigge
 void ExitEngagableTriggered::OnExecute(const Workflow::ContextPtr&) {}
 
 void ExitEngagableTriggered::OnMessage(const std::shared_ptr<Messages::OnTriggerExit>& message) {
-    detail::EngagedEvent engaged = detail::FindEngagedEvent(Manager_, message->get_TriggerKey(), message->get_PersonaId(), kFullName);
+    EngagedEvent engaged = FindEngagedEvent(Manager_, message->get_TriggerKey(), message->get_PersonaId(), kFullName);
     if (!engaged.definition) return;
     gamecore::Deref(engaged.player->get_Hud().get(), "the local player's HUD").OnExitEngagable(engaged.definition->get_EventId());
     Cops::ClearPursuitBlockingFlag(kEngageBlock);

@@ -21,26 +21,10 @@ namespace UMath {
 class Vector3;
 }
 namespace GameCore {
-class EventDefinition;
 class Manager;
-namespace Opponents {
-class LocalHumanOpponent;
 }
-}  // namespace GameCore
 
 namespace GameCore::Activities::Components {
-
-namespace detail {
-/// The local player and the definition of the event that a trigger starts.
-struct EngagedEvent {
-    std::shared_ptr<GameCore::Opponents::LocalHumanOpponent> player;
-    std::shared_ptr<GameCore::EventDefinition> definition;
-};
-/// The event of the trigger for the driver, when the driver is the local player and the
-/// trigger leads to a defined event; `step` names the caller in trace lines.
-EngagedEvent FindEngagedEvent(const std::weak_ptr<GameCore::Manager>& manager, uint32_t triggerKey, int64_t personaId,
-                              const char* step);
-}  // namespace detail
 
 /// The local player's car enters an engagable while no pursuit runs: the HUD shows the
 /// event's id and new pursuits are blocked (kPursuitBlockingFlag_OnEngageTrigger). Never
