@@ -89,7 +89,17 @@ TEST_F(RoutingTest, ARoutePointReadsItsRecordAtEveryCall) {
     std::shared_ptr<GameCore::Math::Vector3> direction = point.get_Direction();
     EXPECT_FLOAT_EQ(direction->get_z(), 1.0f) << "a record without a heading faces heading 0";
     EXPECT_THROW(GameCore::RoutePoint(nullptr), gamecore::ArgumentNullError);
-    EXPECT_THROW(CreateEvent(77, "events.sprint")->AddRoutePoint(nullptr), gamecore::ArgumentNullError);
+    event = CreateEvent(77, "events.sprint");
+    auto addRoutePoint = module->Entry<void (*)(void*, void*)>("GameCore.Event", "AddRoutePoint(GameCore.RoutePoint)");
+    void* eventHandle = State().handles.Add(event);
+    void* pointHandle = State().handles.Add(std::make_shared<GameCore::RoutePoint>(std::make_shared<GameCore::Data::Collection>(Key("checkpoints.a"))));
+    addRoutePoint(eventHandle, pointHandle);
+    addRoutePoint(eventHandle, nullptr);  // refused: the route holds no null point
+    ASSERT_EQ(event->get_Route().size(), 1u);
+    EXPECT_EQ(event->get_Route()[0]->get_Key(), Key("checkpoints.a"));
+    EXPECT_NE(Console().lines.back().find("AddRoutePoint(GameCore.RoutePoint) failed: System.ArgumentNullException"), std::string::npos);
+    module->Release(pointHandle);
+    module->Release(eventHandle);
 }
 
 TEST_F(RoutingTest, APointToPointRouteTakesItsTargetInWhateverOrderTheOthersWerePassed) {
