@@ -19,11 +19,6 @@
 #include "workflow/BorrowedLink.h"
 #include "workflow/WorkflowElement.h"
 
-namespace GameCore {
-class Event;
-class EntrantInfo;
-}  // namespace GameCore
-
 namespace GameCore::Workflow::Activities {
 
 template <typename T>
@@ -90,21 +85,14 @@ private:
 namespace GameCore::Activities::Event {
 
 template <typename T>
-class MessageHandler : public GameCore::Workflow::Activities::MessageHandler<T> {
+class MessageHandler : public GameCore::Workflow::EventLinked<GameCore::Workflow::Activities::MessageHandler<T>> {
 public:
     static constexpr auto kFullNameText =
         gamecore::JoinNames("GameCore.Activities.Event.MessageHandler<", T::kFullName, ">");
     [[nodiscard]] const char* FullTypeName() const override { return kFullNameText.data(); }
 
     MessageHandler(const std::shared_ptr<GameCore::Event>& event, uint32_t port)
-        : GameCore::Workflow::Activities::MessageHandler<T>(port), Event_(event) {}
-
-    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
-    /// The event; the null-reference error when there is none.
-    [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const { return GameCore::Workflow::RequireLink(Event_, *this, "event"); }
-
-private:
-    std::weak_ptr<GameCore::Event> Event_;
+        : GameCore::Workflow::EventLinked<GameCore::Workflow::Activities::MessageHandler<T>>(event, port) {}
 };
 
 }  // namespace GameCore::Activities::Event
@@ -112,7 +100,7 @@ private:
 namespace GameCore::Activities::Entrant {
 
 template <typename T>
-class MessageHandler : public GameCore::Workflow::Activities::MessageHandler<T> {
+class MessageHandler : public GameCore::Workflow::EntrantLinked<GameCore::Workflow::Activities::MessageHandler<T>> {
 public:
     static constexpr auto kFullNameText =
         gamecore::JoinNames("GameCore.Activities.Entrant.MessageHandler<", T::kFullName, ">");
@@ -120,19 +108,7 @@ public:
 
     MessageHandler(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
                    uint32_t port)
-        : GameCore::Workflow::Activities::MessageHandler<T>(port), Event_(event), Entrant_(entrant) {}
-
-    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
-    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> get_Entrant() const { return Entrant_.lock(); }
-    /// The event, the entrant; the null-reference error when there is none.
-    [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const { return GameCore::Workflow::RequireLink(Event_, *this, "event"); }
-    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> RequireEntrant() const {
-        return GameCore::Workflow::RequireLink(Entrant_, *this, "entrant");
-    }
-
-private:
-    std::weak_ptr<GameCore::Event> Event_;
-    std::weak_ptr<GameCore::EntrantInfo> Entrant_;
+        : GameCore::Workflow::EntrantLinked<GameCore::Workflow::Activities::MessageHandler<T>>(event, entrant, port) {}
 };
 
 }  // namespace GameCore::Activities::Entrant
