@@ -163,6 +163,52 @@ bool WriteSimple(GcPrintWCharArrayFn print, const TraceFormat& format, const For
 }
 }  // namespace
 
+namespace {
+/// Makes the line of a simple format whose placeholders all name the one argument, of text
+/// `text`, into `kept`; false (and `kept` empty) when the format is not of that kind.
+bool MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) {
+    kept.chars.clear();
+    if (!format.Simple()) return false;
+    for (size_t i = 0; i < format.PartCount(); ++i) {
+        const TraceFormat::Part& part = format.PartAt(i);
+        if (part.arg > 0) {
+            kept.chars.clear();
+            return false;
+        }
+        const std::string_view piece = part.arg < 0 ? format.Text().substr(part.start, part.length) : text;
+        const size_t at = kept.chars.size();
+        kept.chars.resize(at + piece.size());
+        Widen(piece.data(), piece.size(), kept.chars.data() + at);
+    }
+    return true;
+}
+}  // namespace
+
+void TraceKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
+    if (HostGone()) return;
+    GcPrintWCharArrayFn print = Console();
+    if (print == nullptr) return;
+    const char* const key = format.Text().data();
+    if (kept.format != key) {
+        // An object whose text is not kept (it may change) keeps no line either.
+        kept.format = nullptr;
+        const std::string_view text = object.KeptText();
+        try {
+            if (!text.empty() && MakeKept(format, text, kept)) kept.format = key;
+        } catch (...) {
+            kept.chars.clear();
+        }
+        if (kept.format != key) {
+            const FormatArg arg(&object);
+            TraceArgs(format, &arg, 1);
+            return;
+        }
+    }
+    const uint16_t lineFeed = u'\n';
+    Print(print, kept.chars.data(), kept.chars.size());
+    Print(print, &lineFeed, 1);
+}
+
 void TraceArgs(const TraceFormat& format, const FormatArg* args, size_t count) noexcept {
     if (HostGone()) return;
     GcPrintWCharArrayFn print = Console();

@@ -60,14 +60,14 @@ Bookmark::Bookmark(gamecore::NullableString name, BookmarkCallback callback, Boo
 
 Bookmark::~Bookmark() = default;
 
-ContextPtr Bookmark::get_Owner() const { return std::static_pointer_cast<ActivityExecutionContext>(Owner.lock()); }
+ContextPtr Bookmark::get_Owner() const { return Owner.lock(); }
 
 void Bookmark::Reuse(const gamecore::NullableString& name, const BookmarkCallback& callback, BookmarkOptions options,
                      ActivityExecutionContext* owner) {
     Name = name;
     Options = options;
     Callback = callback;
-    Owner = owner->weak_from_this();
+    Owner = owner->Self;
     Listener = owner;
 }
 
@@ -96,16 +96,47 @@ void Bookmark::OnClosed() {
 
 // ---- ActivityExecutionContext ----
 
-ActivityExecutionContext::ActivityExecutionContext(const std::shared_ptr<WorkflowInstance>& instance,
-                                                   ElementPtr element) {
-    Reuse(instance.get(), instance, element);
+ActivityExecutionContext::~ActivityExecutionContext() {
+    Recycle();
+    Self.Forget();  // it counted nothing
 }
 
-ActivityExecutionContext::~ActivityExecutionContext() { Recycle(); }
+ActivityExecutionContext* ActivityExecutionContext::Allocate() {
+#if GAMECORE_RECYCLE
+    auto& free = gamecore::detail::FreeObjects<ActivityExecutionContext>();
+    if (!free.empty()) {
+        ActivityExecutionContext* context = free.back();
+        free.pop_back();
+        return context;
+    }
+#endif
+    return new ActivityExecutionContext();
+}
+
+void ActivityExecutionContext::Free(ActivityExecutionContext* context) noexcept {
+#if GAMECORE_RECYCLE
+    try {
+        gamecore::detail::FreeObjects<ActivityExecutionContext>().push_back(context);
+        return;
+    } catch (...) {
+    }
+#endif
+    delete context;
+}
+
+void ActivityExecutionContext::Released() noexcept {
+    Recycling = true;
+    Recycle();  // may let go of weak references to this context: the memory stays meanwhile
+    Recycling = false;
+    if (WeakRefs == 0) Free(this);
+}
 
 ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstance>& instance,
                                             const ElementPtr& element) {
-    return gamecore::Recycler<ActivityExecutionContext>::Make(instance.get(), instance, element);
+    ActivityExecutionContext* context = Allocate();
+    ContextPtr made(context);
+    context->Reuse(instance.get(), instance, element);  // an error releases it again
+    return made;
 }
 
 void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const std::weak_ptr<WorkflowInstance>& alive,
@@ -136,16 +167,6 @@ void ActivityExecutionContext::Recycle() {
     InstanceAlive.reset();
     HasParent = false;
     Kept = false;
-}
-
-void ActivityExecutionContext::Hold() {
-    if (Holds++ == 0 && !Self) Self = std::static_pointer_cast<ActivityExecutionContext>(shared_from_this());
-}
-
-void ActivityExecutionContext::Release() {
-    if (--Holds == 0) {
-        ContextPtr last = std::move(Self);  // may be the last reference
-    }
 }
 
 void ActivityExecutionContext::set_Status(ActivityExecutionStatus status) {
@@ -179,7 +200,7 @@ void ActivityExecutionContext::Run() {
     try {
         if (Status == ActivityExecutionStatus::Initialized) {
             SetStatus(ActivityExecutionStatus::Executing);
-            gamecore::Trace("CS: Executing activity {0}", Element);
+            Element->TraceExecuting();
             Element->Execute(Self);
         }
         if (CanClose()) Close();
@@ -206,10 +227,15 @@ void ActivityExecutionContext::Close() {
 void ActivityExecutionContext::ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback) {
     if (!element) return;
     if (InstanceAlive.expired()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
-    ContextPtr made = gamecore::Recycler<ActivityExecutionContext>::Make(Instance, InstanceAlive, element);
-    ActivityExecutionContext* child = made.get();
-    child->Self = std::move(made);
+    ActivityExecutionContext* child = Allocate();
     child->Holds = 2;  // its parent's and the run queue's
+    try {
+        child->Reuse(Instance, InstanceAlive, element);
+    } catch (...) {
+        child->Holds = 1;
+        child->Release();
+        throw;
+    }
     child->Parent = this;
     child->HasParent = true;
     Completion = callback;
@@ -358,5 +384,15 @@ std::shared_ptr<Bookmark> ActivityExecutionContext::BookmarkClosed(Bookmark& boo
     if (CanClose()) Close();
     return taken;
 }
+
+namespace detail {
+void RetainContext(ActivityExecutionContext* context) noexcept { context->Hold(); }
+void ReleaseContext(ActivityExecutionContext* context) noexcept { context->Release(); }
+void RetainContextWeakly(ActivityExecutionContext* context) noexcept { ++context->WeakRefs; }
+void ReleaseContextWeakly(ActivityExecutionContext* context) noexcept {
+    if (--context->WeakRefs == 0 && context->Holds == 0 && !context->Recycling) ActivityExecutionContext::Free(context);
+}
+bool ContextAlive(const ActivityExecutionContext* context) noexcept { return context != nullptr && context->Holds != 0; }
+}  // namespace detail
 
 }  // namespace GameCore::Workflow

@@ -11,11 +11,13 @@
 //     reach it; a stop of the instance cancels those children;
 //   - itself, for the duration of any of its own operations, since its parent may let go
 //     of it in the reaction to a status change.
-// These holds are counted in the context: while any is held, the context keeps a shared
-// reference to itself (`Self`), which it hands to elements, callbacks and listeners. Links
-// up the tree (a child's parent, a bookmark's owner) and down it (Children, the run queue)
-// are plain addresses, valid under the rule; a context that goes clears the links that
-// point at it. Anyone else may keep a context with a shared reference of their own.
+// These holds are counted in the context, together with every ContextPtr that refers to it
+// (anyone else may keep a context that way); the context hands out a reference to itself
+// (`Self`) that counts nothing, and whoever copies it holds the context. When the count
+// falls to zero the context lets go of everything it refers to and is released (a
+// ContextWeakPtr then finds it gone). Links up the tree (a child's parent, a bookmark's
+// owner) and down it (Children, the run queue) are plain addresses, valid under the rule;
+// a context that goes clears the links that point at it.
 //
 // A context tells its parent of every status change first (the parent is, by construction,
 // the first listener of StatusChanged, from the scheduling until the child ends), then
@@ -23,8 +25,9 @@
 // tells its owner first, then raises Closed. Events follow the one raise rule of
 // core/Delegate.h.
 //
-// Contexts and bookmarks are reused (core/Recycler.h): their lists keep their capacity from
-// one run to the next.
+// Contexts and bookmarks are reused (a released context waits in a free list, bookmarks go
+// through core/Recycler.h): their lists keep their capacity from one run to the next. Under
+// AddressSanitizer every context is new and deleted, so that a use after release shows.
 
 #include <exception>
 #include <memory>
@@ -69,7 +72,7 @@ private:
     gamecore::NullableString Name;
     BookmarkOptions Options = BookmarkOptions::SingleResume;
     BookmarkCallback Callback;
-    std::weak_ptr<gamecore::Object> Owner;         // the owning context, until the bookmark closes
+    ContextWeakPtr Owner;                          // the owning context, until the bookmark closes
     ActivityExecutionContext* Listener = nullptr;  // the owner, when it made the bookmark
 };
 
@@ -129,10 +132,8 @@ class ActivityExecutionContext final : public gamecore::Object {
 public:
     GC_CLASS_NAME("GameCore.Workflow.ActivityExecutionContext")
 
-    /// Stores instance and element and collects the element's declared children.
-    ActivityExecutionContext(const std::shared_ptr<WorkflowInstance>& instance, ElementPtr element);
     ~ActivityExecutionContext() override;
-    /// The same as the constructor, reusing a released context.
+    /// A context of the instance for the element, which declares its children here.
     static ContextPtr Create(const std::shared_ptr<WorkflowInstance>& instance, const ElementPtr& element);
 
     /// Runs the element (only from Initialized), then tries to close; any error faults
@@ -177,7 +178,11 @@ private:
     friend class WorkflowInstance;
     friend class Bookmark;
     friend class detail::HeldChildren;
-    friend class gamecore::Recycler<ActivityExecutionContext>;
+    friend void detail::RetainContext(ActivityExecutionContext*) noexcept;
+    friend void detail::ReleaseContext(ActivityExecutionContext*) noexcept;
+    friend void detail::RetainContextWeakly(ActivityExecutionContext*) noexcept;
+    friend void detail::ReleaseContextWeakly(ActivityExecutionContext*) noexcept;
+    friend bool detail::ContextAlive(const ActivityExecutionContext*) noexcept;
     /// Holds this context for the duration of a scope.
     class Scope {
     public:
@@ -190,14 +195,21 @@ private:
         ActivityExecutionContext& context_;
     };
 
-    ActivityExecutionContext() = default;
+    ActivityExecutionContext() : Self(this, ContextPtr::Borrow{}) {}
+    /// A released context to reuse, or a new one; its counts are zero.
+    static ActivityExecutionContext* Allocate();
+    /// Gives back a context whose counts have fallen to zero.
+    static void Free(ActivityExecutionContext* context) noexcept;
     void Reuse(WorkflowInstance* instance, const std::weak_ptr<WorkflowInstance>& alive, const ElementPtr& element);
     void Recycle();
 
-    void Hold();
-    /// Lets go of one hold; the last one may release the context, so nothing of it is used
+    void Hold() { ++Holds; }
+    /// Lets go of one hold; the last one releases the context, so nothing of it is used
     /// after this call.
-    void Release();
+    void Release() {
+        if (--Holds == 0) Released();
+    }
+    void Released() noexcept;
     /// Runs a context taken from the run queue, whose queue hold this call then lets go.
     void ExecuteQueued();
     void Run();
@@ -221,8 +233,10 @@ private:
     }
     void ChangeKept();
 
-    ContextPtr Self;     // set while Holds is above 0
-    uint32_t Holds = 0;  // see the rule above
+    ContextPtr Self;           // this context, counting nothing (see the rule above)
+    uint32_t Holds = 0;        // see the rule above
+    uint32_t WeakRefs = 0;     // ContextWeakPtr references; the memory stays while any remains
+    bool Recycling = false;    // letting go of what it refers to
     bool Kept = false;   // ended with children still running
     bool HasParent = false;  // false for a root context
     ActivityExecutionContext* Parent = nullptr;  // while this context runs

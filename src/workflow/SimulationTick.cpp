@@ -30,11 +30,14 @@ void SimulationTick::Abandon() {
 }
 
 void SimulationTick::TickIfDue(float elapsed) {
-    if (get_TimeUntilNextTick() <= 0.0f) {  // a value that is not a number never ticks
+    // The accessors are plain: a value read is read again only after Tick may have moved it.
+    float left = get_TimeUntilNextTick();
+    if (left <= 0.0f) {  // a value that is not a number never ticks
         Tick(elapsed);
         set_TimeUntilNextTick(get_Period() + get_TimeUntilNextTick());
+        left = get_TimeUntilNextTick();
     }
-    set_TimeUntilNextTick(get_TimeUntilNextTick() - elapsed);
+    set_TimeUntilNextTick(left - elapsed);
 }
 
 void SimulationTick::TickAll(float elapsed) {

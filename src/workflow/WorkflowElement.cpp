@@ -18,7 +18,9 @@ std::string ToString(ActivityExecutionStatus status) {
     return std::to_string(static_cast<int32_t>(status));
 }
 
-void WorkflowElement::Close() { gamecore::Trace("CS: Closing activity {0}", this); }
+void WorkflowElement::Close() { gamecore::TraceKept("CS: Closing activity {0}", *this, ClosingLine); }
+
+void WorkflowElement::TraceExecuting() const { gamecore::TraceKept("CS: Executing activity {0}", *this, ExecutingLine); }
 
 std::string_view WorkflowElement::KeptText() const {
     if (!HasText) {
