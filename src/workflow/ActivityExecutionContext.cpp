@@ -36,10 +36,6 @@ private:
 }  // namespace detail
 
 namespace {
-bool IsEnd(ActivityExecutionStatus status) {
-    return status == ActivityExecutionStatus::Closed || status == ActivityExecutionStatus::Canceled ||
-           status == ActivityExecutionStatus::Faulted;
-}
 
 template <typename T, typename U>
 void EraseFirst(std::vector<T>& list, const U* value) {
@@ -101,12 +97,19 @@ ActivityExecutionContext::~ActivityExecutionContext() {
     Self.Forget();  // it counted nothing
 }
 
+namespace {
+#if GAMECORE_RECYCLE
+// The released contexts, linked through their NextFree. Memory, not module state: it lives
+// as long as the process (a context may be released after its module state has gone).
+ActivityExecutionContext* g_freeContexts = nullptr;
+#endif
+}  // namespace
+
 ActivityExecutionContext* ActivityExecutionContext::Allocate() {
 #if GAMECORE_RECYCLE
-    auto& free = gamecore::detail::FreeObjects<ActivityExecutionContext>();
-    if (!free.empty()) {
-        ActivityExecutionContext* context = free.back();
-        free.pop_back();
+    if (ActivityExecutionContext* context = g_freeContexts) {
+        g_freeContexts = context->NextFree;
+        context->NextFree = nullptr;
         return context;
     }
 #endif
@@ -115,13 +118,11 @@ ActivityExecutionContext* ActivityExecutionContext::Allocate() {
 
 void ActivityExecutionContext::Free(ActivityExecutionContext* context) noexcept {
 #if GAMECORE_RECYCLE
-    try {
-        gamecore::detail::FreeObjects<ActivityExecutionContext>().push_back(context);
-        return;
-    } catch (...) {
-    }
-#endif
+    context->NextFree = g_freeContexts;
+    g_freeContexts = context;
+#else
     delete context;
+#endif
 }
 
 void ActivityExecutionContext::Released() noexcept {
@@ -135,16 +136,33 @@ ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstan
                                             const ElementPtr& element) {
     ActivityExecutionContext* context = Allocate();
     ContextPtr made(context);
-    context->Reuse(instance.get(), instance, element);  // an error releases it again
+    context->Reuse(instance.get(), element);  // an error releases it again
     return made;
 }
 
-void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const std::weak_ptr<WorkflowInstance>& alive,
-                                     const ElementPtr& element) {
+void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const ElementPtr& element) {
     Instance = instance;
-    InstanceAlive = alive;
+    InstanceNext = instance->Contexts;
+    if (InstanceNext != nullptr) InstanceNext->InstancePrev = this;
+    instance->Contexts = this;
     Element = element;
     gamecore::Deref(Element, "ActivityExecutionContext element").OnGetChildren(Pending.Refill());
+}
+
+bool ActivityExecutionContext::InstanceGone() const { return Instance == nullptr || Instance->Destroying; }
+
+std::shared_ptr<WorkflowInstance> ActivityExecutionContext::get_Instance() const {
+    if (InstanceGone()) return nullptr;
+    return std::static_pointer_cast<WorkflowInstance>(Instance->weak_from_this().lock());
+}
+
+void ActivityExecutionContext::ForgetInstance() {
+    if (InstancePrev != nullptr) InstancePrev->InstanceNext = InstanceNext;
+    else if (Instance != nullptr && Instance->Contexts == this) Instance->Contexts = InstanceNext;
+    if (InstanceNext != nullptr) InstanceNext->InstancePrev = InstancePrev;
+    InstancePrev = nullptr;
+    InstanceNext = nullptr;
+    Instance = nullptr;
 }
 
 void ActivityExecutionContext::Recycle() {
@@ -163,8 +181,7 @@ void ActivityExecutionContext::Recycle() {
     if (!Faulted.Empty()) Faulted.Clear();
     Status = ActivityExecutionStatus::Initialized;
     Parent = nullptr;
-    Instance = nullptr;
-    InstanceAlive.reset();
+    ForgetInstance();
     HasParent = false;
     Kept = false;
 }
@@ -226,11 +243,11 @@ void ActivityExecutionContext::Close() {
 
 void ActivityExecutionContext::ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback) {
     if (!element) return;
-    if (InstanceAlive.expired()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
+    if (InstanceGone()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
     ActivityExecutionContext* child = Allocate();
     child->Holds = 2;  // its parent's and the run queue's
     try {
-        child->Reuse(Instance, InstanceAlive, element);
+        child->Reuse(Instance, element);
     } catch (...) {
         child->Holds = 1;
         child->Release();
@@ -320,7 +337,7 @@ void ActivityExecutionContext::GiveUpWaits(ActivityExecutionStatus before) {
 
 void ActivityExecutionContext::ChangeKept() {
     Kept = !Kept;
-    const bool instanceAlive = !InstanceAlive.expired();
+    const bool instanceAlive = !InstanceGone();
     if (Kept) {
         Hold();
         if (instanceAlive) Instance->Kept.push_back(this);

@@ -164,12 +164,22 @@ public:
     /// The reaction to the close of one of this context's bookmarks.
     void OnBookmarkClosed(const std::shared_ptr<Bookmark>& bookmark);
 
-    [[nodiscard]] std::shared_ptr<WorkflowInstance> get_Instance() const { return InstanceAlive.lock(); }
+    /// The instance, or null once it has gone.
+    [[nodiscard]] std::shared_ptr<WorkflowInstance> get_Instance() const;
     [[nodiscard]] const ElementPtr& get_Element() const { return Element; }
     [[nodiscard]] const PendingChildren& get_Pending() const { return Pending; }
     [[nodiscard]] const std::vector<std::shared_ptr<Bookmark>>& get_Bookmarks() const { return Bookmarks; }
     [[nodiscard]] const std::vector<ActivityExecutionContext*>& get_Children() const { return Children; }
     [[nodiscard]] const CompletionCallback& get_Completion() const { return Completion; }
+
+    /// Closed, Canceled and Faulted end a run.
+    [[nodiscard]] static constexpr bool IsEnd(ActivityExecutionStatus status) {
+        constexpr uint32_t ends = 1u << static_cast<int32_t>(ActivityExecutionStatus::Closed) |
+                                  1u << static_cast<int32_t>(ActivityExecutionStatus::Canceled) |
+                                  1u << static_cast<int32_t>(ActivityExecutionStatus::Faulted);
+        const auto value = static_cast<uint32_t>(status);
+        return value < 32 && ((ends >> value) & 1u) != 0;
+    }
 
     gamecore::Handlers<const ContextPtr&, ActivityExecutionStatus> StatusChanged;
     gamecore::Handlers<const ContextPtr&, const std::exception&, const ElementPtr&> Faulted;
@@ -200,7 +210,7 @@ private:
     static ActivityExecutionContext* Allocate();
     /// Gives back a context whose counts have fallen to zero.
     static void Free(ActivityExecutionContext* context) noexcept;
-    void Reuse(WorkflowInstance* instance, const std::weak_ptr<WorkflowInstance>& alive, const ElementPtr& element);
+    void Reuse(WorkflowInstance* instance, const ElementPtr& element);
     void Recycle();
 
     void Hold() { ++Holds; }
@@ -223,25 +233,30 @@ private:
     [[nodiscard]] bool CanClose() const {
         return Pending.empty() && Bookmarks.empty() && Status == ActivityExecutionStatus::Executing;
     }
-    [[nodiscard]] bool HasEnded() const {
-        return Status == ActivityExecutionStatus::Closed || Status == ActivityExecutionStatus::Canceled ||
-               Status == ActivityExecutionStatus::Faulted;
-    }
+    [[nodiscard]] bool HasEnded() const { return IsEnd(Status); }
     /// Applies the rule for an ended context with children still running.
     void UpdateKept() {
         if ((HasEnded() && !Children.empty()) != Kept) ChangeKept();
     }
     void ChangeKept();
+    /// Whether the instance has gone (or is going).
+    [[nodiscard]] bool InstanceGone() const;
+    /// Leaves the instance's list of contexts.
+    void ForgetInstance();
 
     ContextPtr Self;           // this context, counting nothing (see the rule above)
     uint32_t Holds = 0;        // see the rule above
     uint32_t WeakRefs = 0;     // ContextWeakPtr references; the memory stays while any remains
     bool Recycling = false;    // letting go of what it refers to
+    ActivityExecutionContext* NextFree = nullptr;  // while released: the next one in the free list
     bool Kept = false;   // ended with children still running
     bool HasParent = false;  // false for a root context
     ActivityExecutionContext* Parent = nullptr;  // while this context runs
-    WorkflowInstance* Instance = nullptr;        // valid while InstanceAlive has not expired
-    std::weak_ptr<WorkflowInstance> InstanceAlive;
+    // The instance, listed with the other contexts of that instance (see WorkflowInstance):
+    // an instance that goes forgets its contexts, and a released context leaves the list.
+    WorkflowInstance* Instance = nullptr;
+    ActivityExecutionContext* InstancePrev = nullptr;
+    ActivityExecutionContext* InstanceNext = nullptr;
     ElementPtr Element;
     PendingChildren Pending;
     std::vector<std::shared_ptr<Bookmark>> Bookmarks;

@@ -43,7 +43,7 @@ void SimulationTick::TickIfDue(float elapsed) {
 void SimulationTick::TickAll(float elapsed) {
     // The elements running when the pass begins, in order; one closed during the pass is
     // still ticked in it, one started during it waits for the next.
-    Active().Raise(elapsed);
+    Active().RaiseEach<&SimulationTick::TickIfDue, SimulationTick>(elapsed);
 }
 
 }  // namespace GameCore::Workflow::Activities
