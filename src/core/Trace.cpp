@@ -182,28 +182,33 @@ bool MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) 
     }
     return true;
 }
+
+/// The first line of an object with a format (or a line that cannot be kept): the line is
+/// kept when it can be, and written.
+[[gnu::noinline]] void TraceFirstKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
+    if (HostGone() || Console() == nullptr) return;  // nothing is formatted without a console
+    // An object whose text is not kept (it may change) keeps no line either.
+    kept.format = nullptr;
+    try {
+        const std::string_view text = object.KeptText();
+        if (!text.empty() && MakeKept(format, text, kept)) {
+            kept.format = format.Text().data();
+            TraceKept(format, object, kept);
+            return;
+        }
+    } catch (...) {
+        kept.chars.clear();
+    }
+    const FormatArg arg(&object);
+    TraceArgs(format, &arg, 1);
+}
 }  // namespace
 
 void TraceKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
+    if (kept.format != format.Text().data()) return TraceFirstKept(format, object, kept);
     if (HostGone()) return;
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;
-    const char* const key = format.Text().data();
-    if (kept.format != key) {
-        // An object whose text is not kept (it may change) keeps no line either.
-        kept.format = nullptr;
-        const std::string_view text = object.KeptText();
-        try {
-            if (!text.empty() && MakeKept(format, text, kept)) kept.format = key;
-        } catch (...) {
-            kept.chars.clear();
-        }
-        if (kept.format != key) {
-            const FormatArg arg(&object);
-            TraceArgs(format, &arg, 1);
-            return;
-        }
-    }
     const uint16_t lineFeed = u'\n';
     Print(print, kept.chars.data(), kept.chars.size());
     Print(print, &lineFeed, 1);

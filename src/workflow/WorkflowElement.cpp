@@ -18,9 +18,14 @@ std::string ToString(ActivityExecutionStatus status) {
     return std::to_string(static_cast<int32_t>(status));
 }
 
-void WorkflowElement::Close() { gamecore::TraceKept("CS: Closing activity {0}", *this, ClosingLine); }
+namespace {
+constexpr gamecore::TraceFormat kClosing("CS: Closing activity {0}");
+constexpr gamecore::TraceFormat kExecuting("CS: Executing activity {0}");
+}  // namespace
 
-void WorkflowElement::TraceExecuting() const { gamecore::TraceKept("CS: Executing activity {0}", *this, ExecutingLine); }
+void WorkflowElement::Close() { gamecore::TraceKept(kClosing, *this, ClosingLine); }
+
+void WorkflowElement::TraceExecuting() const { gamecore::TraceKept(kExecuting, *this, ExecutingLine); }
 
 std::string_view WorkflowElement::KeptText() const {
     if (!HasText) {
