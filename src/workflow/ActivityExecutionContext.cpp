@@ -140,7 +140,7 @@ ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstan
     return made;
 }
 
-void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const ElementPtr& element) {
+[[gnu::always_inline]] inline void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const ElementPtr& element) {
     Instance = instance;
     InstanceNext = instance->Contexts;
     if (InstanceNext != nullptr) InstanceNext->InstancePrev = this;
@@ -165,7 +165,7 @@ void ActivityExecutionContext::ForgetInstance() {
     Instance = nullptr;
 }
 
-void ActivityExecutionContext::Recycle() {
+[[gnu::always_inline]] inline void ActivityExecutionContext::Recycle() {
     // The links that point at this context go first.
     for (ActivityExecutionContext* child : Children) {
         child->Parent = nullptr;
@@ -363,7 +363,7 @@ void ActivityExecutionContext::OnFaulted(const std::exception& error, const Elem
     Faulted.Raise(Self, error, element);
 }
 
-void ActivityExecutionContext::Unlink(ActivityExecutionContext& child) {
+[[gnu::always_inline]] inline void ActivityExecutionContext::Unlink(ActivityExecutionContext& child) {
     EraseFirst(Children, &child);
     Pending.EraseFirst(child.Element.get());
     if (child.Parent == this) {
