@@ -60,6 +60,20 @@ public:
     using Entry = DelegateEntry<Args...>;
 
     Delegate() = default;
+    Delegate(const Delegate&) = default;
+    Delegate(Delegate&&) noexcept = default;
+    Delegate& operator=(Delegate&&) noexcept = default;
+    Delegate& operator=(const Delegate& other) {
+        if (!many_ && !other.many_ && !single_.keep && !other.single_.keep) {
+            single_.target = other.single_.target;  // one entry by address, or none: no count to keep
+            single_.method = other.single_.method;
+            single_.invoke = other.single_.invoke;
+        } else if (this != &other) {
+            single_ = other.single_;
+            many_ = other.many_;
+        }
+        return *this;
+    }
 
     /// An entry calling `Method` on `target` (virtual calls reach the most-derived
     /// override); the entry keeps the target alive.
@@ -93,7 +107,7 @@ public:
         return value;
     }
 
-    [[nodiscard]] bool IsNull() const { return Count() == 0; }
+    [[nodiscard]] bool IsNull() const { return !many_ && single_.invoke == nullptr; }  // a list has two or more
     explicit operator bool() const { return !IsNull(); }
     [[nodiscard]] size_t Count() const { return many_ ? many_->size() : (single_.invoke ? 1 : 0); }
     /// Entry i, in order of addition.

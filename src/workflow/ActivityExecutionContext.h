@@ -236,7 +236,7 @@ private:
     [[nodiscard]] bool HasEnded() const { return IsEnd(Status); }
     /// Applies the rule for an ended context with children still running.
     void UpdateKept() {
-        if ((HasEnded() && !Children.empty()) != Kept) ChangeKept();
+        if ((!Children.empty() && HasEnded()) != Kept) ChangeKept();
     }
     void ChangeKept();
     /// Whether the instance has gone (or is going).
