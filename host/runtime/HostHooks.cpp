@@ -38,10 +38,8 @@ void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
     // The game-server stand-in: its reply delay, reward settings and scripted notices.
     std::ifstream file(path, std::ios::binary);
     nlohmann::json scenario = nlohmann::json::parse(file, nullptr, false);
-    if (scenario.is_object() && scenario.contains("server")) {
-        TheWorld().server.Configure(scenario["server"]);
-        context.AddDriver(MakeGameServerDriver());
-    }
+    if (scenario.is_object() && scenario.contains("server")) TheWorld().server.Configure(scenario["server"]);
+    context.AddDriver(MakeGameServerDriver());
     // The timed script of host actions runs before the engine object's update of its frame.
     if (auto script = MakeScriptDriver(scenario)) context.AddDriver(std::move(script));
     context.AddDriver(MakeMovingWorldDriver());  // cars move, volumes and streaming report, once a frame

@@ -286,6 +286,8 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
 }
 }  // namespace
 
+uint32_t ScenarioKey(const json& value, const std::string& where) { return Key(value, where); }
+
 ScenarioSummary LoadScenario(const json& document, const std::string& name) { return Load(document, name, name); }
 
 ScenarioSummary LoadScenarioFile(const std::string& path) {

@@ -32,6 +32,10 @@ struct ScenarioSummary {
     [[nodiscard]] std::string Text() const;
 };
 
+/// A 32-bit key as scenarios write it: a number, a numeric text ("0x5cea9d46", "42"), or a
+/// name, hashed with Hash32. Anything else is a ScenarioError naming `where`.
+uint32_t ScenarioKey(const nlohmann::json& value, const std::string& where);
+
 /// Loads the world part of a scenario document into TheWorld().
 ScenarioSummary LoadScenario(const nlohmann::json& document, const std::string& name = "scenario");
 /// Reads and loads a scenario file; a missing file or bad content is a ScenarioError.

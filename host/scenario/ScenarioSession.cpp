@@ -77,9 +77,7 @@ constexpr int64_t kUInt32Max = std::numeric_limits<uint32_t>::max();
 
 OpponentKind Kind(const json& value, const std::string& where) {
     const std::string text = Text(value, where);
-    if (text == "localHuman") return OpponentKind::LocalHuman;
-    if (text == "ai") return OpponentKind::LocalArtificial;
-    if (text == "remoteHuman") return OpponentKind::RemoteHuman;
+    if (std::optional<OpponentKind> kind = KindNamed(text)) return *kind;
     Fail(where, "unknown entrant kind '" + text + "' (localHuman, ai, remoteHuman)");
 }
 

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,7 @@ struct HostEventRepository final : HostObject {
     GCHOST_OBJECT_KIND("GameCore.InternalEventRepository")
     int32_t count = 0;      // answered by Count as long as no definition is filed
     int refreshes = 0;
+    std::vector<HostInstance*> entered;  // definitions handed to the module's catalogue, in order
 };
 
 struct HostEventDefinitionIterator final : HostObject {
@@ -161,7 +164,28 @@ struct HostObjectiveSlot final : HostObject {
     int32_t count = 0;
 };
 
+/// One change of the session's drivers: what the --json summary lists under "opponents".
+struct RosterNotice {
+    enum class What { Joined, Refused, Left };
+    What what = What::Joined;
+    OpponentKind kind = OpponentKind::RemoteHuman;
+    int64_t personaId = 0;
+    uint32_t id = 0;
+    std::string name;
+    int64_t tick = 0;  // the simulation clock's milliseconds
+};
+
+/// The scenario's word for a kind of driver: "localHuman", "ai" or "remoteHuman".
+const char* KindName(OpponentKind kind);
+/// The kind a scenario's word names; nothing for another word.
+std::optional<OpponentKind> KindNamed(std::string_view word);
+
 struct GameplayState {
+    /// Enters a definition into the module's event catalogue; set while the engine object
+    /// runs. A refresh of the repository enters every definition not entered before.
+    std::function<void(HostInstance* definition)> enterIntoCatalogue;
+    void* catalogue = nullptr;  // the module's event catalogue (a host reference) while the engine runs
+
     HostOpponentManager* opponentManager = nullptr;  // made on first use, for the run
     HostIconManager* iconManager = nullptr;
     HostObjectiveMonitor* objectiveMonitor = nullptr;
@@ -174,11 +198,14 @@ struct GameplayState {
     bool refuseArtificialDrivers = false;            // CreateLocalAI answers null
     int32_t notInGrid = -1;
     std::vector<HostObjectiveSlot*> slots;
+    std::vector<RosterNotice> roster;                // drivers joining and leaving the registry, in order
 
     [[nodiscard]] HostOpponent* FindOpponent(void* pointer) const;
     [[nodiscard]] HostOpponent* LocalHuman() const;
     /// A new driver of the kind with a car, filed with the engine's drivers.
     HostOpponent& AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name);
+    /// Notes a change of the driver on the roster, at the current simulation time.
+    void Note(RosterNotice::What what, const HostOpponent& opponent);
     /// Files an instance of type Event as a definition with its data.
     void AddDefinition(HostInstance& instance, const EventDefinitionData& data);
     [[nodiscard]] const EventDefinitionData* DataOf(void* definition) const;

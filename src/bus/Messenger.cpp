@@ -28,7 +28,7 @@ public:
                             length_, kind_, reason_);
         }
     }
-    void Add(int32_t length, uint32_t kind, const char* reason) {
+    void Add(int32_t length, uint32_t kind, std::string_view reason) {
         if (count_++ != 0) return;
         length_ = length;
         kind_ = kind;
@@ -119,8 +119,25 @@ void Messenger::Receive() {
             dropped.Add(count, kind, "not a registered message");
             continue;
         }
+        if (std::string why; bus.receiveFilter != nullptr && !bus.receiveFilter(bus.receiveFilterOwner, *message, why)) {
+            dropped.Add(count, kind, why);
+            continue;
+        }
         Post(message, port);
     }
+}
+
+void Messenger::SetReceiveFilter(const void* owner, ReceiveFilter filter) {
+    MessengerState& bus = Bus();
+    bus.receiveFilterOwner = owner;
+    bus.receiveFilter = filter;
+}
+
+void Messenger::ClearReceiveFilter(const void* owner) noexcept {
+    MessengerState* bus = gamecore::LayerState<MessengerState>::current;
+    if (bus == nullptr || bus->receiveFilterOwner != owner) return;
+    bus->receiveFilterOwner = nullptr;
+    bus->receiveFilter = nullptr;
 }
 
 size_t Messenger::QueueLength() { return Bus().queue.size() - Bus().queueHead; }

@@ -2,7 +2,8 @@
 // GameCore.Messenger: the message bus. Posting queues a message for a port; the dispatch,
 // once a frame, delivers the queue in posting order to the handlers subscribed to each
 // message's class on its port. Synchronize sends a message's record to the other players'
-// machines through one 1024-byte buffer; Receive posts every record they sent.
+// machines through one 1024-byte buffer; Receive posts every record they sent that the
+// receive filter accepts.
 
 #include <array>
 #include <cstdint>
@@ -57,9 +58,19 @@ public:
     /// the host. Nothing is sent when writing fails; nothing is delivered locally.
     static void Synchronize(const std::shared_ptr<Message>& message, uint32_t port);
     /// Fetches every waiting record, up to kMaxRecordsPerReceive, and posts the message
-    /// rebuilt from each, in fetch order. Records that build no message are dropped and
-    /// traced in one line per call, with their number.
+    /// rebuilt from each, in fetch order, unless the receive filter drops it. Records that
+    /// build no message are dropped and traced in one line per call, with their number.
     static void Receive();
+
+    /// Asked for every message received from another machine before it is posted; false
+    /// drops the message, which is then traced with the other dropped records of the call,
+    /// with the reason the filter wrote into `why`. The bus cannot tell which players this
+    /// machine simulates, so the layer that knows installs the filter; `owner` is handed
+    /// back to it. One filter at a time: installing replaces the previous one.
+    using ReceiveFilter = bool (*)(const void* owner, const Message& message, std::string& why);
+    static void SetReceiveFilter(const void* owner, ReceiveFilter filter);
+    /// Removes the filter if `owner` installed it. Safe once the module state is gone.
+    static void ClearReceiveFilter(const void* owner) noexcept;
 
     /// The list of a kind, or null (tests and diagnostics).
     static const HandlerList* HandlersOf(uint32_t kind) { return FindList(kind); }
@@ -128,6 +139,8 @@ struct MessengerState {
     size_t queueHead = 0;
     std::unordered_map<uint32_t, Messenger::KindList> handlers;
     std::unordered_map<uint64_t, Messenger::PortEntry> ports;
+    const void* receiveFilterOwner = nullptr;
+    Messenger::ReceiveFilter receiveFilter = nullptr;  // none: every received message is posted
 };
 
 }  // namespace GameCore

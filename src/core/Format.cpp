@@ -211,6 +211,10 @@ void FormatArg::AppendObject(std::string& out) const {
 }
 
 void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const {
+    if (kind_ == Kind::Enum) {  // an enumeration's text ignores the specifier
+        AppendEnumText(out, members_, static_cast<uint32_t>(unsigned_));
+        return;
+    }
     // Plain integers append without a temporary.
     if (specifierText.empty() && (kind_ == Kind::Signed || kind_ == Kind::Unsigned)) {
         char digits[24];
@@ -232,6 +236,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const
     const Specifier specifier = ParseSpecifier(specifierText);
     switch (kind_) {
         case Kind::Null:
+        case Kind::Enum:  // appended above
             return;
         case Kind::Boolean:
             out += signed_ ? "True" : "False";

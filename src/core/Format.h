@@ -2,18 +2,21 @@
 // Composite formatting: "{index[,alignment][:format]}" with "{{" and "}}" as escapes, and
 // the standard numeric format specifiers (C, D, E, F, G, N, P, R, X) plus simple custom
 // patterns of '0', '#' and '.'. Singles print with up to 7 significant digits, doubles with
-// 15, booleans as "True"/"False", a null reference or null text as the empty text.
+// 15, booleans as "True"/"False", a null reference or null text as the empty text. An
+// enumeration with a name table prints its member's name, else its unsigned 32-bit digits,
+// whatever the format specifier (core/EnumName.h); one without prints as its number.
 
 #include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "core/EnumName.h"
 #include "core/Object.h"
-
 #include "core/TimeSpan.h"
 
 namespace gamecore {
@@ -21,7 +24,7 @@ namespace gamecore {
 /// One argument of a composite format, borrowed for the duration of the call.
 class FormatArg {
 public:
-    enum class Kind { Null, Signed, Unsigned, Single, Double, Boolean, Char, Text, Span, Object };
+    enum class Kind { Null, Signed, Unsigned, Single, Double, Boolean, Char, Text, Span, Object, Enum };
 
     FormatArg(std::nullptr_t) {}
     FormatArg(bool value) : kind_(Kind::Boolean), signed_(value ? 1 : 0) {}
@@ -32,8 +35,10 @@ public:
         requires(!std::same_as<T, bool>)
     FormatArg(T value) : kind_(Kind::Unsigned), width_(sizeof(T)), unsigned_(value) {}
     template <typename E>
-        requires std::is_enum_v<E>
+        requires std::is_enum_v<E> && (!NamedEnum<E>)
     FormatArg(E value) : FormatArg(static_cast<std::underlying_type_t<E>>(value)) {}
+    template <NamedEnum E>
+    FormatArg(E value) : kind_(Kind::Enum), unsigned_(EnumBits(value)), members_(EnumNames<E>::kMembers) {}
     FormatArg(float value) : kind_(Kind::Single), double_(value) {}
     FormatArg(double value) : kind_(Kind::Double), double_(value) {}
     FormatArg(const char* text) : kind_(text ? Kind::Text : Kind::Null), text_(text ? text : "") {}
@@ -78,6 +83,7 @@ private:
     double double_ = 0;
     std::string_view text_;
     const Object* object_ = nullptr;
+    std::span<const EnumMember> members_;  // the name table of an enumeration argument
 };
 
 /// Formats with the arguments given as a span. Throws the format error for a malformed

@@ -1,6 +1,7 @@
 #pragma once
 // Headers the surface rows need, one line per family.
 #include "core/Object.h"
+#include "types/Enumerations.h"
 #include "types/CoordSys.h"
 #include "types/Vector2.h"
 #include "types/Vector3.h"
@@ -56,6 +57,14 @@
 #include "engine/events/XmlString.h"
 #include "engine/world/Simulation.h"
 #include "gameplay/Engine.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Event.h"
+#include "gameplay/EventRepository.h"
+#include "gameplay/Manager.h"
+#include "gameplay/ObjectiveMonitor.h"
+#include "gameplay/Opponent.h"
+#include "gameplay/OpponentManager.h"
+#include "gameplay/PointOfInterest.h"
 #include "workflow/WorkflowRunner.h"
 #include "net/Accolades.h"
 #include "net/ArbitratedPacket.h"

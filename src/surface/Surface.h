@@ -21,6 +21,7 @@
 #include <type_traits>
 
 #include "core/CoreState.h"
+#include "core/EnumName.h"
 #include "core/Errors.h"
 #include "core/ExposedCommonBase.h"
 #include "core/Object.h"
@@ -60,10 +61,6 @@ constexpr uint32_t Crc32(const char* data, size_t size) {
 
 // ---- type names in signatures ----
 
-/// Full name of an enumeration that crosses the surface; specialise next to the enum.
-template <typename E>
-struct EnumName;
-
 template <typename T>
 struct TypeName {
     static constexpr const char* Get() {
@@ -80,7 +77,7 @@ struct TypeName {
         else if constexpr (std::is_same_v<U, float>) return "Single";
         else if constexpr (std::is_same_v<U, double>) return "Double";
         else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, NullableString>) return "String";
-        else if constexpr (std::is_enum_v<U>) return EnumName<U>::kFullName;
+        else if constexpr (std::is_enum_v<U>) return ::gamecore::EnumNames<U>::kFullName;  // core/EnumName.h
         else if constexpr (std::is_same_v<U, void*>) return "Int64";  // an engine address
         else return U::element_type::kFullName;  // std::shared_ptr<Class>
     }
@@ -302,6 +299,22 @@ struct FromPointerThunk {
         return Guard<void*>(C::kFullName, Sig::kText.data(), [&] {
             return AbiOf<std::shared_ptr<C>>::Out(C::FromPointer(reinterpret_cast<void*>(static_cast<intptr_t>(pointer))));
         });
+    }
+};
+
+/// `.ctor(...)` of a class whose construction hands the new object to the engine: the
+/// class's static factory (`std::shared_ptr<C> (*)(A...)`) makes it, since only a shared
+/// object can be lent.
+template <auto Factory, typename Pointer = decltype(Factory)>
+struct FactoryConstructorThunk;
+
+template <auto Factory, typename C, typename... A>
+struct FactoryConstructorThunk<Factory, std::shared_ptr<C> (*)(A...)> {
+    using Sig = Signature<".ctor", A...>;
+    static constexpr uint32_t kFlags = GC_METHOD_CONSTRUCTOR;
+    static void* Call(typename AbiOf<A>::Type... args) noexcept {
+        return Guard<void*>(C::kFullName, Sig::kText.data(),
+                            [&] { return AbiOf<std::shared_ptr<C>>::Out(Factory(AbiOf<A>::In(args)...)); });
     }
 };
 

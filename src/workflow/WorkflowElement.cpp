@@ -5,19 +5,6 @@
 
 namespace GameCore::Workflow {
 
-std::string ToString(ActivityExecutionStatus status) {
-    switch (status) {
-        case ActivityExecutionStatus::Initialized: return "Initialized";
-        case ActivityExecutionStatus::Executing: return "Executing";
-        case ActivityExecutionStatus::Canceled: return "Canceled";
-        case ActivityExecutionStatus::Faulting: return "Faulting";
-        case ActivityExecutionStatus::Faulted: return "Faulted";
-        case ActivityExecutionStatus::Bookmarked: return "Bookmarked";
-        case ActivityExecutionStatus::Closed: return "Closed";
-    }
-    return std::to_string(static_cast<int32_t>(status));
-}
-
 namespace {
 constexpr gamecore::TraceFormat kClosing("CS: Closing activity {0}");
 constexpr gamecore::TraceFormat kExecuting("CS: Executing activity {0}");

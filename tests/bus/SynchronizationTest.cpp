@@ -98,7 +98,7 @@ TEST_F(SynchronizationTest, NothingSynchronisedIsDeliveredLocally) {
 
 TEST_F(SynchronizationTest, ALocalMessageIsNotImplementedAndSendsNothing) {
     EXPECT_THROW(std::make_shared<OnEnterWorld>()->Synchronize(kPort), NotImplementedError);
-    EXPECT_THROW(std::make_shared<OnEnterEvent>(1, 2, ConnectionSupport::kConnectionOnline)->Synchronize(kPort),
+    EXPECT_THROW(std::make_shared<OnEnterEvent>(1, 2, GameCore::ConnectionSupport::kConnectionOnline)->Synchronize(kPort),
                  NotImplementedError);
     EXPECT_TRUE(Sent().empty());
     // A following valid message sends only its own bytes.

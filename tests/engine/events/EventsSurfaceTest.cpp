@@ -28,9 +28,9 @@ TEST_F(EventsSurfaceTest, TypesListTheirOperationsBySignature) {
         std::set<std::string> some;  // signatures that must be listed
     };
     const Case cases[] = {
-        {"GameCore.InternalOpponent", {".ctor(Int64)", "FromPointer(Int64)", "GetHeat()", "SetStatus(OpponentStatus)", "TeleportTo(UMath.Vector3,UMath.Vector3)",
+        {"GameCore.InternalOpponent", {".ctor(Int64)", "FromPointer(Int64)", "GetHeat()", "SetStatus(GameCore.OpponentStatus)", "TeleportTo(UMath.Vector3,UMath.Vector3)",
                                        "NOT_IN_GRID()", "SetRank(UInt32)", "GetOpponentName()"}},
-        {"GameCore.InternalLocalHumanOpponent", {"GetHeat()", "GetDriverSkill(DriverSkill)", "SetDriverSkill(DriverSkill,Single,Single,Int32)"}},
+        {"GameCore.InternalLocalHumanOpponent", {"GetHeat()", "GetDriverSkill(GameCore.DriverSkill)", "SetDriverSkill(GameCore.DriverSkill,Single,Single,Int32)"}},
         {"GameCore.InternalLocalArtificalOpponent", {".ctor(Int64)", "FromPointer(Int64)"}},
         {"GameCore.InternalOpponentManager", {".ctor(Int32)", "CreateLocalAI(UInt32,String)", "Reset()", "ResetNextOfflineId()"}},
         {"GameCore.XmlParser", {".ctor()", "Parse(GameCore.XmlString)", "Parse(String)", "FirstChild()", "FirstChild(String)", "NextChild(String)",
@@ -50,7 +50,7 @@ TEST_F(EventsSurfaceTest, TypesListTheirOperationsBySignature) {
         {"GameCore.BrillGC", {"LogEventEntered(Int32,Boolean)", "GetCurrentEventName()"}},
         {"GameCore.LoadingMonitor", {"IsLoading()", "HitBlock()", "EnableLoadingScreen(Boolean)"}},
         {"GameCore.Hud", {".ctor()", "EnableGadget(String,Boolean)", "EnableMinimapTrackLayout(Boolean)"}},
-        {"DriverSkill", {}},
+        {"GameCore.DriverSkill", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
