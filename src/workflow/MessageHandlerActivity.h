@@ -19,11 +19,6 @@
 #include "workflow/BorrowedLink.h"
 #include "workflow/WorkflowElement.h"
 
-namespace GameCore {
-class Event;
-class EntrantInfo;
-}  // namespace GameCore
-
 namespace GameCore::Workflow::Activities {
 
 template <typename T>
@@ -45,19 +40,20 @@ public:
     void Execute(const ContextPtr& context) override {
         if (Bookmark_) {
             std::shared_ptr<Bookmark> previous = Bookmark_;
-            GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+            Unsubscribe();
             previous->Close();
             Bookmark_ = nullptr;
         }
         Bookmark_ = context->CreateBookmark(std::nullopt, BookmarkCallback(), BookmarkOptions::MultiResume);
         GameCore::Messenger::Subscribe<T>(Handler(), get_Port());
+        Subscribed = true;
         OnExecute(context);
     }
 
     /// Ends the wait: unsubscribes, closes the bookmark, then the default close. Harmless
     /// when repeated.
     void Close() override {
-        GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+        Unsubscribe();
         if (Bookmark_) Bookmark_->Close();
         Bookmark_ = nullptr;
         WorkflowElement::Close();
@@ -65,7 +61,7 @@ public:
 
     /// A faulted run gives up its subscription and bookmark without closing.
     void Abandon() override {
-        GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+        Unsubscribe();
         Bookmark_ = nullptr;
     }
 
@@ -81,8 +77,17 @@ private:
         return GameCore::MessageHandler<T>::template Bind<&MessageHandler::OnMessage>(SharedAs<MessageHandler>());
     }
 
+    /// Removes this element's subscription. Only this element subscribes its handler, so
+    /// one that knows it holds none (the second pass of a close) has nothing to remove.
+    void Unsubscribe() {
+        if (!Subscribed) return;
+        Subscribed = false;
+        GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+    }
+
     uint32_t Port;
     std::shared_ptr<Bookmark> Bookmark_;
+    bool Subscribed = false;  // a subscription of this element's handler is in place
 };
 
 }  // namespace GameCore::Workflow::Activities
@@ -90,21 +95,14 @@ private:
 namespace GameCore::Activities::Event {
 
 template <typename T>
-class MessageHandler : public GameCore::Workflow::Activities::MessageHandler<T> {
+class MessageHandler : public GameCore::Workflow::EventLinked<GameCore::Workflow::Activities::MessageHandler<T>> {
 public:
     static constexpr auto kFullNameText =
         gamecore::JoinNames("GameCore.Activities.Event.MessageHandler<", T::kFullName, ">");
     [[nodiscard]] const char* FullTypeName() const override { return kFullNameText.data(); }
 
     MessageHandler(const std::shared_ptr<GameCore::Event>& event, uint32_t port)
-        : GameCore::Workflow::Activities::MessageHandler<T>(port), Event_(event) {}
-
-    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
-    /// The event; the null-reference error when there is none.
-    [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const { return GameCore::Workflow::RequireLink(Event_, *this, "event"); }
-
-private:
-    std::weak_ptr<GameCore::Event> Event_;
+        : GameCore::Workflow::EventLinked<GameCore::Workflow::Activities::MessageHandler<T>>(event, port) {}
 };
 
 }  // namespace GameCore::Activities::Event
@@ -112,7 +110,7 @@ private:
 namespace GameCore::Activities::Entrant {
 
 template <typename T>
-class MessageHandler : public GameCore::Workflow::Activities::MessageHandler<T> {
+class MessageHandler : public GameCore::Workflow::EntrantLinked<GameCore::Workflow::Activities::MessageHandler<T>> {
 public:
     static constexpr auto kFullNameText =
         gamecore::JoinNames("GameCore.Activities.Entrant.MessageHandler<", T::kFullName, ">");
@@ -120,19 +118,7 @@ public:
 
     MessageHandler(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
                    uint32_t port)
-        : GameCore::Workflow::Activities::MessageHandler<T>(port), Event_(event), Entrant_(entrant) {}
-
-    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
-    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> get_Entrant() const { return Entrant_.lock(); }
-    /// The event, the entrant; the null-reference error when there is none.
-    [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const { return GameCore::Workflow::RequireLink(Event_, *this, "event"); }
-    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> RequireEntrant() const {
-        return GameCore::Workflow::RequireLink(Entrant_, *this, "entrant");
-    }
-
-private:
-    std::weak_ptr<GameCore::Event> Event_;
-    std::weak_ptr<GameCore::EntrantInfo> Entrant_;
+        : GameCore::Workflow::EntrantLinked<GameCore::Workflow::Activities::MessageHandler<T>>(event, entrant, port) {}
 };
 
 }  // namespace GameCore::Activities::Entrant

@@ -19,26 +19,13 @@
 #include "workflow/BorrowedLink.h"
 #include "workflow/WorkflowElement.h"
 
-namespace GameCore {
-class Event;
-class EntrantInfo;
-}  // namespace GameCore
-
 namespace GameCore::Activities::Event {
 
 /// Base of the components that work for the whole event.
-class Component : public GameCore::Workflow::WorkflowElement {
+class Component : public GameCore::Workflow::EventLinked<GameCore::Workflow::WorkflowElement> {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Component")
-
-    explicit Component(const std::shared_ptr<GameCore::Event>& event) : Event_(event) {}
-
-    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
-    /// The event; the null-reference error when there is none.
-    [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const { return GameCore::Workflow::RequireLink(Event_, *this, "event"); }
-
-private:
-    std::weak_ptr<GameCore::Event> Event_;
+    explicit Component(const std::shared_ptr<GameCore::Event>& event) : EventLinked(event) {}
 };
 
 }  // namespace GameCore::Activities::Event
@@ -46,24 +33,11 @@ private:
 namespace GameCore::Activities::Entrant {
 
 /// Base of the components that work for one entrant of the event.
-class Component : public GameCore::Workflow::WorkflowElement {
+class Component : public GameCore::Workflow::EntrantLinked<GameCore::Workflow::WorkflowElement> {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Component")
-
     Component(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant)
-        : Event_(event), Entrant_(entrant) {}
-
-    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
-    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> get_Entrant() const { return Entrant_.lock(); }
-    /// The event, the entrant; the null-reference error when there is none.
-    [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const { return GameCore::Workflow::RequireLink(Event_, *this, "event"); }
-    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> RequireEntrant() const {
-        return GameCore::Workflow::RequireLink(Entrant_, *this, "entrant");
-    }
-
-private:
-    std::weak_ptr<GameCore::Event> Event_;
-    std::weak_ptr<GameCore::EntrantInfo> Entrant_;
+        : EntrantLinked(event, entrant) {}
 };
 
 }  // namespace GameCore::Activities::Entrant

@@ -17,6 +17,11 @@ namespace gamecore::testing {
 struct ComponentTest : GameplayTest {
     std::shared_ptr<GameCore::Event> event;
 
+    void TearDown() override {
+        event = nullptr;
+        GameplayTest::TearDown();
+    }
+
     /// Loads an event record "events.c" (with more record fields, then more attributes, as
     /// JSON) and its layout record "layouts.c" (starting at "locations.start", with more
     /// attributes), and creates the event.
@@ -31,17 +36,22 @@ struct ComponentTest : GameplayTest {
             { "key": "0xebcdc4ee", "type": "key", "value": "locations.start" })" + layoutAttributes + "] } ]}"));
         event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.c"), connection);
     }
-    /// A driver of the engine, joined to the opponent registry as the engine joins it.
-    std::shared_ptr<GameCore::Opponent> Join(gchost::OpponentKind kind, int64_t persona, const std::string& name = "") {
+    /// A driver of the engine, joined to the opponent registry as the engine joins it; with a
+    /// car of the named kind when one is given.
+    std::shared_ptr<GameCore::Opponent> Join(gchost::OpponentKind kind, int64_t persona, const std::string& name = "",
+                                             const std::string& car = "") {
         gchost::HostOpponent& peer = World().gameplay.AddOpponent(kind, persona, name.empty() ? "driver" + std::to_string(persona) : name);
+        peer.joined = true;
+        if (!car.empty()) peer.vehicle = World().moving.vehicles.Add(car, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
         GameCore::OpponentManager& registry = *engine->get_OpponentManager();
         if (kind == gchost::OpponentKind::LocalHuman)
             return registry.AddLocalHumanOpponent(GameCore::InternalLocalHumanOpponent::FromPointer(&peer));
         return registry.AddRemoteHumanOpponent(GameCore::InternalRemoteHumanOpponent::FromPointer(&peer));
     }
     /// A joined driver that the event takes as its next entrant.
-    std::shared_ptr<GameCore::EntrantInfo> Enter(gchost::OpponentKind kind, int64_t persona, const std::string& name = "") {
-        event->AddEntrant(Join(kind, persona, name));
+    std::shared_ptr<GameCore::EntrantInfo> Enter(gchost::OpponentKind kind, int64_t persona, const std::string& name = "",
+                                                 const std::string& car = "") {
+        event->AddEntrant(Join(kind, persona, name, car));
         return event->get_Entrants().back();
     }
     static gchost::HostOpponent& Peer(const std::shared_ptr<GameCore::Opponent>& opponent) {

@@ -6,6 +6,8 @@
 #include "activities/components/ComponentFixture.h"
 #include "activities/components/Course.h"
 #include "activities/components/EnableLoadingScreen.h"
+#include "activities/components/Route.h"
+#include "gameplay/RoutePoint.h"
 
 namespace gamecore::testing {
 namespace {
@@ -88,6 +90,21 @@ TEST_F(TrackLayoutTest, FinalizeDescribesStartCheckpointsFinishAndAlternatesThen
     RunAlone(std::make_shared<E::CleanupTrackLayout>(event));
     EXPECT_EQ(layout->resets, 1);
     EXPECT_FALSE(layout->resolved);
+}
+
+TEST_F(TrackLayoutTest, TheRouteIsTheCheckpointsThenTheFinishLineAppendedEachRun) {
+    auto keys = [&] {
+        std::vector<uint32_t> out;
+        for (const auto& point : event->get_Route()) out.push_back(point->get_Key());
+        return out;
+    };
+    const std::vector<uint32_t> course = {Key("cp.0"), Key("cp.1"), Key("cp.2"), Key("finish")};
+    RunAlone(std::make_shared<E::PlaceRoute>(event));
+    EXPECT_EQ(keys(), course);
+    RunAlone(std::make_shared<E::PlaceRoute>(event));
+    EXPECT_EQ(keys().size(), 8u) << "nothing is cleared first";
+    RunAlone({std::make_shared<E::CleanupRoute>(event), std::make_shared<E::CleanupRoute>(event)});
+    EXPECT_TRUE(event->get_Route().empty());
 }
 
 TEST_F(ComponentTest, WorldSwitchesMakeTheirOneCallAndCloseInTheSameRun) {
