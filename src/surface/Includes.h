@@ -58,6 +58,7 @@
 #include "engine/world/Simulation.h"
 #include "gameplay/Engine.h"
 #include "gameplay/EntrantInfo.h"
+#include "gameplay/RoutePoint.h"
 #include "gameplay/Event.h"
 #include "gameplay/EventRepository.h"
 #include "gameplay/Manager.h"
