@@ -113,7 +113,7 @@ public:
 
 /// The circuit F (finish, at the origin), A (100, 0), B (100, 100), in simulation x and z;
 /// the checkpoint records hold the same places in render coordinates.
-std::string Scenario(const std::string& waypoints, bool loop, int laps, const std::string& moreScript) {
+std::string Scenario(const std::string& waypoints, bool loop, int laps, const std::string& moreScript, int frames) {
     return R"({
   "name": "routing_run",
   "records": [
@@ -146,17 +146,20 @@ std::string Scenario(const std::string& waypoints, bool loop, int laps, const st
   "script": [
     { "frame": 0, "join": "localHuman", "personaId": 7, "name": "Me", "car": 1 },
     { "frame": 1, "event": "create", "eventKey": "events.circuit", "eventSessionId": 77, "connection": 1 },
-    { "frame": 2, "event": "run" })" + moreScript + R"(
+    { "frame": 2, "event": "run" })" + moreScript + R"(,
+    { "frame": )" + std::to_string(frames - 1) + R"(, "event": "dispose" }
   ]
 })";
 }
 
 constexpr double kStep = 0.05;
 
-nlohmann::json RunHostOn(const std::string& scenario, int frames) {
+/// Runs the host in this process on the circuit with the car's waypoints, the event's lap
+/// count and more script actions, for that many frames; the event is disposed in the last.
+nlohmann::json RunHostOn(const std::string& waypoints, bool loop, int laps, const std::string& moreScript, int frames) {
     observed = Observed{};
     const std::string path = ::testing::TempDir() + "gamecore_e2e_" + std::to_string(::getpid()) + "_routing_run.json";
-    std::ofstream(path, std::ios::binary) << scenario;
+    std::ofstream(path, std::ios::binary) << Scenario(waypoints, loop, laps, moreScript, frames);
     gchost::HostHooks hooks = gchost::DefaultHostHooks();
     hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
     auto makeEngine = hooks.makeEngineDriver;
@@ -198,10 +201,9 @@ std::vector<uint32_t> LapTimes() {
 TEST(RoutingRun, ThreeLapsWithAnOutOfOrderCheckpointReportEachLapAndCrossTheFinish) {
     // Lap 1 from behind the finish; lap 2 cuts across to B before A, goes back to A (out of
     // order: ignored), back through the finish, then drives the lap properly; lap 3.
-    const nlohmann::json document = RunHostOn(Scenario(R"([[-20, 0, 0], [100, 0, 0], [100, 0, 100], [0, 0, 100], [0, 0, 0],
+    const nlohmann::json document = RunHostOn(R"([[-20, 0, 0], [100, 0, 0], [100, 0, 100], [0, 0, 100], [0, 0, 0],
         [100, 0, 100], [100, 0, 0], [0, 0, 0], [100, 0, 0], [100, 0, 100], [0, 0, 100], [0, 0, 0],
-        [100, 0, 0], [100, 0, 100], [0, 0, 100], [0, 0, 0], [30, 0, 0]])", false, 3, ""),
-                                         700);
+        [100, 0, 0], [100, 0, 100], [0, 0, 100], [0, 0, 0], [30, 0, 0]])", false, 3, "", 700);
     ASSERT_EQ(observed.laps.size(), 3u);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(observed.laps[static_cast<size_t>(i)].lap, i + 1);
     const std::vector<uint32_t> times = LapTimes();
@@ -224,7 +226,7 @@ TEST(RoutingRun, ThreeLapsWithAnOutOfOrderCheckpointReportEachLapAndCrossTheFini
 
 TEST(RoutingRun, ALapDrivenBackwardsNeverCounts) {
     // F, then round the other way: B, A, F, B, A, F, ...
-    RunHostOn(Scenario(R"([[20, 0, 0], [0, 0, 0], [0, 0, 100], [100, 0, 100], [100, 0, 0]])", true, 3, ""), 600);
+    RunHostOn(R"([[20, 0, 0], [0, 0, 0], [0, 0, 100], [100, 0, 100], [100, 0, 0]])", true, 3, "", 600);
     // Entering A first counts (before any checkpoint nothing is expected); from then on the
     // car reaches its target B only ever after A's neighbour F, never after A.
     ASSERT_GE(observed.targetEntries.size(), 3u);
@@ -239,10 +241,11 @@ TEST(RoutingRun, ALapDrivenBackwardsNeverCounts) {
 TEST(RoutingRun, LapsTheHostAddsDuringLapTwoMoveTheFinishToTheEndOfLapFive) {
     // Lap 1 ends about 8 s after the release (frame 160), lap 2 about frame 320.
     const nlohmann::json document =
-        RunHostOn(Scenario(R"([[0, 0, 0], [100, 0, 0], [100, 0, 100], [0, 0, 100]])", true, 3,
-                     R"(, { "frame": 240, "event": "addLaps", "laps": 2 })"),
-            900);
+        RunHostOn(R"([[0, 0, 0], [100, 0, 0], [100, 0, 100], [0, 0, 100]])", true, 3,
+                  R"(, { "frame": 240, "event": "addLaps", "laps": 2 })", 900);
     ASSERT_EQ(observed.laps.size(), 5u);
+    EXPECT_LT(observed.laps[0].tick, 240 * kStep * 1000) << "the laps come during lap 2";
+    EXPECT_GT(observed.laps[1].tick, 240 * kStep * 1000);
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(observed.laps[static_cast<size_t>(i)].lap, i + 1);
     EXPECT_EQ(observed.finishes, 1);
     EXPECT_EQ(observed.reason, GameCore::FinishReason::kReason_CrossedFinish);
