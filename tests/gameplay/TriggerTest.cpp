@@ -291,3 +291,40 @@ TEST_F(TriggerRunTest, AScriptedLocalCarCrossingThreeCheckpointsPostsEntriesAndE
 
 }  // namespace
 }  // namespace gamecore::testing
+
+namespace gamecore::testing {
+namespace {
+
+TEST_F(TriggerTest, TheHostReachesTriggersFlashersAndTrackersThroughTheirRows) {
+    using List = std::vector<std::string>;
+    EXPECT_EQ(Signatures("GameCore.Collision.Trigger"),
+              (List{".ctor(TriggerType,UMath.Vector3,Single,Single)", ".ctor(TriggerType,UMath.Vector3,UMath.Vector3,Single)", "Enable()",
+                    "Disable()", "DispatchStimulus(UInt32,Int64,TriggerStimulus)", "Dispose()"}));
+    EXPECT_EQ(Signatures("GameCore.Trigger"),
+              (List{".ctor(UInt32,TriggerType,UMath.Vector3,UMath.Vector3,Single)", "get_Key()", "Enable()", "Disable()", "Dispose()"}));
+    EXPECT_EQ(Signatures("GameCore.FlasherManager"),
+              (List{".ctor()", "get_Instance()", "Add(GameCore.FlasherBase)", "RemoveFlasher(Int32)", "Update(Single)", "OnFlasherShown(Int32)",
+                    "OnFlasherDismissed(Int32)", "OnFlasherFinished(Int32)"}));
+    EXPECT_EQ(Signatures("GameCore.PowerupFlasher"), (List{".ctor(UInt32,UInt32,UInt32)"}));
+    EXPECT_EQ(Signatures("GameCore.ShieldedFlasher"), (List{".ctor(UInt32,Int32,Int32)"}));
+    EXPECT_EQ(Signatures("GameCore.FormattedFlasher"), (List{".ctor(UInt32,System.Object)"}));
+    EXPECT_EQ(Signatures("GameCore.RespawnFlasher"), (List{".ctor(Single)", "CreateFrontendFlasherObj()"}));
+    EXPECT_EQ(Signatures("GameCore.TrackerManager"),
+              (List{"get_Instance()", "CreateEntity(GameCore.Opponent)", "AddEntity(GameCore.TrackerEntity)",
+                    "RemoveEntity(GameCore.TrackerEntity)", "Update(Single)"}));
+    EXPECT_STREQ(module->FindType("GameCore.TimeFlasher")->base->fullName, "GameCore.FlasherBase");
+
+    // Through the entries: a milestone flasher made and queued, its id back; the stimulus
+    // entry with an unknown id does nothing.
+    const std::string name = "Lap";
+    void* flasher = module->Entry<void* (*)(const char*, uint32_t)>("GameCore.MilestoneFlasher", ".ctor(String,UInt32)")(name.c_str(), 3);
+    void* queue = module->Entry<void* (*)()>("GameCore.FlasherManager", "get_Instance()")();
+    EXPECT_EQ(module->Entry<int32_t (*)(void*, void*)>("GameCore.FlasherManager", "Add(GameCore.FlasherBase)")(queue, flasher), 1);
+    EXPECT_STREQ(module->Entry<const char* (*)(void*)>("GameCore.FlasherBase", "get_Text()")(flasher), "Lap,3");
+    module->Entry<void (*)(uint32_t, int64_t, int32_t)>("GameCore.Collision.Trigger", "DispatchStimulus(UInt32,Int64,TriggerStimulus)")(42, 7, 1);
+    module->Release(queue);
+    module->Release(flasher);
+}
+
+}  // namespace
+}  // namespace gamecore::testing
