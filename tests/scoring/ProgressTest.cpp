@@ -224,7 +224,9 @@ TEST_F(ProgressTest, TheEndOfTheRouteFinishesTheEntrantsDrivenOnThisMachine) {
         EXPECT_EQ(counter->raises, c.raises);
         EXPECT_EQ(entrant->get_ScoringState()->get_FinishReason(), c.before == c.after ? c.before : c.after);
         EXPECT_EQ(Console().lines.size(), lines + (c.traced ? 1 : 0));
-        if (c.traced) EXPECT_EQ(Console().lines.back(), "CS: driver" + std::to_string(persona) + " has finished routing.");
+        if (c.traced) {
+            EXPECT_EQ(Console().lines.back(), "CS: driver" + std::to_string(persona) + " has finished routing.");
+        }
     }
 }
 
