@@ -8,35 +8,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bus/Activator.h"
+#include "BenchWorld.h"
+
 #include "core/EngineBinding.h"
 #include "core/Runtime.h"
-#include "engine/events/InternalEventRepository.h"
-#include "engine/events/InternalManager.h"
 #include "engine/events/InternalOpponent.h"
 #include "engine/world/TrackLayout.h"
 #include "gameplay/Engine.h"
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Event.h"
 #include "gameplay/OpponentManager.h"
-#include "runtime/Module.h"
 #include "runtime/Runtime.h"
-#include "scenario/Scenario.h"
 #include "scoring/ScoringStates.h"
-#include "surface/Registration.h"
-#include "workflow/WorkflowElement.h"
 #include "world/Gameplay.h"
 #include "world/TrackLayouts.h"
 #include "world/Vehicles.h"
 #include "world/World.h"
 
 namespace {
-
-class BenchFlow : public GameCore::Workflow::Mode {
-public:
-    GC_CLASS_NAME("Bench.ScoringFlow")
-    GameCore::Workflow::ElementPtr CreateBody() override { return nullptr; }
-};
 
 constexpr int kEntrants = 8;
 
@@ -46,14 +35,9 @@ struct Grid {
     std::shared_ptr<GameCore::Event> event;
 
     Grid() {
-        gchost::ResetWorld();
-        static auto module = gchost::Module::FromExport(&__VornicInitializeAndRegisterDll);
-        module->Start({});
-        GameCore::Activator::Register<BenchFlow, GameCore::Workflow::Mode, GameCore::Workflow::WorkflowElement>(
-            [](gamecore::BinaryReader*) -> gamecore::ObjectPtr { return std::make_shared<BenchFlow>(); });
-        gchost::LoadScenario(nlohmann::json::parse(R"({"records": [
+        engine = gamecore::bench::StartEngine(nlohmann::json::parse(R"({"records": [
             { "key": "events.bench", "attributes": [
-              { "key": "0x8b0aa26b", "type": "stringkey", "value": "Bench.ScoringFlow" },
+              { "key": "0x8b0aa26b", "type": "stringkey", "value": "Bench.EventFlow" },
               { "key": "0x42791b7f", "type": "stringkey", "value": "GameCore.Scoring.RouteScoringMethod" },
               { "key": "0x1de898a0", "type": "stringkey", "value": "GameCore.Routing.CircuitRoutingMethod" },
               { "key": "0x7668d5a9", "type": "key", "value": "layouts.bench" },
@@ -61,10 +45,6 @@ struct Grid {
             { "key": "layouts.bench", "attributes": [ { "key": "0xebcdc4ee", "type": "key", "value": "locations.start" } ] },
             { "key": "locations.start", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 0.0, 0.0] } ] } ]})"));
         gchost::World& world = gchost::TheWorld();
-        engine = GameCore::Engine::Create(
-            GameCore::InternalEventRepository::FromPointer(world.objects.MakePermanent<gchost::HostEventRepository>()),
-            GameCore::InternalManager::FromPointer(world.objects.MakePermanent<gchost::HostInternalManager>()));
-        engine->Ready();
         event = GameCore::Event::Create(engine->get_Manager(), 1, gchost::Hash32("events.bench"), GameCore::ConnectionSupport::kConnectionOffline);
         auto& layout = *world.objects.Get<gchost::HostTrackLayout>(event->get_TrackLayout()->Pointer());
         layout.lap.points = {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {0, 0, 100}};

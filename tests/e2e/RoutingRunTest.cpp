@@ -9,12 +9,11 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unistd.h>
 
-#include "bus/Activator.h"
 #include "bus/Ports.h"
 #include "bus/messages/TriggerMessages.h"
+#include "e2e/InProcessHost.h"
 #include "engine/world/AttributeReader.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/Simulation.h"
@@ -22,16 +21,11 @@
 #include "gameplay/Event.h"
 #include "gameplay/Manager.h"
 #include "gameplay/OpponentManager.h"
-#include "runtime/HostApp.h"
-#include "runtime/Module.h"
 #include "runtime/Runtime.h"
 #include "scoring/RoutingStates.h"
 #include "scoring/ScoringStates.h"
 #include "support/RoutingDriver.h"
-#include "surface/ModuleState.h"
-#include "surface/Registration.h"
 #include "workflow/MessageHandlerActivity.h"
-#include "world/World.h"
 
 namespace gamecore::e2e {
 namespace {
@@ -160,24 +154,7 @@ nlohmann::json RunHostOn(const std::string& waypoints, bool loop, int laps, cons
     observed = Observed{};
     const std::string path = ::testing::TempDir() + "gamecore_e2e_" + std::to_string(::getpid()) + "_routing_run.json";
     std::ofstream(path, std::ios::binary) << Scenario(waypoints, loop, laps, moreScript, frames);
-    gchost::HostHooks hooks = gchost::DefaultHostHooks();
-    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
-    auto makeEngine = hooks.makeEngineDriver;
-    hooks.makeEngineDriver = [makeEngine](gchost::HostContext& context) {
-        GameCore::Activator::Register<RoutingRunFlow, GameCore::Workflow::Mode, GameCore::Workflow::WorkflowElement>(
-            [](gamecore::BinaryReader*) -> gamecore::ObjectPtr { return std::make_shared<RoutingRunFlow>(); });
-        return makeEngine(context);
-    };
-    gchost::ResetWorld();
-    std::ostringstream out, err;
-    const std::vector<std::string> arguments = {"--module", "(this process)", "--scenario", path, "--frames", std::to_string(frames),
-                                                "--step", std::to_string(kStep), "--json"};
-    EXPECT_EQ(gchost::RunHost(arguments, out, err, hooks), gchost::kExitOk) << err.str();
-    gamecore::DestroyModuleState();
-    gchost::ResetWorld();
-    nlohmann::json document = nlohmann::json::parse(out.str(), nullptr, false);
-    EXPECT_FALSE(document.is_discarded()) << out.str();
-    return document;
+    return RunHostWithFlow<RoutingRunFlow>({"--scenario", path, "--frames", std::to_string(frames), "--step", std::to_string(kStep), "--json"});
 }
 
 /// The lap-time flashers the front end put up, as milliseconds.
