@@ -61,7 +61,7 @@ public:
         auto dispatch =
             module->Entry<void (*)(uint32_t, int64_t, int32_t)>("GameCore.Collision.Trigger", "DispatchStimulus(UInt32,Int64,TriggerStimulus)");
         collision.report = [dispatch](int32_t id, int64_t object, int32_t stimulus) { dispatch(static_cast<uint32_t>(id), object, stimulus); };
-        for (const GameplayTriggerSpec& spec : collision.gameplayTriggers) MakeGameplayTrigger(*module, spec);
+        for (const ScenarioTrigger& planned : collision.gameplayTriggers) MakeGameplayTrigger(*module, planned);
     }
     void Frame(HostContext&, int64_t, double step) override {
         AdvanceLoads();  // asynchronous record loads complete after their delay
@@ -97,24 +97,24 @@ public:
 private:
     /// A gameplay trigger made as the engine makes one for a world trigger, enabled when the
     /// scenario says so; the host keeps its reference until the end of the run.
-    void MakeGameplayTrigger(const Module& module, const GameplayTriggerSpec& spec) {
+    void MakeGameplayTrigger(const Module& module, const ScenarioTrigger& planned) {
         World& world = TheWorld();
         auto wrap = module.Entry<Wrap>("UMath.Vector3", ".ctor(Int64)");
-        HostVector3* position = world.objects.Make<HostVector3>(spec.position[0], spec.position[1], spec.position[2]);
-        HostVector3* size = world.objects.Make<HostVector3>(spec.size[0], spec.size[1], spec.size[2]);
+        HostVector3* position = world.objects.Make<HostVector3>(planned.position[0], planned.position[1], planned.position[2]);
+        HostVector3* size = world.objects.Make<HostVector3>(planned.size[0], planned.size[1], planned.size[2]);
         void* positionHandle = wrap(AsInt64(position));
         void* sizeHandle = wrap(AsInt64(size));
         const size_t volumesBefore = world.moving.collision.volumes.size();
         void* trigger = module.Entry<MakeTrigger>("GameCore.Trigger", ".ctor(UInt32,TriggerType,UMath.Vector3,UMath.Vector3,Single)")(
-            spec.key, spec.type, positionHandle, sizeHandle, spec.parameter);
+            planned.key, planned.type, positionHandle, sizeHandle, planned.parameter);
         module.Release(positionHandle);
         module.Release(sizeHandle);
         world.objects.Release<HostVector3>(position);
         world.objects.Release<HostVector3>(size);
-        if (trigger == nullptr) throw std::runtime_error("the module made no trigger for key " + std::to_string(spec.key));
-        if (spec.enabled) module.Entry<Call>("GameCore.Trigger", "Enable()")(trigger);
+        if (trigger == nullptr) throw std::runtime_error("the module made no trigger for key " + std::to_string(planned.key));
+        if (planned.enabled) module.Entry<Call>("GameCore.Trigger", "Enable()")(trigger);
         const auto& volumes = world.moving.collision.volumes;
-        made_.emplace_back(spec.key, volumes.size() > volumesBefore ? volumes.back()->id : 0);
+        made_.emplace_back(planned.key, volumes.size() > volumesBefore ? volumes.back()->id : 0);
         triggers_.push_back(trigger);
     }
 

@@ -52,11 +52,6 @@ void NeedOnly(const json& item, std::vector<std::string> known, const std::strin
             Fail(where, "\"" + field.key() + "\" does not belong to this action");
 }
 
-template <typename Fn>
-Fn Entry(const Module& module, const char* type, const char* signature) {
-    return module.Entry<Fn>(type, signature);
-}
-
 }  // namespace
 
 bool IsHudAction(const json& item) { return item.is_object() && (item.contains("flasher") || item.contains("track") || item.contains("untrack")); }
@@ -97,26 +92,26 @@ void HudScript::Run(const Module& module, const HudAction& action) {
     if (!action.flasher.empty()) {
         const char* type = action.flasher.c_str();
         void* flasher = nullptr;
-        if (action.flasher == "GameCore.FlasherBase") flasher = Entry<void* (*)(uint32_t)>(module, type, ".ctor(UInt32)")(action.record);
-        else if (action.flasher == "GameCore.HeatLevelFlasher") flasher = Entry<void* (*)(int32_t)>(module, type, ".ctor(Int32)")(action.heatLevel);
+        if (action.flasher == "GameCore.FlasherBase") flasher = module.Entry<void* (*)(uint32_t)>(type, ".ctor(UInt32)")(action.record);
+        else if (action.flasher == "GameCore.HeatLevelFlasher") flasher = module.Entry<void* (*)(int32_t)>(type, ".ctor(Int32)")(action.heatLevel);
         else if (action.flasher == "GameCore.MilestoneFlasher")
-            flasher = Entry<void* (*)(const char*, uint32_t)>(module, type, ".ctor(String,UInt32)")(action.name.c_str(), action.value);
+            flasher = module.Entry<void* (*)(const char*, uint32_t)>(type, ".ctor(String,UInt32)")(action.name.c_str(), action.value);
         else if (action.flasher == "GameCore.TimeFlasher")
-            flasher = Entry<void* (*)(uint32_t, float)>(module, type, ".ctor(UInt32,Single)")(action.record, action.seconds);
-        else if (action.flasher == "GameCore.RespawnFlasher") flasher = Entry<void* (*)(float)>(module, type, ".ctor(Single)")(action.seconds);
-        else flasher = Entry<void* (*)()>(module, type, ".ctor()")();
+            flasher = module.Entry<void* (*)(uint32_t, float)>(type, ".ctor(UInt32,Single)")(action.record, action.seconds);
+        else if (action.flasher == "GameCore.RespawnFlasher") flasher = module.Entry<void* (*)(float)>(type, ".ctor(Single)")(action.seconds);
+        else flasher = module.Entry<void* (*)()>(type, ".ctor()")();
         if (flasher == nullptr) throw std::runtime_error("the module made no " + action.flasher);
-        void* queue = Entry<void* (*)()>(module, "GameCore.FlasherManager", "get_Instance()")();
-        Entry<int32_t (*)(void*, void*)>(module, "GameCore.FlasherManager", "Add(GameCore.FlasherBase)")(queue, flasher);
+        void* queue = module.Entry<void* (*)()>("GameCore.FlasherManager", "get_Instance()")();
+        module.Entry<int32_t (*)(void*, void*)>("GameCore.FlasherManager", "Add(GameCore.FlasherBase)")(queue, flasher);
         module.Release(queue);
         module.Release(flasher);
         return;
     }
-    void* manager = Entry<void* (*)()>(module, "GameCore.TrackerManager", "get_Instance()")();
+    void* manager = module.Entry<void* (*)()>("GameCore.TrackerManager", "get_Instance()")();
     if (action.track) {
         const HostOpponentManager* engineManager = TheWorld().gameplay.opponentManager;
         void* registry = engineManager != nullptr ? engineManager->registry : nullptr;
-        void* opponent = registry != nullptr ? Entry<void* (*)(void*, int64_t)>(module, "GameCore.OpponentManager", "FindByPersonaId(Int64)")(
+        void* opponent = registry != nullptr ? module.Entry<void* (*)(void*, int64_t)>("GameCore.OpponentManager", "FindByPersonaId(Int64)")(
                                                    registry, action.personaId)
                                              : nullptr;
         if (opponent == nullptr || tracked_.count(action.personaId) != 0) {
@@ -124,8 +119,8 @@ void HudScript::Run(const Module& module, const HudAction& action) {
             module.Release(manager);
             throw std::runtime_error("script: persona " + std::to_string(action.personaId) + " is not in the registry or is tracked already");
         }
-        void* entity = Entry<void* (*)(void*, void*)>(module, "GameCore.TrackerManager", "CreateEntity(GameCore.Opponent)")(manager, opponent);
-        Entry<void (*)(void*, void*)>(module, "GameCore.TrackerManager", "AddEntity(GameCore.TrackerEntity)")(manager, entity);
+        void* entity = module.Entry<void* (*)(void*, void*)>("GameCore.TrackerManager", "CreateEntity(GameCore.Opponent)")(manager, opponent);
+        module.Entry<void (*)(void*, void*)>("GameCore.TrackerManager", "AddEntity(GameCore.TrackerEntity)")(manager, entity);
         tracked_[action.personaId] = entity;
         module.Release(opponent);
     } else {
@@ -134,7 +129,7 @@ void HudScript::Run(const Module& module, const HudAction& action) {
             module.Release(manager);
             throw std::runtime_error("script: persona " + std::to_string(action.personaId) + " is not tracked");
         }
-        Entry<void (*)(void*, void*)>(module, "GameCore.TrackerManager", "RemoveEntity(GameCore.TrackerEntity)")(manager, it->second);
+        module.Entry<void (*)(void*, void*)>("GameCore.TrackerManager", "RemoveEntity(GameCore.TrackerEntity)")(manager, it->second);
         module.Release(it->second);
         tracked_.erase(it);
     }

@@ -203,30 +203,30 @@ void LoadVehicle(const json& entry, const std::string& where) {
 /// number, passed on as it is), position, size, parameter and whether it starts enabled.
 void LoadTrigger(const json& entry, const std::string& where) {
     if (!entry.is_object()) Fail(where, "a trigger is an object");
-    GameplayTriggerSpec spec;
+    ScenarioTrigger planned;
     const json* key = Member(entry, "key");
     if (key == nullptr) Fail(where, "a trigger has the key of its world record");
-    spec.key = Key(*key, where + ".key");
+    planned.key = Key(*key, where + ".key");
     if (const json* type = Member(entry, "type")) {
         static const char* const kShapes[] = {"cylinder", "box", "plane"};
         if (type->is_string()) {
             const std::string shape = type->get<std::string>();
-            spec.type = 0;
+            planned.type = 0;
             for (int32_t i = 0; i < 3; ++i)
-                if (shape == kShapes[i]) spec.type = i + 1;
-            if (spec.type == 0) Fail(where + ".type", "one of cylinder, box or plane (or a number)");
+                if (shape == kShapes[i]) planned.type = i + 1;
+            if (planned.type == 0) Fail(where + ".type", "one of cylinder, box or plane (or a number)");
         } else {
-            spec.type = static_cast<int32_t>(Integer(*type, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), where + ".type"));
+            planned.type = static_cast<int32_t>(Integer(*type, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), where + ".type"));
         }
     }
-    if (const json* v = Member(entry, "position")) spec.position = Vector(*v, where + ".position");
-    if (const json* v = Member(entry, "size")) spec.size = Vector(*v, where + ".size");
-    if (const json* v = Member(entry, "parameter")) spec.parameter = Number(*v, where + ".parameter");
+    if (const json* v = Member(entry, "position")) planned.position = Vector(*v, where + ".position");
+    if (const json* v = Member(entry, "size")) planned.size = Vector(*v, where + ".size");
+    if (const json* v = Member(entry, "parameter")) planned.parameter = Number(*v, where + ".parameter");
     if (const json* v = Member(entry, "enabled")) {
         if (!v->is_boolean()) Fail(where + ".enabled", "expected true or false");
-        spec.enabled = v->get<bool>();
+        planned.enabled = v->get<bool>();
     }
-    TheWorld().moving.collision.gameplayTriggers.push_back(spec);
+    TheWorld().moving.collision.gameplayTriggers.push_back(planned);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ struct HostTriggerVolume final : HostObject {
 /// A gameplay trigger the host makes through the module (GameCore.Trigger): the key of its
 /// world record, its TriggerType (1 cylinder, 2 box, 3 plane), position, size and parameter,
 /// and whether it is enabled at once.
-struct GameplayTriggerSpec {
+struct ScenarioTrigger {
     uint32_t key = 0;
     int32_t type = 1;
     std::array<float, 3> position{};
@@ -68,7 +68,7 @@ struct CollisionState {
     std::vector<Stimulus> stimuli;  // every entry and exit, in order
     /// The module's stimulus entry, for driven cars; unset, stimuli are only recorded.
     std::function<void(int32_t triggerId, int64_t objectId, int32_t stimulus)> report;
-    std::vector<GameplayTriggerSpec> gameplayTriggers;  // the scenario's, made at the start
+    std::vector<ScenarioTrigger> gameplayTriggers;  // the scenario's, made at the start
 };
 
 /// One step: every enabled volume against every car.
