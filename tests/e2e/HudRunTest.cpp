@@ -76,7 +76,9 @@ TEST(HudRun, ATrackedCarsMarkerFollowsItFrameByFrame) {
         EXPECT_NEAR(s["y"].get<float>(), y / (z + 10.0f), 1e-5f);
         EXPECT_NEAR(s["distance"].get<float>(), std::hypot(x, y, z + 10.0f), 1e-3f);
         EXPECT_TRUE(s["visible"]);
-        if (i < 60) EXPECT_GT(z, lastZ) << "driving up the first side of the square";
+        if (i < 60) {
+            EXPECT_GT(z, lastZ) << "driving up the first side of the square";
+        }
         lastZ = z;
     }
     EXPECT_NE(samples[0]["x"], samples[150]["x"]) << "the car has turned the corner";
