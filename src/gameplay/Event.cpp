@@ -412,6 +412,10 @@ void Event::MarkAllArbitrated() {
 }
 
 void Event::RequestAccolades(const std::shared_ptr<Interop::ICallback>& callback) {
+    if (callback == nullptr) {
+        gamecore::Trace("GameCore.Event.RequestAccolades: no callback to answer");
+        return;
+    }
     pendingAccoladesCallback = callback;
     RespondAccolades();
 }

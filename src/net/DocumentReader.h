@@ -1,7 +1,7 @@
 #pragma once
 // The reader of the game server's XML documents (verdicts and notices), driven by record
 // tables. Every record type lists its own fields once, in declaration order, in its
-// kFields table (element name and the reader of the field); a derived record names its
+// Fields() table (element name and the reader of the field); a derived record names its
 // base as `Base`, whose fields are read first. One set of templates reads every record:
 //
 //   - the root is the first top-level element named like the record (bare name);
@@ -127,7 +127,7 @@ public:
     template <typename R>
     static bool ReadFields(GameCore::XmlParser& parser, R& record, const std::string& prefix) {
         if constexpr (requires { typename R::Base; }) ReadFields<typename R::Base>(parser, record, prefix);
-        for (const Field<R>& field : R::kFields) {
+        for (const Field<R>& field : R::Fields()) {
             parser.Parent();
             if (parser.FirstChild(prefix + std::string(field.name))) field.read(parser, record);
         }
@@ -164,7 +164,7 @@ private:
 
 }  // namespace xsd2cpp
 
-// Rows of a record's kFields table.
+// Rows of a record's Fields() table.
 #define GC_XSD_VALUE(Record, Reader, Member) \
     ::xsd2cpp::Field<Record> { #Member, [](::GameCore::XmlParser& p, Record& r) { (void)Reader(p, r.Member); } }
 #define GC_XSD_NESTED(Record, Member)                                                                                       \

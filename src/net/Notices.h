@@ -24,8 +24,10 @@ public:
     static constexpr std::string_view kNamespace = kEventNamespace;
     int64_t EventSessionId = 0;
     int64_t TimeInMilliseconds = 0;
-    static constexpr std::array kFields = {GC_XSD_VALUE(EventTimingOut, xsd2cpp::Xsd2CppUtil::ReadInt64, EventSessionId),
-                                           GC_XSD_VALUE(EventTimingOut, xsd2cpp::Xsd2CppUtil::ReadInt64, TimeInMilliseconds)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_VALUE(EventTimingOut, xsd2cpp::Xsd2CppUtil::ReadInt64, EventSessionId),
+                          GC_XSD_VALUE(EventTimingOut, xsd2cpp::Xsd2CppUtil::ReadInt64, TimeInMilliseconds)};
+    }
 };
 
 /// "EventTimedOut": the event has timed out.
@@ -35,7 +37,9 @@ public:
     static constexpr std::string_view kRootName = "EventTimedOut";
     static constexpr std::string_view kNamespace = kEventNamespace;
     int64_t EventSessionId = 0;
-    static constexpr std::array kFields = {GC_XSD_VALUE(EventTimedOut, xsd2cpp::Xsd2CppUtil::ReadInt64, EventSessionId)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_VALUE(EventTimedOut, xsd2cpp::Xsd2CppUtil::ReadInt64, EventSessionId)};
+    }
 };
 
 /// "AnnounceIncrement": an objective of the event advances for a player.
@@ -48,10 +52,12 @@ public:
     int64_t EventSessionId = 0;
     int32_t Increment = 0;
     int64_t PersonaId = 0;
-    static constexpr std::array kFields = {GC_XSD_VALUE(AnnounceIncrement, xsd2cpp::Xsd2CppUtil::ReadInt32, AnnouncementId),
-                                           GC_XSD_VALUE(AnnounceIncrement, xsd2cpp::Xsd2CppUtil::ReadInt64, EventSessionId),
-                                           GC_XSD_VALUE(AnnounceIncrement, xsd2cpp::Xsd2CppUtil::ReadInt32, Increment),
-                                           GC_XSD_VALUE(AnnounceIncrement, xsd2cpp::Xsd2CppUtil::ReadInt64, PersonaId)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_VALUE(AnnounceIncrement, xsd2cpp::Xsd2CppUtil::ReadInt32, AnnouncementId),
+                          GC_XSD_VALUE(AnnounceIncrement, xsd2cpp::Xsd2CppUtil::ReadInt64, EventSessionId),
+                          GC_XSD_VALUE(AnnounceIncrement, xsd2cpp::Xsd2CppUtil::ReadInt32, Increment),
+                          GC_XSD_VALUE(AnnounceIncrement, xsd2cpp::Xsd2CppUtil::ReadInt64, PersonaId)};
+    }
 
     /// A new record with every field 0.
     static std::shared_ptr<AnnounceIncrement> Create() { return std::make_shared<AnnounceIncrement>(); }

@@ -3,7 +3,7 @@
 // "RouteEventResult" and "TeamEscapeEventResult" documents, the entrant results they carry
 // and the accolades (rewards, reward parts and lucky draw) that go on to the host. Plain
 // records: every number starts at 0, every nested record or list is null until the reader
-// finds its element. Each record's kFields table lists its own fields in declaration order;
+// finds its element. Each record's Fields() table lists its own fields in declaration order;
 // a derived record's base fields come first (net/DocumentReader.h).
 
 #include <array>
@@ -31,9 +31,11 @@ public:
     int32_t CardCount = 0;
     gamecore::NullableString CardSet = std::string();
     int32_t DrawsAllowed = 0;
-    static constexpr std::array kFields = {GC_XSD_VALUE(LuckyDrawDef, xsd2cpp::Xsd2CppUtil::ReadInt32, CardCount),
-                                           GC_XSD_VALUE(LuckyDrawDef, xsd2cpp::Xsd2CppUtil::ReadString, CardSet),
-                                           GC_XSD_VALUE(LuckyDrawDef, xsd2cpp::Xsd2CppUtil::ReadInt32, DrawsAllowed)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_VALUE(LuckyDrawDef, xsd2cpp::Xsd2CppUtil::ReadInt32, CardCount),
+                          GC_XSD_VALUE(LuckyDrawDef, xsd2cpp::Xsd2CppUtil::ReadString, CardSet),
+                          GC_XSD_VALUE(LuckyDrawDef, xsd2cpp::Xsd2CppUtil::ReadInt32, DrawsAllowed)};
+    }
 };
 
 }  // namespace Oxar::HALVO::ENGINE::DataLayer::Serialization::LuckyDraw
@@ -62,8 +64,10 @@ public:
     static constexpr std::string_view kNamespace = kEventNamespace;
     int32_t Rep = 0;
     int32_t Tokens = 0;
-    static constexpr std::array kFields = {GC_XSD_VALUE(Reward, xsd2cpp::Xsd2CppUtil::ReadInt32, Rep),
-                                           GC_XSD_VALUE(Reward, xsd2cpp::Xsd2CppUtil::ReadInt32, Tokens)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_VALUE(Reward, xsd2cpp::Xsd2CppUtil::ReadInt32, Rep),
+                          GC_XSD_VALUE(Reward, xsd2cpp::Xsd2CppUtil::ReadInt32, Tokens)};
+    }
 };
 
 class RewardPart : public gamecore::Object {
@@ -74,10 +78,12 @@ public:
     enumRewardCategory RewardCategory = enumRewardCategory::Base;
     enumRewardType RewardType = enumRewardType::None;
     int32_t TokenPart = 0;
-    static constexpr std::array kFields = {GC_XSD_VALUE(RewardPart, xsd2cpp::Xsd2CppUtil::ReadInt32, RepPart),
-                                           GC_XSD_VALUE(RewardPart, enumRewardCategoryConverter::Read, RewardCategory),
-                                           GC_XSD_VALUE(RewardPart, enumRewardTypeConverter::Read, RewardType),
-                                           GC_XSD_VALUE(RewardPart, xsd2cpp::Xsd2CppUtil::ReadInt32, TokenPart)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_VALUE(RewardPart, xsd2cpp::Xsd2CppUtil::ReadInt32, RepPart),
+                          GC_XSD_VALUE(RewardPart, enumRewardCategoryConverter::Read, RewardCategory),
+                          GC_XSD_VALUE(RewardPart, enumRewardTypeConverter::Read, RewardType),
+                          GC_XSD_VALUE(RewardPart, xsd2cpp::Xsd2CppUtil::ReadInt32, TokenPart)};
+    }
 };
 
 class Accolades : public gamecore::Object {
@@ -89,10 +95,12 @@ public:
     std::shared_ptr<LuckyDraw::LuckyDrawDef> LuckyDrawDef;
     std::shared_ptr<Event::Reward> OriginalRewards;
     std::shared_ptr<xsd2cpp::List<Event::RewardPart>> RewardInfo;
-    static constexpr std::array kFields = {GC_XSD_NESTED(Accolades, FinalRewards),
-                                           GC_XSD_VALUE(Accolades, xsd2cpp::Xsd2CppUtil::ReadBoolean, HasLeveledUp),
-                                           GC_XSD_NESTED(Accolades, LuckyDrawDef), GC_XSD_NESTED(Accolades, OriginalRewards),
-                                           GC_XSD_NESTED(Accolades, RewardInfo)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_NESTED(Accolades, FinalRewards),
+                          GC_XSD_VALUE(Accolades, xsd2cpp::Xsd2CppUtil::ReadBoolean, HasLeveledUp),
+                          GC_XSD_NESTED(Accolades, LuckyDrawDef), GC_XSD_NESTED(Accolades, OriginalRewards),
+                          GC_XSD_NESTED(Accolades, RewardInfo)};
+    }
 };
 
 /// The base of every verdict.
@@ -103,9 +111,11 @@ public:
     std::shared_ptr<Event::Accolades> Accolades;
     int32_t Durability = 0;
     int64_t EventSessionId = 0;
-    static constexpr std::array kFields = {GC_XSD_NESTED(EventResult, Accolades),
-                                           GC_XSD_VALUE(EventResult, xsd2cpp::Xsd2CppUtil::ReadInt32, Durability),
-                                           GC_XSD_VALUE(EventResult, xsd2cpp::Xsd2CppUtil::ReadInt64, EventSessionId)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_NESTED(EventResult, Accolades),
+                          GC_XSD_VALUE(EventResult, xsd2cpp::Xsd2CppUtil::ReadInt32, Durability),
+                          GC_XSD_VALUE(EventResult, xsd2cpp::Xsd2CppUtil::ReadInt64, EventSessionId)};
+    }
 };
 
 /// The base of every entrant result. FinishReason is the flag set as its decimal value.
@@ -117,24 +127,26 @@ public:
     int32_t FinishReason = 0;
     int64_t PersonaId = 0;
     int32_t Ranking = 0;
-    static constexpr std::array kFields = {GC_XSD_VALUE(EntrantResult, xsd2cpp::Xsd2CppUtil::ReadUInt32, EventDurationInMilliseconds),
-                                           GC_XSD_VALUE(EntrantResult, xsd2cpp::Xsd2CppUtil::ReadInt32, FinishReason),
-                                           GC_XSD_VALUE(EntrantResult, xsd2cpp::Xsd2CppUtil::ReadInt64, PersonaId),
-                                           GC_XSD_VALUE(EntrantResult, xsd2cpp::Xsd2CppUtil::ReadInt32, Ranking)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_VALUE(EntrantResult, xsd2cpp::Xsd2CppUtil::ReadUInt32, EventDurationInMilliseconds),
+                          GC_XSD_VALUE(EntrantResult, xsd2cpp::Xsd2CppUtil::ReadInt32, FinishReason),
+                          GC_XSD_VALUE(EntrantResult, xsd2cpp::Xsd2CppUtil::ReadInt64, PersonaId),
+                          GC_XSD_VALUE(EntrantResult, xsd2cpp::Xsd2CppUtil::ReadInt32, Ranking)};
+    }
 };
 
 class PursuitEntrantResult : public EntrantResult {
 public:
     GC_CLASS_NAME("Oxar.HALVO.ENGINE.DataLayer.Serialization.Event.PursuitEntrantResult")
     using Base = EntrantResult;
-    static constexpr std::array<xsd2cpp::Field<PursuitEntrantResult>, 0> kFields{};
+    static constexpr std::array<xsd2cpp::Field<PursuitEntrantResult>, 0> Fields() { return {}; }
 };
 
 class TeamEscapeEntrantResult : public EntrantResult {
 public:
     GC_CLASS_NAME("Oxar.HALVO.ENGINE.DataLayer.Serialization.Event.TeamEscapeEntrantResult")
     using Base = EntrantResult;
-    static constexpr std::array<xsd2cpp::Field<TeamEscapeEntrantResult>, 0> kFields{};
+    static constexpr std::array<xsd2cpp::Field<TeamEscapeEntrantResult>, 0> Fields() { return {}; }
 };
 
 class RouteEntrantResult : public EntrantResult {
@@ -143,9 +155,11 @@ public:
     using Base = EntrantResult;
     uint32_t BestLapDurationInMilliseconds = 0;
     float TopSpeed = 0;
-    static constexpr std::array kFields = {
+    static constexpr auto Fields() {
+        return std::array{
         GC_XSD_VALUE(RouteEntrantResult, xsd2cpp::Xsd2CppUtil::ReadUInt32, BestLapDurationInMilliseconds),
         GC_XSD_VALUE(RouteEntrantResult, xsd2cpp::Xsd2CppUtil::ReadSingle, TopSpeed)};
+    }
 };
 
 /// "PursuitEventResult": the verdict on one entrant's pursuit.
@@ -157,9 +171,11 @@ public:
     std::shared_ptr<PursuitEntrantResult> Entrant;
     bool Evaded = false;
     float Heat = 0;
-    static constexpr std::array kFields = {GC_XSD_NESTED(PursuitEventResult, Entrant),
-                                           GC_XSD_VALUE(PursuitEventResult, xsd2cpp::Xsd2CppUtil::ReadBoolean, Evaded),
-                                           GC_XSD_VALUE(PursuitEventResult, xsd2cpp::Xsd2CppUtil::ReadSingle, Heat)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_NESTED(PursuitEventResult, Entrant),
+                          GC_XSD_VALUE(PursuitEventResult, xsd2cpp::Xsd2CppUtil::ReadBoolean, Evaded),
+                          GC_XSD_VALUE(PursuitEventResult, xsd2cpp::Xsd2CppUtil::ReadSingle, Heat)};
+    }
 };
 
 /// "RouteEventResult": the verdict on a route race, one line per judged entrant.
@@ -169,7 +185,9 @@ public:
     using Base = EventResult;
     static constexpr std::string_view kRootName = "RouteEventResult";
     std::shared_ptr<xsd2cpp::List<RouteEntrantResult>> Entrants;
-    static constexpr std::array kFields = {GC_XSD_NESTED(RouteEventResult, Entrants)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_NESTED(RouteEventResult, Entrants)};
+    }
 };
 
 /// "TeamEscapeEventResult": the verdict on a team escape, one line per judged entrant.
@@ -179,7 +197,9 @@ public:
     using Base = EventResult;
     static constexpr std::string_view kRootName = "TeamEscapeEventResult";
     std::shared_ptr<xsd2cpp::List<TeamEscapeEntrantResult>> Entrants;
-    static constexpr std::array kFields = {GC_XSD_NESTED(TeamEscapeEventResult, Entrants)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_NESTED(TeamEscapeEventResult, Entrants)};
+    }
 };
 
 }  // namespace Oxar::HALVO::ENGINE::DataLayer::Serialization::Event

@@ -159,6 +159,7 @@ TEST_F(ResultsTest, RequestsWithoutAPacketOrCallbackAreNotAnsweredAndNumberingSt
         {"no final results packet", [&] { event->SendArbitratedPacket(Callback()); },
          "GameCore.Event.SendArbitratedPacket: the event has no packet to fill; no answer"},
         {"no callback", [&] { event->SendLivePacket(nullptr); }, "GameCore.Event.SendLivePacket: no callback to answer"},
+        {"no accolades callback", [&] { event->RequestAccolades(nullptr); }, "GameCore.Event.RequestAccolades: no callback to answer"},
         {"a pursuit event's live standings", [&] { CreateEvent(78, "events.pursuit")->SendLivePacket(Callback()); },
          "GameCore.Event.SendLivePacket: the event has no packet to fill; no answer"},
     };
@@ -281,6 +282,11 @@ TEST_F(ResultsTest, APursuitVerdictOnlyMarksItsEntrantAndALateVerdictIsIgnored) 
     EXPECT_TRUE(driver->get_ScoringState()->get_HasArbitrated());
     EXPECT_EQ(driver->get_ScoringState()->get_FinishReason(), FinishReason::kReason_Evaded);
     EXPECT_NE(event->get_Accolades(), nullptr);
+
+    driver->get_ScoringState()->set_HasArbitrated(false);
+    event->OnArbitrated(Xml("<PursuitEventResult><EventSessionId>77</EventSessionId><Entrant i:nil=\"true\" xmlns:i=\"x\"/>" +
+                            std::string(kAccolades) + "</PursuitEventResult>"));
+    EXPECT_FALSE(driver->get_ScoringState()->get_HasArbitrated()) << "no entrant result: nobody is marked";
 
     event->Dispose();
     event->OnArbitrated(Xml(verdict));
