@@ -70,7 +70,7 @@ void PursuitScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>
 
 void PursuitScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>& packet, const std::shared_ptr<EntrantInfo>& entrant) {
     auto pursuit = gamecore::As<Interop::PursuitArbitratedPacket>(packet);
-    auto state = entrant != nullptr ? gamecore::As<PursuitScoringState>(entrant->get_ScoringState()) : nullptr;
+    auto state = Results::StateOf<PursuitScoringState>(entrant);
     if (pursuit == nullptr || state == nullptr) return;
     auto line = Results::NewLine(pursuit->CreateEntrantArbitratedPacket(), "GameCore.Scoring.PursuitScoringMethod.Fill(Interop.ArbitratedPacket)");
     if (line == nullptr) return;
@@ -88,10 +88,9 @@ void PursuitScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>
 }
 
 std::shared_ptr<Arbitration::Packet> PursuitScoringMethod::FillArbitrationRecord(const std::shared_ptr<EntrantInfo>& entrant) {
-    auto state = entrant != nullptr ? gamecore::As<PursuitScoringState>(entrant->get_ScoringState()) : nullptr;
+    auto state = Results::StateOf<PursuitScoringState>(entrant);
     if (state == nullptr) return nullptr;
-    auto record = std::make_shared<Arbitration::PursuitPacket>();
-    record->WriteCommon(entrant->get_PersonaId(), state->get_Rank(), state->get_EventDurationInMilliseconds(), state->get_FinishReason());
+    auto record = Results::NewRecord<Arbitration::PursuitPacket>(*entrant, *state);
     record->WritePursuit({.topSpeed = state->get_TopSpeed(),
                           .longestJumpDuration = state->get_LongestJumpDuration(),
                           .heat = state->get_Heat(),

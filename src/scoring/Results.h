@@ -61,10 +61,36 @@ bool ApplyVerdictLines(Event& event, const xsd2cpp::List<Line>& lines, More more
     return true;
 }
 
-/// The verdict's root record when it was read and is about this event; null otherwise.
+/// Whether the verdict was read and is about this event.
 template <typename Root>
 bool VerdictOfEvent(bool read, const std::shared_ptr<Root>& document, const Event& event) {
     return read && document != nullptr && document->EventSessionId == event.get_EventSessionId();
+}
+
+/// A verdict with a list of entrant lines (route, team escape): its accolades once every line
+/// is applied; null for a verdict not read, of another event, or naming an unknown persona.
+/// A verdict without the list has no lines to apply.
+template <typename State, typename Root, typename More>
+std::shared_ptr<Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades> ApplyVerdict(Event& event, bool read,
+                                                                                                const std::shared_ptr<Root>& document,
+                                                                                                More more) {
+    if (!VerdictOfEvent(read, document, event)) return nullptr;
+    if (document->Entrants != nullptr && !ApplyVerdictLines<State>(event, *document->Entrants, more)) return nullptr;
+    return document->Accolades;
+}
+
+/// The entrant's scoring state as a State; null for another mode's state or a null entrant.
+template <typename State>
+std::shared_ptr<State> StateOf(const std::shared_ptr<EntrantInfo>& entrant) {
+    return entrant != nullptr ? gamecore::As<State>(entrant->get_ScoringState()) : nullptr;
+}
+
+/// A new arbitration record of the mode with the values every record carries.
+template <typename Record>
+std::shared_ptr<Record> NewRecord(EntrantInfo& entrant, const ScoringState& state) {
+    auto record = std::make_shared<Record>();
+    record->WriteCommon(entrant.get_PersonaId(), state.get_Rank(), state.get_EventDurationInMilliseconds(), state.get_FinishReason());
+    return record;
 }
 
 }  // namespace GameCore::Scoring::Results

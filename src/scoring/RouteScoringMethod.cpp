@@ -156,7 +156,7 @@ void RouteScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>& packet
 
 void RouteScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>& packet, const std::shared_ptr<EntrantInfo>& entrant) {
     auto route = gamecore::As<Interop::RouteLivePacket>(packet);
-    auto state = entrant != nullptr ? gamecore::As<RouteScoringState>(entrant->get_ScoringState()) : nullptr;
+    auto state = Results::StateOf<RouteScoringState>(entrant);
     if (route == nullptr || state == nullptr) return;
     auto line = Results::NewLine(route->CreateEntrantLivePacket(), "GameCore.Scoring.RouteScoringMethod.Fill(Interop.LivePacket)");
     if (line == nullptr) return;
@@ -178,7 +178,7 @@ void RouteScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>& 
 
 void RouteScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>& packet, const std::shared_ptr<EntrantInfo>& entrant) {
     auto route = gamecore::As<Interop::RouteArbitratedPacket>(packet);
-    auto state = entrant != nullptr ? gamecore::As<RouteScoringState>(entrant->get_ScoringState()) : nullptr;
+    auto state = Results::StateOf<RouteScoringState>(entrant);
     if (route == nullptr || state == nullptr) return;
     auto line = Results::NewLine(route->CreateEntrantArbitratedPacket(), "GameCore.Scoring.RouteScoringMethod.Fill(Interop.ArbitratedPacket)");
     if (line == nullptr) return;
@@ -194,10 +194,9 @@ float RouteScoringMethod::GetBestLapSeconds(const std::shared_ptr<RouteScoringSt
 }
 
 std::shared_ptr<Arbitration::Packet> RouteScoringMethod::FillArbitrationRecord(const std::shared_ptr<EntrantInfo>& entrant) {
-    auto state = entrant != nullptr ? gamecore::As<RouteScoringState>(entrant->get_ScoringState()) : nullptr;
+    auto state = Results::StateOf<RouteScoringState>(entrant);
     if (state == nullptr) return nullptr;
-    auto record = std::make_shared<Arbitration::RoutePacket>();
-    record->WriteCommon(entrant->get_PersonaId(), state->get_Rank(), state->get_EventDurationInMilliseconds(), state->get_FinishReason());
+    auto record = Results::NewRecord<Arbitration::RoutePacket>(*entrant, *state);
     const uint32_t best = state->get_BestLapInMilliseconds();
     record->WriteRoute({.fractionCompleted = state->get_FractionCompleted(),
                         .bestLapDurationInMilliseconds = best == kNoLap ? state->get_LapTimer()->get_ElapsedTicks() : best,
@@ -212,14 +211,11 @@ std::shared_ptr<Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades>
     const std::shared_ptr<Event>& event, const std::shared_ptr<XmlString>& verdict) {
     Event& running = gamecore::Deref(event.get(), "event");
     std::shared_ptr<xsd2cpp::XSD2CPP::RouteEventResult> document;
-    if (!Results::VerdictOfEvent(xsd2cpp::XSD2CPP::ReadRouteEventResult(verdict, document), document, running)) return nullptr;
-    if (document->Entrants != nullptr &&
-        !Results::ApplyVerdictLines<RouteScoringState>(running, *document->Entrants, [](RouteScoringState& state, const auto& line) {
-            state.set_TopSpeed(line.TopSpeed);
-            state.set_BestLapInMilliseconds(line.BestLapDurationInMilliseconds);
-        }))
-        return nullptr;
-    return document->Accolades;
+    const bool read = xsd2cpp::XSD2CPP::ReadRouteEventResult(verdict, document);
+    return Results::ApplyVerdict<RouteScoringState>(running, read, document, [](RouteScoringState& state, const auto& line) {
+        state.set_TopSpeed(line.TopSpeed);
+        state.set_BestLapInMilliseconds(line.BestLapDurationInMilliseconds);
+    });
 }
 
 // ---- driver skills and power-ups ----

@@ -145,7 +145,7 @@ void TeamEscapeScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>& p
 
 void TeamEscapeScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>& packet, const std::shared_ptr<EntrantInfo>& entrant) {
     auto teamEscape = gamecore::As<Interop::TeamEscapeLivePacket>(packet);
-    auto state = entrant != nullptr ? gamecore::As<TeamEscapeScoringState>(entrant->get_ScoringState()) : nullptr;
+    auto state = Results::StateOf<TeamEscapeScoringState>(entrant);
     if (teamEscape == nullptr || state == nullptr) return;
     auto line = Results::NewLine(teamEscape->CreateEntrantLivePacket(), "GameCore.Scoring.TeamEscapeScoringMethod.Fill(Interop.LivePacket)");
     if (line == nullptr) return;
@@ -182,7 +182,7 @@ void TeamEscapeScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPack
 
 void TeamEscapeScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>& packet, const std::shared_ptr<EntrantInfo>& entrant) {
     auto teamEscape = gamecore::As<Interop::TeamEscapeArbitratedPacket>(packet);
-    auto state = entrant != nullptr ? gamecore::As<TeamEscapeScoringState>(entrant->get_ScoringState()) : nullptr;
+    auto state = Results::StateOf<TeamEscapeScoringState>(entrant);
     if (teamEscape == nullptr || state == nullptr) return;
     auto line = Results::NewLine(teamEscape->CreateEntrantArbitratedPacket(),
                                  "GameCore.Scoring.TeamEscapeScoringMethod.Fill(Interop.ArbitratedPacket)");
@@ -197,10 +197,9 @@ void TeamEscapeScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPack
 }
 
 std::shared_ptr<Arbitration::Packet> TeamEscapeScoringMethod::FillArbitrationRecord(const std::shared_ptr<EntrantInfo>& entrant) {
-    auto state = entrant != nullptr ? gamecore::As<TeamEscapeScoringState>(entrant->get_ScoringState()) : nullptr;
+    auto state = Results::StateOf<TeamEscapeScoringState>(entrant);
     if (state == nullptr) return nullptr;
-    auto record = std::make_shared<Arbitration::TeamEscapePacket>();
-    record->WriteCommon(entrant->get_PersonaId(), state->get_Rank(), state->get_EventDurationInMilliseconds(), state->get_FinishReason());
+    auto record = Results::NewRecord<Arbitration::TeamEscapePacket>(*entrant, *state);
     record->WriteTeamEscape({.fractionCompleted = state->get_FractionCompleted(),
                              .topSpeed = state->get_TopSpeed(),
                              .longestJumpDuration = state->get_LongestJumpDuration(),
@@ -214,11 +213,8 @@ std::shared_ptr<Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades>
     const std::shared_ptr<Event>& event, const std::shared_ptr<XmlString>& verdict) {
     Event& running = gamecore::Deref(event.get(), "event");
     std::shared_ptr<xsd2cpp::XSD2CPP::TeamEscapeEventResult> document;
-    if (!Results::VerdictOfEvent(xsd2cpp::XSD2CPP::ReadTeamEscapeEventResult(verdict, document), document, running)) return nullptr;
-    if (document->Entrants != nullptr &&
-        !Results::ApplyVerdictLines<TeamEscapeScoringState>(running, *document->Entrants, [](TeamEscapeScoringState&, const auto&) {}))
-        return nullptr;
-    return document->Accolades;
+    const bool read = xsd2cpp::XSD2CPP::ReadTeamEscapeEventResult(verdict, document);
+    return Results::ApplyVerdict<TeamEscapeScoringState>(running, read, document, [](TeamEscapeScoringState&, const auto&) {});
 }
 
 // ---- driver skills and power-ups ----
