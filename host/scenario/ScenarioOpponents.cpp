@@ -57,6 +57,10 @@ constexpr int64_t kPersonaMax = std::numeric_limits<int64_t>::max();
 
 using Wrap = void* (*)(int64_t);
 
+void ReadCar(const json& item, OpponentAction& action, const std::string& where) {
+    if (item.contains("car")) action.car = static_cast<int32_t>(Whole(item, "car", 1, std::numeric_limits<int32_t>::max(), where));
+}
+
 void* RegistryOrFail() {
     GameplayState& gameplay = TheWorld().gameplay;
     if (gameplay.opponentManager == nullptr || gameplay.opponentManager->registry == nullptr)
@@ -70,6 +74,7 @@ void JoinHuman(const Module& module, const OpponentAction& action) {
         throw std::runtime_error("script: a second local player joins");
     RegistryOrFail();
     HostOpponent& driver = gameplay.AddOpponent(action.kind, action.personaId, action.name);
+    driver.car = action.car;
     JoinRegistry(module, driver);
 }
 
@@ -80,6 +85,7 @@ void JoinArtificial(const Module& module, const OpponentAction& action) {
     void* added = module.Entry<Add>("GameCore.OpponentManager", "AddArtificialOpponent(UInt32,Int32)")(RegistryOrFail(), action.driver,
                                                                                                     action.vehicleIndex);
     if (added != nullptr && gameplay.opponents.size() > before) {
+        gameplay.opponents.back()->car = action.car;
         gameplay.Note(RosterNotice::What::Joined, *gameplay.opponents.back());
     } else {  // no driver was made (the module traced why)
         gameplay.roster.push_back({RosterNotice::What::Refused, OpponentKind::LocalArtificial, 0, 0, {}, TheWorld().clock.ticks});
@@ -120,14 +126,16 @@ OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string&
     if (!named) Fail(where + ".join", "the kind of driver: localHuman, ai or remoteHuman");
     action.kind = *named;
     if (action.kind == OpponentKind::LocalArtificial) {
-        NeedOnly(item, {"frame", "join", "driver", "vehicleIndex"}, where);
+        NeedOnly(item, {"frame", "join", "driver", "vehicleIndex", "car"}, where);
+        ReadCar(item, action, where);
         if (!item.contains("driver")) Fail(where, "an artificial driver needs its \"driver\" record");
         action.driver = RecordKey(item["driver"], where + ".driver");
         if (item.contains("vehicleIndex"))
             action.vehicleIndex = static_cast<int32_t>(Whole(item, "vehicleIndex", 0, std::numeric_limits<int32_t>::max(), where));
         return action;
     }
-    NeedOnly(item, {"frame", "join", "personaId", "name"}, where);
+    NeedOnly(item, {"frame", "join", "personaId", "name", "car"}, where);
+    ReadCar(item, action, where);
     if (!item.contains("personaId")) Fail(where, "a player needs a \"personaId\"");
     action.personaId = Whole(item, "personaId", kPersonaMin, kPersonaMax, where);
     if (item.contains("name")) {

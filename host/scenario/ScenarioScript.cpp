@@ -13,6 +13,7 @@
 
 #include "runtime/Module.h"
 #include "scenario/Scenario.h"
+#include "scenario/ScenarioHud.h"
 #include "scenario/ScenarioOpponents.h"
 #include "world/World.h"
 
@@ -28,6 +29,7 @@ enum class ActionKind { Message, Event, Catalogue, Objective };
 struct ScriptAction {
     int64_t frame = 0;
     std::optional<OpponentAction> opponent;  // a driver joins or leaves; else the kind says
+    std::optional<HudAction> hud;            // a flasher is queued or a car tracked
     ActionKind kind = ActionKind::Message;
     // A message.
     bool synchronize = false;  // else posted on this machine
@@ -58,6 +60,10 @@ ScriptAction ReadAction(const nlohmann::json& item, size_t index) {
     action.frame = item["frame"].get<int64_t>();
     if (IsOpponentAction(item)) {
         action.opponent = ReadOpponentAction(item, where);
+        return action;
+    }
+    if (IsHudAction(item)) {
+        action.hud = ReadHudAction(item, where);
         return action;
     }
     auto integer = [&](const char* key, int64_t low, int64_t high) -> int64_t {
@@ -136,6 +142,10 @@ public:
                 RunOpponentAction(*module, *action.opponent);
                 continue;
             }
+            if (action.hud) {
+                hud_.Run(*module, *action.hud);
+                continue;
+            }
             switch (action.kind) {
                 case ActionKind::Message: SendMessage(*module, action); break;
                 case ActionKind::Event: CallEvent(*module, action); break;
@@ -149,6 +159,7 @@ public:
         // The host's reference to an event it created and never disposed goes back.
         if (context.module != nullptr && event_ != nullptr) context.module->Release(event_);
         event_ = nullptr;
+        if (context.module != nullptr) hud_.End(*context.module);
     }
 
     void Report(nlohmann::json& document) const override {
@@ -236,6 +247,7 @@ private:
     std::vector<ScriptAction> actions_;
     int64_t run_ = 0;
     void* event_ = nullptr;  // the host's reference to the event it created
+    HudScript hud_;
     int64_t created_ = 0, refused_ = 0;
 };
 

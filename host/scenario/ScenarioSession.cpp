@@ -99,6 +99,7 @@ void LoadEntrant(const json& entry, const std::string& where) {
     if (const json* v = Member(entry, "status")) o.status = static_cast<uint32_t>(Integer(*v, 0, kUInt32Max, where + ".status"));
     if (const json* v = Member(entry, "collided")) o.collided = static_cast<int32_t>(Integer(*v, 0, kInt32Max, where + ".collided"));
     if (const json* v = Member(entry, "vehicle")) o.vehicleName = Text(*v, where + ".vehicle");
+    if (const json* v = Member(entry, "car")) o.car = static_cast<int32_t>(Integer(*v, 1, kInt32Max, where + ".car"));
     if (const json* v = Member(entry, "driverLevel")) o.driverLevel = static_cast<int32_t>(Integer(*v, kInt32Min, kInt32Max, where + ".driverLevel"));
     if (const json* skills = Member(entry, "skills")) {
         if (k != OpponentKind::LocalHuman) Fail(where + ".skills", "only the local player has driver skills");

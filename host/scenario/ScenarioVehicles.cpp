@@ -199,6 +199,36 @@ void LoadVehicle(const json& entry, const std::string& where) {
     WarpVehicle(*car, car->position, car->direction, car->speed);
 }
 
+/// A gameplay trigger: its key, its shape ("cylinder", "box", "plane" or the TriggerType's
+/// number, passed on as it is), position, size, parameter and whether it starts enabled.
+void LoadTrigger(const json& entry, const std::string& where) {
+    if (!entry.is_object()) Fail(where, "a trigger is an object");
+    ScenarioTrigger planned;
+    const json* key = Member(entry, "key");
+    if (key == nullptr) Fail(where, "a trigger has the key of its world record");
+    planned.key = Key(*key, where + ".key");
+    if (const json* type = Member(entry, "type")) {
+        static const char* const kShapes[] = {"cylinder", "box", "plane"};
+        if (type->is_string()) {
+            const std::string shape = type->get<std::string>();
+            planned.type = 0;
+            for (int32_t i = 0; i < 3; ++i)
+                if (shape == kShapes[i]) planned.type = i + 1;
+            if (planned.type == 0) Fail(where + ".type", "one of cylinder, box or plane (or a number)");
+        } else {
+            planned.type = static_cast<int32_t>(Integer(*type, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), where + ".type"));
+        }
+    }
+    if (const json* v = Member(entry, "position")) planned.position = Vector(*v, where + ".position");
+    if (const json* v = Member(entry, "size")) planned.size = Vector(*v, where + ".size");
+    if (const json* v = Member(entry, "parameter")) planned.parameter = Number(*v, where + ".parameter");
+    if (const json* v = Member(entry, "enabled")) {
+        if (!v->is_boolean()) Fail(where + ".enabled", "expected true or false");
+        planned.enabled = v->get<bool>();
+    }
+    TheWorld().moving.collision.gameplayTriggers.push_back(planned);
+}
+
 }  // namespace
 
 size_t LoadScenarioVehicles(const json& document) {
@@ -211,6 +241,10 @@ size_t LoadScenarioVehicles(const json& document) {
     if (const json* vehicles = Member(document, "vehicles")) {
         if (!vehicles->is_array()) Fail("vehicles", "expected a list");
         for (size_t i = 0; i < vehicles->size(); ++i, ++count) LoadVehicle((*vehicles)[i], "vehicles[" + std::to_string(i) + "]");
+    }
+    if (const json* triggers = Member(document, "triggers")) {
+        if (!triggers->is_array()) Fail("triggers", "expected a list");
+        for (size_t i = 0; i < triggers->size(); ++i) LoadTrigger((*triggers)[i], "triggers[" + std::to_string(i) + "]");
     }
     return count;
 }

@@ -116,6 +116,11 @@ TEST_F(MovingWorldHostTest, ScenarioVehiclesAreChecked) {
         {R"({"vehicles": [{"name": "a", "drive": {"layout": "nowhere", "speed": 1}}]})", "no record with key"},
         {R"({"vehicleKinds": [{"name": "k", "rating": "fast"}]})", "vehicleKinds[0].rating: expected a number"},
         {R"({"vehicleKinds": [{"name": "k", "tier": -2}]})", "vehicleKinds[0].tier: value -2 out of range"},
+        {R"({"triggers": {}})", "triggers: expected a list"},
+        {R"({"triggers": [{"type": "box"}]})", "triggers[0]: a trigger has the key of its world record"},
+        {R"({"triggers": [{"key": 1, "type": "sphere"}]})", "triggers[0].type: one of cylinder, box or plane"},
+        {R"({"triggers": [{"key": 1, "size": [1, 2]}]})", "triggers[0].size: a vector is [x, y, z]"},
+        {R"({"triggers": [{"key": 1, "enabled": 1}]})", "triggers[0].enabled: expected true or false"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);

@@ -36,6 +36,14 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
         {R"({"script": [{"frame": 1, "join": "ai", "driver": "d", "personaId": 3}]})", "script[0]: \"personaId\" does not belong to a join"},
         {R"({"script": [{"frame": 1, "join": "remoteHuman", "name": "R"}]})", "script[0]: a player needs a \"personaId\""},
         {R"({"script": [{"frame": 1, "leave": "seven"}]})", "script[0].leave: a whole number"},
+        {R"({"script": [{"frame": 1, "join": "remoteHuman", "personaId": 3, "car": 0}]})", "script[0].car: a whole number from 1"},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.Shiny"}]})", "script[0].flasher: a flasher class"},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.MilestoneFlasher", "name": "A"}]})", "needs \"value\""},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.HeatLevelFlasher", "heatLevel": 1, "record": 2}]})",
+         "script[0]: \"record\" does not belong to this action"},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.RespawnFlasher", "timer": "soon"}]})", "script[0].timer: a finite number"},
+        {R"({"script": [{"frame": 1, "track": 7, "untrack": 7}]})", "script[0]: an action has one of \"flasher\", \"track\" or \"untrack\""},
+        {R"({"script": [{"frame": 1, "track": 7, "name": "x"}]})", "script[0]: \"name\" does not belong to this action"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
