@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "bus/Messenger.h"
+#include "bus/Ports.h"
 #include "engine/events/InternalOpponent.h"
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/GameplayFixture.h"
@@ -46,6 +48,8 @@ struct ComponentTest : GameplayTest {
         GameCore::OpponentManager& registry = *engine->get_OpponentManager();
         if (kind == gchost::OpponentKind::LocalHuman)
             return registry.AddLocalHumanOpponent(GameCore::InternalLocalHumanOpponent::FromPointer(&peer));
+        if (kind == gchost::OpponentKind::LocalArtificial)
+            return std::make_shared<GameCore::Opponents::LocalArtificalOpponent>(0u, GameCore::InternalLocalArtificalOpponent::FromPointer(&peer));
         return registry.AddRemoteHumanOpponent(GameCore::InternalRemoteHumanOpponent::FromPointer(&peer));
     }
     /// A joined driver that the event takes as its next entrant.
@@ -56,6 +60,11 @@ struct ComponentTest : GameplayTest {
     }
     static gchost::HostOpponent& Peer(const std::shared_ptr<GameCore::Opponent>& opponent) {
         return *World().gameplay.FindOpponent(opponent->get_InternalOpponent()->Pointer());
+    }
+    /// Posts the message on the gameplay port and dispatches it.
+    static void Deliver(const std::shared_ptr<GameCore::Message>& message) {
+        GameCore::Messenger::Post(message, GameCore::Ports::get_Gameplay());
+        GameCore::Messenger::Dispatch();
     }
     /// Runs the elements, as the steps of a sequence as a flow runs them, until the instance's
     /// run queue is empty.
