@@ -20,7 +20,8 @@
 namespace gamecore::testing {
 
 /// Counts the writes of one scoring state's finish reason.
-struct ReasonWrites {
+struct ReasonWrites : gamecore::Object {
+    GC_CLASS_NAME("Tests.ReasonWrites")
     int count = 0;
     void OnChanged(const std::shared_ptr<GameCore::ScoringState>&, const std::shared_ptr<gamecore::EventArgs>&) { ++count; }
 };
