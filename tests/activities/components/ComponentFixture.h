@@ -38,8 +38,9 @@ struct ComponentTest : GameplayTest {
             { "key": "0xebcdc4ee", "type": "key", "value": "locations.start" })" + layoutAttributes + "] } ]}"));
         event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.c"), connection);
     }
-    /// A driver of the engine, joined to the opponent registry as the engine joins it; with a
-    /// car of the named kind when one is given.
+    /// A driver of the engine, joined to the opponent registry as the engine joins it (an
+    /// artificial driver is the event's own and joins nothing); with a car of the named kind
+    /// when one is given.
     std::shared_ptr<GameCore::Opponent> Join(gchost::OpponentKind kind, int64_t persona, const std::string& name = "",
                                              const std::string& car = "") {
         gchost::HostOpponent& peer = World().gameplay.AddOpponent(kind, persona, name.empty() ? "driver" + std::to_string(persona) : name);
