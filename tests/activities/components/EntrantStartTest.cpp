@@ -186,14 +186,17 @@ TEST_F(CountdownTest, APerfectLaunchNeedsTheSkillTheLocalPlayerAndTheEnginesVerd
     }
 }
 
-TEST_F(CountdownTest, LaunchStartsEveryEntrantsClockAndTellsTheEngineOnlyForTheLocalPlayer) {
+TEST_F(CountdownTest, LaunchStartsEveryEntrantsClockAndTellsTheEngineOnlyForTheLocalPlayerConcludeStopsIt) {
     auto local = Racer(OpponentKind::LocalHuman, 1);
     auto remote = Racer(OpponentKind::RemoteHuman, 2);
     RunAlone({std::make_shared<E::Launch>(event, remote), std::make_shared<E::Launch>(event, local)});
     EXPECT_EQ(EngineEvent().launches, std::vector<int64_t>{77});
     Frame(0.5f);
-    RunAlone({std::make_shared<E::Conclude>(event, remote)});
-    EXPECT_GT(State(*remote).get_EventTimer()->get_ElapsedTicks(), 0u);
+    RunAlone(std::make_shared<E::Conclude>(event, remote));
+    const uint32_t elapsed = State(*remote).get_EventTimer()->get_ElapsedTicks();
+    EXPECT_GT(elapsed, 0u);
+    Frame(0.5f);
+    EXPECT_EQ(State(*remote).get_EventTimer()->get_ElapsedTicks(), elapsed) << "Conclude stopped the clock";
 }
 
 TEST_F(CountdownTest, LockEntrantPinsAndReleasesTheCarThroughItsLockVehicleChild) {
