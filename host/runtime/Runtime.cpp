@@ -52,13 +52,15 @@ void* Resolve(const char* library, const char* function) {
 }
 
 void LeaveModule(void*) {
-    ++TheNotices().leaves;
-    ++TheNotices().depth;
+    Notices& notices = TheNotices();
+    ++notices.leaves;
+    ++notices.depth;
 }
 
 void EnterModule(void*) {
-    ++TheNotices().enters;
-    --TheNotices().depth;
+    Notices& notices = TheNotices();
+    ++notices.enters;
+    --notices.depth;
 }
 
 uint32_t Hash32(std::string_view bytes) {
