@@ -188,6 +188,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
 
     auto& console = document["console"] = nlohmann::json::array();
     for (const auto& line : TheConsole().lines) console.push_back(Latin1ToUtf8(line));
+    document["consoleLines"] = TheConsole().Total();  // the console keeps only the latest lines
     if (options.journal) {
         auto& journal = document["journal"] = nlohmann::json::array();
         for (const auto& entry : TheJournal().entries)

@@ -178,6 +178,29 @@ TEST_F(HostRun, FailuresExitWithOne) {
     EXPECT_NE(err2.str().find("cannot load module"), std::string::npos);
 }
 
+TEST(HostConsole, KeepsABoundedTailAndPassesEveryLineOn) {
+    Console console;
+    uint64_t passedOn = 0;
+    std::string lastPassed;
+    console.onLine = [&](const std::string& line) {
+        ++passedOn;
+        lastPassed = line;
+    };
+    const int written = 5 * static_cast<int>(Console::kTail) + 7;
+    for (int i = 0; i < written; ++i) {
+        const std::string text = "line " + std::to_string(i) + "\n";
+        std::vector<uint16_t> chars(text.begin(), text.end());
+        console.Write(chars.data(), static_cast<int32_t>(chars.size()));
+        ASSERT_LE(console.lines.size(), 2 * Console::kTail);
+    }
+    EXPECT_EQ(passedOn, static_cast<uint64_t>(written));
+    EXPECT_EQ(lastPassed, "line " + std::to_string(written - 1));
+    EXPECT_EQ(console.Total(), static_cast<uint64_t>(written));
+    ASSERT_GE(console.lines.size(), Console::kTail);
+    EXPECT_EQ(console.lines.back(), "line " + std::to_string(written - 1));
+    EXPECT_EQ(console.lines.front(), "line " + std::to_string(written - static_cast<int>(console.lines.size())));
+}
+
 TEST(HostText, Latin1BytesBecomeUtf8) {
     EXPECT_EQ(Latin1ToUtf8("abc"), "abc");
     EXPECT_EQ(Latin1ToUtf8("\xE9\x80\xFF"), "\xC3\xA9\xC2\x80\xC3\xBF");
