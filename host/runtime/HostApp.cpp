@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <thread>
@@ -49,8 +50,9 @@ bool ParsePositiveSeconds(const std::string& text, double& value) {
 }  // namespace
 
 std::string HostUsage() {
-    return "usage: gamecore-host --module PATH [options]\n"
-           "  --module PATH      the gameplay module (libgamecore.so), loaded with dlopen\n"
+    return "usage: gamecore-host [--module PATH] [options]\n"
+           "  --module PATH      the gameplay module (libgamecore.so), loaded with dlopen; by default\n"
+           "                     the one beside this program, or the one of its build tree\n"
            "  --scenario FILE    a scenario of scenarios/*.json, read into the world before start-up\n"
            "  --frames N         frames to run after start-up (default 0)\n"
            "  --step SECONDS     the fixed frame time (default 1/60)\n"
@@ -67,8 +69,9 @@ std::string HostUsage() {
 }
 
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
-                                              bool* help) {
+                                              bool* help, const std::string& defaultModule) {
     HostOptions options;
+    options.modulePath = defaultModule;
     bool haveModule = false, haveFrames = false, haveStep = false;
     if (help) *help = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -147,7 +150,7 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             return std::nullopt;
         }
     }
-    if (!haveModule) error = "--module is required";
+    if (options.modulePath.empty()) error = "--module is required (there is no libgamecore.so beside this program)";
     else if (!options.listenPort && !options.peerPorts.empty()) error = "--peer needs --listen";
     else if (!options.listenPort && options.netProbe) error = "--net-probe needs --listen";
     else
@@ -155,6 +158,21 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             if (peer == *options.listenPort) error = "--peer " + std::to_string(peer) + " is this host's own port";
     if (!error.empty()) return std::nullopt;
     return options;
+}
+
+std::string ExecutablePath() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+std::string FindModuleBeside(const std::string& executable, const std::string& builtModule) {
+    if (executable.empty()) return {};
+    const std::filesystem::path folder = std::filesystem::path(executable).parent_path();
+    std::error_code error;
+    for (const std::filesystem::path& candidate : {folder / "libgamecore.so", folder / builtModule})
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate.lexically_normal().string();
+    return {};
 }
 
 std::string Latin1ToUtf8(std::string_view bytes) {
@@ -239,7 +257,7 @@ void PrintJournal(std::ostream& out) {
 int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostream& err, const HostHooks& hooks) {
     std::string usageError;
     bool help = false;
-    std::optional<HostOptions> parsed = ParseHostArguments(arguments, usageError, &help);
+    std::optional<HostOptions> parsed = ParseHostArguments(arguments, usageError, &help, hooks.defaultModule);
     if (help) {
         out << HostUsage();
         return kExitOk;

@@ -41,9 +41,10 @@ struct HostOptions {
 };
 
 /// Parses the arguments that follow the program name. Nothing, with the reason in `error`,
-/// for a usage error; `help` is set for --help.
+/// for a usage error; `help` is set for --help. `defaultModule` is the module loaded when
+/// there is no --module; without one, --module is required.
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
-                                              bool* help = nullptr);
+                                              bool* help = nullptr, const std::string& defaultModule = {});
 /// The usage text.
 std::string HostUsage();
 
@@ -84,6 +85,8 @@ struct HostHooks {
     /// Makes the driver that creates, starts and updates the engine object, after the
     /// module has started; null when there is none.
     std::function<std::unique_ptr<FrameDriver>(HostContext& context)> makeEngineDriver;
+    /// The module loaded when the command line names none; empty: --module is required.
+    std::string defaultModule;
 };
 
 /// The hooks of this build.
@@ -97,6 +100,13 @@ constexpr int kExitUsage = 2;
 /// One whole run; returns the exit code.
 int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
             const HostHooks& hooks = DefaultHostHooks());
+
+/// The path of the running program.
+std::string ExecutablePath();
+/// The module a program at `executable` loads by default: libgamecore.so in the program's
+/// own folder, else `builtModule` (a path relative to that folder: the module of the same
+/// build tree) when it exists; empty when neither does.
+std::string FindModuleBeside(const std::string& executable, const std::string& builtModule);
 
 /// Text whose bytes are characters U+0000..U+00FF, as UTF-8 (for the JSON output).
 std::string Latin1ToUtf8(std::string_view bytes);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -83,10 +84,22 @@ TEST(HostExecutable, EngineLoopRunsFramesAndDumpsTheWorkflowsOnRequest) {
     EXPECT_EQ(CountOf(run.out, " : Initialized - "), 0u);
 }
 
+TEST(HostExecutable, FindsTheModuleOfItsBuildTreeWithoutModuleAndStillTakesModule) {
+    ProcessResult run = RunHost({"--frames", "2", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["frames"], 2);
+    EXPECT_EQ(document["console"][0], "Scripting Initialized!");
+    // Same file as the module this build made (the paths may be written differently).
+    EXPECT_TRUE(std::filesystem::equivalent(document["module"].get<std::string>(), kModule)) << document["module"];
+
+    run = RunHost({"--module", "/nonexistent/libgamecore.so"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("/nonexistent/libgamecore.so"), std::string::npos) << run.err;
+}
+
 TEST(HostExecutable, BadArgumentsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"--scenario", kDefaultScenario},
         {"--module"},
         {"--module", kModule, "--frames", "many"},
         {"--module", kModule, "--step", "0"},
