@@ -54,7 +54,8 @@ std::string HostUsage() {
            "  --module PATH      the gameplay module (libgamecore.so), loaded with dlopen; by default\n"
            "                     the one beside this program, or the one of its build tree\n"
            "  --scenario FILE    a scenario of scenarios/*.json, read into the world before start-up\n"
-           "  --frames N         frames to run after start-up (default 0)\n"
+           "  --frames N         frames to run after start-up (default: as many as the scenario\n"
+           "                     lasts; 0 without a scenario)\n"
            "  --step SECONDS     the fixed frame time (default 1/60)\n"
            "  --realtime         let each frame last its step of wall time\n"
            "  --json             print one JSON document at the end: console lines and a summary\n"
@@ -113,10 +114,12 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             options.scenarioPath = text;
         } else if (option == "--frames") {
             if (!once(haveFrames) || !value(text)) return std::nullopt;
-            if (!ParseInteger(text, 0, INT64_MAX, options.frames)) {
+            int64_t frames = 0;
+            if (!ParseInteger(text, 0, INT64_MAX, frames)) {
                 error = "--frames needs a whole number of at least 0, not '" + text + "'";
                 return std::nullopt;
             }
+            options.frames = frames;
         } else if (option == "--step") {
             if (!once(haveStep) || !value(text)) return std::nullopt;
             if (!ParsePositiveSeconds(text, options.step)) {
@@ -308,7 +311,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
         auto due = Clock::now();
-        for (int64_t frame = 0; frame < options.frames; ++frame) {
+        const int64_t frames = options.frames.value_or(0);
+        for (int64_t frame = 0; frame < frames; ++frame) {
             if (link) link->Poll(TheWorld().net);
             for (auto& driver : context.drivers) driver->Frame(context, frame, options.step);
             framesRun = frame + 1;

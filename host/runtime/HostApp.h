@@ -29,7 +29,7 @@ struct HostContext;
 struct HostOptions {
     std::string modulePath;
     std::optional<std::string> scenarioPath;
-    int64_t frames = 0;          // frames to run after start-up
+    std::optional<int64_t> frames;  // frames to run after start-up; unset: the scenario's, or 0
     double step = 1.0 / 60.0;    // the fixed frame time in seconds
     bool realtime = false;       // let each frame last `step` seconds of wall time
     bool json = false;           // one JSON document at the end instead of the plain trace

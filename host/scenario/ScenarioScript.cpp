@@ -8,46 +8,31 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/Module.h"
-#include "scenario/Scenario.h"
+#include "scenario/ScenarioFields.h"
 #include "world/World.h"
 
 namespace gchost {
 
 namespace {
 
-struct ScriptAction {
-    int64_t frame = 0;
-    bool synchronize = false;  // else posted on this machine
-    std::string message;       // the message class's full name
-    std::vector<int64_t> arguments;
-    std::optional<uint32_t> port;
-};
-
-ScriptAction ReadAction(const nlohmann::json& item, size_t index) {
-    const std::string where = "script[" + std::to_string(index) + "]";
-    auto fail = [&](const std::string& what) -> ScriptAction { throw ScenarioError(where + ": " + what); };
-    if (!item.is_object()) return fail("an action is an object");
+ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
+    using namespace scenario;
+    const Fields fields(item, where, {"frame", "post", "synchronize", "persona", "respawnPoint", "port"});
     ScriptAction action;
-    if (!item.contains("frame") || !item["frame"].is_number_integer() || item["frame"].get<int64_t>() < 0)
-        return fail("an action needs a \"frame\" (a whole number from 0)");
-    action.frame = item["frame"].get<int64_t>();
-    const bool post = item.contains("post");
-    action.synchronize = item.contains("synchronize");
-    if (post == action.synchronize) return fail("an action has one of \"post\" or \"synchronize\"");
-    const nlohmann::json& name = item[post ? "post" : "synchronize"];
-    if (!name.is_string() || name.get<std::string>().empty()) return fail("the message is named by its full class name");
-    action.message = name.get<std::string>();
-    if (item.contains("respawnPoint") && !item.contains("persona")) return fail("a respawn point needs a persona");
+    action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
+    const bool post = fields.Find("post") != nullptr;
+    action.synchronize = fields.Find("synchronize") != nullptr;
+    if (post == action.synchronize) Fail(where, "an action has one of \"post\" or \"synchronize\"");
+    const char* verb = post ? "post" : "synchronize";
+    action.message = Text(fields.Need(verb), fields.Where(verb));
+    if (action.message.empty()) Fail(fields.Where(verb), "the message is named by its full class name");
+    if (fields.Find("respawnPoint") && !fields.Find("persona")) Fail(where, "a respawn point needs a persona");
     for (const char* key : {"persona", "respawnPoint"}) {
-        if (!item.contains(key)) continue;
-        if (!item[key].is_number_integer()) return fail(std::string("\"") + key + "\" is a whole number");
-        action.arguments.push_back(item[key].get<int64_t>());
+        int64_t argument = 0;
+        if (fields.Read(key, argument)) action.arguments.push_back(argument);
     }
-    if (item.contains("port")) {
-        const nlohmann::json& port = item["port"];
-        if (!port.is_number_unsigned() || port.get<uint64_t>() > UINT32_MAX) return fail("\"port\" is a 32-bit unsigned number");
-        action.port = port.get<uint32_t>();
-    }
+    uint32_t port = 0;
+    if (fields.Read("port", port)) action.port = port;
     return action;
 }
 
@@ -92,12 +77,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrameDriver> MakeScriptDriver(const nlohmann::json& scenario) {
-    if (!scenario.is_object() || !scenario.contains("script")) return nullptr;
-    const nlohmann::json& script = scenario["script"];
-    if (!script.is_array()) throw ScenarioError("script: a list of actions");
+std::vector<ScriptAction> ReadScript(const nlohmann::json& section) {
     std::vector<ScriptAction> actions;
-    for (size_t i = 0; i < script.size(); ++i) actions.push_back(ReadAction(script[i], i));
+    for (size_t i = 0; i < scenario::List(section, "script").size(); ++i)
+        actions.push_back(ReadAction(section[i], scenario::Item("script", i)));
+    return actions;
+}
+
+std::unique_ptr<FrameDriver> MakeScriptDriver(std::vector<ScriptAction> actions) {
     return std::make_unique<ScriptDriver>(std::move(actions));
 }
 

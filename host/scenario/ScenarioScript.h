@@ -12,7 +12,11 @@
 // A message is made with ".ctor()", ".ctor(Int64)" (persona) or ".ctor(Int64,Int64)" (persona
 // and respawn point); the port defaults to the gameplay port.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -20,8 +24,17 @@
 
 namespace gchost {
 
-/// The driver that runs the scenario's script, or null when it has none. A malformed script
-/// is a ScenarioError naming the action.
-std::unique_ptr<FrameDriver> MakeScriptDriver(const nlohmann::json& scenario);
+struct ScriptAction {
+    int64_t frame = 0;
+    bool synchronize = false;  // else posted on this machine
+    std::string message;       // the message class's full name
+    std::vector<int64_t> arguments;
+    std::optional<uint32_t> port;
+};
+
+/// Reads the "script" section; a malformed action is a ScenarioError naming its place.
+std::vector<ScriptAction> ReadScript(const nlohmann::json& section);
+/// The driver that runs the actions on their frames.
+std::unique_ptr<FrameDriver> MakeScriptDriver(std::vector<ScriptAction> actions);
 
 }  // namespace gchost

@@ -48,11 +48,33 @@ TEST(HostExecutable, StartUpPrintsTheInitialisationLineExactlyOnce) {
     EXPECT_EQ(CountOf(run.out, "Scripting Initialized!"), 1u);
     EXPECT_EQ(run.err, "");
 
+    // The scenario is read first, so its summary comes before the module's trace.
     run = RunHost({"--module", kModule, "--scenario", kDefaultScenario, "--frames", "10", "--step", "0.1", "--journal"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("Scripting Initialized!\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("Scenario default: 1 classes, 6 records, 19 attributes, 4 instances, 3 connections\n"
+                            "Scripting Initialized!\n", 0),
+              0u)
+        << run.out;
     EXPECT_EQ(CountOf(run.out, "Scripting Initialized!"), 1u);
+    EXPECT_EQ(CountOf(run.out, "Scenario default:"), 1u);
     EXPECT_NE(run.out.find("journal:"), std::string::npos);
+}
+
+TEST(HostExecutable, WithoutFramesAScenarioRunsToItsEnd) {
+    // The scenario sets its own length; --frames overrides it.
+    const std::string circuit = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/checkpoint_circuit.json";
+    ProcessResult run = RunHost({"--scenario", circuit, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 1270);
+    run = RunHost({"--scenario", circuit, "--json", "--frames", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 5);
+    // Without a length of its own, a scenario lasts until the frame after its last timed action.
+    run = RunHost({"--scenario", TempFile("timed.json", R"({"script": [{"frame": 700, "post": "GameCore.Messages.OnEnterWorld"}]})"),
+                   "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 701);
+    EXPECT_EQ(nlohmann::json::parse(run.out)["script"]["actionsRun"], 1);
 }
 
 TEST(HostExecutable, JsonOutputHasTheConsoleAndASummary) {

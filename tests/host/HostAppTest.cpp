@@ -31,7 +31,7 @@ TEST(HostArguments, AcceptedForms) {
 
     options = ParseHostArguments(Args{"--module", "m.so"}, error);
     ASSERT_TRUE(options);
-    EXPECT_EQ(options->frames, 0);
+    EXPECT_FALSE(options->frames) << "the scenario's, or none";
     EXPECT_DOUBLE_EQ(options->step, 1.0 / 60.0);
     EXPECT_FALSE(options->scenarioPath || options->listenPort || options->json || options->journal);
 }

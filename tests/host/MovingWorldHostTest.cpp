@@ -107,15 +107,15 @@ TEST_F(MovingWorldHostTest, ScenarioVehiclesAreChecked) {
     };
     const Case cases[] = {
         {R"({"vehicles": {}})", "vehicles: expected a list"},
-        {R"({"vehicles": [{}]})", "vehicles[0]: a vehicle has a name"},
-        {R"({"vehicles": [{"name": "a", "position": [1, 2]}]})", "vehicles[0].position: a vector is [x, y, z]"},
-        {R"({"vehicles": [{"name": "a", "loadingFrames": -1}]})", "vehicles[0].loadingFrames: value -1 out of range"},
-        {R"({"vehicles": [{"name": "a", "drive": {"speed": 1}}]})", "vehicles[0].drive: a drive has either waypoints or a layout"},
+        {R"({"vehicles": [{}]})", "vehicles[0]: \"name\" is required"},
+        {R"({"vehicles": [{"name": "a", "position": [1, 2]}]})", "vehicles[0].position: expected [x, y, z], not [1,2]"},
+        {R"({"vehicles": [{"name": "a", "loadingFrames": -1}]})", "vehicles[0].loadingFrames: -1 is out of range (0 to 100000)"},
+        {R"({"vehicles": [{"name": "a", "drive": {"speed": 1}}]})", "vehicles[0].drive: a drive has either \"waypoints\" or a \"layout\""},
         {R"({"vehicles": [{"name": "a", "drive": {"waypoints": [[0,0,0]], "speed": 1}}]})", "vehicles[0].drive: a drive needs at least two points"},
         {R"({"vehicles": [{"name": "a", "drive": {"waypoints": [[0,0,0],[1,0,0]], "speed": [[5, 1], [2, 1]]}}]})", "vehicles[0].drive.speed[1]: distances must rise"},
         {R"({"vehicles": [{"name": "a", "drive": {"layout": "nowhere", "speed": 1}}]})", "no record with key"},
-        {R"({"vehicleKinds": [{"name": "k", "rating": "fast"}]})", "vehicleKinds[0].rating: expected a number"},
-        {R"({"vehicleKinds": [{"name": "k", "tier": -2}]})", "vehicleKinds[0].tier: value -2 out of range"},
+        {R"({"vehicleKinds": [{"name": "k", "rating": "fast"}]})", "vehicleKinds[0].rating: expected a number (or a numeric text), not \"fast\""},
+        {R"({"vehicleKinds": [{"name": "k", "tier": -2}]})", "vehicleKinds[0].tier: -2 is out of range (0 to 4294967295)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);

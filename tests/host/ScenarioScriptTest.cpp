@@ -4,6 +4,7 @@
 
 #include "scenario/Scenario.h"
 #include "scenario/ScenarioScript.h"
+#include "world/World.h"
 
 namespace gchost {
 namespace {
@@ -13,30 +14,41 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
         const char* script;
         const char* message;
     } cases[] = {
-        {R"({"script": {}})", "script: a list of actions"},
-        {R"({"script": [3]})", "script[0]: an action is an object"},
-        {R"({"script": [{"post": "GameCore.Messages.OnEnterWorld"}]})", "script[0]: an action needs a \"frame\""},
-        {R"({"script": [{"frame": -1, "post": "X"}]})", "script[0]: an action needs a \"frame\""},
-        {R"({"script": [{"frame": 1}]})", "script[0]: an action has one of \"post\" or \"synchronize\""},
-        {R"({"script": [{"frame": 1, "post": "X", "synchronize": "X"}]})", "script[0]: an action has one of"},
-        {R"({"script": [{"frame": 1, "post": ""}]})", "script[0]: the message is named"},
-        {R"({"script": [{"frame": 1, "post": "X", "respawnPoint": 2}]})", "script[0]: a respawn point needs a persona"},
-        {R"({"script": [{"frame": 1, "synchronize": "X", "persona": "seven"}]})", "script[0]: \"persona\" is a whole number"},
+        {R"({"script": {}})", "s: script: expected a list, not {}"},
+        {R"({"script": [3]})", "s: script[0]: expected an object, not 3"},
+        {R"({"script": [{"post": "GameCore.Messages.OnEnterWorld"}]})", "s: script[0]: \"frame\" is required"},
+        {R"({"script": [{"frame": -1, "post": "X"}]})", "s: script[0].frame: -1 is out of range"},
+        {R"({"script": [{"frame": 1}]})", "s: script[0]: an action has one of \"post\" or \"synchronize\""},
+        {R"({"script": [{"frame": 1, "post": "X", "synchronize": "X"}]})", "s: script[0]: an action has one of"},
+        {R"({"script": [{"frame": 1, "post": ""}]})", "s: script[0].post: the message is named"},
+        {R"({"script": [{"frame": 1, "post": "X", "respawnPoint": 2}]})", "s: script[0]: a respawn point needs a persona"},
+        {R"({"script": [{"frame": 1, "synchronize": "X", "persona": "seven"}]})",
+         "s: script[0].persona: expected a whole number from -9223372036854775808 to 9223372036854775807 (a number or a numeric text), not \"seven\""},
         {R"({"script": [{"frame": 1, "post": "X"}, {"frame": 2, "post": "X", "port": 4294967296}]})",
-         "script[1]: \"port\" is a 32-bit unsigned number"},
+         "s: script[1].port: 4294967296 is out of range (0 to 4294967295)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
+        ResetWorld();
         try {
-            MakeScriptDriver(nlohmann::json::parse(c.script));
+            LoadScenario(nlohmann::json::parse(c.script), "s");
             ADD_FAILURE() << "expected a scenario error";
         } catch (const ScenarioError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
         }
     }
-    EXPECT_EQ(MakeScriptDriver(nlohmann::json::parse("{}")), nullptr);
-    EXPECT_NE(MakeScriptDriver(nlohmann::json::parse(R"({"script": [{"frame": 0, "post": "GameCore.Messages.OnEnterWorld"}]})")),
-              nullptr);
+    ResetWorld();
+    EXPECT_FALSE(LoadScenario(nlohmann::json::parse("{}")).script);
+    auto summary = LoadScenario(nlohmann::json::parse(
+        R"({"script": [{"frame": 7, "synchronize": "GameCore.Messages.OnRespawn", "persona": "-7", "respawnPoint": "0x10", "port": "3"}]})"));
+    ASSERT_TRUE(summary.script);
+    ASSERT_EQ(summary.script->size(), 1u);
+    const ScriptAction& action = summary.script->front();
+    EXPECT_EQ(action.frame, 7);
+    EXPECT_TRUE(action.synchronize);
+    EXPECT_EQ(action.arguments, (std::vector<int64_t>{-7, 16}));
+    EXPECT_EQ(action.port, 3u);
+    ResetWorld();
 }
 
 }  // namespace
