@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "engine/Journal.h"
@@ -227,13 +228,17 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
     netJson["crossedFinish"] = net.crossedFinish;
     if (context.link) {
         const PeerLinkCounts& counts = context.link->Counts();
+        nlohmann::json peers = nlohmann::json::array();
+        for (const PeerState& peer : context.link->PeerStates())
+            peers.push_back({{"port", peer.port}, {"sent", peer.sent}, {"received", peer.received}, {"done", peer.done}});
         netJson["link"] = {{"listen", context.link->Port()},
-                           {"peers", context.link->Peers()},
+                           {"peers", peers},
                            {"sent", counts.sent},
                            {"received", counts.received},
                            {"droppedOversize", counts.droppedOversize},
                            {"droppedEmpty", counts.droppedEmpty},
                            {"droppedStranger", counts.droppedStranger},
+                           {"droppedMalformed", counts.droppedMalformed},
                            {"droppedQueueFull", counts.droppedQueueFull},
                            {"sendFailures", counts.sendFailures}};
     }
@@ -246,6 +251,41 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
     return document;
 }
 
+/// The end of a run for a person: what ran, where the cars ended, what went between the
+/// peers, how busy the module was. Read from the run's JSON document.
+void PrintAccount(const nlohmann::json& document, std::ostream& out) {
+    auto number = [](const nlohmann::json& value, int decimals) {
+        std::ostringstream text;
+        text.setf(std::ios::fixed);
+        text.precision(decimals);
+        text << (value.is_number() ? value.get<double>() : 0.0);
+        return text.str();
+    };
+    const double step = document["step"].get<double>();
+    const nlohmann::json simulated =
+        document.contains("engine") ? document["engine"]["simulationTime"] : nlohmann::json(document["frames"].get<double>() * step);
+    out << "Run: " << document["frames"].get<int64_t>() << " frames of " << number(step, 4) << " s, " << number(simulated, 3)
+        << " s simulated\n";
+    const nlohmann::json* cars = document.contains("movingWorld") ? &document["movingWorld"]["vehicles"] : nullptr;
+    out << "Cars: " << (cars ? cars->size() : 0) << "\n";
+    if (cars)
+        for (const auto& car : *cars) {
+            const auto& p = car["position"];
+            out << "  " << car["worldId"].get<int>() << " " << car["name"].get<std::string>() << " at (" << number(p[0], 1) << ", "
+                << number(p[1], 1) << ", " << number(p[2], 1) << "), speed " << number(car["speed"], 1) << "\n";
+        }
+    const nlohmann::json& net = document["net"];
+    out << "Records: " << net["recordsSent"].get<uint64_t>() << " sent, " << net["recordsWaiting"].get<uint64_t>()
+        << " waiting for the module\n";
+    if (net.contains("link"))
+        for (const auto& peer : net["link"]["peers"])
+            out << "  peer 127.0.0.1:" << peer["port"].get<int>() << ": " << peer["sent"].get<uint64_t>() << " sent, "
+                << peer["received"].get<uint64_t>() << " received\n";
+    if (document.contains("counters"))
+        out << "Engine calls: " << document["counters"]["Interop_PlatformInvokeCalls"].get<uint64_t>() << "\n";
+    out << "Trace lines: " << document["consoleLines"].get<uint64_t>() << "\n";
+}
+
 void PrintJournal(std::ostream& out) {
     out << "journal:\n";
     for (const auto& entry : TheJournal().entries) {
@@ -253,6 +293,24 @@ void PrintJournal(std::ostream& out) {
         if (!entry.result.empty()) out << " -> " << entry.result;
         out << '\n';
     }
+}
+
+/// Waits for the peers with `wait` (a PeerLink wait taking the patience): notes on stderr a
+/// wait of more than a second, and fails when a peer stays silent for kPeerPatience.
+template <typename Wait>
+void AwaitPeers(std::ostream& err, const char* what, Wait wait) {
+    std::vector<uint16_t> awaited = wait(std::chrono::milliseconds(1000));
+    if (awaited.empty()) return;
+    auto ports = [&] {
+        std::string text;
+        for (uint16_t port : awaited) text += (text.empty() ? "127.0.0.1:" : ", 127.0.0.1:") + std::to_string(port);
+        return text;
+    };
+    err << "gamecore-host: waiting for " << ports() << " " << what << '\n' << std::flush;
+    awaited = wait(kPeerPatience);
+    if (!awaited.empty())
+        throw std::runtime_error("peer link: no word from " + ports() + " for " +
+                                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kPeerPatience).count()) + " s");
 }
 
 }  // namespace
@@ -308,19 +366,24 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         }
 
         for (auto& driver : context.drivers) driver->Begin(context);
+        NetState& net = TheWorld().net;
+        // Linked hosts start together, keep frame pace, and receive until every one is done.
+        if (link) AwaitPeers(err, "to start", [&](auto patience) { return link->AwaitFrame(-1, net, patience); });
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
         auto due = Clock::now();
         const int64_t frames = options.frames.value_or(0);
         for (int64_t frame = 0; frame < frames; ++frame) {
-            if (link) link->Poll(TheWorld().net);
+            if (link) link->Poll(net);
             for (auto& driver : context.drivers) driver->Frame(context, frame, options.step);
             framesRun = frame + 1;
+            if (link) AwaitPeers(err, "to finish a frame", [&](auto patience) { return link->AwaitFrame(frame, net, patience); });
             if (options.realtime) {
                 due += frameTime;
                 std::this_thread::sleep_until(due);
             }
         }
+        if (link) AwaitPeers(err, "to finish", [&](auto patience) { return link->Finish(net, patience); });
         for (auto& driver : context.drivers) driver->End(context);
     } catch (const std::exception& error) {
         failure = error.what();
@@ -328,12 +391,12 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
 
     const int exitCode = failure.empty() ? kExitOk : kExitFailure;
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
+    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun);
     if (options.json) {
-        out << Summary(context, exitCode, failure, started, entryResult, framesRun)
-                   .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-            << '\n';
-    } else if (options.journal) {
-        PrintJournal(out);
+        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    } else {
+        if (options.journal) PrintJournal(out);
+        PrintAccount(document, out);
     }
     out.flush();
 

@@ -8,7 +8,12 @@
 //
 // Per frame, in this order: the peer link is polled (records from the other players wait
 // for the module's next fetch), then every frame driver runs, in the order they were added.
+// Linked hosts keep frame pace: before the first frame each waits until every peer is
+// there, after each frame until every peer has finished it too, and after the last frame
+// until every peer is done; then the drivers end and the result is printed (a readable
+// account, or the JSON document with --json).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -91,6 +96,9 @@ struct HostHooks {
 
 /// The hooks of this build.
 HostHooks DefaultHostHooks();
+
+/// How long linked hosts wait for word from a peer before the run fails.
+constexpr std::chrono::milliseconds kPeerPatience{30000};
 
 /// Exit codes.
 constexpr int kExitOk = 0;

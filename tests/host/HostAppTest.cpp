@@ -122,7 +122,7 @@ TEST_F(HostRun, ScenarioThenModuleThenFramesWithTheStep) {
     EXPECT_EQ(calls, (std::vector<std::string>{"scenario x.json before module", "begin", "frame 0 step 0.250000 waiting 0",
                                                "frame 1 step 0.250000 waiting 0", "frame 2 step 0.250000 waiting 0",
                                                "end"}));
-    EXPECT_EQ(out.str(), "Scripting Initialized!\n");
+    EXPECT_EQ(out.str().rfind("Scripting Initialized!\nRun: 3 frames of 0.2500 s, 0.750 s simulated\n", 0), 0u) << out.str();
     EXPECT_EQ(err.str(), "");
 }
 
@@ -137,8 +137,11 @@ TEST_F(HostRun, PeerLinkIsPolledBeforeEachFrame) {
     peer.SetPeers({port});
     hooks.loadScenario = [&](const std::string&, HostContext& context) {
         // The link is bound before the scenario is read: a record sent now waits for frame 0.
+        // The peer then says it is done, so that the host does not wait for it.
         ASSERT_NE(context.link, nullptr);
         peer.Send(MakeGameplayRecord(1, 2));
+        NetState scratch;
+        peer.Finish(scratch, std::chrono::milliseconds(0));
     };
     ASSERT_EQ(Run({"--scenario", "x", "--listen", std::to_string(port), "--peer", std::to_string(peer.Port()),
                    "--frames", "1"}),
