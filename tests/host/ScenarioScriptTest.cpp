@@ -30,12 +30,12 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         ResetWorld();
-        try {
-            LoadScenario(nlohmann::json::parse(c.script), "s");
-            ADD_FAILURE() << "expected a scenario error";
-        } catch (const ScenarioError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
-        }
+        EXPECT_THROW(
+            try { LoadScenario(nlohmann::json::parse(c.script), "s"); } catch (const ScenarioError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+                throw;
+            },
+            ScenarioError);
     }
     ResetWorld();
     EXPECT_FALSE(LoadScenario(nlohmann::json::parse("{}")).script);

@@ -20,6 +20,18 @@ struct ScenarioTest : ::testing::Test {
     void TearDown() override { ResetWorld(); }
 };
 
+/// The error a scenario document gives when loaded under the name into a fresh world;
+/// "loaded" when it loads.
+std::string LoadError(const std::string& document, const std::string& name) {
+    ResetWorld();
+    try {
+        LoadScenario(nlohmann::json::parse(document), name);
+        return "loaded";
+    } catch (const ScenarioError& error) {
+        return error.what();
+    }
+}
+
 TEST_F(ScenarioTest, RecordsTakeKeysClassesParentsAndTypedValues) {
     auto summary = LoadScenario(nlohmann::json::parse(R"({
       "name": "t",
@@ -85,13 +97,7 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
-        ResetWorld();
-        try {
-            LoadScenario(nlohmann::json::parse(c.document), "bad");
-            ADD_FAILURE() << "loaded";
-        } catch (const ScenarioError& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("bad: ") + c.message);
-        }
+        EXPECT_EQ(LoadError(c.document, "bad"), std::string("bad: ") + c.message);
     }
 }
 
@@ -155,13 +161,7 @@ TEST_F(ScenarioTest, NumericFieldsTakeANumberOrANumericTextAndNothingElse) {
     };
     for (const Refused& c : refused) {
         SCOPED_TRACE(std::string(c.type) + " " + c.value);
-        ResetWorld();
-        try {
-            LoadScenario(nlohmann::json::parse(OneAttribute(c.type, c.value)), "bad");
-            ADD_FAILURE() << "loaded";
-        } catch (const ScenarioError& error) {
-            EXPECT_EQ(std::string(error.what()), where + c.message);
-        }
+        EXPECT_EQ(LoadError(OneAttribute(c.type, c.value), "bad"), where + c.message);
     }
 
     // Key fields take a name, a hexadecimal key or a number; an error names the file.
@@ -212,13 +212,7 @@ TEST_F(ScenarioTest, UnknownKeysAreRefusedAtEveryLevelNamingTheNearestKnownKey) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.document);
-        ResetWorld();
-        try {
-            LoadScenario(nlohmann::json::parse(c.document), "s.json");
-            ADD_FAILURE() << "loaded";
-        } catch (const ScenarioError& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("s.json: ") + c.message);
-        }
+        EXPECT_EQ(LoadError(c.document, "s.json"), std::string("s.json: ") + c.message);
     }
 }
 
