@@ -1,8 +1,8 @@
 #include "scenario/Scenario.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -218,11 +218,7 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
         const Fields top(document, "", {"name", "frames", "world", "classes", "records", "instances", "eventDefinitions", "entrants",
                                         "localization", "session", "vehicleKinds", "vehicles", "server", "script"});
         top.Read("name", summary.name);
-        int64_t frames = 0;
-        if (top.Read("frames", frames)) {
-            if (frames < 0) Fail("frames", "a run never has fewer than 0 frames, not " + std::to_string(frames));
-            summary.frames = frames;
-        }
+        if (const json* frames = top.Find("frames")) summary.frames = Integer(*frames, 0, INT64_MAX, "frames");
         if (const json* world = top.Find("world")) {
             const Fields fields(*world, "world", {"loadDelayFrames"});
             if (const json* delay = fields.Find("loadDelayFrames"))
