@@ -214,8 +214,12 @@ TEST(PeerLink, LinkedHostsKeepFramePaceAndFinishTogether) {
     EXPECT_TRUE(a.AwaitFrame(-1, netA, kPatience).empty()) << "a waits until b is there";
     a.Send(Record(7, 16));  // sent while b listens: not lost
     EXPECT_TRUE(a.AwaitFrame(0, netA, kPatience).empty());
-    ASSERT_EQ(netA.incoming.size(), 1u) << "b's record of frame 0 came before its announcement";
-    EXPECT_EQ(ReadGameplayRecordHeader(netA.incoming.front())->kind, 0u);
+    // b's record of frame 0 came before its announcement (its record of frame 1 may be here
+    // too: b goes on once a has announced frame 0).
+    EXPECT_GE(netA.incoming.size(), 1u);
+    if (!netA.incoming.empty()) {
+        EXPECT_EQ(ReadGameplayRecordHeader(netA.incoming.front())->kind, 0u);
+    }
     // a runs three frames, b two: a's later frames wait for nobody once b is done.
     for (int64_t frame = 1; frame < 3; ++frame) EXPECT_TRUE(a.AwaitFrame(frame, netA, kPatience).empty());
     EXPECT_TRUE(a.Finish(netA, kPatience).empty());
