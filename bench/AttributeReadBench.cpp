@@ -4,13 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/ModuleState.h"
-#include "core/Registration.h"
 #include "engine/world/AttributeReader.h"
 #include "engine/world/Gameplay.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
 #include "scenario/Scenario.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "world/World.h"
 
 namespace {

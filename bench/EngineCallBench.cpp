@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "core/EngineBinding.h"
-#include "core/ModuleState.h"
-#include "core/Registration.h"
 #include "runtime/Module.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "world/World.h"
 
 namespace {

@@ -5,16 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/MessageHandlerActivity.h"
-#include "core/ModuleState.h"
-#include "core/Ports.h"
-#include "core/Registration.h"
-#include "core/messages/LocalMessages.h"
+#include "bus/Ports.h"
+#include "bus/messages/LocalMessages.h"
 #include "engine/events/InternalEventRepository.h"
 #include "engine/events/InternalManager.h"
+#include "gameplay/Engine.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
-#include "workflow/Engine.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
+#include "workflow/MessageHandlerActivity.h"
 #include "workflow/Sequence.h"
 #include "world/Gameplay.h"
 #include "world/World.h"

@@ -3,12 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/ModuleState.h"
-#include "core/Messenger.h"
-#include "core/Net.h"
-#include "core/Registration.h"
-#include "core/messages/PursuitMessages.h"
+#include "bus/Messenger.h"
+#include "bus/Net.h"
+#include "bus/messages/PursuitMessages.h"
 #include "runtime/Module.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "world/World.h"
 
 namespace {

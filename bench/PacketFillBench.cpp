@@ -6,11 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include "core/EngineBinding.h"
-#include "core/Registration.h"
 #include "gameplay/TimeSpan.h"
 #include "net/ArbitratedPacket.h"
 #include "net/Callbacks.h"
 #include "runtime/Module.h"
+#include "surface/Registration.h"
 #include "world/PacketStore.h"
 #include "world/World.h"
 

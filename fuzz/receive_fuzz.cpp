@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Messenger.h"
-#include "core/ModuleState.h"
-#include "core/Registration.h"
+#include "bus/Messenger.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "world/World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

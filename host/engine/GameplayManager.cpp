@@ -64,9 +64,12 @@ uint8_t GameCore__InternalEvent__Arbitrate__143(void* self, int64_t eventSession
     if (e == nullptr) return 0;
     ++e->arbitrations;
     e->lastArbitrationSession = eventSessionId;
-    e->lastArbitrationRecord = packet;
-    // Accepted for the server when there is a record and the event is still the engine's.
-    return packet != nullptr && e->event != nullptr && !e->disposed;
+    // The module releases its record right after the call: the content is copied now, and
+    // the game server is handed the copy.
+    e->lastArbitrationRecord = CopyPacket(packet);
+    // Accepted for the server when the record is an arbitration record and the event is still the engine's.
+    if (!e->lastArbitrationRecord || e->event == nullptr || e->disposed) return 0;
+    return TheWorld().server.Receive(eventSessionId, *e->lastArbitrationRecord) ? 1 : 0;
 }
 
 // ---- event definitions ----

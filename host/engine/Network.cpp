@@ -29,9 +29,15 @@ void GameCore__Net__DisconnectFromRoaming__260() { ++TheWorld().net.roamingDisco
 void GameCore__Net__EntrantCrossedFinish__261() { ++TheWorld().net.crossedFinish; }
 
 void GameCore__Net__SendGameplayMessage__262(const uint8_t* record, int32_t length) {
-    if (record == nullptr || length < 0) return;
-    std::vector<uint8_t> bytes(record, record + length);
     NetState& net = TheWorld().net;
+    // A gameplay record is at most 1024 bytes: the host copies no more than that and
+    // refuses any other length rather than read past the caller's buffer.
+    constexpr int32_t kMaxRecord = 1024;
+    if (record == nullptr || length < 0 || length > kMaxRecord) {
+        ++net.refusedSends;
+        return;
+    }
+    std::vector<uint8_t> bytes(record, record + length);
     net.sent.push_back(bytes);
     if (net.onSend) net.onSend(bytes);
 }

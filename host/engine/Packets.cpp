@@ -304,7 +304,10 @@ void Interop__PursuitEntrantArbitratedPacket__TopSpeed__800(void* self, float va
 float Interop__PursuitEntrantArbitratedPacket__TopSpeed__801(void* self) { return GetField<float>(self, "TopSpeed"); }
 void* Interop__PursuitArbitratedPacket__PursuitArbitratedPacket__802() { return MakeRecord("Interop.PursuitArbitratedPacket"); }
 void Interop__PursuitArbitratedPacket___PursuitArbitratedPacket__803(void* self) { ReleaseRecord(self, "Interop__PursuitArbitratedPacket___PursuitArbitratedPacket__803"); }
-void Interop__PursuitArbitratedPacket__Reset__804(void* self) { ResetRecord(self); }
+void Interop__PursuitArbitratedPacket__Reset__804(void* self) {
+    ResetRecord(self);
+    SetPart(self, "Entrant", nullptr);  // the line goes too: the next request makes its own
+}
 void* Interop__PursuitArbitratedPacket__CreateEntrantArbitratedPacket__805(void* self) { return FreshPart(self, "Entrant", "Interop.PursuitEntrantArbitratedPacket"); }
 void Interop__PursuitArbitratedPacket__Entrant__806(void* self, void* value) { SetPart(self, "Entrant", value); }
 void* Interop__PursuitArbitratedPacket__Entrant__807(void* self) { return CopyOfPart(self, "Entrant", "Interop.PursuitEntrantArbitratedPacket"); }

@@ -1,6 +1,8 @@
 // Track layouts: the data of a course, its resolution into a polyline and the distances
 // measured along it.
 
+#include <algorithm>
+
 #include "engine/EngineFunctions.h"
 #include "world/Vectors.h"
 #include "world/World.h"
@@ -33,27 +35,33 @@ void GameCore__TrackLayoutData__354(void* self) {
 }
 void* GameCore__TrackLayoutData__TrackLayoutData__355(uint32_t checkpoints, uint32_t alternates, int32_t laps) {
     auto* data = TheWorld().objects.Make<HostTrackLayoutData>();
-    data->checkpoints = checkpoints;
-    data->alternates = alternates;
-    data->laps = laps;
     // Path points: the start, the checkpoints, the finish. Counts beyond what a course can
-    // hold are cut to a bound instead of allocating without limit.
+    // hold are cut to a bound instead of allocating without limit: the first checkpoints
+    // are kept, and the start and the finish always.
     constexpr uint32_t kMaxPoints = 4096;
-    const uint32_t paths = checkpoints < kMaxPoints ? checkpoints + 2 : kMaxPoints;
-    const uint32_t others = alternates < kMaxPoints ? alternates : kMaxPoints;
+    data->requestedCheckpoints = checkpoints;
+    data->checkpoints = std::min(checkpoints, kMaxPoints - 2);
+    data->alternates = std::min(alternates, kMaxPoints);
+    data->laps = laps;
+    const uint32_t paths = data->checkpoints + 2;
     for (uint32_t i = 0; i < paths; ++i) {
         data->pathPositions.push_back(TheWorld().objects.Make<HostVector3>());
         data->pathDirections.push_back(TheWorld().objects.Make<HostVector3>(0.0f, 0.0f, 1.0f));
     }
     data->pathSet.assign(paths, false);
-    for (uint32_t i = 0; i < others; ++i) {
+    for (uint32_t i = 0; i < data->alternates; ++i) {
         data->alternatePositions.push_back(TheWorld().objects.Make<HostVector3>());
         data->alternateDirections.push_back(TheWorld().objects.Make<HostVector3>(0.0f, 0.0f, 1.0f));
     }
     return data;
 }
 void GameCore__TrackLayoutData__AddPathPoint__356(void* self, uint32_t index, void* position, void* direction) {
-    if (HostTrackLayoutData* data = Data(self)) SetPoint(data->pathPositions, data->pathDirections, index, position, direction, &data->pathSet);
+    HostTrackLayoutData* data = Data(self);
+    if (data == nullptr) return;
+    // The finish of a cut course still ends it; a checkpoint beyond the cut is dropped.
+    if (uint64_t{index} == uint64_t{data->requestedCheckpoints} + 1) index = data->checkpoints + 1;
+    else if (index > data->checkpoints) return;
+    SetPoint(data->pathPositions, data->pathDirections, index, position, direction, &data->pathSet);
 }
 void GameCore__TrackLayoutData__AddAlternatePoint__357(void* self, uint32_t index, void* position, void* direction) {
     if (HostTrackLayoutData* data = Data(self)) SetPoint(data->alternatePositions, data->alternateDirections, index, position, direction, nullptr);

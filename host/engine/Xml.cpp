@@ -2,9 +2,14 @@
 // cursor and one attribute cursor. Names come back as written (prefixes included);
 // attributes, namespace declarations among them, in document order. Only the predefined
 // entities and character references are expanded: no document type, no external entity.
+// A text that is no well-formed document is refused; pugixml alone is lenient, so the
+// text is first checked against the rules it lets pass (see WellFormed).
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "engine/EngineFunctions.h"
 #include "world/World.h"
@@ -29,6 +34,115 @@ pugi::xml_node NextElement(pugi::xml_node node, const char* name) {
     return {};
 }
 
+/// A character XML allows in a document, as text or through a reference.
+bool IsXmlChar(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+/// True when the bytes are UTF-8 (shortest forms, no surrogates) of characters XML allows.
+bool ValidCharacters(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        uint32_t c = lead, least = 0;
+        if (lead >= 0xF0 && lead <= 0xF4) length = 4, c = lead & 0x07u, least = 0x10000;
+        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, c = lead & 0x0Fu, least = 0x800;
+        else if (lead >= 0xC2 && lead <= 0xDF) length = 2, c = lead & 0x1Fu, least = 0x80;
+        else if (lead >= 0x80) return false;  // a continuation byte, or a lead byte no character has
+        if (text.size() - i < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u) return false;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        if (c < least || (c >= 0xD800 && c <= 0xDFFF) || !IsXmlChar(c)) return false;
+        i += length;
+    }
+    return true;
+}
+
+/// True when every '&' of raw (unexpanded) text opens one of the five predefined entities
+/// or a character reference to a character XML allows.
+bool ValidReferences(std::string_view raw) {
+    for (size_t at = raw.find('&'); at != std::string_view::npos; at = raw.find('&', at + 1)) {
+        const size_t end = raw.find(';', at);
+        if (end == std::string_view::npos) return false;
+        const std::string_view name = raw.substr(at + 1, end - at - 1);
+        if (name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot") continue;
+        if (name.size() < 2 || name[0] != '#') return false;  // an entity this parser does not know
+        const bool hex = name[1] == 'x';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty()) return false;
+        uint32_t value = 0;
+        for (char d : digits) {
+            uint32_t digit = 0;
+            if (d >= '0' && d <= '9') digit = static_cast<uint32_t>(d - '0');
+            else if (hex && d >= 'a' && d <= 'f') digit = static_cast<uint32_t>(d - 'a' + 10);
+            else if (hex && d >= 'A' && d <= 'F') digit = static_cast<uint32_t>(d - 'A' + 10);
+            else return false;
+            value = value * (hex ? 16u : 10u) + digit;
+            if (value > 0x10FFFF) return false;  // out of range, and no overflow on long digit runs
+        }
+        if (!IsXmlChar(value)) return false;  // &#0; and the other characters XML excludes
+    }
+    return true;
+}
+
+/// True when an element's attributes have distinct names and values that are well-formed.
+bool ValidAttributes(pugi::xml_node element, std::vector<std::string_view>& names) {
+    names.clear();
+    for (pugi::xml_attribute attribute : element.attributes()) {
+        const std::string_view value = attribute.value();
+        if (value.find('<') != std::string_view::npos || !ValidReferences(value)) return false;
+        names.emplace_back(attribute.name());
+    }
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) == names.end();
+}
+
+/// The rules pugixml does not enforce: exactly one root element with nothing but comments,
+/// processing instructions, a leading declaration and a document type beside it; distinct
+/// attribute names; no '<' in an attribute value; only known entities and allowed characters,
+/// as UTF-8 or through references.
+bool WellFormed(const char* text) {
+    if (!ValidCharacters(text)) return false;
+    // Parsed raw: text outside the root kept, references left as written.
+    constexpr unsigned kRaw = (pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration | pugi::parse_doctype |
+                               pugi::parse_comments | pugi::parse_pi) & ~pugi::parse_escapes;
+    pugi::xml_document raw;
+    if (!raw.load_string(text, kRaw)) return false;
+    int elements = 0;
+    for (pugi::xml_node node : raw.children()) {
+        switch (node.type()) {
+            case pugi::node_element: ++elements; break;
+            case pugi::node_comment:
+            case pugi::node_pi: break;
+            case pugi::node_declaration:
+                if (node != raw.first_child()) return false;
+                break;
+            case pugi::node_doctype:
+                if (elements != 0) return false;
+                break;
+            default: return false;  // text or a CDATA section outside the root
+        }
+    }
+    if (elements != 1) return false;
+    // Every node below the top level, in document order, without recursion.
+    std::vector<std::string_view> names;
+    for (pugi::xml_node node = raw.document_element(); node;) {
+        if (node.type() == pugi::node_element && !ValidAttributes(node, names)) return false;
+        if (node.type() == pugi::node_pcdata && !ValidReferences(node.value())) return false;
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) node = node.parent();
+        if (node) node = node.next_sibling();
+    }
+    return true;
+}
+
 void Clear(HostXmlParser& parser) {
     parser.document.reset();
     parser.hasDocument = false;
@@ -39,7 +153,7 @@ void Clear(HostXmlParser& parser) {
 
 uint8_t ParseText(HostXmlParser& parser, const char* text) {
     Clear(parser);
-    if (text == nullptr) return 0;
+    if (text == nullptr || !WellFormed(text)) return 0;
     // Default parsing keeps elements, attributes, text and CDATA; declarations, the
     // document type, comments and processing instructions are not kept.
     pugi::xml_parse_result result = parser.document.load_string(text, pugi::parse_default);

@@ -112,6 +112,7 @@ HostRecord& AttributeDatabase::AddRecord(uint32_t classKey, uint32_t collectionK
         slot = std::make_unique<HostRecord>();
         slot->classKey = classKey;
         slot->collectionKey = collectionKey;
+        byCollection_.emplace(std::pair{collectionKey, classKey}, slot.get());
     }
     return *slot;
 }
@@ -122,9 +123,8 @@ HostRecord* AttributeDatabase::Find(uint32_t classKey, uint32_t collectionKey) {
 }
 
 HostRecord* AttributeDatabase::FindAnyClass(uint32_t collectionKey) {
-    for (auto& [key, record] : records_)
-        if (key.second == collectionKey) return record.get();
-    return nullptr;
+    auto it = byCollection_.lower_bound({collectionKey, 0});
+    return it != byCollection_.end() && it->first.first == collectionKey ? it->second : nullptr;
 }
 
 HostAttribute* AttributeDatabase::Lookup(HostRecord& record, uint32_t key, bool* inherited) {
@@ -179,8 +179,8 @@ bool AttributeDatabase::ClassDerivesFrom(uint32_t classKey, uint32_t baseKey) co
 
 HostRecord* AttributeDatabase::FindDerived(uint32_t classKey, uint32_t collectionKey) {
     if (HostRecord* exact = Find(classKey, collectionKey)) return exact;
-    for (auto& [key, record] : records_)
-        if (key.second == collectionKey && ClassDerivesFrom(key.first, classKey)) return record.get();
+    for (auto it = byCollection_.lower_bound({collectionKey, 0}); it != byCollection_.end() && it->first.first == collectionKey; ++it)
+        if (ClassDerivesFrom(it->first.second, classKey)) return it->second;
     return nullptr;
 }
 

@@ -151,7 +151,10 @@ public:
     [[nodiscard]] bool OwnsStorage(const void* address, size_t size) const;
 
 private:
-    std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<HostRecord>> records_;
+    std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<HostRecord>> records_;  // by (class, collection)
+    // The same records by (collection, class): the lookups that know only the collection key
+    // find its records in class order without walking the whole database.
+    std::map<std::pair<uint32_t, uint32_t>, HostRecord*> byCollection_;
 };
 
 /// A view on one record as the collection functions see it: a handle the module made, or

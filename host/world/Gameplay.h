@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "world/Instances.h"
 #include "world/Objects.h"
+#include "world/PacketStore.h"
 #include "world/Vectors.h"
 
 namespace gchost {
@@ -31,8 +33,8 @@ struct HostInternalEvent final : HostObject {
     int cleanups = 0;
     bool disposed = false;
     int arbitrations = 0;
-    int64_t lastArbitrationSession = 0;    // the last arbitration record's session id and record
-    void* lastArbitrationRecord = nullptr;
+    int64_t lastArbitrationSession = 0;    // the last arbitration record's session id and a copy of
+    std::optional<RecordData> lastArbitrationRecord;  // its content (nullopt for a null or unknown one)
 };
 
 /// Event data of a placed instance of type Event.

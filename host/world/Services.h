@@ -89,12 +89,12 @@ struct CameraState {
 
 struct HostLocation final : HostObject {
     GCHOST_OBJECT_KIND("Location")
-    std::array<float, 3> position{}, direction{0.0f, 1.0f, 0.0f};
+    std::array<float, 3> position{}, direction{0.0f, 0.0f, 1.0f};
 };
 
 struct HostGrid final : HostObject {
     GCHOST_OBJECT_KIND("Grid")
-    std::array<float, 3> start{}, direction{0.0f, 1.0f, 0.0f};
+    std::array<float, 3> start{}, direction{0.0f, 0.0f, 1.0f};
 };
 
 /// Grid layout: two cars a row, `rowSpacing` apart behind the start, `laneOffset` to each side.

@@ -17,7 +17,8 @@ namespace gchost {
 
 struct HostTrackLayoutData final : HostObject {
     GCHOST_OBJECT_KIND("TrackLayoutData")
-    uint32_t checkpoints = 0, alternates = 0;
+    uint32_t requestedCheckpoints = 0;    // as the constructor was given it
+    uint32_t checkpoints = 0, alternates = 0;  // as kept, within the cap on points
     int32_t laps = 0;
     // The points as engine vectors the data keeps (handed out unowned by the queries).
     std::vector<HostVector3*> pathPositions, pathDirections;

@@ -30,6 +30,7 @@ struct NetState {
     int crossedFinish = 0;
     int32_t lastFetchCapacity = 0;
     int droppedOnFetch = 0;  // records that did not fit the module's buffer, or were empty
+    int refusedSends = 0;    // sends without a record, or of a negative length or one above 1024
 };
 
 struct World {

@@ -52,6 +52,11 @@ std::string GroupThousands(const std::string& fixed) {
     return out;
 }
 
+/// Puts zeros before the text until it is `width` characters long.
+void ZeroPad(std::string& text, int width) {
+    if (width > 0 && text.size() < static_cast<size_t>(width)) text.insert(0, static_cast<size_t>(width) - text.size(), '0');
+}
+
 std::string ExponentText(double value, int decimals, bool upper) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
@@ -62,7 +67,7 @@ std::string ExponentText(double value, int decimals, bool upper) {
     std::string mantissa = text.substr(0, e);
     char sign = text[e + 1];
     std::string digits = text.substr(e + 2);
-    while (digits.size() < 3) digits.insert(0, "0");
+    ZeroPad(digits, 3);
     return mantissa + (upper ? 'E' : 'e') + sign + digits;
 }
 
@@ -83,11 +88,11 @@ std::string CustomText(double value, std::string_view pattern) {
     std::string decimals = dot == std::string::npos ? "" : text.substr(dot + 1);
     while (static_cast<int>(decimals.size()) > minDecimals && !decimals.empty() && decimals.back() == '0') decimals.pop_back();
     if (whole == "0" && minIntegral == 0) whole.clear();
-    while (static_cast<int>(whole.size()) < minIntegral) whole.insert(0, "0");
+    ZeroPad(whole, minIntegral);
     std::string out = negative ? "-" : "";
     out += whole;
     if (!decimals.empty()) out += "." + decimals;
-    if (out.empty() || out == "-") out = "0";
+    if (out.empty() || out == "-") return "0";
     return out;
 }
 
@@ -122,7 +127,7 @@ std::string FormatInteger(bool negative, uint64_t magnitude, int bytes, const Sp
         case 'R':
             return (negative ? "-" : "") + digits;
         case 'D': {
-            while (specifier.precision > 0 && static_cast<int>(digits.size()) < specifier.precision) digits.insert(0, "0");
+            ZeroPad(digits, specifier.precision);
             return (negative ? "-" : "") + digits;
         }
         case 'X': {
@@ -132,7 +137,7 @@ std::string FormatInteger(bool negative, uint64_t magnitude, int bytes, const Sp
             if (bytes < 8) bits &= (uint64_t{1} << (8 * bytes)) - 1;
             std::snprintf(buffer, sizeof buffer, specifier.letter == 'x' ? "%llx" : "%llX", static_cast<unsigned long long>(bits));
             std::string hex = buffer;
-            while (specifier.precision > 0 && static_cast<int>(hex.size()) < specifier.precision) hex.insert(0, "0");
+            ZeroPad(hex, specifier.precision);
             return hex;
         }
         default:
@@ -158,8 +163,11 @@ std::string FormatFloating(double value, const Specifier& specifier, int general
             return ExponentText(value, specifier.precision >= 0 ? specifier.precision : 6, specifier.letter == 'E');
         case 'P':
             return GroupThousands(FixedText(value * 100.0, specifier.precision >= 0 ? specifier.precision : 2)) + " %";
-        case 'C':
-            return "$" + GroupThousands(FixedText(value, specifier.precision >= 0 ? specifier.precision : 2));
+        case 'C': {
+            std::string money = "$";
+            money += GroupThousands(FixedText(value, specifier.precision >= 0 ? specifier.precision : 2));
+            return money;
+        }
         case 'D':
         case 'X':
             Fail("specifier '" + std::string(specifier.text) + "' needs an integral value");

@@ -1,8 +1,6 @@
 #include "core/Runtime.h"
 
 #include "core/Errors.h"
-#include "core/ModuleState.h"
-#include "core/Trace.h"
 
 namespace gamecore {
 
@@ -42,17 +40,6 @@ void* const g_staticRoots[1] = {nullptr};
 const unsigned char g_stackMap[1] = {0};
 
 void RaiseNullReference() { Throw<NullReferenceError>("object reference not set to an instance of an object"); }
-
-void StaticInitialize() {
-    // No exception may reach the host: a failed start-up is traced and leaves no module
-    // state, so every later call into the module fails with "not initialised".
-    try {
-        InitializeModuleState();
-    } catch (const std::exception& error) {
-        DestroyModuleState();
-        Trace("Static initialisation failed: {0}", DescribeError(error));
-    }
-}
 
 }  // namespace detail
 

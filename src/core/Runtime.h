@@ -50,7 +50,6 @@ extern unsigned char g_moduleHandle[16];
 extern void* const g_staticRoots[1];
 extern const unsigned char g_stackMap[1];
 void RaiseNullReference();
-void StaticInitialize();
 }  // namespace detail
 
 /// Runtime services; null until the host fills them.

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/EngineBinding.h"
-#include "core/ModuleState.h"
 
 namespace gamecore {
 namespace {

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "gameplay/FinishReason.h"
 #include "net/ISerializable.h"
 #include "net/Record.h"
 #include "net/ResultDetails.h"
 #include "net/TimeSpan.h"
+#include "types/FinishReason.h"
 
 namespace Interop {
 

@@ -8,7 +8,7 @@
 
 #include "core/ExposedCommonBase.h"
 #include "net/Record.h"
-#include "gameplay/FinishReason.h"
+#include "types/FinishReason.h"
 
 /// The outcome of the perfect-start attempt; 0xFFFFFFFF when no attempt was made.
 enum class PerfectStart : uint32_t {

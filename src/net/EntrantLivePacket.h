@@ -9,8 +9,8 @@
 #include "core/ExposedCommonBase.h"
 #include "core/Text.h"
 #include "net/Record.h"
-#include "gameplay/FinishReason.h"
 #include "net/TimeSpan.h"
+#include "types/FinishReason.h"
 
 
 namespace Interop {

@@ -1,11 +1,21 @@
 #include "workflow/Timer.h"
 
-#include "engine/world/Simulation.h"
+#include "core/EngineBinding.h"
 #include "workflow/WorkflowState.h"
 
 namespace GameCore::Timers {
 
 namespace {
+/// The simulation clock, read through its engine functions: its facade
+/// (GameCore.Simulation) lies with the world facades, above the workflow layer.
+struct Clock {
+    static float GetTime() { return gamecore::engine::GameCore__Simulation__GetTime__331(); }
+    static int64_t GetTick() { return gamecore::engine::GameCore__Simulation__GetTick__332(); }
+    static uint32_t GetTickDifference(int64_t start) {
+        return gamecore::engine::GameCore__Simulation__GetTickDifference__333(start);
+    }
+};
+
 std::vector<gamecore::TimerPair>& Queue() { return gamecore::Workflow().timerQueue; }
 }  // namespace
 
@@ -41,12 +51,12 @@ void Timer::RemoveFromQueue() {
 
 void Timer::Fire() {
     if (Elapsed.Empty()) return;
-    Elapsed.Raise(SharedAs<Timer>(), std::make_shared<ElapsedEventArgs>(GameCore::Simulation::GetTime()));
+    Elapsed.Raise(SharedAs<Timer>(), std::make_shared<ElapsedEventArgs>(Clock::GetTime()));
 }
 
 void Timer::Enqueue(float interval, const std::shared_ptr<Timer>& timer) {
     auto& queue = Queue();
-    queue.push_back(gamecore::TimerPair{GameCore::Simulation::GetTime() + interval, timer});
+    queue.push_back(gamecore::TimerPair{Clock::GetTime() + interval, timer});
     for (size_t at = queue.size() - 1; at > 0 && queue[at - 1].due < queue[at].due; --at) std::swap(queue[at - 1], queue[at]);
 }
 
@@ -74,7 +84,7 @@ void Timer::Update(float now) {
 void StopWatch::Start() {
     if (Running) return;
     Running = true;
-    StartTick = GameCore::Simulation::GetTick();
+    StartTick = Clock::GetTick();
 }
 
 void StopWatch::Stop() {
@@ -85,13 +95,13 @@ void StopWatch::Stop() {
 
 void StopWatch::Reset() {
     if (Running) return;
-    StartTick = GameCore::Simulation::GetTick();
+    StartTick = Clock::GetTick();
     AccumulatedTicks = 0;
 }
 
 uint32_t StopWatch::get_ElapsedTicks() const {
     uint32_t ticks = AccumulatedTicks;
-    if (Running) ticks += GameCore::Simulation::GetTickDifference(StartTick);  // wraps at 2^32
+    if (Running) ticks += Clock::GetTickDifference(StartTick);  // wraps at 2^32
     return ticks;
 }
 

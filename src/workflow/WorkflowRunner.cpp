@@ -1,7 +1,6 @@
 #include "workflow/WorkflowRunner.h"
 
-#include "core/Activator.h"
-#include "engine/world/InternalCollection.h"
+#include "bus/Activator.h"
 #include "workflow/WorkflowElement.h"
 #include "workflow/WorkflowInstance.h"
 

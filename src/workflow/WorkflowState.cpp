@@ -1,7 +1,6 @@
 #include "workflow/WorkflowState.h"
 
-#include "core/ModuleState.h"
-#include "workflow/Engine.h"
+#include "core/LayerState.h"
 #include "workflow/Signal.h"
 #include "workflow/SimulationTick.h"
 #include "workflow/Timer.h"
@@ -12,11 +11,8 @@ namespace gamecore {
 WorkflowState::WorkflowState() = default;
 WorkflowState::~WorkflowState() = default;
 
-WorkflowState& Workflow() { return *State().workflow; }
+WorkflowState& Workflow() { return CurrentState<WorkflowState>(); }
 
-WorkflowState* WorkflowIfAlive() noexcept {
-    if (!HasModuleState()) return nullptr;
-    return State().workflow.get();
-}
+WorkflowState* WorkflowIfAlive() noexcept { return LayerState<WorkflowState>::current; }
 
 }  // namespace gamecore

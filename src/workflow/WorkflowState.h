@@ -1,7 +1,7 @@
 #pragma once
-// The workflow engine's statics, one member of the module state: the running instances,
-// the active simulation ticks, the signal table, the game-timer queue and registry, and
-// the engine singleton.
+// The workflow engine's statics, the workflow share of the module state: the running
+// instances, the active simulation ticks, the signal table and the game-timer queue and
+// registry.
 
 #include <cstdint>
 #include <map>
@@ -9,14 +9,11 @@
 #include <vector>
 
 namespace GameCore {
-class Engine;
-class Manager;
 class IListable;
 namespace Timers {
 class Timer;
 }
 namespace Workflow {
-class WorkflowElement;
 class WorkflowInstance;
 class Signal;
 namespace Activities {
@@ -26,10 +23,6 @@ class SimulationTick;
 }  // namespace GameCore
 
 namespace gamecore {
-
-/// Builds the root of the game flow over the manager; later subsystems install theirs.
-using GameFlowFactory = std::shared_ptr<GameCore::Workflow::WorkflowElement> (*)(
-    const std::shared_ptr<GameCore::Manager>& manager);
 
 struct TimerPair {
     float due = 0;                                   // 0 once neutralised
@@ -46,8 +39,6 @@ struct WorkflowState {
     std::map<uint32_t, std::shared_ptr<GameCore::Workflow::Signal>> signals;
     std::vector<std::shared_ptr<GameCore::Workflow::Activities::SimulationTick>> activeTicks;
     std::vector<std::shared_ptr<GameCore::Workflow::WorkflowInstance>> running;
-    std::shared_ptr<GameCore::Engine> engine;
-    GameFlowFactory gameFlowFactory = nullptr;
 };
 
 /// The workflow statics of the current module state.

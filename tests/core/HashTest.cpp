@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "bus/MessageKinds.h"
+#include "bus/Messenger.h"
+#include "bus/messages/LocalMessages.h"
 #include "core/Hash.h"
-#include "core/MessageKinds.h"
-#include "core/Messenger.h"
-#include "core/messages/LocalMessages.h"
 #include "support/ModuleFixture.h"
 
 namespace gamecore {

@@ -9,16 +9,16 @@
 
 #include <memory>
 
-#include "core/MessageHandlerActivity.h"
-#include "core/ModuleState.h"
-#include "core/Ports.h"
-#include "core/Registration.h"
-#include "core/messages/PursuitMessages.h"
+#include "bus/Ports.h"
+#include "bus/messages/PursuitMessages.h"
 #include "engine/events/InternalEventRepository.h"
 #include "engine/events/InternalManager.h"
+#include "gameplay/Engine.h"
 #include "net/PeerLink.h"
 #include "runtime/Module.h"
-#include "workflow/Engine.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
+#include "workflow/MessageHandlerActivity.h"
 #include "world/Clock.h"
 #include "world/Gameplay.h"
 #include "world/World.h"

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include "engine/events/InternalEvent.h"
 #include "net/Arbitration.h"
 #include "scenario/Scenario.h"
 #include "server/GameServer.h"
@@ -87,6 +88,39 @@ TEST_F(GameServerTest, ARouteRecordBecomesAVerdictWithTheSamePersonasRanksAndTim
     Server().Frame(4);
     EXPECT_EQ(Server().sent.size(), 1u) << "one verdict per session";
     EXPECT_EQ(gchost::LiveRecords(), 0u);
+}
+
+TEST_F(GameServerTest, ARecordHandedToTheEngineEventIsCopiedAndAnsweredAfterTheConfiguredFrames) {
+    Server().replyAfterFrames = 2;
+    auto internal = std::make_shared<GameCore::InternalEvent>();
+    auto event = std::make_shared<gamecore::Object>();  // stands in for the event in progress
+    internal->Ready(event);
+    {
+        auto record = std::make_shared<GameCore::Arbitration::PursuitPacket>();
+        record->set_PersonaId(42);
+        record->set_Rank(1);
+        record->set_FinishReason(static_cast<FinishReason>(0x102));
+        EXPECT_TRUE(internal->Arbitrate(0x1'0000'0009, record));
+    }  // the module releases its record right after the hand-over
+    EXPECT_EQ(gchost::LiveRecords("GameCore.Arbitration.PursuitPacket"), 0u);
+    for (int64_t frame = 0; frame < 2; ++frame) Server().Frame(frame);
+    EXPECT_TRUE(Server().sent.empty()) << "not before the configured frames";
+    Server().Frame(2);
+    ASSERT_EQ(Server().sent.size(), 1u);
+    auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
+    ASSERT_TRUE(verdict.has_value()) << Server().sent[0].xml;
+    EXPECT_EQ(verdict->root, "PursuitEventResult");
+    EXPECT_EQ(verdict->eventSessionId, 0x1'0000'0009);
+    ASSERT_EQ(verdict->entrants.size(), 1u);
+    EXPECT_EQ(verdict->entrants[0].personaId, 42);
+    EXPECT_EQ(verdict->entrants[0].finishReason, 0x102);
+
+    // Refused, and never answered: no record, and any record once the event is disposed.
+    EXPECT_FALSE(internal->Arbitrate<GameCore::Arbitration::Packet>(10, nullptr));
+    internal->Dispose();
+    EXPECT_FALSE(internal->Arbitrate(11, std::make_shared<GameCore::Arbitration::RoutePacket>()));
+    for (int64_t frame = 3; frame < 8; ++frame) Server().Frame(frame);
+    EXPECT_EQ(Server().sent.size(), 1u);
 }
 
 TEST_F(GameServerTest, EachModeHasItsOwnVerdict) {

@@ -95,6 +95,12 @@ TEST_F(PacketStoreTest, APursuitPacketHasOneLineItsEntrant) {
     packet->set_Entrant(entrant);
     EXPECT_FLOAT_EQ(packet->get_Entrant()->get_Heat(), 4.0f);
     packet->set_Entrant(packet->get_Entrant());  // its own copy given back
+    // Every request makes its line anew: the reset leaves no line of the previous one.
+    static_cast<Interop::ArbitratedPacket&>(*packet).Reset();
+    auto emptied = gchost::CopyPacket(packet->Pointer());
+    EXPECT_EQ(emptied->Part("Entrant"), nullptr);
+    EXPECT_TRUE(emptied->lines.empty());
+    EXPECT_EQ(gchost::LiveRecords("Interop.PursuitEntrantArbitratedPacket"), 1u) << "only the caller's own copy";
     entrant.reset();
     packet.reset();
     EXPECT_EQ(gchost::LiveRecords(), 0u);

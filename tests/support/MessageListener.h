@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Messenger.h"
+#include "bus/Messenger.h"
 
 namespace gamecore::testing {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/ModuleState.h"
-#include "core/Registration.h"
 #include "engine/Journal.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
 #include "world/World.h"
 
 namespace gamecore::testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Activator.h"
+#include "bus/Activator.h"
 #include "engine/world/InternalCollection.h"
 #include "workflow/WorkflowFixture.h"
 #include "workflow/WorkflowRunner.h"

@@ -10,7 +10,7 @@
 #include "engine/world/Facade.h"
 #include "engine/world/IInternalBehaviorOwner.h"
 #include "engine/world/InternalInstance.h"
-#include "engine/world/Vector3.h"
+#include "types/Vector3.h"
 
 namespace GameCore {
 

@@ -9,9 +9,9 @@
 
 #include "core/ExposedCommonBase.h"
 #include "engine/world/Facade.h"
-#include "engine/world/Vector3.h"
-#include "gameplay/DriverSkill.h"
-#include "gameplay/OpponentStatus.h"
+#include "types/DriverSkill.h"
+#include "types/OpponentStatus.h"
+#include "types/Vector3.h"
 
 namespace GameCore {
 class Vehicle;

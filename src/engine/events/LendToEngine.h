@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/ModuleState.h"
+#include "core/CoreState.h"
 #include "core/Object.h"
 
 namespace gamecore {

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "core/ExposedCommonBase.h"
-#include "engine/events/EventGridPacket.h"
 #include "engine/world/Facade.h"
-#include "gameplay/DriverSkill.h"
-#include "gameplay/PowerupConfiguration.h"
-#include "gameplay/TutorialSource.h"
+#include "types/DriverSkill.h"
+#include "types/EventGridPacket.h"
+#include "types/PowerupConfiguration.h"
+#include "types/TutorialSource.h"
 
 namespace Interop {
 class EntrantArbitratedPacket;

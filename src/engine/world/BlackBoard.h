@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/EnumName.h"
 #include "engine/world/Attribute.h"
-#include "engine/world/EnumName.h"
 #include "engine/world/Facade.h"
 
 enum class BlackBoardChannel : int32_t {

@@ -5,7 +5,7 @@
 
 #include "core/Text.h"
 #include "engine/world/Facade.h"
-#include "engine/world/Vectors.h"
+#include "types/Vectors.h"
 
 namespace GameCore {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/EnumName.h"
 #include "core/Text.h"
-#include "engine/world/EnumName.h"
 #include "engine/world/Facade.h"
-#include "engine/world/Vectors.h"
+#include "types/Vectors.h"
 
 /// Reasons for which the start of pursuits is blocked (bit flags).
 enum class ePursuitBlockingFlags : int32_t {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/world/EnumName.h"
+#include "core/EnumName.h"
 #include "engine/world/Facade.h"
-#include "engine/world/Vectors.h"
+#include "types/Vectors.h"
 
 enum class EffectType : int32_t {
     ENTER_ENGAGE_TRIGGER = 0,

@@ -13,7 +13,7 @@
 #include "engine/world/GCollectionKey.h"
 #include "engine/world/InternalCollection.h"
 #include "engine/world/InternalInstance.h"
-#include "engine/world/Vectors.h"
+#include "types/Vectors.h"
 
 namespace Attrib::Gen {
 

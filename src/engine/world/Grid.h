@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/world/Facade.h"
-#include "engine/world/Vectors.h"
+#include "types/Vectors.h"
 
 namespace GameCore {
 

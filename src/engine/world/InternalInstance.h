@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/world/EnumName.h"
+#include "core/EnumName.h"
 #include "engine/world/Facade.h"
 #include "engine/world/IInternalBehaviorOwner.h"
 #include "engine/world/InternalCollection.h"

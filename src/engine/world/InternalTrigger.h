@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/world/Facade.h"
-#include "engine/world/Vector3.h"
+#include "types/Vector3.h"
 
 namespace GameCore::Collision {
 

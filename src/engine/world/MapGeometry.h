@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/world/EnumName.h"
+#include "core/EnumName.h"
 #include "engine/world/Facade.h"
 
 /// Flag bits of a curve reference.

@@ -1,6 +1,6 @@
 #include "engine/world/Streaming.h"
 
-#include "core/ModuleState.h"
+#include "core/CoreState.h"
 
 namespace GameCore {
 

@@ -8,7 +8,7 @@
 
 #include "core/Object.h"
 #include "engine/world/Facade.h"
-#include "engine/world/Vector3.h"
+#include "types/Vector3.h"
 
 namespace GameCore::Streaming {
 

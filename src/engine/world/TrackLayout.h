@@ -9,8 +9,8 @@
 
 #include "engine/world/Facade.h"
 #include "engine/world/InternalInstance.h"
-#include "engine/world/Vector3.h"
 #include "engine/world/Vehicle.h"
+#include "types/Vector3.h"
 
 namespace GameCore {
 

@@ -9,7 +9,7 @@
 
 #include "engine/world/Facade.h"
 #include "net/ResultDetails.h"
-#include "engine/world/Vector3.h"
+#include "types/Vector3.h"
 
 namespace GameCore {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "core/ModuleState.h"
 #include "support/ModuleFixture.h"
+#include "surface/ModuleState.h"
 
 namespace gamecore {
 namespace {

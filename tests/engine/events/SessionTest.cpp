@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Messenger.h"
-#include "core/Ports.h"
-#include "core/messages/OnGridOrdered.h"
+#include "bus/Messenger.h"
+#include "bus/Ports.h"
+#include "bus/messages/OnGridOrdered.h"
 #include "engine/events/Icons.h"
 #include "engine/events/LoadingMonitor.h"
 #include "engine/events/Marshal.h"

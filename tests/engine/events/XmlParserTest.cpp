@@ -36,6 +36,11 @@ struct Walk {
 
 const std::string kNs = "http://schemas.datacontract.org/2004/07/Oxar";
 
+/// A text that is no well-formed document: no document, so no root, no name, no next node.
+Walk Refused(const char* title, const char* document) {
+    return {title, document, false, {Do(Op::Root, false), Text(Op::Name, std::nullopt), Do(Op::NextChild, false)}};
+}
+
 const std::vector<Walk> kWalks = {
     {"children, values and the end of a level", "<A><B>1</B><C/></A>", true,
      {Do(Op::Root), Text(Op::Name, "A"), Do(Op::FirstChild), Text(Op::Name, "B"), Text(Op::Value, "1"), Do(Op::NextChild),
@@ -74,8 +79,38 @@ const std::vector<Walk> kWalks = {
      {Do(Op::Root, false), Text(Op::Name, std::nullopt), Do(Op::NextChild, false), Do(Op::FirstChild, false), Do(Op::FirstAttribute, false)}},
     {"plain text is no document", "hello", false, {Do(Op::Root, false), Text(Op::Name, std::nullopt)}},
     {"the empty text is no document", "", false, {Do(Op::Root, false)}},
-    {"an external entity is never read", "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><r>&e;</r>", true,
-     {Do(Op::Root), Text(Op::Name, "r"), Text(Op::Value, "&e;")}},
+    Refused("an external entity is never read: refused as unknown", "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><r>&e;</r>"),
+    Refused("two root elements", "<a/><b/>"),
+    Refused("text after the root", "<a/>junk"),
+    Refused("text before the root", "junk<a/>"),
+    Refused("a reference after the root", "<a/>&amp;"),
+    Refused("a CDATA section outside the root", "<a/><![CDATA[x]]>"),
+    Refused("a declaration after the root", "<a/><?xml version=\"1.0\"?>"),
+    Refused("a duplicate attribute", "<a x=\"1\" y=\"2\" x=\"3\"/>"),
+    Refused("'<' inside an attribute value", "<a x=\"1<2\"/>"),
+    Refused("an unknown entity in text", "<a>&nbsp;</a>"),
+    Refused("an unknown entity in an attribute", "<a x=\"&foo;\"/>"),
+    Refused("an entity declared in the document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"),
+    Refused("a bare ampersand", "<a>fish & chips</a>"),
+    Refused("a reference without its semicolon", "<a>&amp</a>"),
+    Refused("invalid UTF-8: a lone continuation byte", "<a>\x80</a>"),
+    Refused("invalid UTF-8: a Latin-1 byte", "<a>caf\xe9</a>"),
+    Refused("invalid UTF-8: an overlong form", "<a>\xc0\xbc</a>"),
+    Refused("invalid UTF-8: a surrogate", "<a>\xed\xa0\x80</a>"),
+    Refused("invalid UTF-8: cut short", "<a x=\"\xe2\x82\"/>"),
+    Refused("a control character", "<a>\x01</a>"),
+    Refused("a character reference out of range", "<a>&#x110000;</a>"),
+    Refused("a long character reference out of range", "<a>&#99999999999999999999;</a>"),
+    Refused("a reference to character 0", "<a>&#0;</a>"),
+    Refused("a reference to character 0 in an attribute", "<a x=\"&#x0;\"/>"),
+    Refused("a reference to a surrogate", "<a>&#xD800;</a>"),
+    Refused("a reference without digits", "<a>&#x;</a>"),
+    {"what is well-formed stays accepted",
+     "\xef\xbb\xbf<?xml version=\"1.0\"?><!DOCTYPE a><!-- c --><?pi x?><a x=\"&lt;&#65;&#x42;&quot;\" y='&apos;>'>"
+     "caf\xc3\xa9 &#x10FFFF; &#9;<![CDATA[& <]]><!-- & < --></a><!-- d -->\n",
+     true,
+     {Do(Op::Root), Text(Op::Name, "a"), Text(Op::Value, "caf\xc3\xa9 \xf4\x8f\xbf\xbf \t"), Do(Op::FirstAttribute),
+      Text(Op::AttributeValue, "<AB\""), Do(Op::NextAttribute), Text(Op::AttributeValue, "'>"), Do(Op::NextChild, false)}},
 };
 
 struct XmlParserTest : testing::ModuleTest {};
@@ -85,7 +120,9 @@ TEST_F(XmlParserTest, CursorContract) {
         SCOPED_TRACE(walk.title);
         auto parser = std::make_shared<GameCore::XmlParser>();
         auto text = std::make_shared<GameCore::XmlString>(std::string(walk.document));
-        ASSERT_EQ(parser->Parse(text), walk.parses);
+        const bool parsed = parser->Parse(text);
+        EXPECT_EQ(parsed, walk.parses);
+        if (parsed != walk.parses) continue;  // the walk would only repeat the fault
         for (size_t i = 0; i < walk.steps.size(); ++i) {
             SCOPED_TRACE("step " + std::to_string(i));
             const Step& step = walk.steps[i];

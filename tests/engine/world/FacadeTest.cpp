@@ -11,9 +11,9 @@
 #include "engine/world/GCollectionKey.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/InternalInstance.h"
-#include "engine/world/Vectors.h"
-#include "support/ModuleFixture.h"
 #include "engine/world/WorldTestSupport.h"
+#include "support/ModuleFixture.h"
+#include "types/Vectors.h"
 
 namespace gamecore {
 namespace {

@@ -16,7 +16,6 @@
 #include "core/Errors.h"
 #include "core/Object.h"
 #include "engine/world/AttributeReader.h"
-#include "engine/world/CoordSys.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/Grid.h"
 #include "engine/world/InternalTrigger.h"
@@ -29,6 +28,7 @@
 #include "engine/world/WorldServices.h"
 #include "scenario/Scenario.h"
 #include "support/ModuleFixture.h"
+#include "types/CoordSys.h"
 #include "world/MapGeometry.h"
 
 namespace gamecore {
@@ -266,6 +266,30 @@ TEST_F(MovingWorldTest, LayoutDataKeepsItsPointsAndASprintIsOneRun) {
     GameCore::TrackLayout::ResetBarriers();
     EXPECT_EQ(World().moving.layouts.barrierResolves, 1);
     EXPECT_EQ(World().moving.layouts.barrierResets, 1);
+}
+
+TEST_F(MovingWorldTest, LayoutDataCutAtItsCapKeepsTheFinishAndCountsThatAgree) {
+    auto dir = std::make_shared<GameCore::Math::Vector3>(0.0f, 0.0f, 1.0f);
+    auto start = std::make_shared<GameCore::Math::Vector3>(0.0f, 0.0f, 0.0f);
+    auto finish = std::make_shared<GameCore::Math::Vector3>(0.0f, 0.0f, 900.0f);
+    auto beyond = std::make_shared<GameCore::Math::Vector3>(0.0f, 0.0f, -1.0f);
+    const struct {
+        uint32_t checkpoints;
+        uint32_t keptCheckpoints;
+    } cases[] = {{4093, 4093}, {4094, 4094}, {4095, 4094}, {100000, 4094}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checkpoints);
+        auto data = std::make_shared<GameCore::TrackLayoutData>(c.checkpoints, 0u, 0);
+        EXPECT_EQ(data->GetNumCheckpoints(), c.keptCheckpoints);
+        EXPECT_EQ(data->GetNumPathPoints(), c.keptCheckpoints + 2) << "the start, the checkpoints, the finish";
+        data->AddPathPoint(0, start, dir);
+        data->AddPathPoint(c.checkpoints + 1, finish, dir);
+        if (c.checkpoints != c.keptCheckpoints) data->AddPathPoint(c.keptCheckpoints + 1, beyond, dir);  // a checkpoint cut off
+        auto last = data->GetPathPointPosition(data->GetNumPathPoints() - 1);
+        ASSERT_TRUE(last);
+        EXPECT_FLOAT_EQ(last->get_z(), 900.0f) << "the last path point is the finish";
+        EXPECT_EQ(data->GetPathPointPosition(data->GetNumPathPoints()), nullptr);
+    }
 }
 
 // A module object that follows a token.

@@ -158,24 +158,38 @@ TEST_F(ServicesTest, CameraBoundsPresetsAndProjection) {
 }
 
 TEST_F(ServicesTest, GridSlotsFillLocators) {
-    auto start = std::make_shared<Vector3>(0.0f, 0.0f, 0.0f);
-    auto heading = std::make_shared<Vector3>(0.0f, 1.0f, 0.0f);
+    // Simulation coordinates have y as the height: the lanes lie side by side in the x-z plane.
+    auto start = std::make_shared<Vector3>(0.0f, 2.0f, 0.0f);
+    auto heading = std::make_shared<Vector3>(0.0f, 0.0f, 1.0f);  // heading 0
+    auto across = std::make_shared<Vector3>(-2.0f, 0.0f, 0.0f);  // heading a quarter turn on, not of unit length
     GameCore::Grid grid(start, heading);
+    GameCore::Grid turned(start, across);
     struct Case {
+        GameCore::Grid* grid;
         int32_t index;
-        std::array<float, 3> position;
+        std::array<float, 3> position, direction;
     } const cases[] = {
-        {0, {-3.0f, 0.0f, 0.0f}}, {1, {3.0f, 0.0f, 0.0f}}, {2, {-3.0f, -8.0f, 0.0f}}, {5, {3.0f, -16.0f, 0.0f}}, {-4, {-3.0f, 0.0f, 0.0f}},
+        {&grid, 0, {-3.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        {&grid, 1, {3.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        {&grid, 2, {-3.0f, 2.0f, -8.0f}, {0.0f, 0.0f, 1.0f}},
+        {&grid, 5, {3.0f, 2.0f, -16.0f}, {0.0f, 0.0f, 1.0f}},
+        {&grid, -4, {-3.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        {&turned, 0, {0.0f, 2.0f, -3.0f}, {-1.0f, 0.0f, 0.0f}},
+        {&turned, 1, {0.0f, 2.0f, 3.0f}, {-1.0f, 0.0f, 0.0f}},
+        {&turned, 3, {8.0f, 2.0f, 3.0f}, {-1.0f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.index);
+        SCOPED_TRACE(::testing::Message() << (c.grid == &grid ? "heading 0, slot " : "quarter turn, slot ") << c.index);
         auto location = std::make_shared<GameCore::Location>();
-        grid.GetLocation(c.index, location);
+        c.grid->GetLocation(c.index, location);
         auto position = location->GetPosition();
-        EXPECT_FLOAT_EQ(position->get_x(), c.position[0]);
-        EXPECT_FLOAT_EQ(position->get_y(), c.position[1]);
-        EXPECT_FLOAT_EQ(position->get_z(), c.position[2]);
-        EXPECT_FLOAT_EQ(location->GetDirection()->get_y(), 1.0f);
+        auto direction = location->GetDirection();
+        EXPECT_NEAR(position->get_x(), c.position[0], 1e-5f);
+        EXPECT_NEAR(position->get_y(), c.position[1], 1e-5f);
+        EXPECT_NEAR(position->get_z(), c.position[2], 1e-5f);
+        EXPECT_NEAR(direction->get_x(), c.direction[0], 1e-6f);
+        EXPECT_NEAR(direction->get_y(), c.direction[1], 1e-6f);
+        EXPECT_NEAR(direction->get_z(), c.direction[2], 1e-6f);
         EXPECT_FALSE(location->GetPosition() == position);  // a new copy every call
     }
     // Two locators for one index get the same place.
@@ -183,12 +197,12 @@ TEST_F(ServicesTest, GridSlotsFillLocators) {
     auto b = std::make_shared<GameCore::Location>();
     grid.GetLocation(3, a);
     grid.GetLocation(3, b);
-    EXPECT_EQ(a->GetPosition()->get_y(), b->GetPosition()->get_y());
+    EXPECT_EQ(a->GetPosition()->get_z(), b->GetPosition()->get_z());
     grid.GetLocation(0, nullptr);  // a null locator reaches the engine as null
     a.reset();
     b.reset();
     EXPECT_EQ(World().objects.Live("Location"), 0u);
-    EXPECT_EQ(World().objects.Live("Vector3"), 2u);  // start and heading, still held
+    EXPECT_EQ(World().objects.Live("Vector3"), 3u);  // start and both headings, still held
 }
 
 TEST_F(ServicesTest, CinematicsAndProfiling) {

@@ -1,0 +1,30 @@
+#include "bus/Message.h"
+
+#include "bus/Messenger.h"
+
+namespace GameCore {
+
+void Message::Post(uint32_t port) { Messenger::Post(SharedAs<Message>(), port); }
+
+void Message::Synchronize(uint32_t port) { Messenger::Synchronize(SharedAs<Message>(), port); }
+
+void Message::Serialize(gamecore::BinaryWriter& /*writer*/) const {
+    gamecore::Throw<gamecore::NotImplementedError>("{0} has no payload and cannot be serialised", FullTypeName());
+}
+
+void Message::Serialize(const std::shared_ptr<gamecore::BinaryWriter>& writer) {
+    Serialize(gamecore::Deref(writer, "GameCore.Message.Serialize"));
+}
+
+gamecore::ObjectPtr Message::Deserialize(gamecore::BinaryReader* /*reader*/) {
+    gamecore::Throw<gamecore::NotImplementedError>("GameCore.Message.Deserialize is not implemented");
+}
+
+gamecore::BinaryReader& RequireReader(gamecore::BinaryReader* reader, const char* className) {
+    if (reader == nullptr)
+        gamecore::Throw<gamecore::ArgumentNullError>("{0} is a network message and is built only from a received record",
+                                                     className);
+    return *reader;
+}
+
+}  // namespace GameCore

@@ -1,0 +1,87 @@
+#include "gameplay/Engine.h"
+
+#include <vector>
+
+#include "bus/Messenger.h"
+#include "core/Errors.h"
+#include "core/Trace.h"
+#include "engine/events/InternalEventRepository.h"
+#include "engine/events/InternalManager.h"
+#include "engine/world/Simulation.h"
+#include "gameplay/Manager.h"
+#include "workflow/Sequence.h"
+#include "workflow/SimulationTick.h"
+#include "workflow/Timer.h"
+#include "workflow/WorkflowInstance.h"
+
+namespace GameCore {
+
+namespace {
+/// Runs one step of the frame; an error is traced once and stays inside the step.
+template <typename F>
+void Step(const char* name, F&& body) noexcept {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        gamecore::Trace("CS: Frame step {0} failed: {1}", name, gamecore::DescribeError(error));
+    } catch (...) {
+        gamecore::Trace("CS: Frame step {0} failed: an unknown error", name);
+    }
+}
+}  // namespace
+
+Engine::Engine(std::shared_ptr<GameCore::InternalEventRepository> repository,
+               std::shared_ptr<GameCore::InternalManager> manager)
+    : Manager_(std::make_shared<GameCore::Manager>(std::move(manager))), Repository(std::move(repository)) {
+    if (!Repository) gamecore::Throw<gamecore::ArgumentNullError>("the engine-side event repository is null");
+}
+
+std::shared_ptr<Engine> Engine::Create(std::shared_ptr<GameCore::InternalEventRepository> repository,
+                                       std::shared_ptr<GameCore::InternalManager> manager) {
+    auto engine = std::make_shared<Engine>(std::move(repository), std::move(manager));
+    gamecore::Gameplay().engine = engine;
+    return engine;
+}
+
+std::shared_ptr<Engine> Engine::get_Instance() { return gamecore::Gameplay().engine; }
+
+void Engine::SetGameFlowFactory(gamecore::GameFlowFactory factory) { gamecore::Gameplay().gameFlowFactory = factory; }
+
+void Engine::Ready() {
+    Manager_->Initialize();
+    gamecore::GameFlowFactory factory = gamecore::Gameplay().gameFlowFactory;
+    Workflow::ElementPtr root =
+        factory ? factory(Manager_) : std::make_shared<Workflow::Activities::Sequence>();
+    GameFlow = Workflow::WorkflowInstance::Create(root);
+    GameFlow->Start();
+}
+
+void Engine::Update(float dt) {
+    Step("timers", [] { Timers::Timer::Update(GameCore::Simulation::GetTime()); });
+    Step("ticks", [dt] { Workflow::Activities::SimulationTick::TickAll(dt); });
+    Step("receive", [] { Messenger::Receive(); });
+    Step("dispatch", [] { Messenger::Dispatch(); });
+    Step("workflows", [dt] { Workflow::WorkflowInstance::RunAll(dt); });
+    // The flasher and tracker managers arrive with the gameplay model; until then these
+    // steps find nothing to update.
+    Step("flashers", [] {});
+    Step("trackers", [] {});
+}
+
+void Engine::Cleanup() {
+    if (GameFlow) GameFlow->Stop();  // a clean-up before Ready has no game flow to stop
+    Manager_->Cleanup();
+}
+
+void Engine::Shutdown() {
+    std::vector<std::shared_ptr<Workflow::WorkflowInstance>> snapshot = Workflow::WorkflowInstance::Running();
+    for (const auto& instance : snapshot) instance->Stop();
+}
+
+void Engine::Collect() {
+    // Objects are reclaimed as soon as their last owner lets go; there is nothing to collect.
+}
+
+void Engine::DumpWorkflows() { Workflow::WorkflowInstance::DumpAll(); }
+
+}  // namespace GameCore

@@ -1,0 +1,71 @@
+#include "surface/Entry.h"
+
+#include <memory>
+
+#include "bus/Activator.h"
+#include "bus/Message.h"
+#include "bus/messages/OnRespawn.h"
+#include "bus/messages/PursuitMessages.h"
+#include "bus/messages/TriggerMessages.h"
+#include "core/Trace.h"
+
+namespace GameCore {
+
+namespace {
+
+template <typename M, Activator::ConstructHandler Reader>
+void RegisterMessage() {
+    Activator::Register<M, Message>(Reader);
+}
+
+// The activatable classes, in registration order. A row whose class does not exist yet is
+// a comment in its place; fill it in with `Activator::Register<C, Kind...>` and the handler
+// (a parameterless class gets a handler that builds a new instance and ignores the reader).
+using Registration = void (*)();
+const Registration kActivatableClasses[] = {
+    // 1  GameCore.Activities.Event.Modes.TeamEscapeFlow         (Workflow::Mode, Workflow::WorkflowElement)
+    // 2  GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow  (Workflow::Mode, Workflow::WorkflowElement)
+    // 3  GameCore.Activities.Event.Modes.BasicEventFlow         (Workflow::Mode, Workflow::WorkflowElement)
+    // 4  GameCore.Activities.Event.Modes.BasicPursuitFlow       (Workflow::Mode, Workflow::WorkflowElement)
+    // 5  GameCore.Activities.ResetToPoint                       (Workflow::WorkflowElement)
+    // 6  GameCore.Routing.CircuitRoutingMethod                  (IRoutingMethod)
+    // 7  GameCore.Routing.P2PRoutingMethod                      (IRoutingMethod)
+    // 8  GameCore.Scoring.NullScoringMethod                     (IScoringMethod)
+    // 9  GameCore.Scoring.RouteScoringMethod                    (IScoringMethod)
+    // 10 GameCore.Scoring.PursuitScoringMethod                  (IScoringMethod)
+    // 11 GameCore.Scoring.TeamEscapeScoringMethod               (IScoringMethod)
+    // 12 GameCore.ScriptAction.Entrant.SpawnRhino               (ScriptAction::Entrant::IScriptAction)
+    // 13 GameCore.ScriptAction.Event.SpawnRoadblock             (ScriptAction::Event::IScriptAction)
+    &RegisterMessage<Messages::OnPursuitBusted, &Messages::OnPursuitBusted::Deserialize>,      // 14
+    &RegisterMessage<Messages::OnPursuitCooldown, &Messages::OnPursuitCooldown::Deserialize>,  // 15
+    &RegisterMessage<Messages::OnPursuitEngaged, &Messages::OnPursuitEngaged::Deserialize>,    // 16
+    &RegisterMessage<Messages::OnPursuitEvaded, &Messages::OnPursuitEvaded::Deserialize>,      // 17
+    &RegisterMessage<Messages::OnRespawn, &Messages::OnRespawn::Deserialize>,                  // 18
+    &RegisterMessage<Messages::OnTriggerEnter, &Entry::ReadOnTriggerEnter>,                    // 19
+    &RegisterMessage<Messages::OnTriggerExit, &Entry::ReadOnTriggerExit>,                      // 20
+    // 21 GameCore.Spectate.TeamEscapeSpectateMethod             (ISpectateMethod)
+};
+
+}  // namespace
+
+int32_t Entry::Initialize(const std::vector<std::string>& /*arguments*/) {
+    gamecore::WriteLine("Scripting Initialized!");
+    for (Registration registration : kActivatableClasses) registration();
+    return 0;
+}
+
+gamecore::ObjectPtr Entry::ReadOnTriggerEnter(gamecore::BinaryReader* reader) {
+    gamecore::BinaryReader& in = RequireReader(reader, Messages::OnTriggerEnter::kFullName);
+    uint32_t triggerKey = in.ReadUInt32();
+    int64_t personaId = in.ReadInt64();
+    return std::make_shared<Messages::OnTriggerEnter>(triggerKey, personaId);
+}
+
+gamecore::ObjectPtr Entry::ReadOnTriggerExit(gamecore::BinaryReader* reader) {
+    gamecore::BinaryReader& in = RequireReader(reader, Messages::OnTriggerExit::kFullName);
+    uint32_t triggerKey = in.ReadUInt32();
+    int64_t personaId = in.ReadInt64();
+    return std::make_shared<Messages::OnTriggerExit>(triggerKey, personaId);
+}
+
+}  // namespace GameCore

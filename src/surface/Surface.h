@@ -1,0 +1,317 @@
+#pragma once
+// The host-callable surface: type and method records generated from the C++ declarations.
+//
+// A method's signature text ("Update(Single)", ".ctor(Int64,Int64)") is built at compile
+// time from its name and parameter types, and its hash is the CRC-32 of that text. Its
+// entry is a plain C function (a thunk) that converts the arguments from their binary
+// form, calls the method, converts the result, and never lets an exception out: a failure
+// is traced as one line naming the method and the error, and the entry returns zero,
+// false or null.
+//
+// Values cross as: integers at their width, bool as uint8_t, float and double as such,
+// text as const char* (a returned text lives until the next call into the module),
+// objects as handles (see Handles.h), enumerations as their underlying integer.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "core/CoreState.h"
+#include "core/Errors.h"
+#include "core/ExposedCommonBase.h"
+#include "core/Object.h"
+#include "core/Text.h"
+#include "core/Trace.h"
+#include "gamecore/abi.h"
+
+namespace gamecore::surface {
+
+// ---- compile-time text ----
+
+template <size_t N>
+struct FixedString {
+    char data[N]{};
+    constexpr FixedString(const char (&text)[N]) {
+        for (size_t i = 0; i < N; ++i) data[i] = text[i];
+    }
+    [[nodiscard]] constexpr size_t size() const { return N - 1; }
+};
+
+constexpr size_t Length(const char* text) {
+    size_t n = 0;
+    while (text[n] != '\0') ++n;
+    return n;
+}
+
+/// CRC-32 (IEEE 802.3, reflected, as zlib computes it).
+constexpr uint32_t Crc32(const char* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<uint8_t>(data[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// ---- type names in signatures ----
+
+/// Full name of an enumeration that crosses the surface; specialise next to the enum.
+template <typename E>
+struct EnumName;
+
+template <typename T>
+struct TypeName {
+    static constexpr const char* Get() {
+        using U = std::remove_cvref_t<T>;
+        if constexpr (std::is_same_v<U, bool>) return "Boolean";
+        else if constexpr (std::is_same_v<U, uint8_t>) return "Byte";
+        else if constexpr (std::is_same_v<U, int8_t>) return "SByte";
+        else if constexpr (std::is_same_v<U, int16_t>) return "Int16";
+        else if constexpr (std::is_same_v<U, uint16_t>) return "UInt16";
+        else if constexpr (std::is_same_v<U, int32_t>) return "Int32";
+        else if constexpr (std::is_same_v<U, uint32_t>) return "UInt32";
+        else if constexpr (std::is_same_v<U, int64_t>) return "Int64";
+        else if constexpr (std::is_same_v<U, uint64_t>) return "UInt64";
+        else if constexpr (std::is_same_v<U, float>) return "Single";
+        else if constexpr (std::is_same_v<U, double>) return "Double";
+        else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, NullableString>) return "String";
+        else if constexpr (std::is_enum_v<U>) return EnumName<U>::kFullName;
+        else if constexpr (std::is_same_v<U, void*>) return "Int64";  // an engine address
+        else return U::element_type::kFullName;  // std::shared_ptr<Class>
+    }
+};
+
+template <typename... A>
+struct ParameterList {
+    static constexpr size_t Size() {
+        size_t n = 0;
+        ((n += Length(TypeName<A>::Get())), ...);
+        return n + (sizeof...(A) > 0 ? sizeof...(A) - 1 : 0);
+    }
+};
+
+template <FixedString Name, typename... A>
+struct Signature {
+    static constexpr size_t kSize = Name.size() + 2 + ParameterList<A...>::Size();
+    static constexpr std::array<char, kSize + 1> Build() {
+        std::array<char, kSize + 1> out{};
+        size_t at = 0;
+        for (size_t i = 0; i < Name.size(); ++i) out[at++] = Name.data[i];
+        out[at++] = '(';
+        bool first = true;
+        auto append = [&](const char* type) {
+            if (!first) out[at++] = ',';
+            first = false;
+            for (size_t i = 0; type[i] != '\0'; ++i) out[at++] = type[i];
+        };
+        (append(TypeName<A>::Get()), ...);
+        (void)append;
+        out[at++] = ')';
+        out[at] = '\0';
+        return out;
+    }
+    static constexpr std::array<char, kSize + 1> kText = Build();
+    static constexpr uint32_t kHash = Crc32(kText.data(), kSize);
+};
+
+// ---- value conversion ----
+
+template <typename T, typename = void>
+struct Abi;  // Abi<T>::Type is the binary form; In() and Out() convert
+
+/// Calls and converts the result to its binary form.
+template <typename Self>
+struct AbiInvoke {
+    template <typename F>
+    static auto Invoke(F&& call) { return Self::Out(call()); }
+};
+
+template <typename T>
+struct Abi<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> : AbiInvoke<Abi<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>>> {
+    using Type = T;
+    static T In(T value) { return value; }
+    static T Out(T value) { return value; }
+};
+template <>
+struct Abi<bool> : AbiInvoke<Abi<bool>> {
+    using Type = uint8_t;
+    static bool In(uint8_t value) { return value != 0; }
+    static uint8_t Out(bool value) { return value ? 1 : 0; }
+};
+template <typename E>
+struct Abi<E, std::enable_if_t<std::is_enum_v<E>>> : AbiInvoke<Abi<E, std::enable_if_t<std::is_enum_v<E>>>> {
+    using Type = std::underlying_type_t<E>;
+    static E In(Type value) { return static_cast<E>(value); }
+    static Type Out(E value) { return static_cast<Type>(value); }
+};
+template <>
+struct Abi<std::string> : AbiInvoke<Abi<std::string>> {
+    using Type = const char*;
+    static std::string In(const char* text) {
+        if (text == nullptr) Throw<ArgumentNullError>("a text argument is null");
+        return text;
+    }
+    static const char* Out(std::string text) {
+        std::string& kept = State().returnedText;
+        kept = std::move(text);
+        return kept.c_str();
+    }
+};
+template <>
+struct Abi<NullableString> : AbiInvoke<Abi<NullableString>> {
+    using Type = const char*;
+    static NullableString In(const char* text) { return FromEngineText(text); }
+    static const char* Out(NullableString text) { return text ? Abi<std::string>::Out(std::move(*text)) : nullptr; }
+};
+template <typename C>
+struct Abi<std::shared_ptr<C>> : AbiInvoke<Abi<std::shared_ptr<C>>> {
+    using Type = void*;
+    static std::shared_ptr<C> In(void* handle) {
+        std::shared_ptr<Object> object = State().handles.Get(handle);
+        if (!object) return nullptr;
+        auto typed = std::dynamic_pointer_cast<C>(object);
+        if (!typed) Throw<InvalidCastError>("{0} is not a {1}", object->FullTypeName(), C::kFullName);
+        return typed;
+    }
+    static void* Out(const std::shared_ptr<C>& object) {
+        if constexpr (std::is_base_of_v<Object, C>) return State().handles.Add(object);
+        else return State().handles.Add(std::dynamic_pointer_cast<Object>(object));
+    }
+};
+
+/// An engine address (attribute storage) crosses as a 64-bit integer, as FromPointer takes it.
+template <>
+struct Abi<void*> : AbiInvoke<Abi<void*>> {
+    using Type = int64_t;
+    static void* In(int64_t value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
+    static int64_t Out(void* value) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(value)); }
+};
+
+template <>
+struct Abi<void> {
+    using Type = void;
+    template <typename F>
+    static void Invoke(F&& call) { call(); }
+};
+
+template <typename T>
+using AbiOf = Abi<std::remove_cvref_t<T>>;
+
+template <typename R>
+struct Fallback {
+    static R Value() { return R{}; }
+};
+
+/// Runs a surface call; an exception is traced with the method's name and yields zero.
+template <typename R, typename F>
+R Guard(const char* typeName, const char* signature, F&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        Trace("{0}.{1} failed: {2}", typeName, signature, DescribeError(error));
+    } catch (...) {
+        Trace("{0}.{1} failed: unknown error", typeName, signature);
+    }
+    if constexpr (!std::is_void_v<R>) return R{};
+}
+
+template <typename C>
+std::shared_ptr<C> Self(void* handle) {
+    auto self = AbiOf<std::shared_ptr<C>>::In(handle);
+    if (!self) Throw<NullReferenceError>("instance call on a null reference");
+    return self;
+}
+
+// ---- thunks ----
+
+template <typename Method>
+struct MemberTraits;
+template <typename C, typename R, typename... A>
+struct MemberTraits<R (C::*)(A...)> {
+    using Class = C;
+    using Result = R;
+};
+template <typename C, typename R, typename... A>
+struct MemberTraits<R (C::*)(A...) const> {
+    using Class = C;
+    using Result = R;
+};
+
+template <typename Listed, FixedString Name, auto M, typename Pointer = decltype(M)>
+struct InstanceThunk;
+
+template <typename Listed, FixedString Name, auto M, typename C, typename R, typename... A>
+struct InstanceThunkImpl {
+    using Sig = Signature<Name, A...>;
+    static constexpr uint32_t kFlags = 0;
+    static typename AbiOf<R>::Type Call(void* self, typename AbiOf<A>::Type... args) noexcept {
+        return Guard<typename AbiOf<R>::Type>(Listed::kFullName, Sig::kText.data(), [&] {
+            auto object = Self<Listed>(self);
+            return AbiOf<R>::Invoke([&] { return (static_cast<C*>(object.get())->*M)(AbiOf<A>::In(args)...); });
+        });
+    }
+};
+
+template <typename Listed, FixedString Name, auto M, typename C, typename R, typename... A>
+struct InstanceThunk<Listed, Name, M, R (C::*)(A...)> : InstanceThunkImpl<Listed, Name, M, C, R, A...> {};
+template <typename Listed, FixedString Name, auto M, typename C, typename R, typename... A>
+struct InstanceThunk<Listed, Name, M, R (C::*)(A...) const> : InstanceThunkImpl<Listed, Name, M, C, R, A...> {};
+
+template <typename Listed, FixedString Name, auto F, typename Pointer = decltype(F)>
+struct StaticThunk;
+
+template <typename Listed, FixedString Name, auto F, typename R, typename... A>
+struct StaticThunk<Listed, Name, F, R (*)(A...)> {
+    using Sig = Signature<Name, A...>;
+    static constexpr uint32_t kFlags = GC_METHOD_STATIC;
+    static typename AbiOf<R>::Type Call(typename AbiOf<A>::Type... args) noexcept {
+        return Guard<typename AbiOf<R>::Type>(Listed::kFullName, Sig::kText.data(),
+                                              [&] { return AbiOf<R>::Invoke([&] { return F(AbiOf<A>::In(args)...); }); });
+    }
+};
+
+template <typename C, typename... A>
+struct ConstructorThunk {
+    using Sig = Signature<".ctor", A...>;
+    static constexpr uint32_t kFlags = GC_METHOD_CONSTRUCTOR;
+    static void* Call(typename AbiOf<A>::Type... args) noexcept {
+        return Guard<void*>(C::kFullName, Sig::kText.data(),
+                            [&] { return AbiOf<std::shared_ptr<C>>::Out(std::make_shared<C>(AbiOf<A>::In(args)...)); });
+    }
+};
+
+/// The constructor that wraps an engine pointer, which every facade offers the host.
+template <typename C>
+struct WrapperThunk {
+    using Sig = Signature<".ctor", int64_t>;
+    static constexpr uint32_t kFlags = GC_METHOD_CONSTRUCTOR;
+    static void* Call(int64_t pointer) noexcept {
+        return Guard<void*>(C::kFullName, Sig::kText.data(), [&] {
+            return AbiOf<std::shared_ptr<C>>::Out(
+                std::make_shared<C>(::Vornic::ExposeTag_InitUnowned{}, reinterpret_cast<void*>(static_cast<intptr_t>(pointer))));
+        });
+    }
+};
+
+/// `FromPointer(Int64)`: null for a null pointer, else a new unowned facade.
+template <typename C>
+struct FromPointerThunk {
+    using Sig = Signature<"FromPointer", int64_t>;
+    static constexpr uint32_t kFlags = GC_METHOD_STATIC;
+    static void* Call(int64_t pointer) noexcept {
+        return Guard<void*>(C::kFullName, Sig::kText.data(), [&] {
+            return AbiOf<std::shared_ptr<C>>::Out(C::FromPointer(reinterpret_cast<void*>(static_cast<intptr_t>(pointer))));
+        });
+    }
+};
+
+template <typename Thunk>
+GcMethodRecord Record() {
+    return GcMethodRecord{Thunk::Sig::kHash, Thunk::kFlags, Thunk::Sig::kText.data(), reinterpret_cast<void*>(&Thunk::Call)};
+}
+
+}  // namespace gamecore::surface

@@ -1,0 +1,130 @@
+#pragma once
+// The message-handler activities: workflow elements that wait for gameplay messages of one
+// class on one port, at three levels: the world (the port only), the event (the event in
+// progress) and the entrant (the event and one entrant). While a run waits, the element is
+// subscribed with the messenger and holds an open bookmark, so its context stays open; it
+// ends the wait by calling its own Close, which unsubscribes and closes the bookmark.
+//
+// The event and the entrant are borrowed: the event in progress owns the flow that owns the
+// element, so the element refers to them weakly.
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "bus/Message.h"
+#include "bus/Messenger.h"
+#include "core/GenericName.h"
+#include "workflow/ActivityExecutionContext.h"
+#include "workflow/WorkflowElement.h"
+
+namespace GameCore {
+class Event;
+class EntrantInfo;
+}  // namespace GameCore
+
+namespace GameCore::Workflow::Activities {
+
+template <typename T>
+class MessageHandler : public WorkflowElement {
+    static_assert(std::is_base_of_v<GameCore::Message, T>, "a message handler waits for a message class");
+
+public:
+    static constexpr auto kFullNameText =
+        gamecore::JoinNames("GameCore.Workflow.Activities.MessageHandler<", T::kFullName, ">");
+    [[nodiscard]] const char* FullTypeName() const override { return kFullNameText.data(); }
+
+    explicit MessageHandler(uint32_t port) : Port(port) {}
+
+    [[nodiscard]] uint32_t get_Port() const { return Port; }
+
+    /// Opens the wait: bookmark, subscription, then OnExecute. A run still open (the element
+    /// scheduled again while it waits) is ended first, so that one element never holds two
+    /// subscriptions or leaves a bookmark open for good.
+    void Execute(const ContextPtr& context) override {
+        if (Bookmark_) {
+            std::shared_ptr<Bookmark> previous = Bookmark_;
+            GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+            previous->Close();
+            Bookmark_ = nullptr;
+        }
+        Bookmark_ = context->CreateBookmark(std::nullopt, BookmarkCallback(), BookmarkOptions::MultiResume);
+        GameCore::Messenger::Subscribe<T>(Handler(), get_Port());
+        OnExecute(context);
+    }
+
+    /// Ends the wait: unsubscribes, closes the bookmark, then the default close. Harmless
+    /// when repeated.
+    void Close() override {
+        GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+        if (Bookmark_) Bookmark_->Close();
+        Bookmark_ = nullptr;
+        WorkflowElement::Close();
+    }
+
+    /// A faulted run gives up its subscription and bookmark without closing.
+    void Abandon() override {
+        GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+        Bookmark_ = nullptr;
+    }
+
+    virtual void OnExecute(const ContextPtr& context) = 0;
+    virtual void OnMessage(const std::shared_ptr<T>& message) = 0;
+
+    [[nodiscard]] const std::shared_ptr<Bookmark>& get_Bookmark() const { return Bookmark_; }
+
+private:
+    /// A handler bound to this element and its OnMessage (the most-derived override); equal
+    /// to every other one made the same way.
+    GameCore::MessageHandler<T> Handler() {
+        return GameCore::MessageHandler<T>::template Bind<&MessageHandler::OnMessage>(SharedAs<MessageHandler>());
+    }
+
+    uint32_t Port;
+    std::shared_ptr<Bookmark> Bookmark_;
+};
+
+}  // namespace GameCore::Workflow::Activities
+
+namespace GameCore::Activities::Event {
+
+template <typename T>
+class MessageHandler : public GameCore::Workflow::Activities::MessageHandler<T> {
+public:
+    static constexpr auto kFullNameText =
+        gamecore::JoinNames("GameCore.Activities.Event.MessageHandler<", T::kFullName, ">");
+    [[nodiscard]] const char* FullTypeName() const override { return kFullNameText.data(); }
+
+    MessageHandler(const std::shared_ptr<GameCore::Event>& event, uint32_t port)
+        : GameCore::Workflow::Activities::MessageHandler<T>(port), Event_(event) {}
+
+    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
+
+private:
+    std::weak_ptr<GameCore::Event> Event_;
+};
+
+}  // namespace GameCore::Activities::Event
+
+namespace GameCore::Activities::Entrant {
+
+template <typename T>
+class MessageHandler : public GameCore::Workflow::Activities::MessageHandler<T> {
+public:
+    static constexpr auto kFullNameText =
+        gamecore::JoinNames("GameCore.Activities.Entrant.MessageHandler<", T::kFullName, ">");
+    [[nodiscard]] const char* FullTypeName() const override { return kFullNameText.data(); }
+
+    MessageHandler(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
+                   uint32_t port)
+        : GameCore::Workflow::Activities::MessageHandler<T>(port), Event_(event), Entrant_(entrant) {}
+
+    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
+    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> get_Entrant() const { return Entrant_.lock(); }
+
+private:
+    std::weak_ptr<GameCore::Event> Event_;
+    std::weak_ptr<GameCore::EntrantInfo> Entrant_;
+};
+
+}  // namespace GameCore::Activities::Entrant

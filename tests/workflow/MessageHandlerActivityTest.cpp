@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "bus/Ports.h"
+#include "bus/messages/LocalMessages.h"
+#include "bus/messages/PursuitMessages.h"
+#include "core/Errors.h"
+#include "engine/events/InternalEventRepository.h"
+#include "engine/events/InternalManager.h"
+#include "gameplay/Engine.h"
+#include "workflow/MessageHandlerActivity.h"
+#include "workflow/Sequence.h"
+#include "workflow/WorkflowFixture.h"
+#include "world/Clock.h"
+#include "world/Gameplay.h"
+
+namespace gamecore::testing {
+namespace {
+
+using GameCore::Messenger;
+using GameCore::Messages::OnEnterWorld;
+using GameCore::Messages::OnPursuitBusted;
+
+/// Waits for T; traces each message; optionally ends its wait from OnMessage or OnExecute.
+template <typename T>
+class Waiter : public GameCore::Workflow::Activities::MessageHandler<T> {
+public:
+    Waiter(std::string name, uint32_t port, bool closeOnMessage = true)
+        : GameCore::Workflow::Activities::MessageHandler<T>(port), name(std::move(name)), closeOnMessage(closeOnMessage) {}
+    std::string name;
+    bool closeOnMessage;
+    bool closeOnExecute = false;
+    bool failOnExecute = false;
+    int received = 0;
+    [[nodiscard]] std::string ToString() const override { return name; }
+    void OnExecute(const ContextPtr&) override {
+        if (failOnExecute) gamecore::Throw<gamecore::InvalidOperationError>("no start");
+        if (closeOnExecute) this->Close();
+    }
+    void OnMessage(const std::shared_ptr<T>&) override {
+        ++received;
+        gamecore::Trace("message {0}", name);
+        if (closeOnMessage) this->Close();
+    }
+};
+
+constexpr uint32_t kPort = 7;
+
+struct MessageHandlerActivityTest : WorkflowTest {
+    static void Post(const std::shared_ptr<GameCore::Message>& message, uint32_t port = kPort) {
+        Messenger::Post(message, port);
+        Messenger::Dispatch();
+    }
+};
+
+TEST_F(MessageHandlerActivityTest, OnlyItsClassOnItsPortReachesItAndItsOwnCloseEndsTheWait) {
+    auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort);
+    EXPECT_EQ(waiter->get_Port(), kPort);
+    EXPECT_STREQ(waiter->FullTypeName(), "GameCore.Workflow.Activities.MessageHandler<GameCore.Messages.OnEnterWorld>");
+    Post(std::make_shared<OnEnterWorld>());  // before Execute: lost for it
+    StartInstance(MakeParent("R", {waiter}, true))->Run(0);
+    Console().Clear();
+    Post(std::make_shared<OnEnterWorld>(), kPort + 1);
+    Post(std::make_shared<GameCore::Messages::OnEnterSafeHouse>());
+    EXPECT_EQ(waiter->received, 0);
+    Post(std::make_shared<OnEnterWorld>());
+    Post(std::make_shared<OnEnterWorld>());
+    EXPECT_EQ(waiter->received, 1);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"message W", "callback W", "CS: Closing activity W",
+                                                     "CS: Closing activity W"}));
+    EXPECT_EQ(waiter->get_Bookmark(), nullptr);
+}
+
+TEST_F(MessageHandlerActivityTest, CancelledWaitWritesOneLineAndHearsNothingMore) {
+    auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort);
+    auto root = MakeParent("R", {waiter}, true);
+    StartInstance(root)->Run(0);
+    Console().Clear();
+    root->Context()->CancelChildren();
+    Post(std::make_shared<OnEnterWorld>());
+    EXPECT_EQ(waiter->received, 0);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Closing activity W"}));
+
+    auto never = std::make_shared<Waiter<OnEnterWorld>>("N", kPort);
+    never->Close();  // never ran: only the line
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Closing activity N"}));
+}
+
+TEST_F(MessageHandlerActivityTest, ASecondHandlerCancelledDuringTheDeliveryStillGetsThatMessage) {
+    auto a = std::make_shared<Waiter<OnEnterWorld>>("A", kPort);
+    auto b = std::make_shared<Waiter<OnEnterWorld>>("B", kPort);
+    auto root = MakeProbe("R", true);
+    root->declared = {a, b};
+    root->onExecute = [](Probe& self, const ContextPtr& ctx) {
+        auto cancel = CompletionCallback::Bind<&Probe::CancelOthers>(self.SharedAs<Probe>());
+        for (const auto& child : self.declared) ctx->ScheduleActivity(child, cancel);
+    };
+    StartInstance(root)->Run(0);
+    Console().Clear();
+    Post(std::make_shared<OnEnterWorld>());
+    Post(std::make_shared<OnEnterWorld>());
+    EXPECT_EQ(a->received, 1);
+    EXPECT_EQ(b->received, 1);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"message A", "CS: Closing activity B", "CS: Closing activity A",
+                                                     "CS: Closing activity A", "message B", "CS: Closing activity B"}));
+}
+
+TEST_F(MessageHandlerActivityTest, OnExecuteMayEndTheRunAtOnceAndAFailedStartGivesUpItsSubscription) {
+    auto quick = std::make_shared<Waiter<OnEnterWorld>>("Q", kPort);
+    quick->closeOnExecute = true;
+    auto failing = std::make_shared<Waiter<OnEnterWorld>>("F", kPort);
+    failing->failOnExecute = true;
+    StartInstance(MakeParent("R", {quick, failing}, true))->Run(0);
+    Post(std::make_shared<OnEnterWorld>());
+    EXPECT_EQ(quick->received + failing->received, 0);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Executing activity R", "CS: Executing activity Q",
+                                                     "callback Q", "CS: Closing activity Q", "CS: Closing activity Q",
+                                                     "CS: Executing activity F",
+                                                     "CS: Faulted activity F: System.InvalidOperationException: no start"}));
+}
+
+TEST_F(MessageHandlerActivityTest, ScheduledAgainWhileWaitingItEndsTheOpenRunFirst) {
+    auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort);
+    auto root = MakeProbe("R", true);
+    root->declared = {waiter};
+    root->onExecute = [](Probe& self, const ContextPtr& ctx) {
+        ctx->ScheduleActivity(self.declared[0], self.Callback());
+        ctx->ScheduleActivity(self.declared[0], self.Callback());
+    };
+    StartInstance(root)->Run(0);
+    Post(std::make_shared<OnEnterWorld>());
+    EXPECT_EQ(waiter->received, 1);  // one subscription, not two
+    EXPECT_TRUE(root->Context()->get_Children().empty());  // neither run is left open
+}
+
+TEST_F(MessageHandlerActivityTest, EventAndEntrantLevelsCarryTheirReferences) {
+    GameCore::Activities::Entrant::MessageHandler<OnPursuitBusted>* entrantLevel = nullptr;
+    struct Busted : GameCore::Activities::Entrant::MessageHandler<OnPursuitBusted> {
+        using GameCore::Activities::Entrant::MessageHandler<OnPursuitBusted>::MessageHandler;
+        void OnExecute(const ContextPtr&) override {}
+        void OnMessage(const std::shared_ptr<OnPursuitBusted>&) override { Close(); }
+    };
+    auto busted = std::make_shared<Busted>(nullptr, nullptr, kPort);
+    entrantLevel = busted.get();
+    EXPECT_EQ(entrantLevel->get_Event(), nullptr);
+    EXPECT_EQ(entrantLevel->get_Entrant(), nullptr);
+    EXPECT_STREQ(busted->FullTypeName(), "GameCore.Activities.Entrant.MessageHandler<GameCore.Messages.OnPursuitBusted>");
+    StartInstance(busted)->Run(0);
+    Post(std::make_shared<OnPursuitBusted>(5));
+    EXPECT_EQ(Console().Count("Workflow Instance Completed"), 1u);
+}
+
+// ---- the frame: receive in step 3, dispatch in step 4, workflows in step 5 ----
+
+ElementPtr g_flow;
+ElementPtr Flow(const std::shared_ptr<GameCore::Manager>&) { return g_flow; }
+
+/// Posts a message on the gameplay port when it executes.
+struct Poster : WorkflowElement {
+    [[nodiscard]] std::string ToString() const override { return "Poster"; }
+    void Execute(const ContextPtr&) override {
+        std::make_shared<OnEnterWorld>()->Post(GameCore::Ports::get_Gameplay());
+    }
+};
+
+struct FrameTest : MessageHandlerActivityTest {
+    std::shared_ptr<GameCore::Engine> engine;
+    int frame = 0;
+    void SetUp() override {
+        MessageHandlerActivityTest::SetUp();
+        auto repository = GameCore::InternalEventRepository::FromPointer(
+            World().objects.MakePermanent<gchost::HostEventRepository>());
+        auto manager =
+            GameCore::InternalManager::FromPointer(World().objects.MakePermanent<gchost::HostInternalManager>());
+        engine = GameCore::Engine::Create(repository, manager);
+    }
+    void TearDown() override {
+        engine = nullptr;
+        g_flow = nullptr;
+        MessageHandlerActivityTest::TearDown();
+    }
+    void Ready(ElementPtr flow) {
+        g_flow = std::move(flow);
+        GameCore::Engine::SetGameFlowFactory(&Flow);
+        engine->Ready();
+    }
+    void Frame() {
+        ++frame;
+        gamecore::Trace("-- frame {0}", frame);
+        gchost::AdvanceClock(0.1f);
+        engine->Update(0.1f);
+    }
+    static int FrameOf(const std::string& line) {
+        int current = 0;
+        for (const std::string& text : Console().lines) {
+            if (text.rfind("-- frame ", 0) == 0) current = std::stoi(text.substr(9));
+            if (text == line) return current;
+        }
+        return -1;
+    }
+};
+
+TEST_F(FrameTest, AMessageReceivedFromTheNetworkIsDeliveredInTheSameFrameAndTheNextActivityRuns) {
+    uint32_t gameplay = GameCore::Ports::get_Gameplay();
+    auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
+    sequence->get_Children() = {std::make_shared<Waiter<OnPursuitBusted>>("W", gameplay), MakeProbe("After")};
+    Ready(sequence);
+    Frame();
+    Frame();
+    // A record as another player's machine sends it: synchronised here, then handed back in.
+    std::make_shared<OnPursuitBusted>(42)->Synchronize(gameplay);
+    ASSERT_EQ(World().net.sent.size(), 1u);
+    World().net.incoming.push_back(World().net.sent.back());
+    Frame();
+    EXPECT_EQ(FrameOf("message W"), 3);
+    EXPECT_EQ(FrameOf("CS: Executing activity After"), 3);
+}
+
+TEST_F(FrameTest, AMessagePostedWhileTheWorkflowsRunIsDeliveredInTheNextFrame) {
+    uint32_t gameplay = GameCore::Ports::get_Gameplay();
+    auto listener = std::make_shared<Waiter<OnEnterWorld>>("L", gameplay);
+    auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
+    sequence->get_Children() = {MakeProbe("Gap"), std::make_shared<Poster>()};
+    auto root = MakeParent("Root", {listener, sequence});  // the listener subscribes before the post
+    Ready(root);
+    Frame();
+    Frame();
+    EXPECT_EQ(FrameOf("CS: Executing activity Poster"), 1);
+    EXPECT_EQ(FrameOf("message L"), 2);
+}
+
+TEST_F(FrameTest, AFailingMessageHandlerIsTracedAndTheWorkflowsStillRun) {
+    struct Failing : Waiter<OnEnterWorld> {
+        using Waiter<OnEnterWorld>::Waiter;
+        void OnMessage(const std::shared_ptr<OnEnterWorld>&) override {
+            gamecore::Throw<gamecore::InvalidOperationError>("handler failed");
+        }
+    };
+    uint32_t gameplay = GameCore::Ports::get_Gameplay();
+    auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
+    sequence->get_Children() = {MakeProbe("Gap"), MakeProbe("Late", true)};
+    Ready(MakeParent("Root", {std::make_shared<Failing>("F", gameplay), sequence}));
+    Frame();
+    std::make_shared<OnEnterWorld>()->Post(gameplay);
+    Frame();
+    EXPECT_EQ(FrameOf("CS: Frame step dispatch failed: System.InvalidOperationException: handler failed"), 2);
+    EXPECT_EQ(FrameOf("CS: Executing activity Late"), 1);
+}
+
+}  // namespace
+}  // namespace gamecore::testing
