@@ -53,7 +53,7 @@ void LoadEntrant(const json& entry, const std::string& where) {
         const std::string skillsWhere = fields.Where("skills");
         if (k != OpponentKind::LocalHuman) Fail(skillsWhere, "only the local player has driver skills");
         for (size_t i = 0; i < List(*skills, skillsWhere).size(); ++i) {
-            const Fields s(( *skills)[i], Item(skillsWhere, i), {"skill", "value1", "value2", "rank", "active"});
+            const Fields s((*skills)[i], Item(skillsWhere, i), {"skill", "value1", "value2", "rank", "active"});
             const auto skill = static_cast<int32_t>(Integer(s.Need("skill"), 0, INT32_MAX, s.Where("skill")));
             HostDriverSkillSlot*& slot = o.skills[skill];
             if (slot == nullptr) slot = TheWorld().objects.Make<HostDriverSkillSlot>();
