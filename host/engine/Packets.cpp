@@ -74,11 +74,11 @@ void Interop__EventInfo__ZoneHeat__570(void* self, int32_t value) { SetField(sel
 int32_t Interop__EventInfo__ZoneHeat__571(void* self) { return GetField<int32_t>(self, "ZoneHeat"); }
 void Interop__EventInfo__MaxPlayers__572(void* self, int32_t value) { SetField(self, "MaxPlayers", value); }
 int32_t Interop__EventInfo__MaxPlayers__573(void* self) { return GetField<int32_t>(self, "MaxPlayers"); }
-void Interop__EventInfo__SinglePlayer__574(void* self, uint8_t value) { SetField(self, "SinglePlayer", value); }
+void Interop__EventInfo__SinglePlayer__574(void* self, int32_t word) { SetFlag(self, "SinglePlayer", word); }
 uint8_t Interop__EventInfo__SinglePlayer__575(void* self) { return GetField<uint8_t>(self, "SinglePlayer"); }
-void Interop__EventInfo__MultiPlayer__576(void* self, uint8_t value) { SetField(self, "MultiPlayer", value); }
+void Interop__EventInfo__MultiPlayer__576(void* self, int32_t word) { SetFlag(self, "MultiPlayer", word); }
 uint8_t Interop__EventInfo__MultiPlayer__577(void* self) { return GetField<uint8_t>(self, "MultiPlayer"); }
-void Interop__EventInfo__PrivateMultiPlayer__578(void* self, uint8_t value) { SetField(self, "PrivateMultiPlayer", value); }
+void Interop__EventInfo__PrivateMultiPlayer__578(void* self, int32_t word) { SetFlag(self, "PrivateMultiPlayer", word); }
 uint8_t Interop__EventInfo__PrivateMultiPlayer__579(void* self) { return GetField<uint8_t>(self, "PrivateMultiPlayer"); }
 void Interop__EventInfo__MinTier__580(void* self, int32_t value) { SetField(self, "MinTier", value); }
 int32_t Interop__EventInfo__MinTier__581(void* self) { return GetField<int32_t>(self, "MinTier"); }
@@ -99,8 +99,8 @@ void Interop__EntrantLivePacket__Rank__595(void* self, uint32_t value) { SetFiel
 uint32_t Interop__EntrantLivePacket__Rank__596(void* self) { return GetField<uint32_t>(self, "Rank"); }
 void Interop__EntrantLivePacket__FinishReason__597(void* self, int32_t value) { SetField(self, "FinishReason", value); }
 int32_t Interop__EntrantLivePacket__FinishReason__598(void* self) { return GetField<int32_t>(self, "FinishReason"); }
-void Interop__EntrantLivePacket__IsLocal__599(void* self, uint8_t value) { SetField(self, "IsLocal", value); }
-uint8_t Interop__EntrantLivePacket__IsLocal__600(void* self) { return GetField<uint8_t>(self, "IsLocal"); }
+void Interop__EntrantLivePacket__IsLocal__599(void* self, int32_t word) { SetFlag(self, "IsLocal", word); }
+int32_t Interop__EntrantLivePacket__IsLocal__600(void* self) { return GetField<int32_t>(self, "IsLocal"); }
 void* Interop__LivePacket__LivePacket__601() { return MakeRecord("Interop.LivePacket"); }
 void Interop__LivePacket___LivePacket__602(void* self) { ReleaseRecord(self, "Interop__LivePacket___LivePacket__602"); }
 void Interop__LivePacket__Reset__603(void* self) { ResetRecord(self); }
@@ -236,9 +236,9 @@ void Interop__EntrantArbitratedPacket__EventDuration__732(void* self, float valu
 float Interop__EntrantArbitratedPacket__EventDuration__733(void* self) { return GetField<float>(self, "EventDuration"); }
 void Interop__EntrantArbitratedPacket__TimeDiff__734(void* self, float value) { SetField(self, "TimeDiff", value); }
 float Interop__EntrantArbitratedPacket__TimeDiff__735(void* self) { return GetField<float>(self, "TimeDiff"); }
-void Interop__EntrantArbitratedPacket__IsLocal__736(void* self, uint8_t value) { SetField(self, "IsLocal", value); }
+void Interop__EntrantArbitratedPacket__IsLocal__736(void* self, int32_t word) { SetFlag(self, "IsLocal", word); }
 uint8_t Interop__EntrantArbitratedPacket__IsLocal__737(void* self) { return GetField<uint8_t>(self, "IsLocal"); }
-void Interop__EntrantArbitratedPacket__HasArbitrated__738(void* self, uint8_t value) { SetField(self, "HasArbitrated", value); }
+void Interop__EntrantArbitratedPacket__HasArbitrated__738(void* self, int32_t word) { SetFlag(self, "HasArbitrated", word); }
 uint8_t Interop__EntrantArbitratedPacket__HasArbitrated__739(void* self) { return GetField<uint8_t>(self, "HasArbitrated"); }
 void* Interop__ArbitratedPacket__ArbitratedPacket__740() { return MakeRecord("Interop.ArbitratedPacket"); }
 void Interop__ArbitratedPacket___ArbitratedPacket__741(void* self) { ReleaseRecord(self, "Interop__ArbitratedPacket___ArbitratedPacket__741"); }

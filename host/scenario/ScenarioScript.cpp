@@ -9,6 +9,7 @@
 
 #include "runtime/Module.h"
 #include "scenario/ScenarioFields.h"
+#include "scenario/ScenarioOpponents.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -17,8 +18,15 @@ namespace {
 
 ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     using namespace scenario;
-    const Fields fields(item, where, {"frame", "post", "synchronize", "persona", "respawnPoint", "port"});
     ScriptAction action;
+    if (IsOpponentAction(item)) {
+        action.opponent = ReadOpponentAction(item, where);
+        auto frame = item.find("frame");
+        if (frame == item.end()) Fail(where, "\"frame\" is required");
+        action.frame = Integer(*frame, 0, INT64_MAX, where + ".frame");
+        return action;
+    }
+    const Fields fields(item, where, {"frame", "post", "synchronize", "persona", "respawnPoint", "port"});
     action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
     const bool post = fields.Find("post") != nullptr;
     action.synchronize = fields.Find("synchronize") != nullptr;
@@ -51,6 +59,11 @@ private:
     void Run(HostContext& context, const ScriptAction& action) {
         Module* module = context.module;
         if (module == nullptr) throw std::runtime_error("the script needs the module");
+        ++run_;
+        if (action.opponent) {
+            RunOpponentAction(*module, *action.opponent);
+            return;
+        }
         void* message = nullptr;
         switch (action.arguments.size()) {
             case 0:
@@ -68,7 +81,6 @@ private:
         const char* operation = action.synchronize ? "Synchronize(UInt32)" : "Post(UInt32)";
         module->Entry<void (*)(void*, uint32_t)>("GameCore.Message", operation)(message, port);
         module->Release(message);
-        ++run_;
     }
 
     std::vector<ScriptAction> actions_;

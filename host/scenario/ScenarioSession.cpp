@@ -23,10 +23,8 @@ constexpr int64_t kPersonaMax = std::numeric_limits<int64_t>::max();
 
 OpponentKind Kind(const json& value, const std::string& where) {
     const std::string text = Text(value, where);
-    if (text == "localHuman") return OpponentKind::LocalHuman;
-    if (text == "ai") return OpponentKind::LocalArtificial;
-    if (text == "remoteHuman") return OpponentKind::RemoteHuman;
-    Fail(where, "unknown entrant kind '" + text + "' (localHuman, ai, remoteHuman)");
+    if (std::optional<OpponentKind> kind = KindNamed(text)) return *kind;
+    Fail(where, "unknown entrant kind " + Shown(value) + " (localHuman, ai, remoteHuman)");
 }
 
 void LoadEntrant(const json& entry, const std::string& where) {

@@ -28,6 +28,25 @@ HostOpponent& GameplayState::AddOpponent(OpponentKind kind, int64_t personaId, c
     return *opponent;
 }
 
+const char* KindName(OpponentKind kind) {
+    switch (kind) {
+        case OpponentKind::LocalHuman: return "localHuman";
+        case OpponentKind::LocalArtificial: return "ai";
+        case OpponentKind::RemoteHuman: break;
+    }
+    return "remoteHuman";
+}
+
+std::optional<OpponentKind> KindNamed(std::string_view word) {
+    for (OpponentKind kind : {OpponentKind::LocalHuman, OpponentKind::LocalArtificial, OpponentKind::RemoteHuman})
+        if (word == KindName(kind)) return kind;
+    return std::nullopt;
+}
+
+void GameplayState::Note(RosterNotice::What what, const HostOpponent& opponent) {
+    roster.push_back({what, opponent.kind, opponent.personaId, opponent.id, opponent.name, TheWorld().clock.ticks});
+}
+
 void GameplayState::AddDefinition(HostInstance& instance, const EventDefinitionData& data) {
     if (std::find(definitions.begin(), definitions.end(), &instance) == definitions.end()) definitions.push_back(&instance);
     eventData[&instance] = data;

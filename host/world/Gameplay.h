@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,22 @@ struct HostObjectiveSlot final : HostObject {
     int32_t count = 0;
 };
 
+/// One change of the session's drivers: what the --json summary lists under "opponents".
+struct RosterNotice {
+    enum class What { Joined, Refused, Left };
+    What what = What::Joined;
+    OpponentKind kind = OpponentKind::RemoteHuman;
+    int64_t personaId = 0;
+    uint32_t id = 0;
+    std::string name;
+    int64_t tick = 0;  // the simulation clock's milliseconds
+};
+
+/// The scenario's word for a kind of driver: "localHuman", "ai" or "remoteHuman".
+const char* KindName(OpponentKind kind);
+/// The kind a scenario's word names; nothing for another word.
+std::optional<OpponentKind> KindNamed(std::string_view word);
+
 struct GameplayState {
     HostOpponentManager* opponentManager = nullptr;  // made on first use, for the run
     HostIconManager* iconManager = nullptr;
@@ -174,11 +191,14 @@ struct GameplayState {
     bool refuseArtificialDrivers = false;            // CreateLocalAI answers null
     int32_t notInGrid = -1;
     std::vector<HostObjectiveSlot*> slots;
+    std::vector<RosterNotice> roster;                // drivers joining and leaving the registry, in order
 
     [[nodiscard]] HostOpponent* FindOpponent(void* pointer) const;
     [[nodiscard]] HostOpponent* LocalHuman() const;
     /// A new driver of the kind with a car, filed with the engine's drivers.
     HostOpponent& AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name);
+    /// Notes a change of the driver on the roster, at the current simulation time.
+    void Note(RosterNotice::What what, const HostOpponent& opponent);
     /// Files an instance of type Event as a definition with its data.
     void AddDefinition(HostInstance& instance, const EventDefinitionData& data);
     [[nodiscard]] const EventDefinitionData* DataOf(void* definition) const;

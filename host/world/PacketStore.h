@@ -110,6 +110,8 @@ void SetField(void* self, const char* field, T value) {
     else if constexpr (std::is_floating_point_v<T>) StoreField(self, field, FieldValue{static_cast<double>(value)});
     else StoreField(self, field, FieldValue{static_cast<int64_t>(value)});
 }
+/// A Boolean the module passes as 0 or 1 in a 32-bit word: any nonzero word is true.
+inline void SetFlag(void* self, const char* field, int32_t word) { StoreField(self, field, FieldValue{word != 0}); }
 template <typename T>
 T GetField(void* self, const char* field) {
     const FieldValue* value = LoadField(self, field);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/EngineFunctions.h"
 #include "runtime/HostApp.h"
 #include "runtime/Module.h"
@@ -62,22 +64,9 @@ void AnswerGridOrders(const Module& module) {
 }
 
 void JoinPlayers(const Module& module) {
-    GameplayState& gameplay = TheWorld().gameplay;
-    if (gameplay.opponentManager == nullptr || gameplay.opponentManager->registry == nullptr) return;
-    void* registry = gameplay.opponentManager->registry;
-    for (HostOpponent* opponent : std::vector<HostOpponent*>(gameplay.opponents)) {
+    for (HostOpponent* opponent : std::vector<HostOpponent*>(TheWorld().gameplay.opponents)) {
         if (opponent->joined || opponent->kind == OpponentKind::LocalArtificial) continue;
-        bool local = opponent->kind == OpponentKind::LocalHuman;
-        const char* type = local ? "GameCore.InternalLocalHumanOpponent" : "GameCore.InternalRemoteHumanOpponent";
-        auto add = Find<Add>(module, "GameCore.OpponentManager",
-                             local ? "AddLocalHumanOpponent(GameCore.InternalLocalHumanOpponent)"
-                                   : "AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)");
-        if (add == nullptr) return;  // the module keeps no registry of its own yet
-        void* wrapped = module.Entry<Wrap>(type, "FromPointer(Int64)")(AsInt64(opponent));
-        void* added = add(registry, wrapped);
-        module.Release(added);
-        module.Release(wrapped);
-        opponent->joined = true;
+        if (!JoinRegistry(module, *opponent)) return;
     }
 }
 
@@ -129,9 +118,38 @@ public:
         if (context.module == nullptr) throw std::runtime_error("the session step needs a loaded module");
         StepSession(*context.module, step);
     }
+
+    /// The drivers that joined and left the module's registry, in order.
+    void Report(nlohmann::json& document) const override {
+        static constexpr const char* kWhat[] = {"joined", "refused", "left"};
+        auto& list = document["opponents"] = nlohmann::json::array();
+        for (const RosterNotice& notice : TheWorld().gameplay.roster)
+            list.push_back({{"event", kWhat[static_cast<int>(notice.what)]},
+                            {"kind", KindName(notice.kind)},
+                            {"personaId", notice.personaId},
+                            {"id", notice.id},
+                            {"name", Latin1ToUtf8(notice.name)},
+                            {"tick", notice.tick}});
+    }
 };
 
 }  // namespace
+
+bool JoinRegistry(const Module& module, HostOpponent& opponent) {
+    GameplayState& gameplay = TheWorld().gameplay;
+    if (gameplay.opponentManager == nullptr || gameplay.opponentManager->registry == nullptr) return false;
+    const bool local = opponent.kind == OpponentKind::LocalHuman;
+    const char* type = local ? "GameCore.InternalLocalHumanOpponent" : "GameCore.InternalRemoteHumanOpponent";
+    auto add = module.Entry<Add>("GameCore.OpponentManager", local ? "AddLocalHumanOpponent(GameCore.InternalLocalHumanOpponent)"
+                                                                     : "AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)");
+    void* wrapped = module.Entry<Wrap>(type, "FromPointer(Int64)")(AsInt64(&opponent));
+    void* added = add(gameplay.opponentManager->registry, wrapped);
+    gameplay.Note(added != nullptr ? RosterNotice::What::Joined : RosterNotice::What::Refused, opponent);
+    module.Release(added);
+    module.Release(wrapped);
+    opponent.joined = true;
+    return true;
+}
 
 void StepSession(const Module& module, double step) {
     AnswerGridOrders(module);

@@ -15,6 +15,13 @@ class FrameDriver;
 
 void StepSession(const Module& module, double step);
 
+struct HostOpponent;
+/// Hands a human player's engine driver to the module's opponent registry, as the engine
+/// does when a player joins (AddLocalHumanOpponent or AddRemoteHumanOpponent), and notes it
+/// on the roster (refused when the module answers null). False when the module has no
+/// registry yet; the next session step tries again.
+bool JoinRegistry(const Module& module, HostOpponent& opponent);
+
 /// A frame driver that runs StepSession every frame.
 std::unique_ptr<FrameDriver> MakeSessionDriver();
 

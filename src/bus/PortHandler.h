@@ -12,8 +12,8 @@
 
 namespace GameCore {
 
-/// GameCore.MessageHandler<T>: the handlers of one message class, combined into one
-/// immutable multicast value; equal entries have the same target and method.
+/// GameCore.MessageHandler<T>: handlers of one message class as one immutable multicast
+/// value; equal entries have the same target and method, and each keeps its target alive.
 template <typename T>
 using MessageHandler = gamecore::Delegate<const std::shared_ptr<T>&>;
 
@@ -26,7 +26,9 @@ public:
     virtual void OnHandleMessage(const std::shared_ptr<Message>& message) = 0;
 };
 
-/// GameCore.PortHandler<T>: the handlers subscribed to class T on one port.
+/// GameCore.PortHandler<T>: the handlers subscribed to class T on one port, in the order
+/// they were added. A delivery calls every handler present when it began, also one removed
+/// during it, and none added during it.
 template <typename T>
 class PortHandler final : public gamecore::Object, public IPortHandler {
 public:
@@ -36,29 +38,29 @@ public:
     explicit PortHandler(uint32_t port) : port_(port) {}
 
     [[nodiscard]] uint32_t get_Port() const override { return port_; }
-    [[nodiscard]] const MessageHandler<T>& Handler() const { return handler_; }
+    /// The handlers present.
+    [[nodiscard]] size_t HandlerCount() const { return handlers_.Count(); }
 
-    /// The handler becomes its entries followed by those of the value added.
-    void AddHandler(const MessageHandler<T>& value) { handler_ = handler_.Combine(value); }
-    /// The handler without the latest occurrence of the value's entries.
-    void RemoveHandler(const MessageHandler<T>& value) { handler_ = handler_.Remove(value); }
+    /// Appends the value's entries.
+    void AddHandler(const MessageHandler<T>& value) { handlers_.Add(value); }
+    /// Takes out the latest occurrence of the value's entries.
+    void RemoveHandler(const MessageHandler<T>& value) { handlers_.Remove(value); }
 
     /// Invokes the handlers with the message as a T. The dispatch finds this holder by the
     /// message's own kind; the cast is still checked, so a message of another class is the
     /// invalid-cast error, never a call with a wrong object.
     void OnHandleMessage(const std::shared_ptr<Message>& message) override {
-        if (handler_.IsNull()) return;
-        auto typed = std::dynamic_pointer_cast<T>(message);
+        if (handlers_.Empty()) return;
+        std::shared_ptr<T> typed = gamecore::As<T>(message);
         if (!typed)
             gamecore::Throw<gamecore::InvalidCastError>("{0} cannot be delivered as {1}",
                                                         message ? message->FullTypeName() : "null", T::kFullName);
-        MessageHandler<T> snapshot = handler_;  // a delivery reaches the handlers present when it began
-        snapshot.Invoke(typed);
+        handlers_.Raise(typed);
     }
 
 private:
     uint32_t port_;
-    MessageHandler<T> handler_;
+    gamecore::Handlers<const std::shared_ptr<T>&> handlers_{gamecore::RemovedDuringRaise::StillCalled};
 };
 
 }  // namespace GameCore

@@ -3,6 +3,7 @@
 // handed to it.
 
 #include <string>
+#include <unordered_set>
 
 #include "core/Handles.h"
 #include "core/LayerState.h"
@@ -12,6 +13,7 @@ namespace gamecore {
 struct CoreState {
     HandleTable handles;
     std::string returnedText;  // the last text handed to the host, valid until the next call
+    std::unordered_set<const void*> tracedOnce;  // sites whose fault has been traced (TraceOnce)
 };
 
 /// The core share of the current module state. Using the module before static

@@ -1,97 +1,327 @@
 #pragma once
-// Multicast delegates: immutable ordered lists of (target, method) entries. Combining and
-// removing make new values; invoking runs a snapshot in order of addition and stops at the
-// first error. Two entries are equal when target and method both match.
+// Delegates and events: the one way the module calls back.
+//
+// An entry is a (target, method) pair; two entries are equal when both match. An entry either
+// owns its target (it keeps the object alive) or refers to it by address (the subscriber
+// removes itself before it goes, or an ownership rule guarantees that it outlives the entry).
+//
+// Delegate<Args...> is an immutable value of entries (a completion callback, a message
+// handler): combining and removing make new values, and invoking calls its entries in order.
+// A value of one entry keeps it inline, with no allocation.
+//
+// Handlers<Args...> is an event: a list of entries that can change while it is being raised.
+// Raise walks the list by index up to the count it had when the raise began, so an entry
+// added during a raise is not called by it. An entry removed during a raise is only marked
+// (the list is compacted when the outermost raise ends); the list's policy says whether the
+// raise skips it (the default: its subscriber may already be gone) or still calls it (where
+// the system's rule is that a raise reaches everyone present when it began; only owned
+// entries may join such a list, since a removed one must stay alive for the call). Whoever
+// raises an event keeps the event's owner alive for the duration of the raise.
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "core/Errors.h"
 #include "core/Object.h"
 
 namespace gamecore {
 
 template <typename... Args>
+struct DelegateEntry {
+    Object* target = nullptr;      // the object called; null for a free function
+    std::shared_ptr<Object> keep;  // set when the entry owns its target
+    const void* method = nullptr;  // identity of the method or function
+    void (*invoke)(Object*, Args...) = nullptr;
+
+    [[nodiscard]] bool SameAs(const DelegateEntry& other) const { return target == other.target && method == other.method; }
+    void operator()(Args... args) const { invoke(target, args...); }
+};
+
+namespace detail {
+template <auto>
+struct MethodId {
+    static constexpr char id = 0;
+};
+template <typename C, auto Method, typename... Args>
+void CallMethod(Object* self, Args... args) {
+    (static_cast<C*>(self)->*Method)(args...);
+}
+template <auto Function, typename... Args>
+void CallFunction(Object*, Args... args) {
+    Function(args...);
+}
+}  // namespace detail
+
+template <typename... Args>
 class Delegate {
 public:
+    using Entry = DelegateEntry<Args...>;
+
     Delegate() = default;
 
-    /// An entry calling `Method` on `target` (virtual calls reach the most-derived override).
+    /// An entry calling `Method` on `target` (virtual calls reach the most-derived
+    /// override); the entry keeps the target alive.
     template <auto Method, typename C>
-    static Delegate Bind(const std::shared_ptr<C>& target) {
-        Entry entry{std::static_pointer_cast<Object>(target), &MethodId<Method>::id,
-                    [](Object* self, Args... args) { (static_cast<C*>(self)->*Method)(args...); }};
-        return Delegate(std::make_shared<const std::vector<Entry>>(std::vector<Entry>{entry}));
+    static Delegate Bind(std::shared_ptr<C> target) {
+        Delegate value;
+        value.single_.target = static_cast<Object*>(target.get());
+        value.single_.keep = std::static_pointer_cast<Object>(std::move(target));
+        value.single_.method = &detail::MethodId<Method>::id;
+        value.single_.invoke = &detail::CallMethod<C, Method, Args...>;
+        return value;
+    }
+
+    /// An entry calling `Method` on `target` by address: the target must outlive the value
+    /// (an element's callback kept by the context that keeps the element).
+    template <auto Method, typename C>
+    static Delegate BindUnowned(C* target) {
+        Delegate value;
+        value.single_.target = static_cast<Object*>(target);
+        value.single_.method = &detail::MethodId<Method>::id;
+        value.single_.invoke = &detail::CallMethod<C, Method, Args...>;
+        return value;
     }
 
     /// An entry calling a free function, with no target.
     template <auto Function>
     static Delegate Static() {
-        Entry entry{nullptr, &MethodId<Function>::id, [](Object*, Args... args) { Function(args...); }};
-        return Delegate(std::make_shared<const std::vector<Entry>>(std::vector<Entry>{entry}));
+        Delegate value;
+        value.single_.method = &detail::MethodId<Function>::id;
+        value.single_.invoke = &detail::CallFunction<Function, Args...>;
+        return value;
     }
 
-    [[nodiscard]] bool IsNull() const { return !entries_ || entries_->empty(); }
+    [[nodiscard]] bool IsNull() const { return Count() == 0; }
     explicit operator bool() const { return !IsNull(); }
-    [[nodiscard]] size_t Count() const { return entries_ ? entries_->size() : 0; }
+    [[nodiscard]] size_t Count() const { return many_ ? many_->size() : (single_.invoke ? 1 : 0); }
+    /// Entry i, in order of addition.
+    [[nodiscard]] const Entry& At(size_t i) const { return many_ ? (*many_)[i] : single_; }
 
     /// This value's entries followed by those of `other`.
     [[nodiscard]] Delegate Combine(const Delegate& other) const {
         if (other.IsNull()) return *this;
         if (IsNull()) return other;
-        auto list = std::vector<Entry>(*entries_);
-        list.insert(list.end(), other.entries_->begin(), other.entries_->end());
-        return Delegate(std::make_shared<const std::vector<Entry>>(std::move(list)));
+        std::vector<Entry> list;
+        list.reserve(Count() + other.Count());
+        for (size_t i = 0; i < Count(); ++i) list.push_back(At(i));
+        for (size_t i = 0; i < other.Count(); ++i) list.push_back(other.At(i));
+        return FromList(std::move(list));
     }
 
     /// This value without the last contiguous run equal to `other`'s entries; unchanged
     /// when there is none. Removing every entry gives the null value.
     [[nodiscard]] Delegate Remove(const Delegate& other) const {
-        if (IsNull() || other.IsNull()) return *this;
-        const auto& mine = *entries_;
-        const auto& theirs = *other.entries_;
-        if (theirs.size() > mine.size()) return *this;
-        for (size_t start = mine.size() - theirs.size() + 1; start-- > 0;) {
+        const size_t mine = Count();
+        const size_t theirs = other.Count();
+        if (mine == 0 || theirs == 0 || theirs > mine) return *this;
+        for (size_t start = mine - theirs + 1; start-- > 0;) {
             bool match = true;
-            for (size_t i = 0; i < theirs.size() && match; ++i) match = mine[start + i] == theirs[i];
+            for (size_t i = 0; i < theirs && match; ++i) match = At(start + i).SameAs(other.At(i));
             if (!match) continue;
             std::vector<Entry> list;
-            list.reserve(mine.size() - theirs.size());
-            list.insert(list.end(), mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(start));
-            list.insert(list.end(), mine.begin() + static_cast<std::ptrdiff_t>(start + theirs.size()), mine.end());
-            if (list.empty()) return Delegate();
-            return Delegate(std::make_shared<const std::vector<Entry>>(std::move(list)));
+            for (size_t i = 0; i < mine; ++i)
+                if (i < start || i >= start + theirs) list.push_back(At(i));
+            return FromList(std::move(list));
         }
         return *this;
     }
 
     /// Calls every entry in order of addition; an error ends the invocation.
     void Invoke(Args... args) const {
-        auto snapshot = entries_;  // the value stays alive even if a handler replaces it
-        if (!snapshot) return;
-        for (const Entry& entry : *snapshot) entry.invoke(entry.target.get(), args...);
+        if (!many_) {
+            if (single_.invoke) single_(args...);
+            return;
+        }
+        auto snapshot = many_;  // the value stays alive even if a handler replaces this one
+        for (const Entry& entry : *snapshot) entry(args...);
     }
 
     friend bool operator==(const Delegate& a, const Delegate& b) {
-        if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull();
-        return *a.entries_ == *b.entries_;
+        if (a.Count() != b.Count()) return false;
+        for (size_t i = 0; i < a.Count(); ++i)
+            if (!a.At(i).SameAs(b.At(i))) return false;
+        return true;
     }
 
 private:
-    template <auto>
-    struct MethodId {
-        static constexpr char id = 0;
+    static Delegate FromList(std::vector<Entry> list) {
+        Delegate value;
+        if (list.size() == 1) value.single_ = std::move(list.front());
+        else if (!list.empty()) value.many_ = std::make_shared<const std::vector<Entry>>(std::move(list));
+        return value;
+    }
+
+    Entry single_;                                    // the one entry of a one-entry value
+    std::shared_ptr<const std::vector<Entry>> many_;  // the entries of a longer value
+};
+
+/// What a raise does with an entry removed while it runs.
+enum class RemovedDuringRaise { Skipped, StillCalled };
+
+template <typename... Args>
+class Handlers {
+public:
+    using Entry = DelegateEntry<Args...>;
+
+    explicit Handlers(RemovedDuringRaise policy = RemovedDuringRaise::Skipped) : policy_(policy) {}
+    Handlers(const Handlers&) = delete;
+    Handlers& operator=(const Handlers&) = delete;
+
+    /// Adds an entry that keeps `target` alive.
+    template <auto Method, typename C>
+    void Add(std::shared_ptr<C> target) {
+        Entry entry;
+        entry.target = static_cast<Object*>(target.get());
+        entry.keep = std::static_pointer_cast<Object>(std::move(target));
+        entry.method = &detail::MethodId<Method>::id;
+        entry.invoke = &detail::CallMethod<C, Method, Args...>;
+        slots_.push_back(Slot{std::move(entry), 0});
+    }
+    /// Adds an entry that refers to `target` by address: it must be removed before the
+    /// target goes.
+    template <auto Method, typename C>
+    void AddUnowned(C* target) {
+        if (policy_ == RemovedDuringRaise::StillCalled)
+            Throw<InvalidOperationError>("a list whose raise still calls removed entries holds only owned entries");
+        Entry entry;
+        entry.target = static_cast<Object*>(target);
+        entry.method = &detail::MethodId<Method>::id;
+        entry.invoke = &detail::CallMethod<C, Method, Args...>;
+        slots_.push_back(Slot{std::move(entry), 0});
+    }
+    /// Appends the entries of a delegate value.
+    void Add(const Delegate<Args...>& value) {
+        for (size_t i = 0; i < value.Count(); ++i) slots_.push_back(Slot{value.At(i), 0});
+    }
+
+    /// Removes the latest entry bound to the target and method; false when there is none.
+    template <auto Method, typename C>
+    bool Remove(const C* target) {
+        Entry probe;
+        probe.target = const_cast<Object*>(static_cast<const Object*>(target));
+        probe.method = &detail::MethodId<Method>::id;
+        for (size_t i = slots_.size(); i-- > 0;) {
+            if (slots_[i].removedAt == 0 && slots_[i].entry.SameAs(probe)) {
+                Take(i);
+                return true;
+            }
+        }
+        return false;
+    }
+    /// Removes the latest contiguous run (among the entries present) equal to the value's
+    /// entries; false when there is none.
+    bool Remove(const Delegate<Args...>& value) {
+        const size_t theirs = value.Count();
+        if (theirs == 0) return false;
+        // Walk back over the present entries, matching the value's entries from its last.
+        for (size_t end = slots_.size(); end-- > 0;) {
+            if (slots_[end].removedAt != 0) continue;
+            size_t matched = 0;
+            size_t at = end + 1;
+            while (matched < theirs && at-- > 0) {
+                if (slots_[at].removedAt != 0) continue;
+                if (!slots_[at].entry.SameAs(value.At(theirs - 1 - matched))) break;
+                ++matched;
+            }
+            if (matched != theirs) continue;
+            for (size_t i = end + 1, left = theirs; left > 0 && i-- > 0;) {
+                if (slots_[i].removedAt != 0) continue;
+                Take(i);
+                --left;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void Clear() {
+        for (size_t i = slots_.size(); i-- > 0;)
+            if (slots_[i].removedAt == 0) Take(i);
+    }
+
+    /// Entries present (not removed).
+    [[nodiscard]] size_t Count() const { return slots_.size() - removed_; }
+    [[nodiscard]] bool Empty() const { return Count() == 0; }
+    /// Whether an entry present has this target.
+    [[nodiscard]] bool Contains(const Object* target) const {
+        for (const Slot& slot : slots_)
+            if (slot.removedAt == 0 && slot.entry.target == target) return true;
+        return false;
+    }
+    /// The entries present, in order (a copy).
+    [[nodiscard]] std::vector<Entry> Entries() const {
+        std::vector<Entry> entries;
+        for (const Slot& slot : slots_)
+            if (slot.removedAt == 0) entries.push_back(slot.entry);
+        return entries;
+    }
+
+    /// Calls, in order of addition, the entries present when the raise began (see the top
+    /// of this file for entries removed meanwhile). An error ends the raise.
+    void Raise(Args... args) {
+        const size_t count = slots_.size();
+        if (count == 0) return;
+        RaiseScope scope(*this);
+        const uint32_t began = clock_;
+        for (size_t i = 0; i < count; ++i) {
+            const Slot& slot = slots_[i];
+            if (slot.removedAt != 0 && (policy_ == RemovedDuringRaise::Skipped || slot.removedAt <= began)) continue;
+            Object* target = slot.entry.target;
+            auto* invoke = slot.entry.invoke;
+            invoke(target, args...);
+        }
+    }
+
+private:
+    struct Slot {
+        Entry entry;
+        uint32_t removedAt;  // 0 while present; otherwise the removal's place in clock_
     };
 
-    struct Entry {
-        std::shared_ptr<Object> target;  // kept alive while the entry is reachable
-        const void* method;
-        void (*invoke)(Object*, Args...);
-        friend bool operator==(const Entry& a, const Entry& b) { return a.target == b.target && a.method == b.method; }
+    struct RaiseScope {
+        Handlers& list;
+        explicit RaiseScope(Handlers& h) : list(h) { ++list.raising_; }
+        ~RaiseScope() {
+            if (--list.raising_ == 0 && list.removed_ != 0) list.Compact();
+        }
     };
 
-    explicit Delegate(std::shared_ptr<const std::vector<Entry>> entries) : entries_(std::move(entries)) {}
+    /// Removes slot i at once, or marks it while a raise runs.
+    void Take(size_t i) {
+        if (raising_ != 0) {
+            slots_[i].removedAt = ++clock_;
+            ++removed_;
+            return;
+        }
+        Slot taken = std::move(slots_[i]);
+        slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
+        // `taken` goes here: its target may be released, and the list is consistent.
+    }
 
-    std::shared_ptr<const std::vector<Entry>> entries_;
+    /// Drops the marked slots, keeping the order of the others. Releasing a target may run
+    /// code that changes this list; it is consistent at every step.
+    void Compact() {
+        size_t kept = 0;
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].removedAt != 0) continue;
+            if (kept != i) std::swap(slots_[kept], slots_[i]);
+            ++kept;
+        }
+        while (slots_.size() > kept && slots_.back().removedAt != 0) {
+            Slot taken = std::move(slots_.back());
+            slots_.pop_back();
+            --removed_;
+        }
+        if (removed_ == 0) clock_ = 0;
+    }
+
+    std::vector<Slot> slots_;
+    RemovedDuringRaise policy_;
+    uint32_t raising_ = 0;  // raises in progress
+    uint32_t removed_ = 0;  // marked slots
+    uint32_t clock_ = 0;    // removals made during raises
 };
 
 }  // namespace gamecore

@@ -6,7 +6,7 @@ uint64_t g_bindingGeneration = 1;
 
 void* ResolveFunction(const char* library, const char* function) {
     GcResolveFn resolve = Resolver();
-    if (resolve == nullptr) return nullptr;
+    if (resolve == nullptr || HostGone()) return nullptr;
     return resolve(library, function);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // One binding slot per engine function, bound by name through the host's resolver on the
-// first call. Every call is counted; all but the plain release functions are bracketed
-// with the leave and return notices. A name the host cannot resolve raises the
+// first call. Every call is counted, also one whose binding fails; all but the plain
+// release functions are bracketed with the leave and return notices. A name the host cannot resolve raises the
 // invalid-operation error and is tried again on the next call.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/Errors.h"
 #include "core/Runtime.h"
@@ -30,8 +31,11 @@ public:
     EngineSlot& operator=(const EngineSlot&) = delete;
 
     R operator()(A... args) {
-        Function fn = Bind();
+        if (HostGone()) [[unlikely]]
+            return R();  // abandoned: the host may be gone
+        // Counted before binding: a call whose name the host cannot resolve still counts.
         Count(Counter::Interop_PlatformInvokeCalls);
+        Function fn = Bind();
         if (bracketed_) {
             EngineCallScope scope;
             return fn(args...);
@@ -57,6 +61,14 @@ private:
     Function fn_ = nullptr;
     uint64_t generation_ = 0;
 };
+
+/// An engine Boolean answer: its low byte, nonzero meaning true, whatever the width of the
+/// answer. The one rule for every Boolean that comes back from the engine.
+template <typename T>
+constexpr bool EngineBool(T answer) {
+    static_assert(std::is_integral_v<T>, "an engine Boolean is an integer answer");
+    return static_cast<uint8_t>(answer) != 0;
+}
 
 /// The slots, named after their engine functions without the "_Vornic_expose___" prefix:
 /// engine::GameCore__Hash__Hash32__78(text).

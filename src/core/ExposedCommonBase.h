@@ -23,7 +23,10 @@ public:
 
     ExposedCommonBase(ExposeTag_InitUnowned, void* pointer) : pointer_(pointer), owned_(false) {}
     ExposedCommonBase(ExposeTag_InitOwned, void* pointer) : pointer_(pointer), owned_(true) {}
-    explicit ExposedCommonBase(ExposeTag_NoInitOwned) : owned_(true) {}
+    /// Owned from the moment the engine constructor's result is adopted: a constructor that
+    /// fails before that (a null text argument, an unresolvable engine constructor) leaves
+    /// nothing to release, and its facade makes no engine call at all.
+    explicit ExposedCommonBase(ExposeTag_NoInitOwned) : owned_(false) {}
 
     [[nodiscard]] void* Pointer() const { return pointer_; }
     [[nodiscard]] bool Owned() const { return owned_; }
@@ -40,8 +43,12 @@ public:
     [[nodiscard]] int32_t GetHashCode() const { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(pointer_)); }
 
 protected:
-    /// Stores the engine constructor's result (no-init construction).
-    void AdoptPointer(void* pointer) { pointer_ = pointer; }
+    /// Stores the engine constructor's result (no-init construction); from now on the
+    /// facade owns it, a null result included.
+    void AdoptPointer(void* pointer) {
+        pointer_ = pointer;
+        owned_ = true;
+    }
 
     /// Called by each facade class's destructor with its release function: an owned
     /// facade hands the current pointer to it (null once a derived class has released),
@@ -49,6 +56,7 @@ protected:
     template <typename Slot>
     void ReleaseWith(Slot& release) noexcept {
         if (owned_) {
+            gamecore::EnterProtectedRegion();
             try {
                 release(pointer_);
             } catch (const std::exception& error) {

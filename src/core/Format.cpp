@@ -1,9 +1,11 @@
 #include "core/Format.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/Errors.h"
 #include "core/Object.h"
@@ -202,10 +204,39 @@ std::string FormatSpan(int64_t ticks) {
 std::string SingleToString(float value) { return GeneralText(value, 7); }
 std::string DoubleToString(double value) { return GeneralText(value, 15); }
 
+void FormatArg::AppendObject(std::string& out) const {
+    std::string_view kept = object_->KeptText();
+    if (!kept.empty()) out += kept;
+    else out += object_->ToString();
+}
+
 void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const {
+    if (kind_ == Kind::Enum) {  // an enumeration's text ignores the specifier
+        AppendEnumText(out, members_, static_cast<uint32_t>(unsigned_));
+        return;
+    }
+    // Plain integers append without a temporary.
+    if (specifierText.empty() && (kind_ == Kind::Signed || kind_ == Kind::Unsigned)) {
+        char digits[24];
+        switch (kind_) {
+            case Kind::Signed: {
+                auto result = std::to_chars(digits, digits + sizeof digits, signed_);
+                out.append(digits, result.ptr);
+                return;
+            }
+            case Kind::Unsigned: {
+                auto result = std::to_chars(digits, digits + sizeof digits, unsigned_);
+                out.append(digits, result.ptr);
+                return;
+            }
+            default:
+                break;
+        }
+    }
     const Specifier specifier = ParseSpecifier(specifierText);
     switch (kind_) {
         case Kind::Null:
+        case Kind::Enum:  // appended above
             return;
         case Kind::Boolean:
             out += signed_ ? "True" : "False";
@@ -217,7 +248,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const
             out += text_;
             return;
         case Kind::Object:
-            out += object_->ToString();
+            AppendObject(out);
             return;
         case Kind::Span:
             out += FormatSpan(signed_);
@@ -252,30 +283,47 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifierText) const
 std::string FormatArgs(std::string_view format, const FormatArg* args, size_t count) {
     std::string out;
     out.reserve(format.size() + 16 * count);
-    size_t i = 0;
-    while (i < format.size()) {
-        char c = format[i];
-        if (c == '}') {
-            if (i + 1 < format.size() && format[i + 1] == '}') {
+    AppendFormat(out, format, args, count);
+    return out;
+}
+
+void AppendFormat(std::string& out, std::string_view format, const FormatArg* args, size_t count) {
+    const char* const begin = format.data();
+    const char* const end = begin + format.size();
+    const char* p = begin;
+    auto position = [&](const char* at) { return std::to_string(at - begin); };
+    while (p < end) {
+        // The literal run up to the next '{', which may hold "}}" escapes (or a stray '}').
+        const char* open = static_cast<const char*>(std::memchr(p, '{', static_cast<size_t>(end - p)));
+        const char* stop = open != nullptr ? open : end;
+        if (const char* brace = static_cast<const char*>(std::memchr(p, '}', static_cast<size_t>(stop - p)))) {
+            out.append(p, brace);
+            if (brace + 1 < end && brace[1] == '}') {
                 out += '}';
-                i += 2;
+                p = brace + 2;
                 continue;
             }
-            Fail("stray '}' at " + std::to_string(i));
+            Fail("stray '}' at " + position(brace));
         }
-        if (c != '{') {
-            out += c;
-            ++i;
-            continue;
-        }
-        if (i + 1 < format.size() && format[i + 1] == '{') {
+        out.append(p, stop);
+        if (open == nullptr) return;
+        p = open;
+        if (p + 1 < end && p[1] == '{') {
             out += '{';
-            i += 2;
+            p += 2;
             continue;
         }
-        size_t close = format.find('}', i);
-        if (close == std::string_view::npos) Fail("unclosed '{' at " + std::to_string(i));
-        std::string_view item = format.substr(i + 1, close - i - 1);
+        // "{n}": the placeholder of nearly every format.
+        if (p + 2 < end && p[1] >= '0' && p[1] <= '9' && p[2] == '}') {
+            const size_t index = static_cast<size_t>(p[1] - '0');
+            if (index >= count) Fail("index " + std::to_string(index) + " is beyond the " + std::to_string(count) + " arguments");
+            args[index].AppendTo(out, std::string_view());
+            p += 3;
+            continue;
+        }
+        const char* close = static_cast<const char*>(std::memchr(p, '}', static_cast<size_t>(end - p)));
+        if (close == nullptr) Fail("unclosed '{' at " + position(p));
+        std::string_view item(p + 1, static_cast<size_t>(close - p - 1));
         size_t colon = item.find(':');
         std::string_view head = item.substr(0, colon);
         std::string_view specifier = colon == std::string_view::npos ? std::string_view() : item.substr(colon + 1);
@@ -285,27 +333,29 @@ std::string FormatArgs(std::string_view format, const FormatArg* args, size_t co
         while (!indexText.empty() && indexText.back() == ' ') indexText.remove_suffix(1);
         if (indexText.empty() || indexText.size() > 6 || indexText.find_first_not_of("0123456789") != std::string_view::npos)
             Fail("bad placeholder '" + std::string(item) + "'");
-        size_t index = std::strtoul(std::string(indexText).c_str(), nullptr, 10);
+        size_t index = 0;
+        std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
         if (index >= count) Fail("index " + std::to_string(index) + " is beyond the " + std::to_string(count) + " arguments");
         long alignment = 0;
         if (!alignText.empty()) {
-            std::string a(alignText);
-            char* end = nullptr;
-            alignment = std::strtol(a.c_str(), &end, 10);
-            if (end == a.c_str() || alignment > 10000 || alignment < -10000)
-                Fail("bad alignment '" + a + "'");
+            // Leading blanks and a '+' sign are accepted, as strtol accepts them.
+            std::string_view a = alignText;
+            while (!a.empty() && std::isspace(static_cast<unsigned char>(a.front()))) a.remove_prefix(1);
+            if (!a.empty() && a.front() == '+') a.remove_prefix(1);
+            auto [rest, error] = std::from_chars(a.data(), a.data() + a.size(), alignment);
+            if (error != std::errc() || rest == a.data() || alignment > 10000 || alignment < -10000)
+                Fail("bad alignment '" + std::string(alignText) + "'");
         }
-        std::string piece;
-        args[index].AppendTo(piece, specifier);
-        size_t width = static_cast<size_t>(alignment < 0 ? -alignment : alignment);
-        if (piece.size() < width) {
-            if (alignment > 0) piece.insert(0, width - piece.size(), ' ');
-            else piece.append(width - piece.size(), ' ');
+        const size_t start = out.size();
+        args[index].AppendTo(out, specifier);
+        const size_t length = out.size() - start;
+        const size_t width = static_cast<size_t>(alignment < 0 ? -alignment : alignment);
+        if (length < width) {
+            if (alignment > 0) out.insert(start, width - length, ' ');
+            else out.append(width - length, ' ');
         }
-        out += piece;
-        i = close + 1;
+        p = close + 1;
     }
-    return out;
 }
 
 }  // namespace gamecore

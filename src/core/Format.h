@@ -2,26 +2,29 @@
 // Composite formatting: "{index[,alignment][:format]}" with "{{" and "}}" as escapes, and
 // the standard numeric format specifiers (C, D, E, F, G, N, P, R, X) plus simple custom
 // patterns of '0', '#' and '.'. Singles print with up to 7 significant digits, doubles with
-// 15, booleans as "True"/"False", a null reference or null text as the empty text.
+// 15, booleans as "True"/"False", a null reference or null text as the empty text. An
+// enumeration with a name table prints its member's name, else its unsigned 32-bit digits,
+// whatever the format specifier (core/EnumName.h); one without prints as its number.
 
 #include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "core/EnumName.h"
+#include "core/Object.h"
 #include "core/TimeSpan.h"
 
 namespace gamecore {
 
-class Object;
-
 /// One argument of a composite format, borrowed for the duration of the call.
 class FormatArg {
 public:
-    enum class Kind { Null, Signed, Unsigned, Single, Double, Boolean, Char, Text, Span, Object };
+    enum class Kind { Null, Signed, Unsigned, Single, Double, Boolean, Char, Text, Span, Object, Enum };
 
     FormatArg(std::nullptr_t) {}
     FormatArg(bool value) : kind_(Kind::Boolean), signed_(value ? 1 : 0) {}
@@ -32,8 +35,10 @@ public:
         requires(!std::same_as<T, bool>)
     FormatArg(T value) : kind_(Kind::Unsigned), width_(sizeof(T)), unsigned_(value) {}
     template <typename E>
-        requires std::is_enum_v<E>
+        requires std::is_enum_v<E> && (!NamedEnum<E>)
     FormatArg(E value) : FormatArg(static_cast<std::underlying_type_t<E>>(value)) {}
+    template <NamedEnum E>
+    FormatArg(E value) : kind_(Kind::Enum), unsigned_(EnumBits(value)), members_(EnumNames<E>::kMembers) {}
     FormatArg(float value) : kind_(Kind::Single), double_(value) {}
     FormatArg(double value) : kind_(Kind::Double), double_(value) {}
     FormatArg(const char* text) : kind_(text ? Kind::Text : Kind::Null), text_(text ? text : "") {}
@@ -48,8 +53,23 @@ public:
 
     /// Appends the argument formatted with the given specifier (may be empty).
     void AppendTo(std::string& out, std::string_view specifier) const;
+    /// The argument's text when it is a text, or an object that keeps its text; otherwise
+    /// nothing (format it with AppendTo).
+    [[nodiscard]] bool ViewText(std::string_view& text) const {
+        if (kind_ == Kind::Text) {
+            text = text_;
+            return true;
+        }
+        if (kind_ == Kind::Object) {
+            text = object_->KeptText();
+            return !text.empty();
+        }
+        return false;
+    }
 
 private:
+    void AppendObject(std::string& out) const;
+
     Kind kind_ = Kind::Null;
     int width_ = 8;  // bytes of an integer argument
     int64_t signed_ = 0;
@@ -57,11 +77,14 @@ private:
     double double_ = 0;
     std::string_view text_;
     const Object* object_ = nullptr;
+    std::span<const EnumMember> members_;  // the name table of an enumeration argument
 };
 
 /// Formats with the arguments given as a span. Throws the format error for a malformed
 /// format or a placeholder index beyond the arguments.
 std::string FormatArgs(std::string_view format, const FormatArg* args, size_t count);
+/// The same, appended to `out` (which keeps what was appended before an error).
+void AppendFormat(std::string& out, std::string_view format, const FormatArg* args, size_t count);
 
 template <typename... Args>
 std::string Format(std::string_view format, const Args&... args) {

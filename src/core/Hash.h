@@ -19,6 +19,8 @@ public:
     /// The engine's id of the text's bytes (each character's low 8 bits) up to the first
     /// NUL. A null text is the null-reference error; the engine is then not called.
     static uint32_t Hash32(const gamecore::NullableString& text);
+    /// The same for a NUL-terminated text (a class's full name), without copying it.
+    static uint32_t Hash32Of(const char* text);
 };
 
 }  // namespace GameCore

@@ -3,6 +3,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 namespace gamecore {
 
@@ -21,6 +24,9 @@ public:
     [[nodiscard]] virtual const char* FullTypeName() const { return kFullName; }
     /// Default text of an object: its full type name.
     [[nodiscard]] virtual std::string ToString() const { return FullTypeName(); }
+    /// The object's text when the object keeps it (a workflow element keeps its own), so
+    /// that the trace need not make it again; an empty view otherwise.
+    [[nodiscard]] virtual std::string_view KeptText() const { return {}; }
 
     /// A shared reference to this object, as its own class.
     template <typename T>
@@ -31,9 +37,14 @@ public:
 
 using ObjectPtr = std::shared_ptr<Object>;
 
-/// Type test (`is`/`as`): the object as T, or null when it is null or of another kind.
+/// Type test (`is`/`as`): the object as T, or null when it is null or of another kind. An
+/// object of exactly class T is recognised without a search of the class hierarchy.
 template <typename T, typename U>
 [[nodiscard]] std::shared_ptr<T> As(const std::shared_ptr<U>& object) {
+    if (!object) return nullptr;
+    if constexpr (std::is_base_of_v<U, T> && std::is_polymorphic_v<U>) {
+        if (typeid(*object) == typeid(T)) return std::static_pointer_cast<T>(object);
+    }
     return std::dynamic_pointer_cast<T>(object);
 }
 

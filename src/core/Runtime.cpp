@@ -1,6 +1,7 @@
 #include "core/Runtime.h"
 
 #include "core/Errors.h"
+#include "core/Trace.h"
 
 namespace gamecore {
 
@@ -39,13 +40,24 @@ alignas(16) unsigned char g_moduleHandle[16];
 void* const g_staticRoots[1] = {nullptr};
 const unsigned char g_stackMap[1] = {0};
 
-void RaiseNullReference() { Throw<NullReferenceError>("object reference not set to an instance of an object"); }
+void RaiseNullReference() noexcept {
+    // The host may call the routine too: the error is raised and traced, and stays here.
+    EnterProtectedRegion();
+    try {
+        Throw<NullReferenceError>("object reference not set to an instance of an object");
+    } catch (const std::exception& error) {
+        Trace("Null-reference routine: {0}", DescribeError(error));
+    }
+}
 
 }  // namespace detail
 
 namespace {
 const volatile uint32_t* g_pollWord = nullptr;
 }  // namespace
+
+bool detail::g_hostGone = false;
+void MarkHostGone() { detail::g_hostGone = true; }
 
 GcResolveFn Resolver() { return reinterpret_cast<GcResolveFn>(ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]); }
 

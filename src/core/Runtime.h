@@ -41,6 +41,9 @@ GcModuleRecord& ModuleRecord();
 
 inline uint64_t& CounterValue(Counter counter) { return ModuleRecord().counters[static_cast<int>(counter)]; }
 inline void Count(Counter counter) { ++CounterValue(counter); }
+/// Marks an entry into one of the module's protected regions: every guard at which the
+/// module catches errors (a surface entry, a frame step, a facade's release, ...).
+inline void EnterProtectedRegion() { Count(Counter::Exceptions_ExceptionContextsEntered); }
 
 namespace detail {
 // Static data the module record points at (defined in Runtime.cpp).
@@ -49,8 +52,17 @@ extern void* g_runtimeServices[GC_RUNTIME_SERVICE_COUNT];
 extern unsigned char g_moduleHandle[16];
 extern void* const g_staticRoots[1];
 extern const unsigned char g_stackMap[1];
-void RaiseNullReference();
+void RaiseNullReference() noexcept;
 }  // namespace detail
+
+namespace detail {
+extern bool g_hostGone;
+}  // namespace detail
+/// True once the module's statics are torn down (the end of the process, or the module's
+/// unload), when the host may already be gone: from then on the module calls no engine
+/// function, notice or console output, and engine objects still held are abandoned.
+inline bool HostGone() { return detail::g_hostGone; }
+void MarkHostGone();
 
 /// Runtime services; null until the host fills them.
 GcResolveFn Resolver();

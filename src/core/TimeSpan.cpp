@@ -6,11 +6,13 @@ namespace gamecore {
 
 TimeSpan TimeSpan::FromTicksSaturated(double ticks) {
     if (std::isnan(ticks)) return TimeSpan(0);
+    // To the nearest tick, halves away from zero.
+    const double rounded = std::round(ticks);
     // 2^63 is exactly representable; anything at or above it saturates.
     constexpr double kLimit = 9223372036854775808.0;
-    if (ticks >= kLimit) return TimeSpan(std::numeric_limits<int64_t>::max());
-    if (ticks < -kLimit) return TimeSpan(std::numeric_limits<int64_t>::min());
-    return TimeSpan(static_cast<int64_t>(ticks));
+    if (rounded >= kLimit) return TimeSpan(std::numeric_limits<int64_t>::max());
+    if (rounded < -kLimit) return TimeSpan(std::numeric_limits<int64_t>::min());
+    return TimeSpan(static_cast<int64_t>(rounded));
 }
 
 TimeSpan TimeSpan::operator+(TimeSpan other) const {

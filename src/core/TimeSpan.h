@@ -23,8 +23,8 @@ public:
     [[nodiscard]] constexpr double TotalMilliseconds() const { return static_cast<double>(ticks_) / kTicksPerMillisecond; }
     [[nodiscard]] constexpr double TotalSeconds() const { return static_cast<double>(ticks_) / kTicksPerSecond; }
 
-    /// Saturating conversions: values beyond the range give the largest or smallest span;
-    /// NaN gives zero.
+    /// Conversions to the nearest tick (a half tick away from zero) that saturate: values
+    /// beyond the range give the largest or smallest span; NaN gives zero.
     [[nodiscard]] static TimeSpan FromTicksSaturated(double ticks);
     [[nodiscard]] static TimeSpan FromMilliseconds(double milliseconds) { return FromTicksSaturated(milliseconds * kTicksPerMillisecond); }
     [[nodiscard]] static TimeSpan FromSeconds(double seconds) { return FromTicksSaturated(seconds * kTicksPerSecond); }

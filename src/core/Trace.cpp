@@ -1,7 +1,14 @@
 #include "core/Trace.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/CoreState.h"
 #include "core/EngineBinding.h"
 
 namespace gamecore {
@@ -22,23 +29,155 @@ void Print(GcPrintWCharArrayFn print, const uint16_t* chars, size_t count) {
     print(chars, static_cast<int32_t>(count));
 }
 
+/// One byte per character: each byte becomes the 16-bit character of the same code.
+void Widen(const char* from, size_t count, uint16_t* to) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        auto sixteen = [&](size_t at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at + 8), _mm_unpackhi_epi8(bytes, zero));
+        };
+        for (; i + 16 <= count; i += 16) sixteen(i);
+        if (i < count) sixteen(count - 16);  // the last characters again, with the ones before them
+        return;
+    }
+#endif
+    for (; i < count; ++i) to[i] = static_cast<unsigned char>(from[i]);
+}
+
+/// The line being written, in the console's characters; it keeps its capacity. A line made
+/// while another is being made (an object's text that traces) has its own.
+class WideLine {
+public:
+    void Clear() { size_ = 0; }
+    void Append(std::string_view text) {
+        if (size_ + text.size() > chars_.size()) chars_.resize(std::max(size_ + text.size(), 2 * chars_.size()));
+        Widen(text.data(), text.size(), chars_.data() + size_);
+        size_ += text.size();
+    }
+    void WriteTo(GcPrintWCharArrayFn print) const {
+        Print(print, chars_.data(), size_);
+        const uint16_t lineFeed = u'\n';
+        Print(print, &lineFeed, 1);
+    }
+
+private:
+    std::vector<uint16_t> chars_ = std::vector<uint16_t>(256);
+    size_t size_ = 0;
+};
+
+WideLine g_line;
+std::string g_narrow;  // a line (or an argument) formatted in full before it is widened
+bool g_writing = false;
+
+/// Makes the line with `fill`; a failure makes it `fallback` instead.
+template <typename F>
+void Fill(WideLine& line, std::string& narrow, std::string_view fallback, F&& fill) {
+    line.Clear();
+    try {
+        fill(line, narrow);
+    } catch (...) {
+        line.Clear();
+        line.Append(fallback);  // a malformed format still leaves its text in the trace
+    }
+}
+
+/// Runs `fill` on the shared buffers, or on buffers of its own when a line is already being
+/// made, then writes the line. A failure writes `fallback` instead.
+template <typename F>
+void MakeLine(GcPrintWCharArrayFn print, std::string_view fallback, F&& fill) noexcept {
+    try {
+        if (g_writing) {
+            WideLine line;
+            std::string narrow;
+            Fill(line, narrow, fallback, fill);
+            line.WriteTo(print);
+            return;
+        }
+        g_writing = true;
+        Fill(g_line, g_narrow, fallback, fill);
+        g_line.WriteTo(print);
+        g_writing = false;
+    } catch (...) {
+        g_writing = false;  // out of memory for the line: it is dropped
+    }
+}
+
 }  // namespace
 
+bool FirstTimeAt(const void* site) noexcept {
+    if (!HasModuleState()) return true;
+    try {
+        return State().tracedOnce.insert(site).second;
+    } catch (...) {
+        return false;
+    }
+}
+
 void WriteLine(std::string_view text) noexcept {
+    if (HostGone()) return;  // no console after the host has gone
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;
-    // One byte per character: each byte becomes the 16-bit character of the same code.
-    uint16_t stack[256];
-    std::vector<uint16_t> heap;
-    uint16_t* chars = stack;
-    if (text.size() > std::size(stack)) {
-        heap.resize(text.size());
-        chars = heap.data();
+    MakeLine(print, text, [&](WideLine& line, std::string&) { line.Append(text); });
+}
+
+void TraceArgs(std::string_view format, const FormatArg* args, size_t count) noexcept {
+    if (HostGone()) return;
+    GcPrintWCharArrayFn print = Console();
+    if (print == nullptr) return;
+    MakeLine(print, format, [&](WideLine& line, std::string& narrow) {
+        narrow.clear();
+        AppendFormat(narrow, format, args, count);
+        line.Append(narrow);
+    });
+}
+
+namespace {
+/// The line of a format made only of text and "{n}" placeholders whose arguments are texts
+/// (or objects that keep their text), widened straight into one buffer; false when the line
+/// is not of that kind or too long, and nothing is written then.
+bool WriteSimple(GcPrintWCharArrayFn print, const TraceFormat& format, const FormatArg* args, size_t count) {
+    constexpr size_t kCapacity = 512;
+    static uint16_t chars[kCapacity];
+    const std::string_view text = format.Text();
+    size_t length = 0;
+    for (size_t i = 0; i < format.PartCount(); ++i) {
+        const TraceFormat::Part& part = format.PartAt(i);
+        std::string_view piece;
+        if (part.arg < 0) {
+            piece = std::string_view(text.data() + part.start, part.length);
+        } else if (static_cast<size_t>(part.arg) >= count || !args[part.arg].ViewText(piece)) {
+            return false;
+        }
+        if (length + piece.size() > kCapacity) return false;
+        Widen(piece.data(), piece.size(), chars + length);
+        length += piece.size();
     }
-    for (size_t i = 0; i < text.size(); ++i) chars[i] = static_cast<unsigned char>(text[i]);
-    Print(print, chars, text.size());
     const uint16_t lineFeed = u'\n';
+    Print(print, chars, length);
     Print(print, &lineFeed, 1);
+    return true;
+}
+}  // namespace
+
+void TraceArgs(const TraceFormat& format, const FormatArg* args, size_t count) noexcept {
+    if (HostGone()) return;
+    GcPrintWCharArrayFn print = Console();
+    if (print == nullptr) return;
+    if (format.Simple() && !g_writing) {
+        g_writing = true;
+        bool written = false;
+        try {
+            written = WriteSimple(print, format, args, count);
+        } catch (...) {
+        }
+        g_writing = false;
+        if (written) return;
+    }
+    TraceArgs(format.Text(), args, count);  // the full composite formatting
 }
 
 }  // namespace gamecore

@@ -4,6 +4,7 @@
 
 #include "bus/Messenger.h"
 #include "core/Errors.h"
+#include "core/Runtime.h"
 #include "core/Trace.h"
 #include "engine/events/InternalEventRepository.h"
 #include "engine/events/InternalManager.h"
@@ -20,6 +21,7 @@ namespace {
 /// Runs one step of the frame; an error is traced once and stays inside the step.
 template <typename F>
 void Step(const char* name, F&& body) noexcept {
+    gamecore::EnterProtectedRegion();
     try {
         body();
     } catch (const std::exception& error) {

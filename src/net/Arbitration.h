@@ -9,21 +9,7 @@
 #include "core/ExposedCommonBase.h"
 #include "net/Record.h"
 #include "types/FinishReason.h"
-
-/// The outcome of the perfect-start attempt; 0xFFFFFFFF when no attempt was made.
-enum class PerfectStart : uint32_t {
-    kPerfectStart_Fail = 0,
-    kPerfectStart_Success = 1,
-    kPerfectStart_Unlearned = 2,
-};
-
-namespace gamecore::surface {
-template <>
-struct EnumName<PerfectStart> {
-    static constexpr const char kFullName[] = "PerfectStart";
-};
-}  // namespace gamecore::surface
-
+#include "types/PerfectStart.h"
 
 namespace GameCore::Arbitration {
 
@@ -104,7 +90,7 @@ public:
     GC_NET_SETTER(float, FractionCompleted, GameCore__Arbitration__RoutePacket__FractionCompleted__506)
     GC_NET_SETTER(float, LongestJumpDuration, GameCore__Arbitration__RoutePacket__LongestJumpDuration__507)
     GC_NET_SETTER(int32_t, NumberOfCollisions, GameCore__Arbitration__RoutePacket__NumberOfCollisions__508)
-    GC_NET_SETTER(::PerfectStart, PerfectStart, GameCore__Arbitration__RoutePacket__PerfectStart__509)
+    GC_NET_SETTER(::Skills::PerfectStart, PerfectStart, GameCore__Arbitration__RoutePacket__PerfectStart__509)
 
     /// A best lap held as an unsigned millisecond count, as the record carries it: exact
     /// up to 16,777,216 ms, rounded to the nearest single above.
@@ -116,7 +102,7 @@ public:
         float fractionCompleted = 0;
         uint32_t bestLapDurationInMilliseconds = 0;
         float topSpeed = 0, longestJumpDuration = 0;
-        ::PerfectStart perfectStart = static_cast<::PerfectStart>(0xFFFFFFFFu);
+        ::Skills::PerfectStart perfectStart = static_cast<::Skills::PerfectStart>(0xFFFFFFFFu);
         int32_t numberOfCollisions = 0;
     };
     /// A route race's own values in the record's order, after WriteCommon.
@@ -144,12 +130,12 @@ public:
     GC_NET_SETTER(float, FractionCompleted, GameCore__Arbitration__TeamEscapePacket__FractionCompleted__513)
     GC_NET_SETTER(float, LongestJumpDuration, GameCore__Arbitration__TeamEscapePacket__LongestJumpDuration__514)
     GC_NET_SETTER(int32_t, NumberOfCollisions, GameCore__Arbitration__TeamEscapePacket__NumberOfCollisions__515)
-    GC_NET_SETTER(::PerfectStart, PerfectStart, GameCore__Arbitration__TeamEscapePacket__PerfectStart__516)
+    GC_NET_SETTER(::Skills::PerfectStart, PerfectStart, GameCore__Arbitration__TeamEscapePacket__PerfectStart__516)
     GC_NET_SETTER(int32_t, Strikes, GameCore__Arbitration__TeamEscapePacket__Strikes__517)
 
     struct Values {
         float fractionCompleted = 0, topSpeed = 0, longestJumpDuration = 0;
-        ::PerfectStart perfectStart = static_cast<::PerfectStart>(0xFFFFFFFFu);
+        ::Skills::PerfectStart perfectStart = static_cast<::Skills::PerfectStart>(0xFFFFFFFFu);
         int32_t numberOfCollisions = 0, strikes = 0;
     };
     /// A team escape's own values in the record's order, after WriteCommon.

@@ -1,6 +1,7 @@
 #pragma once
 // Headers the surface rows need, one line per family.
 #include "core/Object.h"
+#include "types/Enumerations.h"
 #include "types/CoordSys.h"
 #include "types/Vector2.h"
 #include "types/Vector3.h"
@@ -56,6 +57,7 @@
 #include "engine/events/XmlString.h"
 #include "engine/world/Simulation.h"
 #include "gameplay/Engine.h"
+#include "gameplay/OpponentManager.h"
 #include "workflow/WorkflowRunner.h"
 #include "net/Accolades.h"
 #include "net/ArbitratedPacket.h"

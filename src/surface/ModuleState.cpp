@@ -4,6 +4,7 @@
 #include "bus/MessageKinds.h"
 #include "bus/Messenger.h"
 #include "core/EngineBinding.h"
+#include "core/Runtime.h"
 #include "core/Trace.h"
 #include "gameplay/GameplayState.h"
 #include "workflow/WorkflowState.h"
@@ -11,6 +12,17 @@
 namespace gamecore {
 namespace {
 std::unique_ptr<ModuleState> g_state;
+
+// Destroyed among the static destructors at the end of the process or at the module's
+// unload, after the host's own statics perhaps: the module's objects go without a word to
+// the host, and the engine objects they still hold are abandoned. A host releases what it
+// wants released through its clean-up path (Engine.Cleanup, Shutdown, Release) before that.
+struct Teardown {
+    ~Teardown() {
+        MarkHostGone();
+        DestroyModuleState();
+    }
+} g_teardown;
 
 /// Keeps a layer's share and points the layer at it.
 template <typename T>
@@ -51,18 +63,25 @@ void DestroyModuleState() {
     LayerState<GameplayState>::current = nullptr;
     std::unique_ptr<ModuleState> old = std::move(g_state);
     old.reset();
+    // Bindings belong to the state: whatever runs next binds afresh through the runtime
+    // services as they then stand.
+    ++g_bindingGeneration;
 }
 
 namespace detail {
 
-void StaticInitialize() {
+void StaticInitialize() noexcept {
     // No exception may reach the host: a failed start-up is traced and leaves no module
     // state, so every later call into the module fails with "not initialised".
+    EnterProtectedRegion();
     try {
         InitializeModuleState();
     } catch (const std::exception& error) {
         DestroyModuleState();
         Trace("Static initialisation failed: {0}", DescribeError(error));
+    } catch (...) {
+        DestroyModuleState();
+        Trace("Static initialisation failed: an unknown error");
     }
 }
 

@@ -37,12 +37,13 @@ struct ModuleState {
 /// Makes a fresh module state, replacing any previous one; every engine function binds
 /// again on its next call.
 void InitializeModuleState();
-/// Drops the module state (tests; never called by a host).
+/// Drops the module state (tests; never called by a host); every engine function binds
+/// again on its next call.
 void DestroyModuleState();
 
 namespace detail {
 /// The module record's static-initialisation routine.
-void StaticInitialize();
+void StaticInitialize() noexcept;
 }  // namespace detail
 
 }  // namespace gamecore

@@ -95,22 +95,27 @@ const void* const* RegistrationRecord() {
     return g_registration.words;
 }
 
-int32_t ModuleEntry(int32_t argc, const char* const* argv) {
-    // Each byte becomes one character of the same code: no code page, no UTF-8 decoding.
-    std::vector<std::string> arguments;
-    arguments.reserve(argc > 0 ? static_cast<size_t>(argc) : 0);
-    for (int32_t i = 0; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+int32_t ModuleEntry(int32_t argc, const char* const* argv) noexcept {
+    EnterProtectedRegion();
     try {
+        // Each byte becomes one character of the same code: no code page, no UTF-8 decoding.
+        // A missing argument array reads as no arguments, a null argument as an empty one.
+        std::vector<std::string> arguments;
+        arguments.reserve(argc > 0 && argv != nullptr ? static_cast<size_t>(argc) : 0);
+        for (int32_t i = 0; argv != nullptr && i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
         return GameCore::Entry::Initialize(arguments);
     } catch (const std::exception& error) {
         Trace("Module entry failed: {0}", DescribeError(error));
-        return -1;
+    } catch (...) {
+        Trace("Module entry failed: an unknown error");
     }
+    return -1;
 }
 
 }  // namespace gamecore
 
-extern "C" void __VornicInitializeAndRegisterDll(void** hostRecord) {
+extern "C" void __VornicInitializeAndRegisterDll(void** hostRecord) noexcept {
+    if (hostRecord == nullptr) return;  // no record to write to
     hostRecord[GC_HOST_RECORD_REGISTRATION] = const_cast<void*>(static_cast<const void*>(gamecore::RegistrationRecord()));
     gamecore::SetPollWord(static_cast<const volatile uint32_t*>(hostRecord[GC_HOST_RECORD_POLL_WORD]));
 }

@@ -21,9 +21,11 @@
 #include <type_traits>
 
 #include "core/CoreState.h"
+#include "core/EnumName.h"
 #include "core/Errors.h"
 #include "core/ExposedCommonBase.h"
 #include "core/Object.h"
+#include "core/Runtime.h"
 #include "core/Text.h"
 #include "core/Trace.h"
 #include "gamecore/abi.h"
@@ -59,10 +61,6 @@ constexpr uint32_t Crc32(const char* data, size_t size) {
 
 // ---- type names in signatures ----
 
-/// Full name of an enumeration that crosses the surface; specialise next to the enum.
-template <typename E>
-struct EnumName;
-
 template <typename T>
 struct TypeName {
     static constexpr const char* Get() {
@@ -79,7 +77,7 @@ struct TypeName {
         else if constexpr (std::is_same_v<U, float>) return "Single";
         else if constexpr (std::is_same_v<U, double>) return "Double";
         else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, NullableString>) return "String";
-        else if constexpr (std::is_enum_v<U>) return EnumName<U>::kFullName;
+        else if constexpr (std::is_enum_v<U>) return ::gamecore::EnumNames<U>::kFullName;  // core/EnumName.h
         else if constexpr (std::is_same_v<U, void*>) return "Int64";  // an engine address
         else return U::element_type::kFullName;  // std::shared_ptr<Class>
     }
@@ -170,13 +168,7 @@ struct Abi<NullableString> : AbiInvoke<Abi<NullableString>> {
 template <typename C>
 struct Abi<std::shared_ptr<C>> : AbiInvoke<Abi<std::shared_ptr<C>>> {
     using Type = void*;
-    static std::shared_ptr<C> In(void* handle) {
-        std::shared_ptr<Object> object = State().handles.Get(handle);
-        if (!object) return nullptr;
-        auto typed = std::dynamic_pointer_cast<C>(object);
-        if (!typed) Throw<InvalidCastError>("{0} is not a {1}", object->FullTypeName(), C::kFullName);
-        return typed;
-    }
+    static std::shared_ptr<C> In(void* handle) { return State().handles.GetAs<C>(handle); }
     static void* Out(const std::shared_ptr<C>& object) {
         if constexpr (std::is_base_of_v<Object, C>) return State().handles.Add(object);
         else return State().handles.Add(std::dynamic_pointer_cast<Object>(object));
@@ -209,6 +201,7 @@ struct Fallback {
 /// Runs a surface call; an exception is traced with the method's name and yields zero.
 template <typename R, typename F>
 R Guard(const char* typeName, const char* signature, F&& body) noexcept {
+    EnterProtectedRegion();
     try {
         return body();
     } catch (const std::exception& error) {
@@ -306,6 +299,22 @@ struct FromPointerThunk {
         return Guard<void*>(C::kFullName, Sig::kText.data(), [&] {
             return AbiOf<std::shared_ptr<C>>::Out(C::FromPointer(reinterpret_cast<void*>(static_cast<intptr_t>(pointer))));
         });
+    }
+};
+
+/// `.ctor(...)` of a class whose construction hands the new object to the engine: the
+/// class's static factory (`std::shared_ptr<C> (*)(A...)`) makes it, since only a shared
+/// object can be lent.
+template <auto Factory, typename Pointer = decltype(Factory)>
+struct FactoryConstructorThunk;
+
+template <auto Factory, typename C, typename... A>
+struct FactoryConstructorThunk<Factory, std::shared_ptr<C> (*)(A...)> {
+    using Sig = Signature<".ctor", A...>;
+    static constexpr uint32_t kFlags = GC_METHOD_CONSTRUCTOR;
+    static void* Call(typename AbiOf<A>::Type... args) noexcept {
+        return Guard<void*>(C::kFullName, Sig::kText.data(),
+                            [&] { return AbiOf<std::shared_ptr<C>>::Out(Factory(AbiOf<A>::In(args)...)); });
     }
 };
 

@@ -1,7 +1,11 @@
 #pragma once
-// ConnectionSupport: the connection kind under which an event runs.
+// GameCore.ConnectionSupport: the connection kind under which an event runs (bit flags).
 
 #include <cstdint>
+
+#include "core/EnumName.h"
+
+namespace GameCore {
 
 enum class ConnectionSupport : int32_t {
     kConnectionNone = 0x0,
@@ -11,11 +15,7 @@ enum class ConnectionSupport : int32_t {
     kConnectionPlayNow = 0x8,
 };
 
-namespace gamecore::surface {
-template <typename E>
-struct EnumName;
-template <>
-struct EnumName<ConnectionSupport> {
-    static constexpr const char kFullName[] = "ConnectionSupport";
-};
-}  // namespace gamecore::surface
+}  // namespace GameCore
+
+GC_ENUM_NAMES(GameCore::ConnectionSupport, "GameCore.ConnectionSupport",
+              kConnectionNone, kConnectionOffline, kConnectionOnline, kConnectionPrivate, kConnectionPlayNow)

@@ -1,7 +1,11 @@
 #pragma once
-// DriverSkill: a driver skill of the local player.
+// GameCore.DriverSkill: a driver skill of the local player; kDriverSkill_Count closes the list.
 
 #include <cstdint>
+
+#include "core/EnumName.h"
+
+namespace GameCore {
 
 enum class DriverSkill : int32_t {
     kDriverSkill_None = 0,
@@ -34,11 +38,14 @@ enum class DriverSkill : int32_t {
     kDriverSkill_Count = 27,
 };
 
-namespace gamecore::surface {
-template <typename E>
-struct EnumName;
-template <>
-struct EnumName<DriverSkill> {
-    static constexpr const char kFullName[] = "DriverSkill";
-};
-}  // namespace gamecore::surface
+}  // namespace GameCore
+
+GC_ENUM_NAMES(GameCore::DriverSkill, "GameCore.DriverSkill",
+              kDriverSkill_None, kDriverSkill_CollisionMass, kDriverSkill_PerfectStart, kDriverSkill_FastCooldown,
+              kDriverSkill_ExtendedNOS, kDriverSkill_CopRadar, kDriverSkill_CatchUp, kDriverSkill_Dragster,
+              kDriverSkill_Velocitor, kDriverSkill_NervesOfSteel, kDriverSkill_RapidFire,
+              kDriverSkill_StrongFinisher, kDriverSkill_SuperShot, kDriverSkill_TrafficCop, kDriverSkill_Dreadlist,
+              kDriverSkill_Socialite, kDriverSkill_Tycoon, kDriverSkill_Terminator, kDriverSkill_DemolitionMan,
+              kDriverSkill_Evasion, kDriverSkill_Untouchable, kDriverSkill_Rampage, kDriverSkill_JumpStart,
+              kDriverSkill_RollingFortress, kDriverSkill_Vampire, kDriverSkill_LightningReflex, kDriverSkill_Scout,
+              kDriverSkill_Count)

@@ -1,8 +1,10 @@
 #pragma once
-// GameCore.FinishReason: how an entrant's event ended, as a set of bits. Every reason but
-// kReason_Unknown carries the bit 0x2.
+// GameCore.FinishReason: how an entrant's event ended, as a set of bits. Every reason but kReason_Unknown carries
+// the bit 0x2.
 
 #include <cstdint>
+
+#include "core/EnumName.h"
 
 namespace GameCore {
 
@@ -27,11 +29,8 @@ enum class FinishReason : int32_t {
 
 }  // namespace GameCore
 
-namespace gamecore::surface {
-template <typename E>
-struct EnumName;
-template <>
-struct EnumName<GameCore::FinishReason> {
-    static constexpr const char kFullName[] = "GameCore.FinishReason";
-};
-}  // namespace gamecore::surface
+GC_ENUM_NAMES(GameCore::FinishReason, "GameCore.FinishReason",
+              kReason_Unknown, kReason_Completed, kReason_CrossedFinish, kReason_DidNotFinish, kReason_KnockedOut,
+              kReason_Totalled, kReason_EngineBlown, kReason_Busted, kReason_Evaded, kReason_ChallengeCompleted,
+              kReason_Disconnected, kReason_FalseStart, kReason_Aborted, kReason_TimedOut, kReason_TimeLimitExpired,
+              kReason_PauseDetected)

@@ -1,7 +1,11 @@
 #pragma once
-// OpponentStatus: the status bits of an engine opponent, one bit per value.
+// GameCore.OpponentStatus: the status bits of an engine opponent, one bit per member.
 
 #include <cstdint>
+
+#include "core/EnumName.h"
+
+namespace GameCore {
 
 enum class OpponentStatus : uint32_t {
     kOpponent_Free = 0x1,
@@ -17,11 +21,9 @@ enum class OpponentStatus : uint32_t {
     kOpponent_NotSpectatable = 0x4000,
 };
 
-namespace gamecore::surface {
-template <typename E>
-struct EnumName;
-template <>
-struct EnumName<OpponentStatus> {
-    static constexpr const char kFullName[] = "OpponentStatus";
-};
-}  // namespace gamecore::surface
+}  // namespace GameCore
+
+GC_ENUM_NAMES(GameCore::OpponentStatus, "GameCore.OpponentStatus",
+              kOpponent_Free, kOpponent_Joining, kOpponent_Ready, kOpponent_Queued, kOpponent_Competing,
+              kOpponent_Disposable, kOpponent_Disconnected, kOpponent_Described, kOpponent_Loaded,
+              kOpponent_Collidable, kOpponent_NotSpectatable)

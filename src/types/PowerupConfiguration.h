@@ -1,7 +1,10 @@
 #pragma once
-// PowerupConfiguration: the power-up configuration of a kind of play.
+// PowerupConfiguration: the power-up configuration of a kind of play: free roam, circuit, sprint, pursuit,
+// multiplayer pursuit.
 
 #include <cstdint>
+
+#include "core/EnumName.h"
 
 enum class PowerupConfiguration : int32_t {
     kPowerupConfigFreeRoam = 0,
@@ -11,11 +14,6 @@ enum class PowerupConfiguration : int32_t {
     kPowerupConfigMultiplayerPursuit = 4,
 };
 
-namespace gamecore::surface {
-template <typename E>
-struct EnumName;
-template <>
-struct EnumName<PowerupConfiguration> {
-    static constexpr const char kFullName[] = "PowerupConfiguration";
-};
-}  // namespace gamecore::surface
+GC_ENUM_NAMES(PowerupConfiguration, "PowerupConfiguration",
+              kPowerupConfigFreeRoam, kPowerupConfigCircuit, kPowerupConfigSprint, kPowerupConfigPursuit,
+              kPowerupConfigMultiplayerPursuit)

@@ -1,7 +1,9 @@
 #pragma once
-// PursuitInstigator: bit flags of what caused a pursuit request.
+// PursuitInstigator: what set off a pursuit request (bit flags).
 
 #include <cstdint>
+
+#include "core/EnumName.h"
 
 enum class PursuitInstigator : int32_t {
     kInstigator_Force = 0x1,
@@ -9,11 +11,4 @@ enum class PursuitInstigator : int32_t {
     kInstigator_Trespass = 0x4,
 };
 
-namespace gamecore::surface {
-template <typename E>
-struct EnumName;
-template <>
-struct EnumName<PursuitInstigator> {
-    static constexpr const char kFullName[] = "PursuitInstigator";
-};
-}  // namespace gamecore::surface
+GC_ENUM_NAMES(PursuitInstigator, "PursuitInstigator", kInstigator_Force, kInstigator_Collision, kInstigator_Trespass)

@@ -1,7 +1,9 @@
 #pragma once
-// TutorialSource: where a tutorial prompt is started from.
+// TutorialSource: where a tutorial is started from.
 
 #include <cstdint>
+
+#include "core/EnumName.h"
 
 enum class TutorialSource : int32_t {
     kTutorialSource_ProfileFlow = 0,
@@ -13,11 +15,6 @@ enum class TutorialSource : int32_t {
     kTutorialSource_PursuitCooldown = 6,
 };
 
-namespace gamecore::surface {
-template <typename E>
-struct EnumName;
-template <>
-struct EnumName<TutorialSource> {
-    static constexpr const char kFullName[] = "TutorialSource";
-};
-}  // namespace gamecore::surface
+GC_ENUM_NAMES(TutorialSource, "TutorialSource",
+              kTutorialSource_ProfileFlow, kTutorialSource_Freeroam, kTutorialSource_Race, kTutorialSource_PostRace,
+              kTutorialSource_Safehouse, kTutorialSource_Pursuit, kTutorialSource_PursuitCooldown)

@@ -43,7 +43,7 @@ public:
     }
 
     [[nodiscard]] bool EqualTo(const std::shared_ptr<UMath::Vector2>& other) const {
-        return gamecore::engine::GameCore__Math__Vector2__EqualTo__537(Pointer(), other ? other->Pointer() : nullptr) != 0;
+        return gamecore::EngineBool(gamecore::engine::GameCore__Math__Vector2__EqualTo__537(Pointer(), other ? other->Pointer() : nullptr));
     }
 };
 

@@ -53,7 +53,7 @@ public:
 
     /// The engine's equality of the two vectors.
     [[nodiscard]] bool EqualTo(const std::shared_ptr<UMath::Vector3>& other) const {
-        return gamecore::engine::GameCore__Math__Vector3__EqualTo__532(Pointer(), other ? other->Pointer() : nullptr) != 0;
+        return gamecore::EngineBool(gamecore::engine::GameCore__Math__Vector3__EqualTo__532(Pointer(), other ? other->Pointer() : nullptr));
     }
 };
 

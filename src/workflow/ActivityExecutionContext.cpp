@@ -1,6 +1,7 @@
 #include "workflow/ActivityExecutionContext.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/Errors.h"
 #include "core/Trace.h"
@@ -9,11 +10,45 @@
 
 namespace GameCore::Workflow {
 
+namespace detail {
+/// The children of a context as they are at one moment, each held for the walk. A handful
+/// fit in place; more go to the heap.
+class HeldChildren {
+public:
+    explicit HeldChildren(const std::vector<ActivityExecutionContext*>& children) : count_(children.size()) {
+        if (count_ <= inline_.size()) std::copy(children.begin(), children.end(), inline_.begin());
+        else heap_ = children;
+        for (size_t i = 0; i < count_; ++i) (*this)[i]->Hold();
+    }
+    ~HeldChildren() {
+        for (size_t i = 0; i < count_; ++i) (*this)[i]->Release();
+    }
+    HeldChildren(const HeldChildren&) = delete;
+    HeldChildren& operator=(const HeldChildren&) = delete;
+    [[nodiscard]] size_t size() const { return count_; }
+    [[nodiscard]] ActivityExecutionContext* operator[](size_t i) const { return heap_.empty() ? inline_[i] : heap_[i]; }
+
+private:
+    size_t count_;
+    std::array<ActivityExecutionContext*, 8> inline_{};
+    std::vector<ActivityExecutionContext*> heap_;
+};
+}  // namespace detail
+
 namespace {
-template <typename T>
-void EraseFirst(std::vector<T>& list, const T& value) {
-    auto it = std::find(list.begin(), list.end(), value);
-    if (it != list.end()) list.erase(it);
+bool IsEnd(ActivityExecutionStatus status) {
+    return status == ActivityExecutionStatus::Closed || status == ActivityExecutionStatus::Canceled ||
+           status == ActivityExecutionStatus::Faulted;
+}
+
+template <typename T, typename U>
+void EraseFirst(std::vector<T>& list, const U* value) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (&**it == value) {
+            list.erase(it);
+            return;
+        }
+    }
 }
 }  // namespace
 
@@ -23,38 +58,131 @@ Bookmark::Bookmark(gamecore::NullableString name, BookmarkCallback callback, Boo
                    const ContextPtr& owner)
     : Name(std::move(name)), Options(options), Callback(std::move(callback)), Owner(owner) {}
 
+Bookmark::~Bookmark() = default;
+
+ContextPtr Bookmark::get_Owner() const { return std::static_pointer_cast<ActivityExecutionContext>(Owner.lock()); }
+
+void Bookmark::Reuse(const gamecore::NullableString& name, const BookmarkCallback& callback, BookmarkOptions options,
+                     ActivityExecutionContext* owner) {
+    Name = name;
+    Options = options;
+    Callback = callback;
+    Owner = owner->weak_from_this();
+    Listener = owner;
+}
+
+void Bookmark::Recycle() {
+    Closed.Clear();
+    Name.reset();
+    Callback = BookmarkCallback();
+    Owner.reset();
+    Listener = nullptr;
+}
+
 void Bookmark::Close() {
-    auto self = SharedAs<Bookmark>();
+    ActivityExecutionContext* owner = Listener;
+    Listener = nullptr;
     Owner.reset();
     Callback = BookmarkCallback();
+    // The owner's reference keeps the bookmark alive until the close is over.
+    std::shared_ptr<Bookmark> kept = owner != nullptr ? owner->BookmarkClosed(*this) : nullptr;
     OnClosed();
 }
 
-void Bookmark::OnClosed() { Closed.Raise(SharedAs<Bookmark>()); }
+void Bookmark::OnClosed() {
+    if (Closed.Empty()) return;
+    Closed.Raise(std::static_pointer_cast<Bookmark>(shared_from_this()));
+}
 
 // ---- ActivityExecutionContext ----
 
 ActivityExecutionContext::ActivityExecutionContext(const std::shared_ptr<WorkflowInstance>& instance,
-                                                   ElementPtr element)
-    : Instance(instance), Element(std::move(element)) {
-    gamecore::Deref(Element, "ActivityExecutionContext element").OnGetChildren(Pending);
+                                                   ElementPtr element) {
+    Reuse(instance.get(), instance, element);
+}
+
+ActivityExecutionContext::~ActivityExecutionContext() { Recycle(); }
+
+ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstance>& instance,
+                                            const ElementPtr& element) {
+    return gamecore::Recycler<ActivityExecutionContext>::Make(instance.get(), instance, element);
+}
+
+void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const std::weak_ptr<WorkflowInstance>& alive,
+                                     const ElementPtr& element) {
+    Instance = instance;
+    InstanceAlive = alive;
+    Element = element;
+    gamecore::Deref(Element, "ActivityExecutionContext element").OnGetChildren(Pending.Refill());
+}
+
+void ActivityExecutionContext::Recycle() {
+    // The links that point at this context go first.
+    for (ActivityExecutionContext* child : Children) {
+        child->Parent = nullptr;
+        child->Release();
+    }
+    Children.clear();
+    for (const auto& bookmark : Bookmarks) bookmark->Listener = nullptr;
+    Bookmarks.clear();
+    Pending.Clear();
+    Element.reset();
+    if (Completion) Completion = CompletionCallback();
+    if (!StatusChanged.Empty()) StatusChanged.Clear();
+    if (!Faulted.Empty()) Faulted.Clear();
+    Status = ActivityExecutionStatus::Initialized;
+    Parent = nullptr;
+    Instance = nullptr;
+    InstanceAlive.reset();
+    HasParent = false;
+    Kept = false;
+}
+
+void ActivityExecutionContext::Hold() {
+    if (Holds++ == 0 && !Self) Self = std::static_pointer_cast<ActivityExecutionContext>(shared_from_this());
+}
+
+void ActivityExecutionContext::Release() {
+    if (--Holds == 0) {
+        ContextPtr last = std::move(Self);  // may be the last reference
+    }
 }
 
 void ActivityExecutionContext::set_Status(ActivityExecutionStatus status) {
+    Scope scope(*this);
+    SetStatus(status);
+}
+
+void ActivityExecutionContext::SetStatus(ActivityExecutionStatus status) {
     if (status == Status) return;
     Status = status;
-    StatusChanged.Raise(SharedAs<ActivityExecutionContext>(), status);
+    // The parent reacts to any other status by trying to close, which it can do only when
+    // nothing is pending: the call is made only then.
+    if (Parent != nullptr) Parent->OnChildStatusChanged(Self, status);
+    if (!StatusChanged.Empty()) StatusChanged.Raise(Self, status);
 }
 
 void ActivityExecutionContext::Execute() {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
+    Scope scope(*this);
+    Run();
+}
+
+void ActivityExecutionContext::ExecuteQueued() {
+    struct QueueHold {
+        ActivityExecutionContext& context;
+        ~QueueHold() { context.Release(); }  // the run queue's hold, let go at the end
+    } hold{*this};
+    Run();
+}
+
+void ActivityExecutionContext::Run() {
     try {
         if (Status == ActivityExecutionStatus::Initialized) {
-            set_Status(ActivityExecutionStatus::Executing);
+            SetStatus(ActivityExecutionStatus::Executing);
             gamecore::Trace("CS: Executing activity {0}", Element);
-            Element->Execute(self);
+            Element->Execute(Self);
         }
-        TryClose();
+        if (CanClose()) Close();
     } catch (const std::exception& error) {
         Fault(error, Element);
     } catch (...) {
@@ -63,80 +191,95 @@ void ActivityExecutionContext::Execute() {
 }
 
 void ActivityExecutionContext::TryClose() {
-    if (!Pending.empty() || !Bookmarks.empty() || Status != ActivityExecutionStatus::Executing) return;
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
-    set_Status(ActivityExecutionStatus::Closed);
+    if (!CanClose()) return;
+    Scope scope(*this);
+    Close();
+}
+
+void ActivityExecutionContext::Close() {
+    SetStatus(ActivityExecutionStatus::Closed);
     Element->Close();
-    Completion = CompletionCallback();
+    if (Completion) Completion = CompletionCallback();
+    UpdateKept();
 }
 
 void ActivityExecutionContext::ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback) {
     if (!element) return;
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
-    std::shared_ptr<WorkflowInstance> instance = Instance.lock();
-    if (!instance) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
-    auto child = std::make_shared<ActivityExecutionContext>(instance, element);
-    child->Parent = self;
+    if (InstanceAlive.expired()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
+    ContextPtr made = gamecore::Recycler<ActivityExecutionContext>::Make(Instance, InstanceAlive, element);
+    ActivityExecutionContext* child = made.get();
+    child->Self = std::move(made);
+    child->Holds = 2;  // its parent's and the run queue's
+    child->Parent = this;
     child->HasParent = true;
     Completion = callback;
-    child->StatusChanged.AddShared<&ActivityExecutionContext::OnChildStatusChanged>(self);
-    if (std::find(Pending.begin(), Pending.end(), element) == Pending.end()) Pending.push_back(element);
+    if (!Pending.Contains(element.get())) Pending.Append(element);
     Children.push_back(child);
-    instance->Enqueue(child);
+    Instance->RunQueue.push_back(child);
+    if (HasEnded() && !Kept) {
+        Scope scope(*this);
+        UpdateKept();
+    }
 }
 
 std::shared_ptr<Bookmark> ActivityExecutionContext::CreateBookmark(const gamecore::NullableString& name,
                                                                    const BookmarkCallback& callback,
                                                                    BookmarkOptions options) {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
-    auto bookmark = std::make_shared<Bookmark>(name, callback, options, self);
-    bookmark->Closed.AddShared<&ActivityExecutionContext::OnBookmarkClosed>(self);
+    auto bookmark = gamecore::Recycler<Bookmark>::Make(name, callback, options, this);
     Bookmarks.push_back(bookmark);
     return bookmark;
 }
 
 void ActivityExecutionContext::CancelChildren() {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
-    Pending.clear();
-    std::vector<ContextPtr> snapshot = Children;
-    for (const ContextPtr& child : snapshot) child->Cancel();
+    Pending.Clear();
+    if (Children.empty()) return;
+    const detail::HeldChildren snapshot(Children);
+    for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->Cancel();
 }
 
 void ActivityExecutionContext::Cancel() {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
-    set_Status(ActivityExecutionStatus::Canceled);
+    Scope scope(*this);
+    SetStatus(ActivityExecutionStatus::Canceled);
     Element->Close();
     CancelChildren();
+    UpdateKept();
 }
 
 void ActivityExecutionContext::Fault(const std::exception& error, const ElementPtr& element) {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
+    Scope scope(*this);
+    ElementPtr faulted = element;  // the argument may be this context's own element
     ActivityExecutionStatus before = Status;
-    set_Status(ActivityExecutionStatus::Faulting);
-    std::vector<ContextPtr> snapshot = Children;
-    for (const ContextPtr& child : snapshot) child->MarkFaulted();
-    set_Status(ActivityExecutionStatus::Faulted);
+    SetStatus(ActivityExecutionStatus::Faulting);
+    {
+        const detail::HeldChildren snapshot(Children);
+        for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->MarkFaulted();
+    }
+    SetStatus(ActivityExecutionStatus::Faulted);
     GiveUpWaits(before);
     if (HasParent) {
-        gamecore::Trace("CS: Faulted activity {0}: {1}", element, gamecore::DescribeError(error));
+        gamecore::Trace("CS: Faulted activity {0}: {1}", faulted, gamecore::DescribeError(error));
     }
-    OnFaulted(error, element);
+    OnFaulted(error, faulted);
+    UpdateKept();
 }
 
 void ActivityExecutionContext::MarkFaulted() {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
-    std::vector<ContextPtr> snapshot = Children;
-    for (const ContextPtr& child : snapshot) child->MarkFaulted();
+    Scope scope(*this);
+    {
+        const detail::HeldChildren snapshot(Children);
+        for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->MarkFaulted();
+    }
     ActivityExecutionStatus before = Status;  // read late: this context may just have closed
-    set_Status(ActivityExecutionStatus::Faulted);
+    SetStatus(ActivityExecutionStatus::Faulted);
     GiveUpWaits(before);
+    UpdateKept();
 }
 
 void ActivityExecutionContext::GiveUpWaits(ActivityExecutionStatus before) {
     std::vector<std::shared_ptr<Bookmark>> bookmarks = std::move(Bookmarks);
     Bookmarks.clear();
     for (const auto& bookmark : bookmarks) {
-        bookmark->Closed.Remove<&ActivityExecutionContext::OnBookmarkClosed>(this);
+        bookmark->Listener = nullptr;
         bookmark->Owner.reset();
         bookmark->Callback = BookmarkCallback();
     }
@@ -149,31 +292,71 @@ void ActivityExecutionContext::GiveUpWaits(ActivityExecutionStatus before) {
     }
 }
 
+void ActivityExecutionContext::ChangeKept() {
+    Kept = !Kept;
+    const bool instanceAlive = !InstanceAlive.expired();
+    if (Kept) {
+        Hold();
+        if (instanceAlive) Instance->Kept.push_back(this);
+        return;
+    }
+    if (instanceAlive) {
+        auto& kept = Instance->Kept;
+        auto it = std::find(kept.begin(), kept.end(), this);
+        if (it != kept.end()) kept.erase(it);
+    }
+    Release();  // never the last hold: every caller holds this context
+}
+
 void ActivityExecutionContext::OnCompletion(const ElementPtr& element) {
-    if (Completion) Completion.Invoke(SharedAs<ActivityExecutionContext>(), element);
+    if (!Completion) return;
+    Scope scope(*this);
+    Completion.Invoke(Self, element);
 }
 
 void ActivityExecutionContext::OnFaulted(const std::exception& error, const ElementPtr& element) {
-    Faulted.Raise(SharedAs<ActivityExecutionContext>(), error, element);
+    if (Faulted.Empty()) return;
+    Scope scope(*this);
+    Faulted.Raise(Self, error, element);
+}
+
+void ActivityExecutionContext::Unlink(ActivityExecutionContext& child) {
+    EraseFirst(Children, &child);
+    Pending.EraseFirst(child.Element.get());
+    if (child.Parent == this) {
+        child.Parent = nullptr;
+        child.Release();  // the child holds itself while its status changes
+    }
 }
 
 void ActivityExecutionContext::OnChildStatusChanged(const ContextPtr& child, ActivityExecutionStatus status) {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
-    if (status == ActivityExecutionStatus::Closed || status == ActivityExecutionStatus::Canceled ||
-        status == ActivityExecutionStatus::Faulted) {
-        EraseFirst(Children, child);
-        EraseFirst(Pending, child->get_Element());
-        child->StatusChanged.Remove<&ActivityExecutionContext::OnChildStatusChanged>(this);
-        if (status == ActivityExecutionStatus::Closed) OnCompletion(child->get_Element());
+    if (!IsEnd(status)) {
+        TryClose();
+        return;
     }
-    TryClose();
+    Scope scope(*this);
+    ActivityExecutionContext& ended = *child;
+    Unlink(ended);
+    if (status == ActivityExecutionStatus::Closed && Completion) Completion.Invoke(Self, ended.Element);
+    if (CanClose()) Close();
+    UpdateKept();
 }
 
 void ActivityExecutionContext::OnBookmarkClosed(const std::shared_ptr<Bookmark>& bookmark) {
-    ContextPtr self = SharedAs<ActivityExecutionContext>();
-    bookmark->Closed.Remove<&ActivityExecutionContext::OnBookmarkClosed>(this);
-    EraseFirst(Bookmarks, bookmark);
-    TryClose();
+    if (bookmark) BookmarkClosed(*bookmark);
+}
+
+std::shared_ptr<Bookmark> ActivityExecutionContext::BookmarkClosed(Bookmark& bookmark) {
+    Scope scope(*this);
+    std::shared_ptr<Bookmark> taken;
+    for (auto it = Bookmarks.begin(); it != Bookmarks.end(); ++it) {
+        if (it->get() != &bookmark) continue;
+        taken = std::move(*it);
+        Bookmarks.erase(it);
+        break;
+    }
+    if (CanClose()) Close();
+    return taken;
 }
 
 }  // namespace GameCore::Workflow

@@ -17,7 +17,7 @@ void detail::OrderedChildren::Execute(const ContextPtr& context) {
 void Sequence::ScheduleNext(const ContextPtr& context, const ElementPtr&) {
     if (Index == static_cast<int32_t>(Children.size())) return;
     context->ScheduleActivity(Children[static_cast<size_t>(Index)],
-                              CompletionCallback::Bind<&Sequence::ScheduleNext>(SharedAs<Sequence>()));
+                              OwnCallback<&Sequence::ScheduleNext>(this));
     ++Index;
 }
 
@@ -26,7 +26,7 @@ void Loop::ScheduleNext(const ContextPtr& context, const ElementPtr&) {
     if (Index >= static_cast<int32_t>(Children.size()))
         gamecore::Throw<gamecore::IndexOutOfRangeError>("a loop has no child at position {0}", Index);
     context->ScheduleActivity(Children[static_cast<size_t>(Index)],
-                              CompletionCallback::Bind<&Loop::ScheduleNext>(SharedAs<Loop>()));
+                              OwnCallback<&Loop::ScheduleNext>(this));
     ++Index;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/Text.h"
-#include "workflow/Handlers.h"
+#include "core/Delegate.h"
 #include "workflow/WorkflowElement.h"
 
 namespace GameCore::Workflow {
@@ -28,10 +28,11 @@ public:
     /// The declared signal of that name, or null.
     static std::shared_ptr<Signal> Find(const gamecore::NullableString& name);
 
-    /// Subscribes a waiter (held by address: it must remove itself before it goes).
+    /// Subscribes a waiter (held by address: it must remove itself before it goes). A
+    /// waiter removed during a release is not called by it.
     template <auto Method, typename C>
     void add_Released(C* subscriber) {
-        Released.AddPlain<Method>(subscriber);
+        Released.AddUnowned<Method>(subscriber);
         ++Waiters;
     }
     template <auto Method, typename C>

@@ -32,6 +32,8 @@ public:
     /// Ticks every running element whose period has elapsed (once a frame).
     static void TickAll(float elapsed);
     [[nodiscard]] bool IsActive() const;
+    /// One element's share of TickAll.
+    void TickIfDue(float elapsed);
 
 protected:
     std::shared_ptr<Workflow::Bookmark> Bookmark_;

@@ -35,7 +35,7 @@ void State::OnGetChildren(std::vector<ElementPtr>& children) {
 
 void State::Execute(const ContextPtr& context) {
     NextState.reset();
-    context->ScheduleActivity(Entry, CompletionCallback::Bind<&State::OnEntryCompleted>(SharedAs<State>()));
+    context->ScheduleActivity(Entry, OwnCallback<&State::OnEntryCompleted>(this));
 }
 
 void State::OnEntryCompleted(const ContextPtr& context, const ElementPtr&) {
@@ -43,9 +43,9 @@ void State::OnEntryCompleted(const ContextPtr& context, const ElementPtr&) {
         context->CancelChildren();
         return;
     }
-    auto callback = CompletionCallback::Bind<&State::OnTransitionCompleted>(SharedAs<State>());
-    std::vector<std::shared_ptr<Transition>> transitions = Transitions;
-    for (const auto& transition : transitions) context->ScheduleActivity(transition, callback);
+    auto callback = OwnCallback<&State::OnTransitionCompleted>(this);
+    const size_t count = Transitions.size();  // scheduling only queues: the list stays as it is
+    for (size_t i = 0; i < count && i < Transitions.size(); ++i) context->ScheduleActivity(Transitions[i], callback);
 }
 
 void State::OnTransitionCompleted(const ContextPtr& context, const ElementPtr& element) {
@@ -78,7 +78,7 @@ void StateGraph::OnGetChildren(std::vector<ElementPtr>& children) {
 void StateGraph::Execute(const ContextPtr& context) {
     std::shared_ptr<State> initial = FindState(InitialState);
     if (initial)
-        context->ScheduleActivity(initial, CompletionCallback::Bind<&StateGraph::OnStateCompleted>(SharedAs<StateGraph>()));
+        context->ScheduleActivity(initial, OwnCallback<&StateGraph::OnStateCompleted>(this));
 }
 
 void StateGraph::OnStateCompleted(const ContextPtr& context, const ElementPtr& element) {
@@ -90,9 +90,9 @@ void StateGraph::OnStateCompleted(const ContextPtr& context, const ElementPtr& e
                     finished->get_NextState());
     if (finished->get_NextState() == FinalState) {
         context->ScheduleActivity(next->get_Entry(),
-                                  CompletionCallback::Bind<&StateGraph::OnFinalEntryCompleted>(SharedAs<StateGraph>()));
+                                  OwnCallback<&StateGraph::OnFinalEntryCompleted>(this));
     } else {
-        context->ScheduleActivity(next, CompletionCallback::Bind<&StateGraph::OnStateCompleted>(SharedAs<StateGraph>()));
+        context->ScheduleActivity(next, OwnCallback<&StateGraph::OnStateCompleted>(this));
     }
 }
 

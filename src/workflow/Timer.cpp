@@ -1,11 +1,15 @@
 #include "workflow/Timer.h"
 
+#include <algorithm>
+
 #include "core/EngineBinding.h"
+#include "core/Errors.h"
 #include "workflow/WorkflowState.h"
 
 namespace GameCore::Timers {
 
 namespace {
+
 /// The simulation clock, read through its engine functions: its facade
 /// (GameCore.Simulation) lies with the world facades, above the workflow layer.
 struct Clock {
@@ -16,7 +20,48 @@ struct Clock {
     }
 };
 
-std::vector<gamecore::TimerPair>& Queue() { return gamecore::Workflow().timerQueue; }
+using Pair = gamecore::TimerQueue::Pair;
+
+gamecore::TimerQueue& Queue() { return gamecore::Workflow().timerQueue; }
+
+/// Whether pair a fires before pair b: the sooner due time first (one that is not a number
+/// last), and among equal due times the pair queued later.
+bool FiresBefore(const Pair& a, const Pair& b) {
+    if (a.due < b.due) return true;
+    if (b.due < a.due) return false;
+    const bool aNumber = a.due == a.due;
+    const bool bNumber = b.due == b.due;
+    if (aNumber != bNumber) return aNumber;
+    return a.order > b.order;
+}
+/// The heap's comparison: the pair that fires first comes to the front.
+struct FiresAfter {
+    bool operator()(const Pair& a, const Pair& b) const { return FiresBefore(b, a); }
+};
+
+bool IsNeutralised(const Pair& pair) { return pair.generation != pair.timer->QueueGeneration(); }
+
+void Push(gamecore::TimerQueue& queue, Pair pair) {
+    queue.heap.push_back(std::move(pair));
+    std::push_heap(queue.heap.begin(), queue.heap.end(), FiresAfter{});
+}
+
+Pair PopFront(gamecore::TimerQueue& queue) {
+    std::pop_heap(queue.heap.begin(), queue.heap.end(), FiresAfter{});
+    Pair front = std::move(queue.heap.back());
+    queue.heap.pop_back();
+    return front;
+}
+
+/// Drops the neutralised pairs once they make up most of the queue.
+void DropNeutralised(gamecore::TimerQueue& queue) {
+    if (queue.neutralised < 64 || queue.neutralised * 2 < queue.heap.size() || !queue.deferred.empty()) return;
+    const size_t before = queue.heap.size();
+    std::erase_if(queue.heap, IsNeutralised);
+    std::make_heap(queue.heap.begin(), queue.heap.end(), FiresAfter{});
+    queue.neutralised -= before - queue.heap.size();
+}
+
 }  // namespace
 
 void Timer::set_Enabled(bool value) {
@@ -41,12 +86,9 @@ void Timer::Reschedule() {
 }
 
 void Timer::RemoveFromQueue() {
-    for (gamecore::TimerPair& pair : Queue()) {
-        if (pair.timer.get() == this) {
-            pair.timer = nullptr;
-            pair.due = 0;
-        }
-    }
+    Queue().neutralised += Queued;
+    Queued = 0;
+    ++Generation;
 }
 
 void Timer::Fire() {
@@ -55,28 +97,55 @@ void Timer::Fire() {
 }
 
 void Timer::Enqueue(float interval, const std::shared_ptr<Timer>& timer) {
-    auto& queue = Queue();
-    queue.push_back(gamecore::TimerPair{Clock::GetTime() + interval, timer});
-    for (size_t at = queue.size() - 1; at > 0 && queue[at - 1].due < queue[at].due; --at) std::swap(queue[at - 1], queue[at]);
+    gamecore::TimerQueue& queue = Queue();
+    Timer& target = gamecore::Deref(timer, "GameCore.Timers.Timer.Enqueue timer");
+    Pair pair{Clock::GetTime() + interval, queue.queued++, target.Generation, timer};
+    ++target.Queued;
+    if (queue.firing) {
+        queue.deferred.push_back(std::move(pair));
+        return;
+    }
+    Push(queue, std::move(pair));
+    DropNeutralised(queue);
 }
 
 void Timer::Update(float now) {
-    auto& queue = Queue();
-    size_t position = queue.size();
-    auto drop = [&] {
-        if (position < queue.size()) queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(position), queue.end());
-    };
-    try {
-        while (position > 0 && now > queue[position - 1].due) {
-            --position;
-            std::shared_ptr<Timer> timer = queue[position].timer;
-            if (timer) timer->Fire();
+    gamecore::TimerQueue& queue = Queue();
+    if (queue.heap.empty() || !(now > queue.heap.front().due)) return;  // nothing due
+    struct Firing {
+        gamecore::TimerQueue& queue;
+        explicit Firing(gamecore::TimerQueue& q) : queue(q) { queue.firing = true; }
+        ~Firing() {
+            queue.firing = false;
+            for (Pair& pair : queue.deferred) Push(queue, std::move(pair));
+            queue.deferred.clear();
         }
-    } catch (...) {
-        drop();  // a pair whose handler failed is not fired again next frame
-        throw;
+    } firing(queue);
+    while (!queue.heap.empty()) {
+        const Pair& front = queue.heap.front();
+        if (!(now > front.due)) break;  // due exactly now: waits for a later frame
+        if (IsNeutralised(front)) {
+            PopFront(queue);
+            --queue.neutralised;
+            continue;
+        }
+        // Dropped before it fires: a handler's error leaves it dropped.
+        std::shared_ptr<Timer> timer = PopFront(queue).timer;
+        --timer->Queued;
+        timer->Fire();
     }
-    drop();
+}
+
+std::vector<float> Timer::QueuedDueTimes() {
+    const gamecore::TimerQueue& queue = Queue();
+    std::vector<Pair> live;
+    for (const auto* list : {&queue.heap, &queue.deferred})
+        for (const Pair& pair : *list)
+            if (!IsNeutralised(pair)) live.push_back(pair);
+    std::sort(live.begin(), live.end(), FiresAfter{});
+    std::vector<float> dues;
+    for (const Pair& pair : live) dues.push_back(pair.due);
+    return dues;
 }
 
 // ---- StopWatch ----

@@ -1,11 +1,14 @@
 #pragma once
 // Game timers: a timer raises Elapsed once its interval of simulation time has passed. All
-// timers share one queue of due times (latest first, soonest last) that the frame update
-// checks against the simulation clock.
+// timers share one queue of due times that the frame update checks against the simulation
+// clock: pairs fire soonest first, and among equal due times the one queued last fires
+// first. A timer can have several pairs queued; re-scheduling it neutralises them all at
+// once (its generation moves on), so neither queuing nor neutralising walks the queue.
 
 #include <memory>
+#include <vector>
 
-#include "workflow/Handlers.h"
+#include "core/Delegate.h"
 #include "workflow/Listable.h"
 
 namespace GameCore::Timers {
@@ -22,7 +25,7 @@ private:
 
 class Timer;
 /// Elapsed handlers: (the timer that fired, the arguments). Subscribers are held by address
-/// and remove themselves before they go.
+/// and remove themselves before they go; one removed while the timer fires is not called.
 using ElapsedHandlers = gamecore::Handlers<const std::shared_ptr<Timer>&, const std::shared_ptr<ElapsedEventArgs>&>;
 
 class Timer : public GameCore::Listable<Timer> {
@@ -33,7 +36,7 @@ public:
 
     template <auto Method, typename C>
     void add_Elapsed(C* subscriber) {
-        Elapsed.AddPlain<Method>(subscriber);
+        Elapsed.AddUnowned<Method>(subscriber);
     }
     template <auto Method, typename C>
     void remove_Elapsed(const C* subscriber) {
@@ -52,13 +55,21 @@ public:
 
     static void Enqueue(float interval, const std::shared_ptr<Timer>& timer);
     /// Fires every pair due strictly before the time and drops the fired pairs. A handler's
-    /// error still drops the pairs fired so far, its own included, before it leaves.
+    /// error still drops the pairs fired so far, its own included, before it leaves. A pair
+    /// whose due time is not a number never falls due. Pairs queued by a handler wait for
+    /// the next update.
     static void Update(float now);
+    /// The due times of the pairs queued and not neutralised, latest first (diagnostics).
+    static std::vector<float> QueuedDueTimes();
+    /// The queue's bookkeeping: pairs queued under another generation are neutralised.
+    [[nodiscard]] uint64_t QueueGeneration() const { return Generation; }
 
 private:
     bool Enabled = false;
     float Interval;
     ElapsedHandlers Elapsed;
+    uint64_t Generation = 0;  // pairs queued under another generation are neutralised
+    size_t Queued = 0;        // pairs queued under this generation
 };
 
 class StopWatch : public gamecore::Object {

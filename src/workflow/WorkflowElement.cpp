@@ -5,20 +5,15 @@
 
 namespace GameCore::Workflow {
 
-std::string ToString(ActivityExecutionStatus status) {
-    switch (status) {
-        case ActivityExecutionStatus::Initialized: return "Initialized";
-        case ActivityExecutionStatus::Executing: return "Executing";
-        case ActivityExecutionStatus::Canceled: return "Canceled";
-        case ActivityExecutionStatus::Faulting: return "Faulting";
-        case ActivityExecutionStatus::Faulted: return "Faulted";
-        case ActivityExecutionStatus::Bookmarked: return "Bookmarked";
-        case ActivityExecutionStatus::Closed: return "Closed";
-    }
-    return std::to_string(static_cast<int32_t>(status));
-}
+void WorkflowElement::Close() { gamecore::Trace("CS: Closing activity {0}", this); }
 
-void WorkflowElement::Close() { gamecore::Trace("CS: Closing activity {0}", ToString()); }
+std::string_view WorkflowElement::KeptText() const {
+    if (!HasText) {
+        Text_ = ToString();
+        HasText = true;
+    }
+    return Text_;
+}
 
 void Activity::OnGetChildren(std::vector<ElementPtr>& children) {
     Body = CreateBody();
@@ -26,7 +21,7 @@ void Activity::OnGetChildren(std::vector<ElementPtr>& children) {
 }
 
 void Activity::Execute(const ContextPtr& context) {
-    context->ScheduleActivity(Body, CompletionCallback::Bind<&Activity::OnBodyCompleted>(SharedAs<Activity>()));
+    context->ScheduleActivity(Body, OwnCallback<&Activity::OnBodyCompleted>(this));
 }
 
 void Activity::OnBodyCompleted(const ContextPtr&, const ElementPtr&) { Body = nullptr; }

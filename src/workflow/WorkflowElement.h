@@ -1,6 +1,10 @@
 #pragma once
 // Workflow elements: the nodes of a workflow tree. An element describes behaviour and holds
 // no run-time status; each run of it gets a fresh execution context.
+//
+// An element's text (its ToString) is taken once, when the trace first shows it, and kept:
+// the texts of elements do not change. An element whose text does change overrides
+// KeptText as well (to return an empty view).
 
 #include <memory>
 #include <string>
@@ -29,6 +33,20 @@ public:
     /// registrations, timers, bookmarks) without closing and without a trace, so that the
     /// faulted run never acts again.
     virtual void Abandon() {}
+    /// The element's text, kept from its first use.
+    [[nodiscard]] std::string_view KeptText() const override;
+
+protected:
+    /// A completion callback to one of this element's methods, for the children it schedules
+    /// on its own context: that context keeps the element, so the callback need not.
+    template <auto Method, typename C>
+    static CompletionCallback OwnCallback(C* element) {
+        return CompletionCallback::BindUnowned<Method>(element);
+    }
+
+private:
+    mutable std::string Text_;
+    mutable bool HasText = false;
 };
 
 /// A composite with exactly one child, its body, built afresh for every context.

@@ -19,17 +19,43 @@ std::shared_ptr<WorkflowInstance> WorkflowInstance::Create(const ElementPtr& roo
 
 WorkflowInstance::WorkflowInstance(ElementPtr root) : Root(std::move(root)) {}
 
+WorkflowInstance::~WorkflowInstance() {
+    if (RootContext) {  // the root may outlive the instance (someone else holds it)
+        RootContext->Faulted.Remove<&WorkflowInstance::OnFaulted>(this);
+        RootContext->StatusChanged.Remove<&WorkflowInstance::OnStatusChanged>(this);
+    }
+    DropQueueAndKept();
+}
+
+void WorkflowInstance::DropQueueAndKept() {
+    std::vector<ActivityExecutionContext*> queued(RunQueue.begin() + static_cast<std::ptrdiff_t>(QueueHead), RunQueue.end());
+    RunQueue.clear();
+    QueueHead = 0;
+    for (ActivityExecutionContext* context : queued) context->Release();
+    while (!Kept.empty()) {
+        ActivityExecutionContext* kept = Kept.back();
+        Kept.pop_back();
+        kept->Kept = false;
+        kept->Release();
+    }
+}
+
 void WorkflowInstance::Start() {
     if (RootContext) return;
     auto self = SharedAs<WorkflowInstance>();
-    // The root context is made before the instance joins the running list, so that a root
-    // whose body cannot be built leaves no half-started instance behind.
-    auto root = std::make_shared<ActivityExecutionContext>(self, Root);
-    Running().push_back(self);
-    RootContext = root;
-    root->Faulted.AddShared<&WorkflowInstance::OnFaulted>(self);
-    root->StatusChanged.AddShared<&WorkflowInstance::OnStatusChanged>(self);
-    Enqueue(root);
+    auto& running = Running();
+    running.push_back(self);
+    try {
+        RootContext = ActivityExecutionContext::Create(self, Root);
+    } catch (...) {
+        // A root whose children cannot be built leaves no half-started instance behind.
+        auto it = std::find(running.begin(), running.end(), self);
+        if (it != running.end()) running.erase(it);
+        throw;
+    }
+    RootContext->Faulted.AddUnowned<&WorkflowInstance::OnFaulted>(this);
+    RootContext->StatusChanged.AddUnowned<&WorkflowInstance::OnStatusChanged>(this);
+    Enqueue(RootContext);
 }
 
 void WorkflowInstance::Stop() {
@@ -44,31 +70,49 @@ void WorkflowInstance::Stop() {
     } catch (...) {
         failure = std::current_exception();  // the instance still stops
     }
+    // The children still running under contexts that have already ended (a state's exit
+    // beside the next state) belong to this run too.
+    while (!Kept.empty()) {
+        ActivityExecutionContext* kept = Kept.back();
+        kept->Hold();
+        try {
+            kept->CancelChildren();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+        if (!Kept.empty() && Kept.back() == kept) {  // a child that could not end
+            Kept.pop_back();
+            kept->Kept = false;
+            kept->Release();
+        }
+        kept->Release();
+    }
     RootContext = nullptr;
-    RunQueue.clear();
+    DropQueueAndKept();
     auto& running = Running();
     auto it = std::find(running.begin(), running.end(), self);
     if (it != running.end()) running.erase(it);
     if (failure) std::rethrow_exception(failure);
 }
 
-void WorkflowInstance::Enqueue(const ContextPtr& context) { RunQueue.push_back(context); }
+void WorkflowInstance::Enqueue(const ContextPtr& context) {
+    if (!context) return;
+    RunQueue.push_back(context.get());
+    context->Hold();
+}
 
 void WorkflowInstance::Run(float) {
-    auto self = SharedAs<WorkflowInstance>();
-    while (!RunQueue.empty()) {
-        ContextPtr context = std::move(RunQueue.front());
-        RunQueue.pop_front();
-        context->Execute();
-    }
+    if (QueueHead == RunQueue.size()) return;
+    auto self = SharedAs<WorkflowInstance>();  // an activity may let go of this instance
+    while (QueueHead < RunQueue.size()) RunQueue[QueueHead++]->ExecuteQueued();
+    RunQueue.clear();
+    QueueHead = 0;
 }
 
 void WorkflowInstance::RunAll(float elapsed) {
     auto& running = Running();
-    for (size_t position = 0; position < running.size(); ++position) {
-        std::shared_ptr<WorkflowInstance> instance = running[position];
-        instance->Run(elapsed);
-    }
+    // Run keeps the instance alive while it runs.
+    for (size_t position = 0; position < running.size(); ++position) running[position]->Run(elapsed);
 }
 
 void WorkflowInstance::Dispose() {
@@ -92,18 +136,18 @@ void WorkflowInstance::OnFaulted(const ContextPtr&, const std::exception&, const
 void WorkflowInstance::DumpAll() {
     std::vector<std::shared_ptr<WorkflowInstance>> snapshot = Running();
     for (const auto& instance : snapshot) {
-        if (instance->RootContext) DumpContext(instance->RootContext, 0);
+        if (instance->RootContext) DumpContext(*instance->RootContext, 0);
     }
 }
 
-void WorkflowInstance::DumpContext(const ContextPtr& context, int32_t depth) {
+void WorkflowInstance::DumpContext(const ActivityExecutionContext& context, int32_t depth) {
     std::string indent;
     for (int32_t i = 0; i < depth; ++i) indent += "  ";
-    gamecore::Trace("{0}{1} : {2} - {3} - {4}", indent, context->get_Element(), GameCore::Workflow::ToString(context->get_Status()),
-                    static_cast<int32_t>(context->get_Pending().size()),
-                    static_cast<int32_t>(context->get_Bookmarks().size()));
-    for (const ElementPtr& child : context->get_Pending()) gamecore::Trace("{0}Child: {1}", indent, child);
-    for (const ContextPtr& child : context->get_Children()) DumpContext(child, depth + 1);
+    gamecore::Trace("{0}{1} : {2} - {3} - {4}", indent, context.get_Element(), GameCore::Workflow::ToString(context.get_Status()),
+                    static_cast<int32_t>(context.get_Pending().size()),
+                    static_cast<int32_t>(context.get_Bookmarks().size()));
+    for (const ElementPtr& child : context.get_Pending()) gamecore::Trace("{0}Child: {1}", indent, child);
+    for (const ActivityExecutionContext* child : context.get_Children()) DumpContext(*child, depth + 1);
 }
 
 }  // namespace GameCore::Workflow

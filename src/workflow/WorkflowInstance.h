@@ -1,14 +1,15 @@
 #pragma once
 // A workflow instance runs one workflow tree: it owns the root element, creates the root
 // context when it starts and runs its queue of contexts until it is empty. Every running
-// instance sits in the module-wide running list, in order of starting.
+// instance sits in the module-wide running list, in order of starting. It also keeps the
+// contexts that have ended while children they scheduled still run (see the ownership rule
+// in ActivityExecutionContext.h).
 
-#include <deque>
 #include <exception>
 #include <memory>
 #include <vector>
 
-#include "workflow/Handlers.h"
+#include "core/Delegate.h"
 #include "workflow/WorkflowTypes.h"
 
 namespace GameCore::Workflow {
@@ -19,6 +20,7 @@ public:
 
     static std::shared_ptr<WorkflowInstance> Create(const ElementPtr& root);
     explicit WorkflowInstance(ElementPtr root);
+    ~WorkflowInstance() override;
 
     [[nodiscard]] bool get_IsRunning() const { return RootContext != nullptr; }
     void Start();
@@ -33,15 +35,18 @@ public:
 
     /// Traces the context tree of every running instance.
     static void DumpAll();
-    static void DumpContext(const ContextPtr& context, int32_t depth);
+    static void DumpContext(const ActivityExecutionContext& context, int32_t depth);
 
     [[nodiscard]] const ElementPtr& get_Root() const { return Root; }
     [[nodiscard]] const ContextPtr& get_RootContext() const { return RootContext; }
-    [[nodiscard]] size_t QueueLength() const { return RunQueue.size(); }
+    [[nodiscard]] size_t QueueLength() const { return RunQueue.size() - QueueHead; }
     [[nodiscard]] bool get_Disposed() const { return Disposed; }
 
-    /// Raised with the instance when its root completes (subscribers are held weakly).
+    /// Raised with the instance when its root completes.
     gamecore::Handlers<const std::shared_ptr<WorkflowInstance>&> Completed;
+
+    /// The contexts that have ended while children they scheduled still run.
+    [[nodiscard]] size_t KeptCount() const { return Kept.size(); }
 
     /// The running list (module state).
     static std::vector<std::shared_ptr<WorkflowInstance>>& Running();
@@ -49,8 +54,16 @@ public:
 private:
     bool Disposed = false;
     ElementPtr Root;
+    friend class ActivityExecutionContext;
+    /// Lets go of the queued contexts and forgets the kept ones.
+    void DropQueueAndKept();
+
     ContextPtr RootContext;
-    std::deque<ContextPtr> RunQueue;
+    // First in, first out: the contexts from QueueHead on wait, each holding itself while
+    // it is queued (see ActivityExecutionContext.h); the list keeps its capacity.
+    std::vector<ActivityExecutionContext*> RunQueue;
+    size_t QueueHead = 0;
+    std::vector<ActivityExecutionContext*> Kept;
 };
 
 }  // namespace GameCore::Workflow

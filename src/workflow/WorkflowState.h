@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/Delegate.h"
+
 namespace GameCore {
 class IListable;
 namespace Timers {
@@ -24,9 +26,25 @@ class SimulationTick;
 
 namespace gamecore {
 
-struct TimerPair {
-    float due = 0;                                   // 0 once neutralised
-    std::shared_ptr<GameCore::Timers::Timer> timer;  // null once neutralised
+/// The running simulation-tick elements, in the order they started; a pass ticks those
+/// present when it begins, also one closed during the pass.
+using ActiveTicks = Handlers<float>;
+
+/// The game-timer queue: every queued (due time, timer) pair, soonest first. Among equal due
+/// times the pair queued last fires first. A timer's pairs are neutralised by raising its
+/// generation; neutralised pairs are dropped when they come up or when they are many.
+struct TimerQueue {
+    struct Pair {
+        float due;
+        uint64_t order;       // when it was queued: the later, the earlier among equal due times
+        uint64_t generation;  // the timer's generation when it was queued
+        std::shared_ptr<GameCore::Timers::Timer> timer;
+    };
+    std::vector<Pair> heap;      // a binary heap, the next pair to fire at the front
+    std::vector<Pair> deferred;  // pairs queued while the queue fires, added afterwards
+    uint64_t queued = 0;         // pairs queued so far
+    size_t neutralised = 0;      // neutralised pairs still held
+    bool firing = false;
 };
 
 struct WorkflowState {
@@ -35,9 +53,9 @@ struct WorkflowState {
 
     // The registry of every timer not yet disposed: addresses only, it keeps none alive.
     std::vector<GameCore::IListable*> timerRegistry;
-    std::vector<TimerPair> timerQueue;  // latest due first, soonest last
+    TimerQueue timerQueue;
     std::map<uint32_t, std::shared_ptr<GameCore::Workflow::Signal>> signals;
-    std::vector<std::shared_ptr<GameCore::Workflow::Activities::SimulationTick>> activeTicks;
+    ActiveTicks activeTicks{RemovedDuringRaise::StillCalled};
     std::vector<std::shared_ptr<GameCore::Workflow::WorkflowInstance>> running;
 };
 

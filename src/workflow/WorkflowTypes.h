@@ -9,6 +9,8 @@
 
 #include "core/Delegate.h"
 #include "core/Object.h"
+#include "types/ActivityExecutionStatus.h"
+#include "types/BookmarkOptions.h"
 
 namespace GameCore::Workflow {
 
@@ -24,23 +26,8 @@ public:
     virtual ~IDependency() = default;
 };
 
-enum class ActivityExecutionStatus : int32_t {
-    Initialized = 0,
-    Executing = 1,
-    Canceled = 2,
-    Faulting = 3,
-    Faulted = 4,
-    Bookmarked = 5,  // defined, never assigned
-    Closed = 6,
-};
-
-/// The status's name; another number prints as the number.
-std::string ToString(ActivityExecutionStatus status);
-
-enum class BookmarkOptions : int32_t {
-    MultiResume = 0,
-    SingleResume = 1,
-};
+/// The status's name; another value prints as its unsigned digits.
+inline std::string ToString(ActivityExecutionStatus status) { return gamecore::EnumToString(status); }
 
 using ElementPtr = std::shared_ptr<WorkflowElement>;
 using ContextPtr = std::shared_ptr<ActivityExecutionContext>;

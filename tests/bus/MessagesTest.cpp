@@ -38,8 +38,8 @@ TEST_F(MessagesTest, EveryClassReportsTheHashOfItsFullNameForEveryInstance) {
         {std::make_shared<OnPursuitEvaded>(1), std::make_shared<OnPursuitEvaded>(2)},
         {std::make_shared<OnPursuitBusted>(1), std::make_shared<OnPursuitBusted>(2)},
         {std::make_shared<OnRespawn>(1, 2), std::make_shared<OnRespawn>(3, 4)},
-        {std::make_shared<OnEnterEvent>(1, 2u, ConnectionSupport::kConnectionNone),
-         std::make_shared<OnEnterEvent>(3, 4u, ConnectionSupport::kConnectionOnline)},
+        {std::make_shared<OnEnterEvent>(1, 2u, GameCore::ConnectionSupport::kConnectionNone),
+         std::make_shared<OnEnterEvent>(3, 4u, GameCore::ConnectionSupport::kConnectionOnline)},
         {std::make_shared<OnEnterSafeHouse>(), std::make_shared<OnEnterSafeHouse>()},
         {std::make_shared<OnEnterWorld>(), std::make_shared<OnEnterWorld>()},
         {std::make_shared<OnEventReady>(), std::make_shared<OnEventReady>()},
@@ -116,10 +116,10 @@ TEST_F(MessagesTest, TheBaseWriterAndReaderAreNotImplemented) {
 }
 
 TEST_F(MessagesTest, LocalMessagesKeepTheirFields) {
-    OnEnterEvent enter(0x1'0000'0005, 77u, ConnectionSupport::kConnectionPrivate);
+    OnEnterEvent enter(0x1'0000'0005, 77u, GameCore::ConnectionSupport::kConnectionPrivate);
     EXPECT_EQ(enter.get_SessionId(), 0x1'0000'0005) << "all 64 bits";
     EXPECT_EQ(enter.get_EventId(), 77u);
-    EXPECT_EQ(enter.get_ConnectionSupport(), ConnectionSupport::kConnectionPrivate);
+    EXPECT_EQ(enter.get_ConnectionSupport(), GameCore::ConnectionSupport::kConnectionPrivate);
     OnPursuitRequested requested(static_cast<PursuitInstigator>(0x6));
     EXPECT_EQ(static_cast<int32_t>(requested.get_Instigator()), 0x6);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <string>
@@ -12,6 +13,7 @@
 #include "bus/messages/PursuitMessages.h"
 #include "bus/messages/TriggerMessages.h"
 #include "core/Hash.h"
+#include "support/EngineOverride.h"
 #include "support/MessageListener.h"
 #include "support/ModuleFixture.h"
 #include "surface/Entry.h"
@@ -96,7 +98,7 @@ TEST_F(SynchronizationTest, NothingSynchronisedIsDeliveredLocally) {
 
 TEST_F(SynchronizationTest, ALocalMessageIsNotImplementedAndSendsNothing) {
     EXPECT_THROW(std::make_shared<OnEnterWorld>()->Synchronize(kPort), NotImplementedError);
-    EXPECT_THROW(std::make_shared<OnEnterEvent>(1, 2, ConnectionSupport::kConnectionOnline)->Synchronize(kPort),
+    EXPECT_THROW(std::make_shared<OnEnterEvent>(1, 2, GameCore::ConnectionSupport::kConnectionOnline)->Synchronize(kPort),
                  NotImplementedError);
     EXPECT_TRUE(Sent().empty());
     // A following valid message sends only its own bytes.
@@ -188,28 +190,21 @@ TEST_F(SynchronizationTest, UnreadableRecordsAreDroppedWithOneTraceLineAndTheOth
     }
 }
 
-// A host whose fetch answers impossible lengths: bound in place of the real one through the
-// resolver, for one case.
-GcResolveFn g_realResolve = nullptr;
+// A host whose fetch answers a fixed length without ever running dry.
 int32_t g_faultyLength = 0;
 int g_faultyFetches = 0;
-int32_t FaultyRecv(uint8_t* /*buffer*/, int32_t /*capacity*/) {
+int32_t FaultyRecv(uint8_t* buffer, int32_t capacity) {
     ++g_faultyFetches;
+    if (g_faultyLength > 0 && g_faultyLength <= capacity) std::fill(buffer, buffer + g_faultyLength, uint8_t{0xEE});
     return g_faultyLength;
-}
-void* ResolveWithFaultyRecv(const char* library, const char* function) {
-    if (std::string(function) == "_Vornic_expose___GameCore__Net__RecvGameplayMessage__263")
-        return reinterpret_cast<void*>(&FaultyRecv);
-    return g_realResolve(library, function);
 }
 
 TEST_F(SynchronizationTest, AnImpossibleRecordLengthFromTheHostStopsThisFramesReceiving) {
-    void*& slot = module->Record().runtimeServices[GC_SERVICE_RESOLVE];
-    g_realResolve = reinterpret_cast<GcResolveFn>(slot);
-    slot = reinterpret_cast<void*>(&ResolveWithFaultyRecv);
+    testing::EngineOverride engine;
+    engine.Answer(engine::GameCore__Net__RecvGameplayMessage__263, &FaultyRecv);
     for (int32_t length : {-1, 1025, INT32_MAX}) {
         SCOPED_TRACE(length);
-        InitializeModuleState();  // binds the fetch again
+        InitializeModuleState();
         g_faultyLength = length;
         g_faultyFetches = 0;
         Console().Clear();
@@ -218,8 +213,38 @@ TEST_F(SynchronizationTest, AnImpossibleRecordLengthFromTheHostStopsThisFramesRe
         EXPECT_EQ(Messenger::QueueLength(), 0u);
         ASSERT_EQ(Console().lines.size(), 1u);
         EXPECT_NE(Console().lines[0].find("receiving stops for this frame"), std::string::npos);
+        Messenger::Receive();
+        EXPECT_EQ(Console().lines.size(), 1u) << "a host fault is traced once";
     }
-    slot = reinterpret_cast<void*>(g_realResolve);
+}
+
+TEST_F(SynchronizationTest, AHostThatNeverRunsDryGivesAtMost4096RecordsAFrameAndOneLineOfDrops) {
+    testing::EngineOverride engine;
+    engine.Answer(engine::GameCore__Net__RecvGameplayMessage__263, &FaultyRecv);
+    g_faultyLength = 7;  // garbage, for ever
+    g_faultyFetches = 0;
+    Console().Clear();
+    Messenger::Receive();
+    EXPECT_EQ(g_faultyFetches, 4096);
+    ASSERT_EQ(Console().lines.size(), 2u);
+    EXPECT_EQ(Console().lines[0], "Messenger: the host still had records after 4096 in one frame; the rest wait for the next frame");
+    EXPECT_EQ(Console().lines[1].rfind("Messenger: dropped 4096 records in this frame; the first, a 7-byte record of kind 00000000: ", 0), 0u)
+        << Console().lines[1];
+    Console().Clear();
+    Messenger::Receive();
+    ASSERT_EQ(Console().lines.size(), 1u) << "the fault once; the drops once a frame";
+    EXPECT_EQ(Console().lines[0].rfind("Messenger: dropped 4096 records in this frame", 0), 0u);
+}
+
+TEST_F(SynchronizationTest, RecordsBeyond4096WaitForTheNextFrame) {
+    const uint32_t cooldown = KindOfName(OnPursuitCooldown::kFullName);
+    for (uint64_t i = 0; i < 5000; ++i) Inject(Concat(Head(13, cooldown), LittleEndian(i, 8)));
+    Messenger::Receive();
+    EXPECT_EQ(Messenger::QueueLength(), 4096u);
+    Messenger::Dispatch();
+    Messenger::Receive();
+    EXPECT_EQ(Messenger::QueueLength(), 904u);
+    EXPECT_EQ(Console().Count("the rest wait for the next frame"), 1u);
 }
 
 TEST_F(SynchronizationTest, NoRecordWaitingPostsNothing) {

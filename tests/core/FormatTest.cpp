@@ -5,6 +5,8 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/TimeSpan.h"
+#include "core/Trace.h"
+#include "support/ModuleFixture.h"
 
 namespace gamecore {
 namespace {
@@ -56,6 +58,31 @@ TEST(Format, MalformedFormatsAreFormatErrors) {
     EXPECT_THROW(Format("{x}", 0), FormatError);        // not an index
     EXPECT_THROW(Format("{0:D2}", 1.5), FormatError);   // integral specifier on a double
     EXPECT_THROW(Format("{99999999999}", 0), FormatError);
+}
+
+struct TraceTest : testing::ModuleTest {};
+
+TEST_F(TraceTest, LinesAreTheFormattedTextWhicheverWayTheyAreMade) {
+    // An object whose text traces a line of its own while the outer line is being made.
+    struct Noisy : Object {
+        [[nodiscard]] std::string ToString() const override {
+            Trace("inner {0}", "line");
+            return "noisy";
+        }
+    };
+    Noisy noisy;
+    const std::string longText(600, 'x');
+    Console().Clear();
+    Trace("CS: Executing activity {0}", "A");            // text parts and a text argument
+    Trace("{0}/{1} {0}", "a", 7);                         // a number: the full formatting
+    Trace("{{escaped}} {0,3}", 5);                        // escapes and alignment
+    Trace("missing {1}", "x");                            // a missing argument: the format itself
+    Trace("object {0}", &noisy);                          // the inner line comes first
+    Trace("long {0}", longText);                          // longer than the quick line
+    Trace(std::string("made at run time {0}"), true);
+    EXPECT_EQ(Console().lines, (std::vector<std::string>{"CS: Executing activity A", "a/7 a", "{escaped}   5",
+                                                         "missing {1}", "inner line", "object noisy",
+                                                         "long " + longText, "made at run time True"}));
 }
 
 TEST(TimeSpan, ConversionsSaturate) {

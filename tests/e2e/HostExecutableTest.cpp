@@ -24,23 +24,6 @@ size_t CountOf(const std::string& text, const std::string& what) {
     return n;
 }
 
-std::string TempFile(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + "gamecore_e2e_" + std::to_string(::getpid()) + "_" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
-
-/// Distinct ports that were free a moment ago.
-std::vector<uint16_t> FreePorts(size_t count) {
-    std::vector<std::unique_ptr<gchost::PeerLink>> held;
-    std::vector<uint16_t> ports;
-    for (size_t i = 0; i < count; ++i) {
-        held.push_back(std::make_unique<gchost::PeerLink>(0));
-        ports.push_back(held.back()->Port());
-    }
-    return ports;
-}
-
 TEST(HostExecutable, StartUpPrintsTheInitialisationLineExactlyOnce) {
     ProcessResult run = RunHost({"--module", kModule});
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -13,9 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "net/PeerLink.h"
 
 extern char** environ;
 
@@ -91,6 +94,24 @@ private:
 inline ProcessResult RunHost(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), GAMECORE_HOST_PATH);
     return Process(arguments).Wait();
+}
+
+/// A file in the test's temporary folder with the content; its path.
+inline std::string TempFile(const std::string& name, const std::string& content) {
+    const std::string path = ::testing::TempDir() + "gamecore_e2e_" + std::to_string(::getpid()) + "_" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+/// Distinct ports that were free a moment ago.
+inline std::vector<uint16_t> FreePorts(size_t count) {
+    std::vector<std::unique_ptr<gchost::PeerLink>> held;
+    std::vector<uint16_t> ports;
+    for (size_t i = 0; i < count; ++i) {
+        held.push_back(std::make_unique<gchost::PeerLink>(0));
+        ports.push_back(held.back()->Port());
+    }
+    return ports;
 }
 
 }  // namespace gamecore::e2e

@@ -47,7 +47,7 @@ TEST_F(GameServerTest, ARouteRecordBecomesAVerdictWithTheSamePersonasRanksAndTim
         record->set_FractionCompleted(0.99999f);
         record->set_BestLapDurationInMilliseconds(61234.0f);
         record->set_TopSpeed(201.25f);
-        record->set_PerfectStart(static_cast<PerfectStart>(0xFFFFFFFFu));
+        record->set_PerfectStart(static_cast<Skills::PerfectStart>(0xFFFFFFFFu));
         EXPECT_TRUE(Server().Arbitrate(77, record->Pointer()));
     }  // the module releases its record right after the hand-over
     EXPECT_TRUE(Server().Receive(77, RemoteRoute(9, 1, 59000)));

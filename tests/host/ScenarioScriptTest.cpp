@@ -26,6 +26,15 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
          "s: script[0].persona: expected a whole number from -9223372036854775808 to 9223372036854775807 (a number or a numeric text), not \"seven\""},
         {R"({"script": [{"frame": 1, "post": "X"}, {"frame": 2, "post": "X", "port": 4294967296}]})",
          "s: script[1].port: 4294967296 is out of range (0 to 4294967295)"},
+        {R"({"script": [{"frame": 1, "join": "pilot"}]})", "s: script[0].join: the kind of driver: localHuman, ai or remoteHuman, not \"pilot\""},
+        {R"({"script": [{"frame": 1, "join": "ai", "leave": 3}]})", "s: script[0]: an action has one of \"join\" or \"leave\""},
+        {R"({"script": [{"frame": 1, "join": "ai"}]})", "s: script[0]: \"driver\" is required"},
+        {R"({"script": [{"frame": 1, "join": "ai", "driver": "d", "personaId": 3}]})",
+         "s: script[0].personaId: unknown key; the nearest known is \"frame\""},
+        {R"({"script": [{"frame": 1, "join": "remoteHuman", "name": "R"}]})", "s: script[0]: \"personaId\" is required"},
+        {R"({"script": [{"frame": 1, "leave": "seven"}]})",
+         "s: script[0].leave: expected a whole number from -9223372036854775807 to 9223372036854775807 (a number or a numeric text), not \"seven\""},
+        {R"({"script": [{"leave": 7}]})", "s: script[0]: \"frame\" is required"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

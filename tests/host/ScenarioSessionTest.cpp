@@ -31,13 +31,13 @@ TEST_F(ScenarioSessionTest, TheDefaultScenarioReadsBack) {
     EXPECT_EQ(local->GetPersonaId(), 4294967301);
     EXPECT_EQ(local->GetMotto(), NullableString("Catch me"));
     EXPECT_EQ(local->GetLevel(), 12u);
-    EXPECT_TRUE(local->IsDriverSkillActive(DriverSkill::kDriverSkill_JumpStart));
-    EXPECT_FLOAT_EQ(local->GetDriverSkill(DriverSkill::kDriverSkill_JumpStart)->get_value1(), 0.5f);
+    EXPECT_TRUE(local->IsDriverSkillActive(GameCore::DriverSkill::kDriverSkill_JumpStart));
+    EXPECT_FLOAT_EQ(local->GetDriverSkill(GameCore::DriverSkill::kDriverSkill_JumpStart)->get_value1(), 0.5f);
 
     EXPECT_EQ(GameCore::Localizer::GetLocalizedString(std::string("TXT_CMN_DISTANCE_METERS")), NullableString("{0:F1} m"));
     EXPECT_EQ(GameCore::Localizer::GetLocalizedString(std::string("TXT_CMN_DISTANCE_FEET")), NullableString("{0:F0} ft")) << "defaults stay";
     EXPECT_EQ(GameCore::Localizer::GetLocalizedString(gchost::Hash32("FLASHER_LAP")), NullableString("LAP {0}"));
-    EXPECT_TRUE(GameCore::Marshal::Get()->IsSkillLearned(DriverSkill::kDriverSkill_PerfectStart));
+    EXPECT_TRUE(GameCore::Marshal::Get()->IsSkillLearned(GameCore::DriverSkill::kDriverSkill_PerfectStart));
 
     auto repository = GameCore::InternalEventRepository::FromPointer(World().objects.MakePermanent<gchost::HostEventRepository>());
     auto definition = repository->FindByEventId(1001);

@@ -124,7 +124,7 @@ std::vector<RecordCase> Cases() {
              p.set_BestLapDurationInMilliseconds(RoutePacket::BestLapMilliseconds(16'777'217));
              p.set_TopSpeed(120.25f);
              p.set_LongestJumpDuration(0.25f);
-             p.set_PerfectStart(static_cast<::PerfectStart>(0xFFFFFFFFu));
+             p.set_PerfectStart(static_cast<::Skills::PerfectStart>(0xFFFFFFFFu));
              p.set_NumberOfCollisions(-1);
          }),
          Merge(kArbitrationBase, {{"FractionCompleted", R(0.5)}, {"BestLapDurationInMilliseconds", R(16'777'216.0)}, {"TopSpeed", R(120.25)},
@@ -135,7 +135,7 @@ std::vector<RecordCase> Cases() {
              p.set_FractionCompleted(1.0f);
              p.set_TopSpeed(99.0f);
              p.set_LongestJumpDuration(2.5f);
-             p.set_PerfectStart(::PerfectStart::kPerfectStart_Success);
+             p.set_PerfectStart(::Skills::PerfectStart::kPerfectStart_Success);
              p.set_NumberOfCollisions(3);
              p.set_Strikes(2);
          }),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,38 @@ TEST_F(TimeSpanTest, ComponentsTruncateTowardZeroAndDaysLeaveOnlyTheTotal) {
         EXPECT_EQ(span->get_Milliseconds(), c.milliseconds);
         EXPECT_DOUBLE_EQ(span->get_TotalSeconds(), c.totalSeconds);
     }
+}
+
+TEST(TimeSpanRounding, SecondsAndMillisecondsRoundToTheNearestTickHalvesAwayFromZero) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr double kTwoToMinus20 = 1.0 / 1048576.0;  // 9.5367431640625 ticks, exactly
+    struct Case {
+        const char* what;
+        TimeSpan span;
+        int64_t ticks;
+    };
+    const Case cases[] = {
+        {"half a tick", TimeSpan::FromTicksSaturated(0.5), 1},
+        {"minus half a tick", TimeSpan::FromTicksSaturated(-0.5), -1},
+        {"two and a half ticks", TimeSpan::FromTicksSaturated(2.5), 3},
+        {"minus two and a half ticks", TimeSpan::FromTicksSaturated(-2.5), -3},
+        {"just under half a tick", TimeSpan::FromTicksSaturated(0.4999), 0},
+        {"just over minus half a tick", TimeSpan::FromTicksSaturated(-0.4999), 0},
+        {"1.6 ticks", TimeSpan::FromTicksSaturated(1.6), 2},
+        {"-1.6 ticks", TimeSpan::FromTicksSaturated(-1.6), -2},
+        {"2^-20 s", TimeSpan::FromSeconds(kTwoToMinus20), 10},
+        {"-2^-20 s", TimeSpan::FromSeconds(-kTwoToMinus20), -10},
+        {"1.23456789 s", TimeSpan::FromSeconds(1.23456789), 12'345'679},
+        {"-1.23456789 s", TimeSpan::FromSeconds(-1.23456789), -12'345'679},
+        {"0.1 s in single precision", TimeSpan::FromSeconds(0.1f), 1'000'000},
+        {"1.00005 ms", TimeSpan::FromMilliseconds(1.00005), 10'001},
+        {"whole milliseconds", TimeSpan::FromMilliseconds(16'777'216.0), 167'772'160'000},
+        {"beyond the range", TimeSpan::FromSeconds(1e300), kMax},
+        {"below the range", TimeSpan::FromSeconds(-1e300), kMin},
+        {"not a number", TimeSpan::FromSeconds(std::nan("")), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.span.Ticks(), c.ticks) << c.what;
 }
 
 TEST_F(TimeSpanTest, ANullTargetGetsNoCall) {

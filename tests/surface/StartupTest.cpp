@@ -47,6 +47,7 @@ TEST(Startup, RecordsCarryTagFormatAndCounterNames) {
 }
 
 TEST(Startup, NoEngineFunctionBeforeRuntimeServicesAreFilled) {
+    DestroyModuleState();  // whatever ran before in this process, no state and no binding
     gchost::ResetWorld();
     gchost::TheJournal().enabled = true;
     auto module = gchost::Module::FromExport(&__VornicInitializeAndRegisterDll);
@@ -66,6 +67,26 @@ TEST_F(EntryTest, TracesScriptingInitializedOnceWithOneLineFeed) {
     EXPECT_EQ(Console().lines, std::vector<std::string>{"Scripting Initialized!"});
     EXPECT_EQ(module->RunEntry({"a", "", "\xE9"}), 0);
     EXPECT_EQ(Console().Count("Scripting Initialized!"), 2u);
+}
+
+TEST_F(EntryTest, NoErrorLeavesTheRoutinesOfTheRecordsWhateverTheHostPasses) {
+    Console().Clear();
+    module->Record().nullReference();  // returns: the error is traced, not thrown at the host
+    ASSERT_EQ(Console().lines.size(), 1u);
+    EXPECT_EQ(Console().lines[0], "Null-reference routine: System.NullReferenceException: object reference not set to an instance of an object");
+
+    __VornicInitializeAndRegisterDll(nullptr);  // no record: nothing to write
+
+    auto entry = reinterpret_cast<GcModuleEntry>(const_cast<void*>(module->Registration()[GC_REGISTRATION_ENTRY]));
+    Console().Clear();
+    EXPECT_EQ(entry(2, nullptr), 0) << "no argument array reads as no arguments";
+    EXPECT_EQ(Console().lines, std::vector<std::string>{"Scripting Initialized!"});
+
+    DestroyModuleState();  // as after a failed static initialisation
+    Console().Clear();
+    EXPECT_EQ(entry(0, nullptr), -1);
+    ASSERT_FALSE(Console().lines.empty());
+    EXPECT_EQ(Console().lines.back().rfind("Module entry failed: System.InvalidOperationException", 0), 0u) << Console().lines.back();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "engine/world/Streaming.h"
 #include "support/ModuleFixture.h"
 #include "surface/Surface.h"
 
@@ -57,6 +58,47 @@ TEST_F(SurfaceTest, HandlesAreCountedAndUnknownHandlesRefused) {
     ASSERT_EQ(Console().lines.size(), 1u);
     EXPECT_NE(Console().lines[0].find("System.Object.ToString() failed: System.ArgumentException"), std::string::npos);
     EXPECT_EQ(toString(nullptr), nullptr);  // a null reference fails the same way
+}
+
+struct Named : Object {
+    GC_CLASS_NAME("Tests.Named")
+};
+
+TEST_F(SurfaceTest, AReleasedHandleNeverReachesTheObjectThatTookItsPlace) {
+    auto toString = module->Entry<const char* (*)(void*)>("System.Object", "ToString()");
+    void* old = State().handles.Add(std::make_shared<Object>());
+    module->Release(old);  // the object goes; its slot and most likely its memory are free again
+    auto successor = std::make_shared<Named>();
+    void* handle = State().handles.Add(successor);
+    EXPECT_NE(handle, old);
+
+    Console().Clear();
+    EXPECT_EQ(toString(old), nullptr) << "the old handle is refused";
+    module->Release(old);  // refused too: the successor keeps its reference
+    EXPECT_EQ(Console().lines.size(), 2u);
+    EXPECT_STREQ(toString(handle), "Tests.Named");
+    EXPECT_EQ(State().handles.Count(), 1u);
+
+    // Handles never repeat, however often a slot is used.
+    std::set<void*> seen{old, handle};
+    for (int i = 0; i < 1000; ++i) {
+        void* next = State().handles.Add(std::make_shared<Object>());
+        EXPECT_TRUE(seen.insert(next).second);
+        module->Release(next);
+    }
+}
+
+TEST_F(SurfaceTest, AHandleOfAnotherClassIsTheInvalidCastErrorAndABaseClassAcceptsIt) {
+    auto monitor = State().handles.Add(GameCore::StreamingMonitor::FromPointer(this));
+    auto enable = module->Entry<void (*)(void*)>("GameCore.StreamingMonitor", "Enable()");
+    auto toString = module->Entry<const char* (*)(void*)>("System.Object", "ToString()");
+    void* plain = State().handles.Add(std::make_shared<Object>());
+    Console().Clear();
+    enable(plain);
+    ASSERT_EQ(Console().lines.size(), 1u);
+    EXPECT_NE(Console().lines[0].find("System.InvalidCastException: System.Object is not a GameCore.StreamingMonitor"), std::string::npos)
+        << Console().lines[0];
+    EXPECT_STREQ(toString(monitor), "GameCore.StreamingMonitor");  // through its base class
 }
 
 }  // namespace

@@ -145,14 +145,20 @@ TEST_F(ActivitiesTest, StartStopDisposeAreIdempotentAndStartedDuringRunAllRunsIn
 }
 
 TEST_F(ActivitiesTest, ARootThatCannotBeBuiltOrClosedLeavesNoHalfStartedInstance) {
+    // The instance joins the running list before its root's children are built, and leaves
+    // it again when they cannot be.
     struct Unbuildable : Probe {
         using Probe::Probe;
+        size_t runningWhileBuilt = 0;
         void OnGetChildren(std::vector<ElementPtr>&) override {
+            runningWhileBuilt = WorkflowInstance::Running().size();
             gamecore::Throw<gamecore::InvalidOperationError>("no body");
         }
     };
-    auto broken = WorkflowInstance::Create(std::make_shared<Unbuildable>("U"));
+    auto unbuildable = std::make_shared<Unbuildable>("U");
+    auto broken = WorkflowInstance::Create(unbuildable);
     EXPECT_THROW(broken->Start(), gamecore::InvalidOperationError);
+    EXPECT_EQ(unbuildable->runningWhileBuilt, 1u);
     EXPECT_FALSE(broken->get_IsRunning());
     EXPECT_TRUE(WorkflowInstance::Running().empty());
 
@@ -231,6 +237,36 @@ TEST_F(ActivitiesTest, WaitAllLatchIsClearedByCloseAndUnSetNeverReleases) {
     EXPECT_FALSE(wait->get_IsReleased());
 }
 
+TEST_F(ActivitiesTest, AWaiterDestroyedDuringAReleaseIsNotCalledByIt) {
+    // The first waiter's release drops the tree that holds the second one (its WaitAll goes
+    // and unsubscribes); the release goes on with the third.
+    struct Waiter : gamecore::Object {
+        std::function<void()> onRelease;
+        int released = 0;
+        void OnReleased(const std::shared_ptr<Signal>&) {
+            ++released;
+            if (onRelease) onRelease();
+        }
+    };
+    auto signal = Signal::Declare(std::string("S"));
+    auto first = std::make_shared<Waiter>();
+    auto third = std::make_shared<Waiter>();
+    signal->add_Released<&Waiter::OnReleased>(first.get());
+    auto dropped = std::make_shared<WaitAll>(std::string("S"));
+    signal->add_Released<&Waiter::OnReleased>(third.get());
+    first->onRelease = [&dropped] { dropped = nullptr; };
+    signal->Set();
+    signal->Set();
+    signal->Set();
+    EXPECT_EQ(dropped, nullptr);
+    EXPECT_EQ(first->released, 1);
+    EXPECT_EQ(third->released, 1);
+    EXPECT_EQ(signal->get_Waiters(), 2);
+    EXPECT_EQ(signal->get_Count(), 0);
+    signal->remove_Released<&Waiter::OnReleased>(first.get());
+    signal->remove_Released<&Waiter::OnReleased>(third.get());
+}
+
 // ---- simulation ticks ----
 
 struct Ticker : SimulationTick {
@@ -272,7 +308,7 @@ TEST_F(ActivitiesTest, ATickThatClosesItselfIsNotTickedAgainAndASecondRunEndsBot
     SimulationTick::TickAll(0.1f);
     SimulationTick::TickAll(0.1f);
     EXPECT_EQ(ticker->ticks.size(), 1u);
-    EXPECT_TRUE(gamecore::Workflow().activeTicks.empty());
+    EXPECT_TRUE(gamecore::Workflow().activeTicks.Empty());
 
     Console().Clear();
     auto again = std::make_shared<Ticker>(0.1f);

@@ -30,6 +30,20 @@ std::shared_ptr<Transition> To(const char* target, ElementPtr trigger) {
     return std::make_shared<Transition>(gamecore::NullableString(target), std::move(trigger));
 }
 
+/// G: S1 (exit as given) races To("S2", win) against a listener; S2 (entry as given) waits
+/// on To("S1", W3).
+std::shared_ptr<StateGraph> RaceGraph(const ElementPtr& win, std::vector<ElementPtr> exit, const char* listener,
+                                      std::vector<ElementPtr> nextEntry) {
+    auto s1 = MakeState("S1", {}, std::move(exit));
+    s1->get_Transitions() = {To("S2", win), std::make_shared<Transition>(ElementPtr(MakeProbe(listener, true)))};
+    auto s2 = MakeState("S2", std::move(nextEntry), {});
+    s2->get_Transitions() = {To("S1", MakeProbe("W3", true))};
+    auto graph = std::make_shared<StateGraph>(std::string("G"));
+    graph->get_States() = {s1, s2};
+    graph->set_InitialState(std::string("S1"));
+    return graph;
+}
+
 struct GraphCase {
     const char* name;
     std::function<void()> run;
@@ -43,26 +57,49 @@ TEST_F(StateGraphTest, TableOfGraphRuns) {
         {"listeners still running at the win: the next state starts before the old exit",
          [] {
              auto w1 = MakeProbe("W1", true);
-             auto w2 = MakeProbe("W2", true);
-             auto s1 = MakeState("S1", {}, {MakeProbe("E")});
-             s1->get_Transitions() = {To("S2", w1), std::make_shared<Transition>(ElementPtr(w2))};
-             auto s2 = MakeState("S2", {MakeProbe("N")}, {});
-             s2->get_Transitions() = {To("S1", MakeProbe("W3", true))};
-             auto graph = std::make_shared<StateGraph>(std::string("G"));
-             graph->get_States() = {s1, s2};
-             graph->set_InitialState(std::string("S1"));
+             auto graph = RaceGraph(w1, {MakeProbe("E")}, "W2", {MakeProbe("N")});
              auto instance = StartInstance(graph);
              instance->Run(0);
              Console().Clear();
              w1->Close();
              instance->Run(0);
-             EXPECT_EQ(s1->get_NextState(), gamecore::NullableString("S2"));
+             EXPECT_EQ(graph->FindState(std::string("S1"))->get_NextState(), gamecore::NullableString("S2"));
          },
          {"CS: Stategraph G is transitioning from S1 to S2", Close(StateText("S1")), Close(kTransition),
           Close("W2"), Close(kTransition), Close("W1"), Close("W1"),
           // the run pass: the next state first, the old state's exit beside it
-          Exec(StateText("S2")), Exec(kSequence), Exec(kSequence), Exec("E"), Close("E"), Exec("N"),
+          Exec(StateText("S2")), Exec(kSequence), Exec(kSequence), Exec("E"), Close(kSequence), Close("E"), Exec("N"),
           Close(kSequence), Close("N"), Exec(kTransition), Exec("W3")}},
+
+        {"exit of three steps while a listener runs: all three run, then the exit closes",
+         [] {
+             auto w1 = MakeProbe("W1", true);
+             auto instance =
+                 StartInstance(RaceGraph(w1, {MakeProbe("E1"), MakeProbe("E2"), MakeProbe("E3")}, "L", {MakeProbe("N")}));
+             instance->Run(0);
+             Console().Clear();
+             w1->Close();
+             instance->Run(0);
+             EXPECT_EQ(instance->KeptCount(), 0u);  // the old state is let go once its exit has closed
+         },
+         {"CS: Stategraph G is transitioning from S1 to S2", Close(StateText("S1")), Close(kTransition), Close("L"),
+          Close(kTransition), Close("W1"), Close("W1"), Exec(StateText("S2")), Exec(kSequence), Exec(kSequence),
+          Exec("E1"), Close("E1"), Exec("N"), Close(kSequence), Close("N"), Exec("E2"), Close("E2"), Exec(kTransition),
+          Exec("E3"), Close(kSequence), Close("E3"), Exec("W3")}},
+
+        {"a stop cancels the old state's exit that still waits beside the next state",
+         [] {
+             auto w1 = MakeProbe("W1", true);
+             auto instance = StartInstance(RaceGraph(w1, {MakeProbe("X", true)}, "L", {}));
+             instance->Run(0);
+             w1->Close();
+             instance->Run(0);
+             Console().Clear();
+             instance->Stop();
+             EXPECT_EQ(instance->KeptCount(), 0u);
+         },
+         {Close("GameCore.Workflow.Activities.StateGraph"), Close(StateText("S2")), Close(kTransition), Close("W3"),
+          Close(kSequence), Close("X")}},
 
         {"the winner alone: the exit completes before the next state starts",
          [] {

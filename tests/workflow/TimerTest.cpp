@@ -43,11 +43,7 @@ struct Recorder : gamecore::Object {
     }
 };
 
-std::vector<float> Dues() {
-    std::vector<float> dues;
-    for (const auto& pair : gamecore::Workflow().timerQueue) dues.push_back(pair.due);
-    return dues;
-}
+std::vector<float> Dues() { return Timer::QueuedDueTimes(); }
 
 struct TimerTest : WorkflowTest {};
 
@@ -100,6 +96,27 @@ TEST_F(TimerTest, AFailingHandlerDropsItsPairAndTheOthersStayQueued) {
     EXPECT_EQ(recorder.fired, (std::vector<Timer*>{early.get(), failing.get()}));
     Timer::Update(4);
     EXPECT_EQ(recorder.fired.back(), late.get());
+}
+
+TEST_F(TimerTest, AHandlerDestroyedWhileTheTimerFiresIsNotCalled) {
+    // The first handler destroys the second subscriber, which unsubscribes as it goes; the
+    // third is still called.
+    struct Dropper : gamecore::Object {
+        std::unique_ptr<Recorder> victim = std::make_unique<Recorder>();
+        void OnElapsed(const std::shared_ptr<Timer>&, const std::shared_ptr<ElapsedEventArgs>&) { victim.reset(); }
+    };
+    auto timer = std::make_shared<Timer>(1);
+    auto dropper = std::make_shared<Dropper>();
+    Recorder last;
+    timer->add_Elapsed<&Dropper::OnElapsed>(dropper.get());
+    timer->add_Elapsed<&Recorder::OnElapsed>(dropper->victim.get());
+    dropper->victim->watched.push_back(timer);
+    timer->add_Elapsed<&Recorder::OnElapsed>(&last);
+    last.watched.push_back(timer);
+    timer->Fire();
+    EXPECT_EQ(dropper->victim, nullptr);
+    EXPECT_EQ(last.fired, (std::vector<Timer*>{timer.get()}));
+    timer->remove_Elapsed<&Dropper::OnElapsed>(dropper.get());
 }
 
 TEST_F(TimerTest, RegistryListsLiveTimersAndKeepsNoneAlive) {

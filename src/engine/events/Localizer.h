@@ -49,6 +49,7 @@ namespace gamecore {
 template <typename... Args>
 std::string FormatLocalized(const NullableString& text, const Args&... args) {
     if (!text) return std::string();
+    EnterProtectedRegion();
     try {
         return Format(*text, args...);
     } catch (const FormatError& error) {

@@ -6,28 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/EnumName.h"
 #include "engine/world/Attribute.h"
 #include "engine/world/Facade.h"
-
-enum class BlackBoardChannel : int32_t {
-    kBlackBoard_Audio = 0,
-    kBlackBoard_Frontend = 1,
-    kBlackBoard_AI = 2,
-    kBlackBoard_WorldMap = 3,
-    kBlackBoard_Count = 4,
-};
-template <>
-struct gamecore::surface::EnumName<BlackBoardChannel> {
-    static constexpr const char kFullName[] = "BlackBoardChannel";
-};
-
-/// The bits of a blackboard slot's flag word.
-enum BlackBoardFlag : uint32_t {
-    kBlackBoardFlag_Loading = 0x1,
-    kBlackBoardFlag_Running = 0x2,
-    kBlackBoardFlag_Countdown = 0x4,
-};
+#include "types/BlackBoardChannel.h"
+#include "types/BlackBoardFlag.h"
 
 namespace GameCore {
 

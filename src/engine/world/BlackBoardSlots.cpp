@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/EngineCounts.h"
 #include "engine/world/AttributeReader.h"
 #include "engine/world/BlackBoard.h"
 
@@ -13,10 +14,10 @@ int ApplyBlackBoardSlots(const std::shared_ptr<Attrib::Gen::gameplay>& record, u
     std::vector<int32_t> changed;
     std::unordered_set<uint32_t> visited;
     std::shared_ptr<Attrib::Gen::gameplay> current = record;
-    while (current != nullptr) {
+    for (uint32_t depth = 0; current != nullptr && WithinEngineCap(depth, "blackboard slot records"); ++depth) {
         const std::shared_ptr<GameCore::InternalCollection>& collection = current->GetInternalCollection();
         visited.insert(attrib::RecordOf(collection).GetCollection());
-        uint32_t length = attrib::ReadLength(collection, kBlackBoardSlotsAttribute);
+        const uint32_t length = BoundedCount(attrib::ReadLength(collection, kBlackBoardSlotsAttribute), "blackboard slots");
         for (uint32_t i = 0; i < length; ++i) {
             auto slot = attrib::ReadRecord<GameCore::BlackBoardSlot>(collection, kBlackBoardSlotsAttribute, i);
             if ((Deref(slot->get_mFlags().get(), "slot flags").get_mBits() & phaseFlags) == 0) continue;

@@ -5,24 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/EnumName.h"
 #include "core/Text.h"
 #include "engine/world/Facade.h"
 #include "types/Vectors.h"
-
-/// Reasons for which the start of pursuits is blocked (bit flags).
-enum class ePursuitBlockingFlags : int32_t {
-    kPursuitBlockingFlag_InEventQueue = 0x1,
-    kPursuitBlockingFlag_InEventLobby = 0x2,
-    kPursuitBlockingFlag_InPreRace = 0x4,
-    kPursuitBlockingFlag_InPostRace = 0x8,
-    kPursuitBlockingFlag_OnEngageTrigger = 0x10,
-    kPursuitBlockingFlag_AutoDriving = 0x20,
-};
-template <>
-struct gamecore::surface::EnumName<ePursuitBlockingFlags> {
-    static constexpr const char kFullName[] = "ePursuitBlockingFlags";
-};
+#include "types/ePursuitBlockingFlags.h"
 
 namespace GameCore {
 

@@ -5,20 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/EnumName.h"
 #include "engine/world/Facade.h"
+#include "types/EffectType.h"
 #include "types/Vectors.h"
-
-enum class EffectType : int32_t {
-    ENTER_ENGAGE_TRIGGER = 0,
-    ENTER_COP_PURSUIT = 1,
-    COP_DESTROYED = 2,
-    TRAFFIC_DESTROYED = 3,
-};
-template <>
-struct gamecore::surface::EnumName<EffectType> {
-    static constexpr const char kFullName[] = "EffectType";
-};
 
 namespace GameCore {
 

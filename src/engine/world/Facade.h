@@ -8,7 +8,8 @@
 // Arguments cross as: a facade as its engine pointer (a null reference as null), text as a
 // NUL-terminated buffer (a null text is the null-reference error before the call), a
 // boolean as one byte, an enumeration as its underlying integer, numbers unchanged.
-// Results: a boolean from the low byte, text copied (null stays null), numbers unchanged.
+// Results: a boolean from the low byte of the answer, nonzero meaning true (EngineBool),
+// text copied (null stays null), numbers unchanged.
 // Engine objects are wrapped with Owned<T> (adopted, no null test) or Unowned<T>
 // (FromPointer: null gives a null reference).
 
@@ -45,7 +46,7 @@ decltype(auto) ToEngine(const T& value) {
 template <typename R, typename Slot, typename... A>
 R Forward(Slot& slot, const A&... args) {
     if constexpr (std::is_void_v<R>) slot(ToEngine(args)...);
-    else if constexpr (std::is_same_v<R, bool>) return (static_cast<uint8_t>(slot(ToEngine(args)...)) & 1u) != 0;
+    else if constexpr (std::is_same_v<R, bool>) return EngineBool(slot(ToEngine(args)...));
     else if constexpr (std::is_same_v<R, NullableString>) return FromEngineText(slot(ToEngine(args)...));
     else if constexpr (std::is_enum_v<R>) return static_cast<R>(slot(ToEngine(args)...));
     else return static_cast<R>(slot(ToEngine(args)...));

@@ -7,26 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/EnumName.h"
 #include "engine/world/Facade.h"
 #include "engine/world/IInternalBehaviorOwner.h"
 #include "engine/world/InternalCollection.h"
-
-enum class ObjType : int32_t {
-    kObjType_TrackLayout = 0,
-    kObjType_Event = 1,
-    kObjType_Trigger = 2,
-    kObjType_Marker = 3,
-    kObjType_Character = 4,
-    kObjType_Milestone = 5,
-    kObjType_Announcement = 6,
-    kObjType_PointOfInterestDefinition = 7,
-    kObjType_Count = 8,
-};
-template <>
-struct gamecore::surface::EnumName<ObjType> {
-    static constexpr const char kFullName[] = "ObjType";
-};
+#include "types/ObjType.h"
 
 namespace GameCore {
 

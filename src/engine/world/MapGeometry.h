@@ -6,17 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/EnumName.h"
 #include "engine/world/Facade.h"
-
-/// Flag bits of a curve reference.
-enum class Enum5 : uint32_t {
-    kFlag_Reversed = 0x1,
-};
-template <>
-struct gamecore::surface::EnumName<Enum5> {
-    static constexpr const char kFullName[] = "Enum5";
-};
+#include "types/Enum5.h"
 
 /// A UInt16 field: low 16 bits of the engine's answer; the value zero-extended on the way in.
 #define GC_FACADE_UINT16_FIELD(Field, GetSlot, SetSlot)                                                              \

@@ -39,7 +39,8 @@ public:
     bool IsOnSection(int32_t section) { return gamecore::Forward<bool>(gamecore::engine::GameCore__StreamingToken__IsOnSection__348, Pointer(), section); }
     /// Hands the engine a host reference to the listener object itself (not a peer). The
     /// engine gives that reference back (Release) when the token is destroyed or listened
-    /// to again; a null listener crosses as a null handle.
+    /// to again; a null listener crosses as a null handle. A token over a null pointer
+    /// makes no engine call and keeps no reference.
     void Listen(const std::shared_ptr<Streaming::ITokenListener>& listener);
 };
 

@@ -28,9 +28,9 @@ TEST_F(EventsSurfaceTest, TypesListTheirOperationsBySignature) {
         std::set<std::string> some;  // signatures that must be listed
     };
     const Case cases[] = {
-        {"GameCore.InternalOpponent", {".ctor(Int64)", "FromPointer(Int64)", "GetHeat()", "SetStatus(OpponentStatus)", "TeleportTo(UMath.Vector3,UMath.Vector3)",
+        {"GameCore.InternalOpponent", {".ctor(Int64)", "FromPointer(Int64)", "GetHeat()", "SetStatus(GameCore.OpponentStatus)", "TeleportTo(UMath.Vector3,UMath.Vector3)",
                                        "NOT_IN_GRID()", "SetRank(UInt32)", "GetOpponentName()"}},
-        {"GameCore.InternalLocalHumanOpponent", {"GetHeat()", "GetDriverSkill(DriverSkill)", "SetDriverSkill(DriverSkill,Single,Single,Int32)"}},
+        {"GameCore.InternalLocalHumanOpponent", {"GetHeat()", "GetDriverSkill(GameCore.DriverSkill)", "SetDriverSkill(GameCore.DriverSkill,Single,Single,Int32)"}},
         {"GameCore.InternalLocalArtificalOpponent", {".ctor(Int64)", "FromPointer(Int64)"}},
         {"GameCore.InternalOpponentManager", {".ctor(Int32)", "CreateLocalAI(UInt32,String)", "Reset()", "ResetNextOfflineId()"}},
         {"GameCore.XmlParser", {".ctor()", "Parse(GameCore.XmlString)", "Parse(String)", "FirstChild()", "FirstChild(String)", "NextChild(String)",
@@ -50,7 +50,7 @@ TEST_F(EventsSurfaceTest, TypesListTheirOperationsBySignature) {
         {"GameCore.BrillGC", {"LogEventEntered(Int32,Boolean)", "GetCurrentEventName()"}},
         {"GameCore.LoadingMonitor", {"IsLoading()", "HitBlock()", "EnableLoadingScreen(Boolean)"}},
         {"GameCore.Hud", {".ctor()", "EnableGadget(String,Boolean)", "EnableMinimapTrackLayout(Boolean)"}},
-        {"DriverSkill", {}},
+        {"GameCore.DriverSkill", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -60,6 +60,34 @@ TEST_F(EventsSurfaceTest, TypesListTheirOperationsBySignature) {
         if (c.some.empty()) {
             EXPECT_TRUE(listed.empty()) << "an enumeration lists no method";
         }
+    }
+}
+
+TEST_F(EventsSurfaceTest, OperationsReturningOrTakingOtherFamiliesAreListedOnTheirOwnType) {
+    struct Case {
+        const char* type;
+        const char* signature;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"GameCore.InternalEvent", "Arbitrate(Int64,GameCore.Arbitration.Packet)", 0},
+        {"GameCore.InternalManager", "StreamingMonitor()", 0},
+        {"GameCore.InternalOpponent", "GetWrappedVehicle()", 0},
+        {"GameCore.InternalLocalHumanOpponent", "GetPursuitData()", 0},
+        {"GameCore.Powerups", "FillEntrantArbitratedPacket(Interop.EntrantArbitratedPacket)", GC_METHOD_STATIC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signature);
+        const GcTypeRecord* type = module->FindType(c.type);
+        ASSERT_NE(type, nullptr);
+        const uint32_t hash = gchost::Crc32(c.signature);
+        const GcMethodRecord* found = nullptr;
+        for (uint32_t i = 0; i < type->methodCount; ++i)
+            if (type->methods[i].hash == hash) found = &type->methods[i];
+        ASSERT_NE(found, nullptr) << "no method of " << c.type << " has the hash";
+        EXPECT_STREQ(found->signature, c.signature);
+        EXPECT_EQ(found->flags, c.flags);
+        EXPECT_NE(found->entry, nullptr);
     }
 }
 

@@ -56,10 +56,10 @@ TEST_F(OpponentsTest, TheOpponentListAndTheLocalPlayersOwnOperations) {
     EXPECT_EQ(local->GetOpponentName(), NullableString("Me"));
 
     // Status bits: one bit per call, set, tested and cleared.
-    local->SetStatus(OpponentStatus::kOpponent_Loaded);
-    EXPECT_TRUE(local->IsStatus(OpponentStatus::kOpponent_Loaded));
-    local->ClearStatus(OpponentStatus::kOpponent_Loaded);
-    EXPECT_FALSE(local->IsStatus(OpponentStatus::kOpponent_Loaded));
+    local->SetStatus(GameCore::OpponentStatus::kOpponent_Loaded);
+    EXPECT_TRUE(local->IsStatus(GameCore::OpponentStatus::kOpponent_Loaded));
+    local->ClearStatus(GameCore::OpponentStatus::kOpponent_Loaded);
+    EXPECT_FALSE(local->IsStatus(GameCore::OpponentStatus::kOpponent_Loaded));
 
     // Behaviours: the channel's hash first, then the behaviour's.
     uint32_t channel = GameCore::Hash::Hash32(std::string("BEHAVIOR_GAMEPLAY_PURSUIT"));
@@ -83,10 +83,10 @@ TEST_F(OpponentsTest, TheOpponentListAndTheLocalPlayersOwnOperations) {
     auto human = std::dynamic_pointer_cast<GameCore::InternalLocalHumanOpponent>(local);
     ASSERT_NE(human, nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<GameCore::InternalLocalHumanOpponent>(remote), nullptr);
-    EXPECT_EQ(human->GetDriverSkill(DriverSkill::kDriverSkill_JumpStart), nullptr) << "no slot for an unset skill";
-    human->SetDriverSkill(DriverSkill::kDriverSkill_JumpStart, 0.75f, 2.0f, 3);
-    auto slot = human->GetDriverSkill(DriverSkill::kDriverSkill_JumpStart);
-    auto again = human->GetDriverSkill(DriverSkill::kDriverSkill_JumpStart);
+    EXPECT_EQ(human->GetDriverSkill(GameCore::DriverSkill::kDriverSkill_JumpStart), nullptr) << "no slot for an unset skill";
+    human->SetDriverSkill(GameCore::DriverSkill::kDriverSkill_JumpStart, 0.75f, 2.0f, 3);
+    auto slot = human->GetDriverSkill(GameCore::DriverSkill::kDriverSkill_JumpStart);
+    auto again = human->GetDriverSkill(GameCore::DriverSkill::kDriverSkill_JumpStart);
     ASSERT_NE(slot, nullptr);
     EXPECT_NE(slot.get(), again.get());
     EXPECT_TRUE(slot == again);
@@ -121,7 +121,7 @@ TEST_F(OpponentsTest, TheOpponentManagerCreatesDriversAndKeepsTheRegistry) {
     ASSERT_NE(ai, nullptr);
     EXPECT_STREQ(ai->FullTypeName(), "GameCore.InternalLocalArtificalOpponent");
     EXPECT_EQ(ai->GetOpponentName(), NullableString("Razor"));
-    EXPECT_TRUE(ai->IsStatus(OpponentStatus::kOpponent_Ready));
+    EXPECT_TRUE(ai->IsStatus(GameCore::OpponentStatus::kOpponent_Ready));
     EXPECT_EQ(Journal().Matching("CreateLocalAI__237")[0].arguments.substr(Journal().Matching("CreateLocalAI__237")[0].arguments.find(',') + 2),
               "4660, \"car_alpha\"");
     EXPECT_THROW(opponents->CreateLocalAI(1, std::nullopt), NullReferenceError);
@@ -135,7 +135,7 @@ TEST_F(OpponentsTest, TheOpponentManagerCreatesDriversAndKeepsTheRegistry) {
     auto registry = std::make_shared<FakeRegistry>();
     opponents->Reset(registry);
     void* handle = Gameplay().opponentManager->registry;
-    ASSERT_EQ(handle, registry.get());
+    ASSERT_NE(handle, nullptr);
     EXPECT_EQ(State().handles.Get(handle), registry);
     EXPECT_EQ(State().handles.Count(), 0u) << "a borrowed handle keeps nothing alive";
     opponents->Reset();
@@ -144,7 +144,7 @@ TEST_F(OpponentsTest, TheOpponentManagerCreatesDriversAndKeepsTheRegistry) {
     EXPECT_THROW(State().handles.Get(handle), ArgumentError) << "a stale handle is refused, never used";
 
     // Flagged drivers leave the engine; a facade still held answers neutrally.
-    ai->SetStatus(OpponentStatus::kOpponent_Disposable);
+    ai->SetStatus(GameCore::OpponentStatus::kOpponent_Disposable);
     opponents->RemoveFlaggedOpponents();
     EXPECT_EQ(ai->Id(), 0u);
     EXPECT_EQ(Gameplay().opponents.size(), 0u);
@@ -166,7 +166,6 @@ TEST_F(OpponentsTest, TheEngineEventKeepsTheModulesEventFromReadyUntilDispose) {
     first->Cleanup();
     auto* host = Gameplay().currentEvent;
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(host->event, event.get());
     EXPECT_EQ(State().handles.Get(host->event), event) << "the host may call the event through its handle";
     EXPECT_EQ(host->listeners, (std::vector<std::string>{"RouteEventResult"}));
     EXPECT_EQ(host->launches, (std::vector<int64_t>{0x1'0000'0007}));
@@ -224,7 +223,7 @@ TEST_F(OpponentsTest, TheObjectiveMonitorForwardsIncrementsWhole) {
     ASSERT_EQ(host->forwarded.size(), 1u);
     EXPECT_EQ(host->forwarded[0].personaId, 0x2'0000'0001);
     EXPECT_EQ(host->forwarded[0].eventSessionId, 0x3'0000'0002);
-    EXPECT_EQ(host->monitor, mine.get());
+    EXPECT_EQ(State().handles.Get(host->monitor), mine);
     monitor->Cleanup();
     EXPECT_EQ(host->monitor, nullptr);
 }

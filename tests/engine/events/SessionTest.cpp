@@ -161,8 +161,8 @@ TEST_F(SessionTest, TheBridgeIsFetchedAfreshAndForwardsItsArguments) {
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(a->Owned());
     Session().bridge.learnedSkills = {2};
-    EXPECT_TRUE(a->IsSkillLearned(DriverSkill::kDriverSkill_PerfectStart));
-    EXPECT_FALSE(a->IsSkillLearned(DriverSkill::kDriverSkill_JumpStart));
+    EXPECT_TRUE(a->IsSkillLearned(GameCore::DriverSkill::kDriverSkill_PerfectStart));
+    EXPECT_FALSE(a->IsSkillLearned(GameCore::DriverSkill::kDriverSkill_JumpStart));
     a->EnableGhosting(true, 12.5f);
     a->EnableGhosting(false, 0.0f);
     EXPECT_EQ(Session().bridge.ghosting, (std::vector<std::pair<bool, float>>{{true, 12.5f}, {false, 0.0f}}));

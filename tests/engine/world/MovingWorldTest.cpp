@@ -351,6 +351,25 @@ TEST_F(MovingWorldTest, StreamingCallsTheListenerThroughTheHostCallableEntriesUn
     EXPECT_EQ(Journal().Count("StreamingMonitor__RefreshToken"), 0u);
 }
 
+TEST_F(MovingWorldTest, ListeningOnANullTokenOrWithoutTheEngineKeepsNoReference) {
+    auto follower = std::make_shared<Follower>();
+    auto nullToken = std::make_shared<GameCore::StreamingToken>(Vornic::ExposeTag_InitUnowned{}, nullptr);
+    Journal().enabled = true;
+    nullToken->Listen(follower);
+    EXPECT_TRUE(Journal().entries.empty()) << "no engine call";
+    EXPECT_EQ(State().handles.Count(), 0u) << "no reference kept";
+
+    // An engine that cannot be reached never received the reference either.
+    void*& resolve = module->Record().runtimeServices[GC_SERVICE_RESOLVE];
+    void* real = resolve;
+    resolve = reinterpret_cast<void*>(+[](const char*, const char*) -> void* { return nullptr; });
+    ++g_bindingGeneration;
+    int storage = 0;
+    EXPECT_THROW(GameCore::StreamingToken::FromPointer(&storage)->Listen(follower), InvalidOperationError);
+    resolve = real;
+    EXPECT_EQ(State().handles.Count(), 0u);
+}
+
 TEST_F(MovingWorldTest, TrafficBarriersPropsAndTrackers) {
     GameCore::Traffic::SetTrafficDensity(0);
     GameCore::Traffic::SetTrafficDensity(65535);

@@ -229,6 +229,21 @@ TEST_F(ServicesTest, CinematicsAndProfiling) {
     EXPECT_THROW(GameCore::InternalProfile(std::nullopt), NullReferenceError);
 }
 
+TEST_F(ServicesTest, AConstructorRefusingANullTextMakesNoEngineCall) {
+    for (const char* type : {"GameCore.InternalProfile", "GameCore.InternalTickKeeper"}) {
+        SCOPED_TRACE(type);
+        auto make = module->Entry<void* (*)(const char*)>(type, ".ctor(String)");
+        Journal().Clear();
+        Journal().enabled = true;
+        Console().Clear();
+        EXPECT_EQ(make(nullptr), nullptr);
+        Journal().enabled = false;
+        EXPECT_TRUE(Journal().entries.empty()) << Journal().entries.front().name;  // not even the release
+        ASSERT_EQ(Console().lines.size(), 1u);
+        EXPECT_NE(Console().lines[0].find("System.NullReferenceException"), std::string::npos) << Console().lines[0];
+    }
+}
+
 TEST_F(ServicesTest, HostReachesTheWorldFacadesThroughTheSurface) {
     for (const char* type : {"BlackBoardChannel", "ObjType", "ePursuitBlockingFlags", "EffectType", "GameCore.Data.IAttributeChanged"}) {
         const GcTypeRecord* record = module->FindType(type);

@@ -1,0 +1,109 @@
+#include "scenario/ScenarioOpponents.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/Module.h"
+#include "runtime/Runtime.h"
+#include "scenario/ScenarioFields.h"
+#include "world/SessionStep.h"
+#include "world/World.h"
+
+namespace gchost {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kPersonaMin = std::numeric_limits<int64_t>::min() + 1;
+constexpr int64_t kPersonaMax = std::numeric_limits<int64_t>::max();
+
+using Wrap = void* (*)(int64_t);
+
+void* RegistryOrFail() {
+    GameplayState& gameplay = TheWorld().gameplay;
+    if (gameplay.opponentManager == nullptr || gameplay.opponentManager->registry == nullptr)
+        throw std::runtime_error("script: the module has handed no opponent registry to the engine");
+    return gameplay.opponentManager->registry;
+}
+
+void JoinHuman(const Module& module, const OpponentAction& action) {
+    GameplayState& gameplay = TheWorld().gameplay;
+    if (action.kind == OpponentKind::LocalHuman && gameplay.LocalHuman() != nullptr)
+        throw std::runtime_error("script: a second local player joins");
+    RegistryOrFail();
+    HostOpponent& driver = gameplay.AddOpponent(action.kind, action.personaId, action.name);
+    JoinRegistry(module, driver);
+}
+
+void JoinArtificial(const Module& module, const OpponentAction& action) {
+    using Add = void* (*)(void*, uint32_t, int32_t);
+    GameplayState& gameplay = TheWorld().gameplay;
+    const size_t before = gameplay.opponents.size();
+    void* added = module.Entry<Add>("GameCore.OpponentManager", "AddArtificialOpponent(UInt32,Int32)")(RegistryOrFail(), action.driver,
+                                                                                                    action.vehicleIndex);
+    if (added != nullptr && gameplay.opponents.size() > before) {
+        gameplay.Note(RosterNotice::What::Joined, *gameplay.opponents.back());
+    } else {  // no driver was made (the module traced why)
+        gameplay.roster.push_back({RosterNotice::What::Refused, OpponentKind::LocalArtificial, 0, 0, {}, TheWorld().clock.ticks});
+    }
+    module.Release(added);
+}
+
+void Leave(const Module& module, const OpponentAction& action) {
+    using Remove = void (*)(void*, uint32_t);
+    GameplayState& gameplay = TheWorld().gameplay;
+    auto it = std::find_if(gameplay.opponents.begin(), gameplay.opponents.end(),
+                           [&](const HostOpponent* o) { return o->personaId == action.personaId; });
+    if (it == gameplay.opponents.end())
+        throw std::runtime_error("script: no driver with persona " + std::to_string(action.personaId) + " is in the session to leave");
+    HostOpponent& driver = **it;
+    // The engine keeps the driver object (entrant records may still ask it), marked as gone.
+    driver.status |= 0x400u;  // disconnected
+    gameplay.opponents.erase(it);
+    module.Entry<Remove>("GameCore.OpponentManager", "RemoveById(UInt32)")(RegistryOrFail(), driver.id);
+    gameplay.Note(RosterNotice::What::Left, driver);
+}
+
+}  // namespace
+
+bool IsOpponentAction(const nlohmann::json& item) { return item.is_object() && (item.contains("join") || item.contains("leave")); }
+
+OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string& where) {
+    using namespace scenario;
+    OpponentAction action;
+    if (!item.is_object() || item.contains("join") == item.contains("leave")) Fail(where, "an action has one of \"join\" or \"leave\"");
+    if (item.contains("leave")) {
+        const Fields fields(item, where, {"frame", "leave"});
+        action.leave = true;
+        action.personaId = Integer(fields.Need("leave"), kPersonaMin, kPersonaMax, fields.Where("leave"));
+        return action;
+    }
+    const json& kind = item["join"];
+    std::optional<OpponentKind> named = kind.is_string() ? KindNamed(kind.get<std::string>()) : std::nullopt;
+    if (!named) Fail(where + ".join", "the kind of driver: localHuman, ai or remoteHuman, not " + Shown(kind));
+    action.kind = *named;
+    if (action.kind == OpponentKind::LocalArtificial) {
+        const Fields fields(item, where, {"frame", "join", "driver", "vehicleIndex"});
+        action.driver = Key(fields.Need("driver"), fields.Where("driver"));
+        if (const json* index = fields.Find("vehicleIndex"))
+            action.vehicleIndex = static_cast<int32_t>(Integer(*index, 0, INT32_MAX, fields.Where("vehicleIndex")));
+        return action;
+    }
+    const Fields fields(item, where, {"frame", "join", "personaId", "name"});
+    action.personaId = Integer(fields.Need("personaId"), kPersonaMin, kPersonaMax, fields.Where("personaId"));
+    fields.Read("name", action.name);
+    return action;
+}
+
+void RunOpponentAction(const Module& module, const OpponentAction& action) {
+    if (action.leave) Leave(module, action);
+    else if (action.kind == OpponentKind::LocalArtificial) JoinArtificial(module, action);
+    else JoinHuman(module, action);
+}
+
+}  // namespace gchost

@@ -1,0 +1,121 @@
+#include "gameplay/OpponentManager.h"
+
+#include "bus/IPersonaMessage.h"
+#include "bus/Message.h"
+#include "bus/Messenger.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "core/Trace.h"
+#include "engine/events/InternalOpponentManager.h"
+#include "engine/events/Localizer.h"
+#include "engine/world/AttributeReader.h"
+#include "engine/world/Gameplay.h"
+
+namespace GameCore {
+
+namespace {
+constexpr uint32_t kDriverNameKey = 0x25afe084;  // localisation hash of an artificial driver's name
+
+template <typename T, typename Match>
+std::shared_ptr<T> First(const OpponentManager::OpponentList& opponents, Match&& match) {
+    for (const std::shared_ptr<Opponent>& opponent : opponents)
+        if (auto typed = gamecore::As<T>(opponent); typed && match(*typed)) return typed;
+    return nullptr;
+}
+}  // namespace
+
+std::shared_ptr<OpponentManager> OpponentManager::Create(std::shared_ptr<GameCore::InternalOpponentManager> internalManager) {
+    auto manager = std::make_shared<OpponentManager>(Passkey{}, std::move(internalManager));
+    manager->InternalOpponentManager_->Reset(manager);
+    Messenger::SetReceiveFilter(manager.get(), &OpponentManager::AcceptReceived);
+    return manager;
+}
+
+OpponentManager::OpponentManager(Passkey, std::shared_ptr<GameCore::InternalOpponentManager> internalManager)
+    : InternalOpponentManager_(std::move(internalManager)) {
+    if (!InternalOpponentManager_) gamecore::Throw<gamecore::ArgumentNullError>("GameCore.OpponentManager: the engine's opponent manager is null");
+}
+
+OpponentManager::~OpponentManager() {
+    Messenger::ClearReceiveFilter(this);
+    try {
+        Dispose(false);
+    } catch (const std::exception& error) {
+        gamecore::Trace("GameCore.OpponentManager: reset at finalisation failed: {0}", gamecore::DescribeError(error));
+    }
+}
+
+std::shared_ptr<Opponent> OpponentManager::FindByPersonaId(int64_t personaId) const {
+    return First<Opponent>(Opponents_, [&](Opponent& opponent) { return opponent.get_PersonaId() == personaId; });
+}
+
+std::shared_ptr<Opponent> OpponentManager::FindById(uint32_t id) const {
+    return First<Opponent>(Opponents_, [&](Opponent& opponent) { return opponent.get_Id() == id; });
+}
+
+std::shared_ptr<Opponents::LocalHumanOpponent> OpponentManager::GetLocalHumanOpponent() const {
+    return First<Opponents::LocalHumanOpponent>(Opponents_, [](Opponents::LocalHumanOpponent&) { return true; });
+}
+
+bool OpponentManager::IsLocalPersona(int64_t personaId) const {
+    return First<Opponents::LocalOpponent>(Opponents_, [&](Opponent& opponent) { return opponent.get_PersonaId() == personaId; }) != nullptr;
+}
+
+std::shared_ptr<Opponents::LocalHumanOpponent> OpponentManager::AddLocalHumanOpponent(
+    const std::shared_ptr<GameCore::InternalLocalHumanOpponent>& player) {
+    auto opponent = std::make_shared<Opponents::LocalHumanOpponent>(player);
+    Opponents_.push_back(opponent);
+    return opponent;
+}
+
+std::shared_ptr<Opponents::RemoteHumanOpponent> OpponentManager::AddRemoteHumanOpponent(
+    const std::shared_ptr<GameCore::InternalRemoteHumanOpponent>& player) {
+    auto opponent = std::make_shared<Opponents::RemoteHumanOpponent>(player);
+    Opponents_.push_back(opponent);
+    return opponent;
+}
+
+std::shared_ptr<Opponents::LocalArtificalOpponent> OpponentManager::AddArtificialOpponent(uint32_t collectionKey, int32_t vehicleIndex) {
+    Data::Collection record(collectionKey);
+    // A record without the name key gives the engine the hash 0.
+    auto name = gamecore::attrib::ReadRecord<LocalizationHash>(record.GetInternalCollection(), kDriverNameKey);
+    const uint32_t nameHash = name->Pointer() != nullptr ? name->get_Hash() : 0;
+    const std::string vehicle = record.GetVehicle(vehicleIndex);
+    std::shared_ptr<InternalLocalArtificalOpponent> driver = InternalOpponentManager_->CreateLocalAI(nameHash, vehicle);
+    if (!driver) return nullptr;
+    auto opponent = std::make_shared<Opponents::LocalArtificalOpponent>(collectionKey, driver);
+    Opponents_.push_back(opponent);
+    return opponent;
+}
+
+void OpponentManager::RemoveById(uint32_t id) {
+    for (auto it = Opponents_.begin(); it != Opponents_.end(); ++it) {
+        if ((*it)->get_Id() == id) {
+            Opponents_.erase(it);
+            return;
+        }
+    }
+}
+
+void OpponentManager::RemoveFlaggedOpponents() { InternalOpponentManager_->RemoveFlaggedOpponents(); }
+
+void OpponentManager::Cleanup() { Opponents_.clear(); }
+
+void OpponentManager::Dispose() { Dispose(true); }
+
+void OpponentManager::Dispose(bool) {
+    if (disposed) return;
+    InternalOpponentManager_->Reset();
+    disposed = true;
+}
+
+bool OpponentManager::AcceptReceived(const void* owner, const Message& message, std::string& why) {
+    const auto* about = dynamic_cast<const Interfaces::IPersonaMessage*>(&message);
+    if (about == nullptr) return true;
+    const int64_t personaId = about->get_PersonaId();
+    if (!static_cast<const OpponentManager*>(owner)->IsLocalPersona(personaId)) return true;
+    why = gamecore::Format("a {0} about persona {1}, who plays on this machine", message.FullTypeName(), personaId);
+    return false;
+}
+
+}  // namespace GameCore

@@ -1,0 +1,88 @@
+#pragma once
+// GameCore.OpponentManager: the registry of every driver of the session. It pairs the
+// engine's opponent manager with the list of the module's opponents, in the order they
+// joined. The engine adds and removes players through it (it is handed to the engine when
+// it is made); the step that fills an event's free grid slots adds artificial drivers;
+// everything else finds opponents in it by persona id, by id or as the local player.
+//
+// Lookups take the first match in list order; nothing prevents two entries with the same
+// persona id or id. Removing an opponent leaves the entrant records that share it valid.
+//
+// While it lives, the registry is also the bus's receive filter: a message from another
+// machine about a player simulated here (a local opponent's persona id) is dropped and
+// traced with the bus's other dropped records, since another machine never acts for a
+// local player.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Object.h"
+#include "gameplay/Opponent.h"
+
+namespace GameCore {
+
+class InternalOpponentManager;
+class InternalLocalHumanOpponent;
+class InternalRemoteHumanOpponent;
+class Message;
+
+class OpponentManager : public gamecore::Object {
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+
+public:
+    GC_CLASS_NAME("GameCore.OpponentManager")
+    using OpponentList = std::vector<std::shared_ptr<Opponent>>;
+
+    /// Makes the empty registry over the engine's manager and hands it to that manager
+    /// (Reset with the registry), from which point the engine adds and removes players. A
+    /// null engine manager is the argument-null error.
+    static std::shared_ptr<OpponentManager> Create(std::shared_ptr<GameCore::InternalOpponentManager> internalManager);
+    OpponentManager(Passkey, std::shared_ptr<GameCore::InternalOpponentManager> internalManager);
+    /// Finalisation: the engine manager is reset unless the registry was disposed.
+    ~OpponentManager() override;
+
+    [[nodiscard]] std::shared_ptr<Opponent> FindByPersonaId(int64_t personaId) const;
+    [[nodiscard]] std::shared_ptr<Opponent> FindById(uint32_t id) const;
+    [[nodiscard]] std::shared_ptr<Opponents::LocalHumanOpponent> GetLocalHumanOpponent() const;
+    /// The live list (readers only).
+    [[nodiscard]] const OpponentList& get_Opponents() const { return Opponents_; }
+
+    /// Wraps the engine's local player (a new HUD with it), appends it and returns it.
+    std::shared_ptr<Opponents::LocalHumanOpponent> AddLocalHumanOpponent(const std::shared_ptr<GameCore::InternalLocalHumanOpponent>& player);
+    /// Wraps another player's engine driver, appends it and returns it.
+    std::shared_ptr<Opponents::RemoteHumanOpponent> AddRemoteHumanOpponent(const std::shared_ptr<GameCore::InternalRemoteHumanOpponent>& player);
+    /// Has the engine create an artificial driver from its record (the name key, then the
+    /// vehicle at the index), appends and returns it; null, and nothing added, when the
+    /// engine creates none. An index outside the record's vehicles is the
+    /// null-reference error.
+    std::shared_ptr<Opponents::LocalArtificalOpponent> AddArtificialOpponent(uint32_t collectionKey, int32_t vehicleIndex);
+    /// Takes the first opponent with the id out of the list; nothing else is told.
+    void RemoveById(uint32_t id);
+    /// The engine drops the opponents flagged for removal (it removes each from this
+    /// registry through RemoveById); the list is not touched here.
+    void RemoveFlaggedOpponents();
+    /// Empties the list; no opponent is cleaned up and the engine is not told.
+    void Cleanup();
+    /// Resets the engine manager once (a later call does nothing).
+    void Dispose();
+
+    /// Whether a driver simulated on this machine has the persona id.
+    [[nodiscard]] bool IsLocalPersona(int64_t personaId) const;
+
+protected:
+    void Dispose(bool disposing);
+
+private:
+    /// The bus's receive filter while this registry lives.
+    static bool AcceptReceived(const void* owner, const Message& message, std::string& why);
+
+    std::shared_ptr<GameCore::InternalOpponentManager> InternalOpponentManager_;  // the engine's; never released
+    OpponentList Opponents_;
+    bool disposed = false;
+};
+
+}  // namespace GameCore
