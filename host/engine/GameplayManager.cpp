@@ -160,7 +160,19 @@ int32_t GameCore__InternalEventRepository__Count__164(void* self) {
     return definitions.empty() ? repository->count : static_cast<int32_t>(definitions.size());
 }
 void GameCore__InternalEventRepository__RefreshEvents__165(void* self) {
-    if (auto* repository = FindRepository(self)) ++repository->refreshes;
+    auto* repository = FindRepository(self);
+    if (repository == nullptr) return;
+    ++repository->refreshes;
+    // The engine enters the definitions the module's catalogue has not seen, in filing order.
+    GameplayState& gameplay = Gameplay();
+    if (!gameplay.enterIntoCatalogue) return;
+    const std::vector<HostInstance*> definitions = gameplay.definitions;
+    for (HostInstance* definition : definitions) {
+        auto& entered = repository->entered;
+        if (std::find(entered.begin(), entered.end(), definition) != entered.end()) continue;
+        entered.push_back(definition);
+        gameplay.enterIntoCatalogue(definition);
+    }
 }
 
 // ---- gameplay manager ----

@@ -32,7 +32,10 @@ void GameCore__InternalObjectiveMonitor__Cleanup__191(void* self) {
 }
 void GameCore__InternalObjectiveMonitor__InternalAnnounceIncrement__192(void* self, int64_t personaId, int64_t eventSessionId,
                                                                         int32_t announcementId, int32_t increment) {
-    if (auto* m = Monitor(self)) m->forwarded.push_back({personaId, eventSessionId, announcementId, increment});
+    auto* m = Monitor(self);
+    if (m == nullptr) return;
+    m->forwarded.push_back({personaId, eventSessionId, announcementId, increment});
+    TheWorld().server.Announce(personaId, eventSessionId, announcementId, increment);  // the server confirms it
 }
 
 void GameCore__ObjectiveSlot__320(void*) {}  // slots stay the engine's

@@ -18,7 +18,36 @@ namespace {
 using Wrap = void* (*)(int64_t);
 using Create = void* (*)(void*, void*);
 using Call = void (*)(void*);
+using Get = void* (*)(void*);
 using Update = void (*)(void*, float);
+using AddEvent = void (*)(void*, void*);
+
+int64_t AsInt64(void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+
+/// What the engine side saw of the gameplay model: the streaming monitor, each engine-side
+/// event, the repository's refreshes and the objective monitor.
+nlohmann::json GameplayReport() {
+    const World& world = TheWorld();
+    const HostStreamingMonitor* monitor = world.moving.streaming.monitor;
+    nlohmann::json events = nlohmann::json::array();
+    for (const HostInternalEvent* event : world.gameplay.events)
+        events.push_back({{"readied", event->readiedWith != nullptr},
+                          {"registrations", event->registrations},
+                          {"unregistrations", event->unregistrations},
+                          {"launches", event->launches.size()},
+                          {"cleanups", event->cleanups},
+                          {"disposed", event->disposed}});
+    const HostObjectiveMonitor* objectives = world.gameplay.objectiveMonitor;
+    return {{"streamingMonitor",
+             {{"enabled", monitor != nullptr && monitor->enabled},
+              {"enables", monitor ? monitor->enables : 0},
+              {"disables", monitor ? monitor->disables : 0}}},
+            {"events", events},
+            {"objectives",
+             {{"readies", objectives ? objectives->readies : 0},
+              {"cleanups", objectives ? objectives->cleanups : 0},
+              {"forwarded", objectives ? objectives->forwarded.size() : 0}}}};
+}
 
 class EngineDriver final : public FrameDriver {
 public:
@@ -28,17 +57,25 @@ public:
         dump_ = context.options.dumpWorkflows;
 
         // The engine's gameplay root objects live for the whole run.
-        void* repository = TheWorld().objects.MakePermanent<HostEventRepository>();
+        repository_ = TheWorld().objects.MakePermanent<HostEventRepository>();
         void* manager = TheWorld().objects.MakePermanent<HostInternalManager>();
-        repositoryHandle_ = module_->Entry<Wrap>("GameCore.InternalEventRepository", ".ctor(Int64)")(
-            static_cast<int64_t>(reinterpret_cast<intptr_t>(repository)));
-        managerHandle_ = module_->Entry<Wrap>("GameCore.InternalManager", ".ctor(Int64)")(
-            static_cast<int64_t>(reinterpret_cast<intptr_t>(manager)));
+        repositoryHandle_ = module_->Entry<Wrap>("GameCore.InternalEventRepository", ".ctor(Int64)")(AsInt64(repository_));
+        managerHandle_ = module_->Entry<Wrap>("GameCore.InternalManager", ".ctor(Int64)")(AsInt64(manager));
         engine_ = module_->Entry<Create>(
             "GameCore.Engine", "Create(GameCore.InternalEventRepository,GameCore.InternalManager)")(repositoryHandle_,
                                                                                                   managerHandle_);
         if (engine_ == nullptr) throw std::runtime_error("GameCore.Engine.Create failed");
         update_ = module_->Entry<Update>("GameCore.Engine", "Update(Single)");
+        // A refresh of the engine's repository enters its new definitions into the module's catalogue.
+        catalogue_ = module_->Entry<Get>("GameCore.Engine", "get_EventRepository()")(engine_);
+        TheWorld().gameplay.catalogue = catalogue_;
+        auto wrap = module_->Entry<Wrap>("GameCore.InternalEventDefinition", ".ctor(Int64)");
+        auto add = module_->Entry<AddEvent>("GameCore.EventRepository", "AddEvent(GameCore.InternalEventDefinition)");
+        TheWorld().gameplay.enterIntoCatalogue = [module = module_, wrap, add, catalogue = catalogue_](HostInstance* definition) {
+            void* handle = wrap(AsInt64(definition));
+            add(catalogue, handle);
+            if (handle != nullptr) module->Release(handle);
+        };
         module_->Entry<Call>("GameCore.Engine", "Ready()")(engine_);
     }
 
@@ -53,14 +90,20 @@ public:
         if (dump_) DumpWorkflows(context);
         module_->Entry<Call>("GameCore.Engine", "Cleanup()")(engine_);
         module_->Entry<Call>("GameCore.Engine", "Shutdown()")(engine_);
-        for (void* handle : {engine_, managerHandle_, repositoryHandle_}) {
+        TheWorld().gameplay.enterIntoCatalogue = nullptr;
+        TheWorld().gameplay.catalogue = nullptr;
+        for (void* handle : {catalogue_, engine_, managerHandle_, repositoryHandle_}) {
             if (handle != nullptr) module_->Release(handle);
         }
-        engine_ = managerHandle_ = repositoryHandle_ = nullptr;
+        catalogue_ = engine_ = managerHandle_ = repositoryHandle_ = nullptr;
     }
 
     void Report(nlohmann::json& document) const override {
         document["engine"] = {{"frames", frames_}, {"simulationTime", TheWorld().clock.seconds}};
+        nlohmann::json gameplay = GameplayReport();
+        gameplay["catalogue"] = {{"refreshes", repository_ ? repository_->refreshes : 0},
+                                 {"entered", repository_ ? repository_->entered.size() : 0}};
+        document["gameplay"] = std::move(gameplay);
     }
 
 private:
@@ -76,7 +119,9 @@ private:
 
     Module* module_ = nullptr;
     bool dump_ = false;
+    HostEventRepository* repository_ = nullptr;
     void* repositoryHandle_ = nullptr;
+    void* catalogue_ = nullptr;  // the module's event catalogue
     void* managerHandle_ = nullptr;
     void* engine_ = nullptr;
     Update update_ = nullptr;

@@ -4,7 +4,10 @@
 // advances the simulation clock by the step and calls Update with it. After the last frame
 // it traces the running workflows when asked (--dump-workflows; under a heading that says
 // how many frames ran, and "none" when no workflow runs any more), then cleans up and shuts
-// the engine down.
+// the engine down. While the engine runs, a refresh of the engine's event repository enters
+// the new definitions into the module's catalogue. The --json document's "gameplay" section
+// tells what the engine side saw: the streaming monitor, each engine-side event, the
+// catalogue and the objective monitor.
 
 #include <memory>
 

@@ -353,7 +353,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             hooks.loadScenario(*options.scenarioPath, context);
         }
 
-        module = Module::Load(options.modulePath);
+        module = hooks.loadModule ? hooks.loadModule(options.modulePath) : Module::Load(options.modulePath);
         context.module = module.get();
         entryResult = module->Start({});
         started = true;

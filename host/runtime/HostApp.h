@@ -90,6 +90,9 @@ struct HostHooks {
     /// Makes the driver that creates, starts and updates the engine object, after the
     /// module has started; null when there is none.
     std::function<std::unique_ptr<FrameDriver>(HostContext& context)> makeEngineDriver;
+    /// Loads the module named by --module; unset, the file is loaded with dlopen. Tests hand
+    /// over the module linked into their own process.
+    std::function<std::unique_ptr<Module>(const std::string& path)> loadModule;
     /// The module loaded when the command line names none; empty: --module is required.
     std::string defaultModule;
 };

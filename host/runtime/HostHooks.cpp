@@ -35,8 +35,9 @@ void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
     if (!context.options.json) context.out << summary.Text() << "\n" << std::flush;
     context.AddDriver(std::make_unique<ScenarioReport>(summary.Text()));
     if (!context.options.frames) context.options.frames = summary.RunFrames();
-    // The game-server stand-in: its reply delay, reward settings and scripted notices.
-    if (summary.server) context.AddDriver(MakeGameServerDriver());
+    // The game-server stand-in always runs: it confirms the objective increments handed to it;
+    // the scenario's "server" section sets its reply delay, rewards and scripted notices.
+    context.AddDriver(MakeGameServerDriver());
     // The timed script of host actions runs before the engine object's update of its frame.
     if (summary.script) context.AddDriver(MakeScriptDriver(std::move(*summary.script)));
     context.AddDriver(MakeMovingWorldDriver());  // cars move, volumes and streaming report, once a frame

@@ -231,7 +231,6 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
         summary.vehicles = LoadScenarioVehicles(document);
         if (const json* server = top.Find("server")) {
             TheWorld().server.Configure(*server);
-            summary.server = true;
             for (const ServerNotice& notice : TheWorld().server.script) summary.lastTimedFrame = std::max(summary.lastTimedFrame, notice.frame);
         }
         if (const json* script = top.Find("script")) {

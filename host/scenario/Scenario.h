@@ -38,7 +38,6 @@ struct ScenarioSummary {
     size_t vehicles = 0;     // cars of the moving world
     std::optional<int64_t> frames;  // the run length the scenario sets
     int64_t lastTimedFrame = -1;    // the last frame of a scripted action or server notice
-    bool server = false;            // the scenario configures the game-server stand-in
     std::optional<std::vector<ScriptAction>> script;  // the timed script of host actions
     /// The frames a run of the scenario lasts: its own count; else up to the frame after its
     /// last timed action, and at least kDefaultScenarioFrames.

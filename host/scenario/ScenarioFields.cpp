@@ -146,7 +146,7 @@ void Triple(const Json& value, const std::string& where, float out[3]) {
     for (size_t i = 0; i < 3; ++i) out[i] = Single(value[i], Item(where, i));
 }
 
-Fields::Fields(const Json& value, std::string where, std::initializer_list<std::string_view> known)
+Fields::Fields(const Json& value, std::string where, const std::vector<std::string_view>& known)
     : value_(value), where_(std::move(where)) {
     if (!value.is_object()) Fail(where_.empty() ? std::string("the scenario") : where_, "expected an object, not " + Shown(value));
     for (const auto& [key, _] : value.items()) {

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -56,7 +56,7 @@ T IntegerOf(const Json& value, const std::string& where) {
 class Fields {
 public:
     /// Fails when the value is no object or holds a key that is not known.
-    Fields(const Json& value, std::string where, std::initializer_list<std::string_view> known);
+    Fields(const Json& value, std::string where, const std::vector<std::string_view>& known);
 
     /// The field, or null when it is absent.
     [[nodiscard]] const Json* Find(std::string_view name) const;

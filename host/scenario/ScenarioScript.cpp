@@ -1,8 +1,13 @@
 #include "scenario/ScenarioScript.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,8 +21,57 @@ namespace gchost {
 
 namespace {
 
+/// The engine calls an action can make: the key naming the call, and each verb with the
+/// values it needs.
+struct EngineCall {
+    const char* name;
+    ActionKind kind;
+    std::vector<std::pair<std::string_view, std::vector<std::string_view>>> verbs;
+};
+
+const std::vector<EngineCall>& EngineCalls() {
+    static const std::vector<EngineCall> calls = {
+        {"event", ActionKind::Event,
+         {{"create", {"eventKey", "eventSessionId", "connection"}}, {"run", {}}, {"dispose", {}}, {"addLaps", {"laps"}},
+          {"paused", {}}, {"abort", {}}, {"setFinishReason", {"persona", "reason"}}}},
+        {"catalogue", ActionKind::Catalogue, {{"refresh", {}}, {"activate", {"eventId"}}, {"deactivate", {"eventId"}}}},
+        {"objective", ActionKind::Objective, {{"announce", {"persona", "announcementId", "amount"}}}},
+    };
+    return calls;
+}
+
+/// An engine call: the verb, then exactly the values it needs.
+ScriptAction ReadEngineCall(const nlohmann::json& item, const std::string& where, const EngineCall& call) {
+    using namespace scenario;
+    ScriptAction action;
+    action.kind = call.kind;
+    const std::string at = where + "." + call.name;
+    action.verb = Text(item[call.name], at);
+    auto verb = std::find_if(call.verbs.begin(), call.verbs.end(), [&](const auto& v) { return v.first == action.verb; });
+    if (verb == call.verbs.end()) {
+        std::string verbs;
+        for (const auto& v : call.verbs) verbs += (verbs.empty() ? "" : ", ") + std::string(v.first);
+        Fail(at, "unknown verb " + Shown(item[call.name]) + " (" + verbs + ")");
+    }
+    std::vector<std::string_view> known = {"frame", call.name};
+    known.insert(known.end(), verb->second.begin(), verb->second.end());
+    const Fields fields(item, where, known);
+    action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
+    for (std::string_view name : verb->second) {
+        const nlohmann::json& value = fields.Need(name);
+        const std::string place = fields.Where(name);
+        if (name == "eventKey" || name == "eventId" || name == "announcementId") action.key = Key(value, place);
+        else if (name == "eventSessionId") action.eventSessionId = IntegerOf<int64_t>(value, place);
+        else if (name == "persona") action.persona = IntegerOf<int64_t>(value, place);
+        else if (name == "connection") action.connection = IntegerOf<int32_t>(value, place);
+        else action.amount = IntegerOf<int32_t>(value, place);  // laps, reason, amount
+    }
+    return action;
+}
+
 ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     using namespace scenario;
+    if (!item.is_object()) Fail(where, "expected an object, not " + Shown(item));
     ScriptAction action;
     if (IsOpponentAction(item)) {
         action.opponent = ReadOpponentAction(item, where);
@@ -26,11 +80,20 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
         action.frame = Integer(*frame, 0, INT64_MAX, where + ".frame");
         return action;
     }
+    const EngineCall* call = nullptr;
+    for (const EngineCall& candidate : EngineCalls()) {
+        if (!item.contains(candidate.name)) continue;
+        if (call != nullptr || item.contains("post") || item.contains("synchronize")) Fail(where, "an action does one thing");
+        call = &candidate;
+    }
+    if (call != nullptr) return ReadEngineCall(item, where, *call);
+
     const Fields fields(item, where, {"frame", "post", "synchronize", "persona", "respawnPoint", "port"});
     action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
     const bool post = fields.Find("post") != nullptr;
     action.synchronize = fields.Find("synchronize") != nullptr;
-    if (post == action.synchronize) Fail(where, "an action has one of \"post\" or \"synchronize\"");
+    if (post == action.synchronize)
+        Fail(where, "an action has one of \"post\", \"synchronize\", \"event\", \"catalogue\", \"objective\", \"join\" or \"leave\"");
     const char* verb = post ? "post" : "synchronize";
     action.message = Text(fields.Need(verb), fields.Where(verb));
     if (action.message.empty()) Fail(fields.Where(verb), "the message is named by its full class name");
@@ -49,42 +112,116 @@ public:
     explicit ScriptDriver(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
 
     void Frame(HostContext& context, int64_t frame, double) override {
-        for (const ScriptAction& action : actions_)
-            if (action.frame == frame) Run(context, action);
-    }
-
-    void Report(nlohmann::json& document) const override { document["script"] = {{"actionsRun", run_}}; }
-
-private:
-    void Run(HostContext& context, const ScriptAction& action) {
         Module* module = context.module;
         if (module == nullptr) throw std::runtime_error("the script needs the module");
-        ++run_;
-        if (action.opponent) {
-            RunOpponentAction(*module, *action.opponent);
-            return;
+        for (const ScriptAction& action : actions_) {
+            if (action.frame != frame) continue;
+            ++run_;
+            if (action.opponent) {
+                RunOpponentAction(*module, *action.opponent);
+                continue;
+            }
+            switch (action.kind) {
+                case ActionKind::Message: SendMessage(*module, action); break;
+                case ActionKind::Event: CallEvent(*module, action); break;
+                case ActionKind::Catalogue: CallCatalogue(*module, action); break;
+                case ActionKind::Objective: CallObjectiveMonitor(*module, action); break;
+            }
         }
+    }
+
+    void End(HostContext& context) override {
+        // The host's reference to an event it created and never disposed goes back.
+        if (context.module != nullptr && event_ != nullptr) context.module->Release(event_);
+        event_ = nullptr;
+    }
+
+    void Report(nlohmann::json& document) const override {
+        document["script"] = {{"actionsRun", run_}, {"eventsCreated", created_}, {"eventsRefused", refused_}};
+    }
+
+private:
+    void SendMessage(Module& module, const ScriptAction& action) {
         void* message = nullptr;
         switch (action.arguments.size()) {
             case 0:
-                message = module->Entry<void* (*)()>(action.message, ".ctor()")();
+                message = module.Entry<void* (*)()>(action.message, ".ctor()")();
                 break;
             case 1:
-                message = module->Entry<void* (*)(int64_t)>(action.message, ".ctor(Int64)")(action.arguments[0]);
+                message = module.Entry<void* (*)(int64_t)>(action.message, ".ctor(Int64)")(action.arguments[0]);
                 break;
             default:
-                message = module->Entry<void* (*)(int64_t, int64_t)>(action.message, ".ctor(Int64,Int64)")(action.arguments[0],
-                                                                                                        action.arguments[1]);
+                message = module.Entry<void* (*)(int64_t, int64_t)>(action.message, ".ctor(Int64,Int64)")(action.arguments[0],
+                                                                                                       action.arguments[1]);
         }
         if (message == nullptr) throw std::runtime_error("the module made no " + action.message);
         const uint32_t port = action.port.value_or(TheWorld().gameplayPort);
         const char* operation = action.synchronize ? "Synchronize(UInt32)" : "Post(UInt32)";
-        module->Entry<void (*)(void*, uint32_t)>("GameCore.Message", operation)(message, port);
-        module->Release(message);
+        module.Entry<void (*)(void*, uint32_t)>("GameCore.Message", operation)(message, port);
+        module.Release(message);
+    }
+
+    /// The module's event that the engine-side event holds (given by Ready, taken back by
+    /// Dispose); null when no engine-side event holds one.
+    static void* HeldEvent() {
+        for (const HostInternalEvent* event : TheWorld().gameplay.events)
+            if (event->event != nullptr) return event->event;
+        return nullptr;
+    }
+
+    /// Creating an event stands in for the game flow's run-event step: the host keeps the
+    /// event as that step would. Every other call is made on the event the engine-side event
+    /// holds, as the engine makes its calls; without one the action does nothing.
+    void CallEvent(Module& module, const ScriptAction& action) {
+        using Call = void (*)(void*);
+        if (action.verb == "create") {
+            if (event_ != nullptr) module.Release(event_);
+            event_ = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
+                action.eventSessionId, action.key, action.connection);
+            ++(event_ != nullptr ? created_ : refused_);
+            return;
+        }
+        void* event = HeldEvent();
+        if (event == nullptr) return;
+        if (action.verb == "run") module.Entry<Call>("GameCore.Event", "Run()")(event);
+        else if (action.verb == "paused") module.Entry<Call>("GameCore.Event", "OnPaused()")(event);
+        else if (action.verb == "abort") module.Entry<Call>("GameCore.Event", "Abort()")(event);
+        else if (action.verb == "addLaps") module.Entry<void (*)(void*, int32_t)>("GameCore.Event", "AddLaps(Int32)")(event, action.amount);
+        else if (action.verb == "setFinishReason")
+            module.Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", "SetFinishReason(Int64,GameCore.FinishReason)")(
+                event, action.persona, action.amount);
+        else if (action.verb == "dispose") {
+            module.Entry<Call>("GameCore.Event", "Dispose()")(event);
+            if (event_ != nullptr) module.Release(event_);
+            event_ = nullptr;
+        }
+    }
+
+    void CallCatalogue(Module& module, const ScriptAction& action) {
+        void* catalogue = TheWorld().gameplay.catalogue;
+        if (catalogue == nullptr) return;
+        if (action.verb == "refresh") {
+            module.Entry<void (*)(void*)>("GameCore.EventRepository", "RefreshEvents()")(catalogue);
+            return;
+        }
+        void* definition =
+            module.Entry<void* (*)(void*, uint32_t)>("GameCore.EventRepository", "FindByEventId(UInt32)")(catalogue, action.key);
+        if (definition == nullptr) return;
+        module.Entry<void (*)(void*)>("GameCore.EventDefinition", action.verb == "activate" ? "Activate()" : "Deactivate()")(definition);
+        module.Release(definition);
+    }
+
+    void CallObjectiveMonitor(Module& module, const ScriptAction& action) {
+        const HostObjectiveMonitor* monitor = TheWorld().gameplay.objectiveMonitor;
+        if (monitor == nullptr || monitor->monitor == nullptr) return;
+        module.Entry<void (*)(void*, int64_t, uint32_t, int32_t)>("GameCore.ObjectiveMonitor", "AnnounceIncrement(Int64,UInt32,Int32)")(
+            monitor->monitor, action.persona, action.key, action.amount);
     }
 
     std::vector<ScriptAction> actions_;
     int64_t run_ = 0;
+    void* event_ = nullptr;  // the host's reference to the event it created
+    int64_t created_ = 0, refused_ = 0;
 };
 
 }  // namespace

@@ -1,17 +1,24 @@
 #pragma once
 // A scenario's timed script of host actions: on a given frame, before the engine object's
 // update, the host builds a gameplay message through the module's exposed types and posts it
-// on this machine or synchronises it to the other players, or has a driver join or leave.
+// on this machine or synchronises it to the other players, has a driver join or leave
+// (scenario/ScenarioOpponents.h), or makes one of the engine's calls into the module: on the
+// running event, the event catalogue or the objective monitor.
 //
 //   "script": [
 //     { "frame": 30, "post": "GameCore.Messages.OnEnterWorld" },
 //     { "frame": 40, "synchronize": "GameCore.Messages.OnPursuitBusted", "persona": 7 },
-//     { "frame": 50, "synchronize": "GameCore.Messages.OnRespawn", "persona": 7, "respawnPoint": 9, "port": 1 }
+//     { "frame": 50, "synchronize": "GameCore.Messages.OnRespawn", "persona": 7, "respawnPoint": 9, "port": 1 },
+//     { "frame": 2, "event": "create", "eventKey": "events.meeting", "eventSessionId": 77, "connection": 1 },
+//     { "frame": 3, "event": "run" },
+//     { "frame": 90, "event": "dispose" },
+//     { "frame": 1, "catalogue": "refresh" },
+//     { "frame": 4, "objective": "announce", "persona": 7, "announcementId": "announcements.laps", "amount": 1 }
 //   ]
 //
 // A message is made with ".ctor()", ".ctor(Int64)" (persona) or ".ctor(Int64,Int64)" (persona
-// and respawn point); the port defaults to the gameplay port. An action may instead have a
-// driver join or leave the session (scenario/ScenarioOpponents.h).
+// and respawn point); the port defaults to the gameplay port. docs/scenarios.md lists every
+// verb and its values.
 
 #include <cstdint>
 #include <memory>
@@ -26,13 +33,27 @@
 
 namespace gchost {
 
+/// What an action does: build and send a gameplay message, or make one of the engine's
+/// calls into the module (on the running event, the event catalogue or the objective
+/// monitor).
+enum class ActionKind { Message, Event, Catalogue, Objective };
+
 struct ScriptAction {
     int64_t frame = 0;
-    std::optional<OpponentAction> opponent;  // a driver joins or leaves; else a message
+    std::optional<OpponentAction> opponent;  // a driver joins or leaves; else the kind says
+    ActionKind kind = ActionKind::Message;
+    // A message.
     bool synchronize = false;  // else posted on this machine
     std::string message;       // the message class's full name
     std::vector<int64_t> arguments;
     std::optional<uint32_t> port;
+    // An engine call: the verb and its values.
+    std::string verb;
+    uint32_t key = 0;  // event key, event id or announcement id
+    int64_t eventSessionId = 0;
+    int32_t connection = 0;
+    int64_t persona = 0;
+    int32_t amount = 0;  // laps, finish reason or increment
 };
 
 /// Reads the "script" section; a malformed action is a ScenarioError naming its place.

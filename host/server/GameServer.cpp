@@ -246,9 +246,30 @@ bool GameServer::Arbitrate(int64_t eventSessionId, void* record) {
     return copy && Receive(eventSessionId, *copy);
 }
 
+void GameServer::Announce(int64_t personaId, int64_t eventSessionId, int32_t announcementId, int32_t increment) {
+    ServerNotice notice;
+    notice.root = "AnnounceIncrement";
+    notice.eventSessionId = eventSessionId;
+    notice.announcementId = announcementId;
+    notice.increment = increment;
+    notice.personaId = personaId;
+    confirmations_.push_back({notice, replyAfterFrames});
+}
+
 void GameServer::Frame(int64_t frame) {
     for (const ServerNotice& notice : script)
         if (notice.frame == frame) Send({notice.root, notice.eventSessionId, frame, BuildNotice(notice)});
+    std::vector<ServerNotice> confirmed;
+    for (auto it = confirmations_.begin(); it != confirmations_.end();) {
+        if (it->framesLeft <= 0) {
+            confirmed.push_back(it->notice);
+            it = confirmations_.erase(it);
+        } else {
+            --it->framesLeft;
+            ++it;
+        }
+    }
+    for (const ServerNotice& notice : confirmed) Send({notice.root, notice.eventSessionId, frame, BuildNotice(notice)});
     std::vector<Pending> due;
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->framesLeft <= 0) {

@@ -72,6 +72,7 @@ struct ServerDocument {
     int64_t eventSessionId = 0;
     int64_t frame = 0;
     std::string xml;
+    bool delivered = false;  // handed to an entry of the module
 };
 
 class GameServer {
@@ -79,9 +80,9 @@ public:
     int64_t replyAfterFrames = 30;
     ServerRewards rewards;
     std::vector<ServerNotice> script;
-    /// Hands a document to the module (its verdict or notice entry); unset, the documents
-    /// are only kept in `sent`.
-    std::function<void(const ServerDocument&)> deliver;
+    /// Hands a document to the module (its notice entries); unset, the documents are only
+    /// kept in `sent`.
+    std::function<void(ServerDocument&)> deliver;
     std::vector<ServerDocument> sent;
 
     /// Reads the scenario's "server" section; bad content is a ScenarioError.
@@ -91,6 +92,9 @@ public:
     bool Receive(int64_t eventSessionId, const RecordData& record);
     /// Copies the record at the address and receives it; false for a null or unknown one.
     bool Arbitrate(int64_t eventSessionId, void* record);
+    /// An increment the engine handed over for the server: confirmed with an
+    /// "AnnounceIncrement" document after the reply delay.
+    void Announce(int64_t personaId, int64_t eventSessionId, int32_t announcementId, int32_t increment);
     /// Once per frame: sends the verdicts that are due and the notices of this frame.
     void Frame(int64_t frame);
 
@@ -111,6 +115,11 @@ private:
     };
     void Send(ServerDocument document);
     std::vector<Pending> pending_;
+    struct PendingNotice {
+        ServerNotice notice;
+        int64_t framesLeft = 0;
+    };
+    std::vector<PendingNotice> confirmations_;
 };
 
 /// The verdict as the host reads it back with pugixml (prefixes ignored).

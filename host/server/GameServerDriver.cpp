@@ -1,20 +1,54 @@
 #include "server/GameServerDriver.h"
 
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/Module.h"
 #include "world/World.h"
 
 namespace gchost {
 
 namespace {
 
+/// Hands a notice to the module's entry that takes it, as the engine does: an objective
+/// announcement to the objective monitor the engine holds, a time-out notice to the event
+/// each engine-side event holds. Verdicts are kept only. Whether it reached an entry is noted.
+void Deliver(Module& module, ServerDocument& document) {
+    using Take = void (*)(void*, void*);
+    const GameplayState& gameplay = TheWorld().gameplay;
+    std::vector<std::pair<void*, Take>> receivers;
+    if (document.root == "AnnounceIncrement") {
+        if (gameplay.objectiveMonitor != nullptr && gameplay.objectiveMonitor->monitor != nullptr)
+            receivers.emplace_back(gameplay.objectiveMonitor->monitor,
+                                   module.Entry<Take>("GameCore.ObjectiveMonitor", "OnAnnounceIncrement(GameCore.XmlString)"));
+    } else if (document.root == "EventTimingOut" || document.root == "EventTimedOut") {
+        const std::string signature = "On" + document.root + "(GameCore.XmlString)";
+        for (const HostInternalEvent* event : gameplay.events)
+            if (event->event != nullptr) receivers.emplace_back(event->event, module.Entry<Take>("GameCore.Event", signature));
+    }
+    if (receivers.empty()) return;
+    void* text = module.Entry<void* (*)(const char*)>("GameCore.XmlString", ".ctor(String)")(document.xml.c_str());
+    for (const auto& [receiver, take] : receivers) take(receiver, text);
+    if (text != nullptr) module.Release(text);
+    document.delivered = true;
+}
+
 class GameServerDriver final : public FrameDriver {
 public:
+    void Begin(HostContext& context) override {
+        Module* module = context.module;
+        if (module == nullptr) return;
+        TheWorld().server.deliver = [module](ServerDocument& document) { Deliver(*module, document); };
+    }
+
     void Frame(HostContext&, int64_t frame, double) override { TheWorld().server.Frame(frame); }
 
     void End(HostContext& context) override {
+        TheWorld().server.deliver = nullptr;  // the module may be gone after the run
         if (context.options.json) return;
         for (const PacketResponse& response : TheWorld().packets.responses) {
             context.out << "Packet handed over to " << response.callbackClass << ":\n";
@@ -32,7 +66,11 @@ public:
                                {"packet", response.packet ? ToJson(*response.packet) : nlohmann::json()}});
         auto& server = document["server"] = nlohmann::json::array();
         for (const ServerDocument& sent : TheWorld().server.sent)
-            server.push_back({{"root", sent.root}, {"eventSessionId", sent.eventSessionId}, {"frame", sent.frame}, {"xml", sent.xml}});
+            server.push_back({{"root", sent.root},
+                             {"eventSessionId", sent.eventSessionId},
+                             {"frame", sent.frame},
+                             {"delivered", sent.delivered},
+                             {"xml", sent.xml}});
     }
 };
 

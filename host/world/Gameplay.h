@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -56,6 +57,7 @@ struct HostEventRepository final : HostObject {
     GCHOST_OBJECT_KIND("GameCore.InternalEventRepository")
     int32_t count = 0;      // answered by Count as long as no definition is filed
     int refreshes = 0;
+    std::vector<HostInstance*> entered;  // definitions handed to the module's catalogue, in order
 };
 
 struct HostEventDefinitionIterator final : HostObject {
@@ -179,6 +181,11 @@ const char* KindName(OpponentKind kind);
 std::optional<OpponentKind> KindNamed(std::string_view word);
 
 struct GameplayState {
+    /// Enters a definition into the module's event catalogue; set while the engine object
+    /// runs. A refresh of the repository enters every definition not entered before.
+    std::function<void(HostInstance* definition)> enterIntoCatalogue;
+    void* catalogue = nullptr;  // the module's event catalogue (a host reference) while the engine runs
+
     HostOpponentManager* opponentManager = nullptr;  // made on first use, for the run
     HostIconManager* iconManager = nullptr;
     HostObjectiveMonitor* objectiveMonitor = nullptr;

@@ -60,6 +60,20 @@ public:
     using Entry = DelegateEntry<Args...>;
 
     Delegate() = default;
+    Delegate(const Delegate&) = default;
+    Delegate(Delegate&&) noexcept = default;
+    Delegate& operator=(Delegate&&) noexcept = default;
+    Delegate& operator=(const Delegate& other) {
+        if (!many_ && !other.many_ && !single_.keep && !other.single_.keep) {
+            single_.target = other.single_.target;  // one entry by address, or none: no count to keep
+            single_.method = other.single_.method;
+            single_.invoke = other.single_.invoke;
+        } else if (this != &other) {
+            single_ = other.single_;
+            many_ = other.many_;
+        }
+        return *this;
+    }
 
     /// An entry calling `Method` on `target` (virtual calls reach the most-derived
     /// override); the entry keeps the target alive.
@@ -93,7 +107,7 @@ public:
         return value;
     }
 
-    [[nodiscard]] bool IsNull() const { return Count() == 0; }
+    [[nodiscard]] bool IsNull() const { return !many_ && single_.invoke == nullptr; }  // a list has two or more
     explicit operator bool() const { return !IsNull(); }
     [[nodiscard]] size_t Count() const { return many_ ? many_->size() : (single_.invoke ? 1 : 0); }
     /// Entry i, in order of addition.
@@ -261,17 +275,18 @@ public:
     /// Calls, in order of addition, the entries present when the raise began (see the top
     /// of this file for entries removed meanwhile). An error ends the raise.
     void Raise(Args... args) {
-        const size_t count = slots_.size();
-        if (count == 0) return;
-        RaiseScope scope(*this);
-        const uint32_t began = clock_;
-        for (size_t i = 0; i < count; ++i) {
-            const Slot& slot = slots_[i];
-            if (slot.removedAt != 0 && (policy_ == RemovedDuringRaise::Skipped || slot.removedAt <= began)) continue;
-            Object* target = slot.entry.target;
-            auto* invoke = slot.entry.invoke;
-            invoke(target, args...);
-        }
+        Walk([&](Object* target, const void*, auto* invoke) { invoke(target, args...); });
+    }
+    /// The same raise for a list whose entries call `Method` on targets of class C (a list
+    /// of one kind of subscriber): the method is called directly, any other entry as usual.
+    template <auto Method, typename C>
+    void RaiseEach(Args... args) {
+        Walk([&](Object* target, const void* method, auto* invoke) {
+            if (method == &detail::MethodId<Method>::id) [[likely]]
+                (static_cast<C*>(target)->*Method)(args...);
+            else
+                invoke(target, args...);
+        });
     }
 
 private:
@@ -287,6 +302,21 @@ private:
             if (--list.raising_ == 0 && list.removed_ != 0) list.Compact();
         }
     };
+
+    /// The walk of a raise: `call` (target, method, invoke) for each entry to be called, in
+    /// order. The entry is read before the call, which may change the list.
+    template <typename Call>
+    void Walk(Call&& call) {
+        const size_t count = slots_.size();
+        if (count == 0) return;
+        RaiseScope scope(*this);
+        const uint32_t began = clock_;
+        for (size_t i = 0; i < count; ++i) {
+            const Slot& slot = slots_[i];
+            if (slot.removedAt != 0 && (policy_ == RemovedDuringRaise::Skipped || slot.removedAt <= began)) continue;
+            call(slot.entry.target, slot.entry.method, slot.entry.invoke);
+        }
+    }
 
     /// Removes slot i at once, or marks it while a raise runs.
     void Take(size_t i) {

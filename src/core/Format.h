@@ -50,6 +50,12 @@ public:
     template <typename T>
         requires std::is_base_of_v<Object, T>
     FormatArg(const std::shared_ptr<T>& object) : FormatArg(static_cast<const Object*>(object.get())) {}
+    /// Another kind of shared reference to an object (one whose get() gives the object).
+    template <typename P>
+        requires requires(const P& pointer) {
+            { pointer.get() } -> std::convertible_to<const Object*>;
+        }
+    FormatArg(const P& pointer) : FormatArg(static_cast<const Object*>(pointer.get())) {}
 
     /// Appends the argument formatted with the given specifier (may be empty).
     void AppendTo(std::string& out, std::string_view specifier) const;

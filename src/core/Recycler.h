@@ -1,9 +1,10 @@
 #pragma once
-// Reuse of the module's most frequent objects (execution contexts, bookmarks). Make hands out
-// a std::shared_ptr to an object taken from a free list; when the last reference goes, the
-// object is reset with its Recycle() (which lets go of every reference it holds and keeps its
-// vectors' capacity) and listed again. The shared_ptr control blocks come from a free list of
-// their own. So a workflow that runs in a steady state allocates nothing.
+// Reuse of the module's most frequent shared objects (bookmarks; execution contexts count
+// their own references and keep a free list of their own). Make hands out a std::shared_ptr
+// to an object taken from a free list; when the last reference goes, the object is reset with
+// its Recycle() (which lets go of every reference it holds and keeps its vectors' capacity)
+// and listed again. The shared_ptr control blocks come from a free list of their own. So a
+// workflow that runs in a steady state allocates nothing.
 //
 // The free lists are memory, not module state: they live as long as the process, outlive
 // every module state (an object may be released after its module state has gone) and are

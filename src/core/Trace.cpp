@@ -163,6 +163,57 @@ bool WriteSimple(GcPrintWCharArrayFn print, const TraceFormat& format, const For
 }
 }  // namespace
 
+namespace {
+/// Makes the line of a simple format whose placeholders all name the one argument, of text
+/// `text`, into `kept`; false (and `kept` empty) when the format is not of that kind.
+bool MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) {
+    kept.chars.clear();
+    if (!format.Simple()) return false;
+    for (size_t i = 0; i < format.PartCount(); ++i) {
+        const TraceFormat::Part& part = format.PartAt(i);
+        if (part.arg > 0) {
+            kept.chars.clear();
+            return false;
+        }
+        const std::string_view piece = part.arg < 0 ? format.Text().substr(part.start, part.length) : text;
+        const size_t at = kept.chars.size();
+        kept.chars.resize(at + piece.size());
+        Widen(piece.data(), piece.size(), kept.chars.data() + at);
+    }
+    return true;
+}
+
+/// The first line of an object with a format (or a line that cannot be kept): the line is
+/// kept when it can be, and written.
+[[gnu::noinline]] void TraceFirstKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
+    if (HostGone() || Console() == nullptr) return;  // nothing is formatted without a console
+    // An object whose text is not kept (it may change) keeps no line either.
+    kept.format = nullptr;
+    try {
+        const std::string_view text = object.KeptText();
+        if (!text.empty() && MakeKept(format, text, kept)) {
+            kept.format = format.Text().data();
+            TraceKept(format, object, kept);
+            return;
+        }
+    } catch (...) {
+        kept.chars.clear();
+    }
+    const FormatArg arg(&object);
+    TraceArgs(format, &arg, 1);
+}
+}  // namespace
+
+void TraceKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
+    if (kept.format != format.Text().data()) return TraceFirstKept(format, object, kept);
+    if (HostGone()) return;
+    GcPrintWCharArrayFn print = Console();
+    if (print == nullptr) return;
+    const uint16_t lineFeed = u'\n';
+    Print(print, kept.chars.data(), kept.chars.size());
+    Print(print, &lineFeed, 1);
+}
+
 void TraceArgs(const TraceFormat& format, const FormatArg* args, size_t count) noexcept {
     if (HostGone()) return;
     GcPrintWCharArrayFn print = Console();

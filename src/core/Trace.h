@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "core/Format.h"
 
@@ -98,6 +99,18 @@ void Trace(const S& format, const Args&... args) noexcept {
         TraceArgs(std::string_view(format), list, sizeof...(Args));
     }
 }
+
+/// A line that one object writes again and again (a workflow element's "executing" and
+/// "closing" lines), kept in the console's characters once it has been made.
+struct KeptLine {
+    const char* format = nullptr;  // the format it was made from, while it is kept
+    std::vector<uint16_t> chars;
+};
+
+/// Writes the line of `format` with `object` as its one argument. When the format is made
+/// only of text and "{n}" placeholders and the object keeps its text, the line is made once
+/// into `kept` and written from there afterwards; otherwise it is formatted as by Trace.
+void TraceKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept;
 
 /// True the first time a site (any address that names it) asks in the present module
 /// state, false afterwards.

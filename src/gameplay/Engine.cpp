@@ -9,7 +9,10 @@
 #include "engine/events/InternalEventRepository.h"
 #include "engine/events/InternalManager.h"
 #include "engine/world/Simulation.h"
+#include "gameplay/EventRepository.h"
 #include "gameplay/Manager.h"
+#include "gameplay/OpponentManager.h"
+#include "gameplay/PointOfInterest.h"
 #include "workflow/Sequence.h"
 #include "workflow/SimulationTick.h"
 #include "workflow/Timer.h"
@@ -33,10 +36,14 @@ void Step(const char* name, F&& body) noexcept {
 }  // namespace
 
 Engine::Engine(std::shared_ptr<GameCore::InternalEventRepository> repository,
-               std::shared_ptr<GameCore::InternalManager> manager)
-    : Manager_(std::make_shared<GameCore::Manager>(std::move(manager))), Repository(std::move(repository)) {
-    if (!Repository) gamecore::Throw<gamecore::ArgumentNullError>("the engine-side event repository is null");
+               std::shared_ptr<GameCore::InternalManager> manager) {
+    if (!repository) gamecore::Throw<gamecore::ArgumentNullError>("the engine-side event repository is null");
+    Manager_ = std::make_shared<GameCore::Manager>(std::move(manager));
+    Repository = std::make_shared<GameCore::EventRepository>(std::move(repository), Manager_);
 }
+
+const std::shared_ptr<GameCore::OpponentManager>& Engine::get_OpponentManager() const { return Manager_->get_OpponentManager(); }
+const std::shared_ptr<GameCore::PoiManager>& Engine::get_PoiManager() const { return Manager_->get_PoiManager(); }
 
 std::shared_ptr<Engine> Engine::Create(std::shared_ptr<GameCore::InternalEventRepository> repository,
                                        std::shared_ptr<GameCore::InternalManager> manager) {

@@ -11,9 +11,12 @@
 
 namespace GameCore {
 
+class EventRepository;
 class InternalEventRepository;
 class InternalManager;
 class Manager;
+class OpponentManager;
+class PoiManager;
 namespace Workflow {
 class WorkflowInstance;
 }
@@ -43,14 +46,17 @@ public:
     void DumpWorkflows();
 
     [[nodiscard]] const std::shared_ptr<GameCore::Manager>& get_Manager() const { return Manager_; }
-    [[nodiscard]] const std::shared_ptr<GameCore::InternalEventRepository>& get_InternalEventRepository() const {
-        return Repository;
-    }
+    /// The manager's opponent registry.
+    [[nodiscard]] const std::shared_ptr<GameCore::OpponentManager>& get_OpponentManager() const;
+    /// The catalogue of event definitions, made with the engine.
+    [[nodiscard]] const std::shared_ptr<GameCore::EventRepository>& get_EventRepository() const { return Repository; }
+    /// The manager's points-of-interest manager.
+    [[nodiscard]] const std::shared_ptr<GameCore::PoiManager>& get_PoiManager() const;
     [[nodiscard]] const std::shared_ptr<Workflow::WorkflowInstance>& get_GameFlow() const { return GameFlow; }
 
 private:
     std::shared_ptr<GameCore::Manager> Manager_;
-    std::shared_ptr<GameCore::InternalEventRepository> Repository;  // the host's; never released
+    std::shared_ptr<GameCore::EventRepository> Repository;  // over the host's repository
     std::shared_ptr<Workflow::WorkflowInstance> GameFlow;
 };
 

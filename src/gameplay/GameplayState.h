@@ -1,14 +1,21 @@
 #pragma once
-// The gameplay share of the module state: the engine singleton and the builder of the game
-// flow's root.
+// The gameplay share of the module state: the engine singleton, the builder of the game
+// flow's root, and the class statics of the gameplay model that static initialisation
+// makes: the lap-time format, the flasher queue and the registry of collision triggers.
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "core/LayerState.h"
+#include "core/Object.h"
+#include "core/Text.h"
 
 namespace GameCore {
 class Engine;
+class FlasherManager;
 class Manager;
+class ObjectiveMonitor;
 namespace Workflow {
 class WorkflowElement;
 }
@@ -20,12 +27,30 @@ namespace gamecore {
 using GameFlowFactory = std::shared_ptr<GameCore::Workflow::WorkflowElement> (*)(
     const std::shared_ptr<GameCore::Manager>& manager);
 
+/// The collision triggers of the run by id, and the last id handed out (0 before the
+/// first); the trigger classes register and unregister themselves here.
+struct TriggerRegistry {
+    std::unordered_map<uint64_t, std::shared_ptr<Object>> triggers;
+    uint32_t lastId = 0;
+};
+
 struct GameplayState {
     std::shared_ptr<GameCore::Engine> engine;
     GameFlowFactory gameFlowFactory = nullptr;
+
+    NullableString lapTimeFormat;  // the localised text of "ID_COMMON_LAP_TIME_FORMAT"
+    std::shared_ptr<GameCore::FlasherManager> flasherManager;
+    TriggerRegistry triggers;
+    /// The objective monitor the engine's one monitor holds now (the last one readied and
+    /// not yet disposed); compared by address only.
+    const GameCore::ObjectiveMonitor* readiedObjectiveMonitor = nullptr;
 };
 
 /// The gameplay share of the current module state.
 inline GameplayState& Gameplay() { return CurrentState<GameplayState>(); }
+
+/// Static initialisation of the gameplay model: looks the lap-time format up with the
+/// engine's localizer and makes the flasher queue.
+std::unique_ptr<GameplayState> CreateGameplayState();
 
 }  // namespace gamecore

@@ -1,8 +1,8 @@
 #pragma once
-// The world-level services the engine object owns for the whole run: the engine-side
-// manager, which is told when the engine becomes ready and when it is cleaned up, and the
-// opponent registry of the session, made from the engine manager's opponent manager. The
-// streaming monitor and the points of interest join it with the rest of the gameplay model.
+// GameCore.Manager: the world-level services the engine object owns for the whole run: the
+// engine-side manager and streaming monitor (both the host's), the opponent registry and
+// the points-of-interest manager. The engine's Ready initialises them, its Cleanup cleans
+// them up; the event in progress and the activities reach them through the manager.
 
 #include <memory>
 
@@ -10,27 +10,42 @@
 
 namespace GameCore {
 
+class IconManager;
 class InternalManager;
 class OpponentManager;
+class PoiManager;
+class StreamingMonitor;
 
 class Manager : public gamecore::Object {
 public:
     GC_CLASS_NAME("GameCore.Manager")
 
-    /// The engine-side manager must not be null (the argument-null error). Makes the
-    /// opponent registry, which hands itself to the engine's opponent manager.
+    /// Holds the engine-side manager (which must not be null: the argument-null error),
+    /// asks it for its streaming monitor and opponent manager, and makes the opponent
+    /// registry and the points-of-interest manager.
     explicit Manager(std::shared_ptr<GameCore::InternalManager> internalManager);
+    ~Manager() override;
 
+    /// The engine-side manager is told it is ready, the registries are readied and the
+    /// streaming monitor enabled.
     void Initialize();
+    /// In this order: the points of interest are disposed, the streaming monitor disabled,
+    /// the opponent list emptied and the engine-side manager cleaned up.
     void Cleanup();
 
     [[nodiscard]] const std::shared_ptr<GameCore::InternalManager>& get_InternalManager() const { return InternalManager_; }
-    /// The opponent registry of the session, the same object for the whole run.
     [[nodiscard]] const std::shared_ptr<GameCore::OpponentManager>& get_OpponentManager() const { return OpponentManager_; }
+    /// The engine's monitor, taken once when the manager was made; null when it gave none.
+    [[nodiscard]] const std::shared_ptr<GameCore::StreamingMonitor>& get_StreamingMonitor() const { return StreamingMonitor_; }
+    [[nodiscard]] const std::shared_ptr<GameCore::PoiManager>& get_PoiManager() const { return PoiManager_; }
+    /// The engine's icon manager, asked for anew on every call.
+    std::shared_ptr<GameCore::IconManager> get_IconManager();
 
 private:
-    std::shared_ptr<GameCore::InternalManager> InternalManager_;  // the host's; never released
-    std::shared_ptr<GameCore::OpponentManager> OpponentManager_;
+    std::shared_ptr<GameCore::InternalManager> InternalManager_;    // the host's; never released
+    std::shared_ptr<GameCore::OpponentManager> OpponentManager_;    // owned
+    std::shared_ptr<GameCore::StreamingMonitor> StreamingMonitor_;  // the host's
+    std::shared_ptr<GameCore::PoiManager> PoiManager_;              // owned
 };
 
 }  // namespace GameCore

@@ -8,6 +8,8 @@
 #include "bus/messages/PursuitMessages.h"
 #include "bus/messages/TriggerMessages.h"
 #include "core/Trace.h"
+#include "gameplay/IScoringMethod.h"
+#include "scoring/NullScoringMethod.h"
 
 namespace GameCore {
 
@@ -16,6 +18,16 @@ namespace {
 template <typename M, Activator::ConstructHandler Reader>
 void RegisterMessage() {
     Activator::Register<M, Message>(Reader);
+}
+
+/// The handler of a class with a parameterless constructor: a new instance, the reader unused.
+template <typename C>
+gamecore::ObjectPtr ConstructNew(gamecore::BinaryReader*) {
+    return std::make_shared<C>();
+}
+template <typename C, typename... Kinds>
+void RegisterNew() {
+    Activator::Register<C, Kinds...>(&ConstructNew<C>);
 }
 
 // The activatable classes, in registration order. A row whose class does not exist yet is
@@ -30,7 +42,7 @@ const Registration kActivatableClasses[] = {
     // 5  GameCore.Activities.ResetToPoint                       (Workflow::WorkflowElement)
     // 6  GameCore.Routing.CircuitRoutingMethod                  (IRoutingMethod)
     // 7  GameCore.Routing.P2PRoutingMethod                      (IRoutingMethod)
-    // 8  GameCore.Scoring.NullScoringMethod                     (IScoringMethod)
+    &RegisterNew<Scoring::NullScoringMethod, IScoringMethod>,                                  // 8
     // 9  GameCore.Scoring.RouteScoringMethod                    (IScoringMethod)
     // 10 GameCore.Scoring.PursuitScoringMethod                  (IScoringMethod)
     // 11 GameCore.Scoring.TeamEscapeScoringMethod               (IScoringMethod)

@@ -49,7 +49,7 @@ void InitializeModuleState() {
     Attach(state.activator, std::make_unique<GameCore::ActivatorState>());
     Attach(state.messenger, std::make_unique<GameCore::MessengerState>());
     Attach(state.workflow, std::make_unique<WorkflowState>());
-    Attach(state.gameplay, std::make_unique<GameplayState>());
+    Attach(state.gameplay, CreateGameplayState());
 }
 
 void DestroyModuleState() {

@@ -31,7 +31,7 @@ struct ModuleState {
     std::unique_ptr<GameCore::ActivatorState> activator;  // type id -> construct handler
     std::unique_ptr<GameCore::MessengerState> messenger;  // buffer, queue, handler table
     std::unique_ptr<WorkflowState> workflow;              // workflow engine, timers, ticks, signals
-    std::unique_ptr<GameplayState> gameplay;              // engine object, game-flow builder
+    std::unique_ptr<GameplayState> gameplay;              // engine object, lap-time format, flasher queue, triggers
 };
 
 /// Makes a fresh module state, replacing any previous one; every engine function binds

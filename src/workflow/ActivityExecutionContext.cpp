@@ -36,10 +36,6 @@ private:
 }  // namespace detail
 
 namespace {
-bool IsEnd(ActivityExecutionStatus status) {
-    return status == ActivityExecutionStatus::Closed || status == ActivityExecutionStatus::Canceled ||
-           status == ActivityExecutionStatus::Faulted;
-}
 
 template <typename T, typename U>
 void EraseFirst(std::vector<T>& list, const U* value) {
@@ -60,14 +56,14 @@ Bookmark::Bookmark(gamecore::NullableString name, BookmarkCallback callback, Boo
 
 Bookmark::~Bookmark() = default;
 
-ContextPtr Bookmark::get_Owner() const { return std::static_pointer_cast<ActivityExecutionContext>(Owner.lock()); }
+ContextPtr Bookmark::get_Owner() const { return Owner.lock(); }
 
 void Bookmark::Reuse(const gamecore::NullableString& name, const BookmarkCallback& callback, BookmarkOptions options,
                      ActivityExecutionContext* owner) {
     Name = name;
     Options = options;
     Callback = callback;
-    Owner = owner->weak_from_this();
+    Owner = owner->Self;
     Listener = owner;
 }
 
@@ -96,27 +92,80 @@ void Bookmark::OnClosed() {
 
 // ---- ActivityExecutionContext ----
 
-ActivityExecutionContext::ActivityExecutionContext(const std::shared_ptr<WorkflowInstance>& instance,
-                                                   ElementPtr element) {
-    Reuse(instance.get(), instance, element);
+ActivityExecutionContext::~ActivityExecutionContext() {
+    Recycle();
+    Self.Forget();  // it counted nothing
 }
 
-ActivityExecutionContext::~ActivityExecutionContext() { Recycle(); }
+namespace {
+#if GAMECORE_RECYCLE
+// The released contexts, linked through their NextFree. Memory, not module state: it lives
+// as long as the process (a context may be released after its module state has gone).
+ActivityExecutionContext* g_freeContexts = nullptr;
+#endif
+}  // namespace
+
+ActivityExecutionContext* ActivityExecutionContext::Allocate() {
+#if GAMECORE_RECYCLE
+    if (ActivityExecutionContext* context = g_freeContexts) {
+        g_freeContexts = context->NextFree;
+        context->NextFree = nullptr;
+        return context;
+    }
+#endif
+    return new ActivityExecutionContext();
+}
+
+void ActivityExecutionContext::Free(ActivityExecutionContext* context) noexcept {
+#if GAMECORE_RECYCLE
+    context->NextFree = g_freeContexts;
+    g_freeContexts = context;
+#else
+    delete context;
+#endif
+}
+
+void ActivityExecutionContext::Released() noexcept {
+    Recycling = true;
+    Recycle();  // may let go of weak references to this context: the memory stays meanwhile
+    Recycling = false;
+    if (WeakRefs == 0) Free(this);
+}
 
 ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstance>& instance,
                                             const ElementPtr& element) {
-    return gamecore::Recycler<ActivityExecutionContext>::Make(instance.get(), instance, element);
+    ActivityExecutionContext* context = Allocate();
+    ContextPtr made(context);
+    context->Reuse(instance.get(), element);  // an error releases it again
+    return made;
 }
 
-void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const std::weak_ptr<WorkflowInstance>& alive,
-                                     const ElementPtr& element) {
+[[gnu::always_inline]] inline void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const ElementPtr& element) {
     Instance = instance;
-    InstanceAlive = alive;
+    InstanceNext = instance->Contexts;
+    if (InstanceNext != nullptr) InstanceNext->InstancePrev = this;
+    instance->Contexts = this;
     Element = element;
     gamecore::Deref(Element, "ActivityExecutionContext element").OnGetChildren(Pending.Refill());
 }
 
-void ActivityExecutionContext::Recycle() {
+bool ActivityExecutionContext::InstanceGone() const { return Instance == nullptr || Instance->Destroying; }
+
+std::shared_ptr<WorkflowInstance> ActivityExecutionContext::get_Instance() const {
+    if (InstanceGone()) return nullptr;
+    return std::static_pointer_cast<WorkflowInstance>(Instance->weak_from_this().lock());
+}
+
+void ActivityExecutionContext::ForgetInstance() {
+    if (InstancePrev != nullptr) InstancePrev->InstanceNext = InstanceNext;
+    else if (Instance != nullptr && Instance->Contexts == this) Instance->Contexts = InstanceNext;
+    if (InstanceNext != nullptr) InstanceNext->InstancePrev = InstancePrev;
+    InstancePrev = nullptr;
+    InstanceNext = nullptr;
+    Instance = nullptr;
+}
+
+[[gnu::always_inline]] inline void ActivityExecutionContext::Recycle() {
     // The links that point at this context go first.
     for (ActivityExecutionContext* child : Children) {
         child->Parent = nullptr;
@@ -132,20 +181,9 @@ void ActivityExecutionContext::Recycle() {
     if (!Faulted.Empty()) Faulted.Clear();
     Status = ActivityExecutionStatus::Initialized;
     Parent = nullptr;
-    Instance = nullptr;
-    InstanceAlive.reset();
+    ForgetInstance();
     HasParent = false;
     Kept = false;
-}
-
-void ActivityExecutionContext::Hold() {
-    if (Holds++ == 0 && !Self) Self = std::static_pointer_cast<ActivityExecutionContext>(shared_from_this());
-}
-
-void ActivityExecutionContext::Release() {
-    if (--Holds == 0) {
-        ContextPtr last = std::move(Self);  // may be the last reference
-    }
 }
 
 void ActivityExecutionContext::set_Status(ActivityExecutionStatus status) {
@@ -179,7 +217,7 @@ void ActivityExecutionContext::Run() {
     try {
         if (Status == ActivityExecutionStatus::Initialized) {
             SetStatus(ActivityExecutionStatus::Executing);
-            gamecore::Trace("CS: Executing activity {0}", Element);
+            Element->TraceExecuting();
             Element->Execute(Self);
         }
         if (CanClose()) Close();
@@ -205,11 +243,16 @@ void ActivityExecutionContext::Close() {
 
 void ActivityExecutionContext::ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback) {
     if (!element) return;
-    if (InstanceAlive.expired()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
-    ContextPtr made = gamecore::Recycler<ActivityExecutionContext>::Make(Instance, InstanceAlive, element);
-    ActivityExecutionContext* child = made.get();
-    child->Self = std::move(made);
+    if (InstanceGone()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
+    ActivityExecutionContext* child = Allocate();
     child->Holds = 2;  // its parent's and the run queue's
+    try {
+        child->Reuse(Instance, element);
+    } catch (...) {
+        child->Holds = 1;
+        child->Release();
+        throw;
+    }
     child->Parent = this;
     child->HasParent = true;
     Completion = callback;
@@ -294,7 +337,7 @@ void ActivityExecutionContext::GiveUpWaits(ActivityExecutionStatus before) {
 
 void ActivityExecutionContext::ChangeKept() {
     Kept = !Kept;
-    const bool instanceAlive = !InstanceAlive.expired();
+    const bool instanceAlive = !InstanceGone();
     if (Kept) {
         Hold();
         if (instanceAlive) Instance->Kept.push_back(this);
@@ -320,7 +363,7 @@ void ActivityExecutionContext::OnFaulted(const std::exception& error, const Elem
     Faulted.Raise(Self, error, element);
 }
 
-void ActivityExecutionContext::Unlink(ActivityExecutionContext& child) {
+[[gnu::always_inline]] inline void ActivityExecutionContext::Unlink(ActivityExecutionContext& child) {
     EraseFirst(Children, &child);
     Pending.EraseFirst(child.Element.get());
     if (child.Parent == this) {
@@ -358,5 +401,15 @@ std::shared_ptr<Bookmark> ActivityExecutionContext::BookmarkClosed(Bookmark& boo
     if (CanClose()) Close();
     return taken;
 }
+
+namespace detail {
+void RetainContext(ActivityExecutionContext* context) noexcept { context->Hold(); }
+void ReleaseContext(ActivityExecutionContext* context) noexcept { context->Release(); }
+void RetainContextWeakly(ActivityExecutionContext* context) noexcept { ++context->WeakRefs; }
+void ReleaseContextWeakly(ActivityExecutionContext* context) noexcept {
+    if (--context->WeakRefs == 0 && context->Holds == 0 && !context->Recycling) ActivityExecutionContext::Free(context);
+}
+bool ContextAlive(const ActivityExecutionContext* context) noexcept { return context != nullptr && context->Holds != 0; }
+}  // namespace detail
 
 }  // namespace GameCore::Workflow

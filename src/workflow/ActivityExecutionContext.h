@@ -11,11 +11,13 @@
 //     reach it; a stop of the instance cancels those children;
 //   - itself, for the duration of any of its own operations, since its parent may let go
 //     of it in the reaction to a status change.
-// These holds are counted in the context: while any is held, the context keeps a shared
-// reference to itself (`Self`), which it hands to elements, callbacks and listeners. Links
-// up the tree (a child's parent, a bookmark's owner) and down it (Children, the run queue)
-// are plain addresses, valid under the rule; a context that goes clears the links that
-// point at it. Anyone else may keep a context with a shared reference of their own.
+// These holds are counted in the context, together with every ContextPtr that refers to it
+// (anyone else may keep a context that way); the context hands out a reference to itself
+// (`Self`) that counts nothing, and whoever copies it holds the context. When the count
+// falls to zero the context lets go of everything it refers to and is released (a
+// ContextWeakPtr then finds it gone). Links up the tree (a child's parent, a bookmark's
+// owner) and down it (Children, the run queue) are plain addresses, valid under the rule;
+// a context that goes clears the links that point at it.
 //
 // A context tells its parent of every status change first (the parent is, by construction,
 // the first listener of StatusChanged, from the scheduling until the child ends), then
@@ -23,8 +25,9 @@
 // tells its owner first, then raises Closed. Events follow the one raise rule of
 // core/Delegate.h.
 //
-// Contexts and bookmarks are reused (core/Recycler.h): their lists keep their capacity from
-// one run to the next.
+// Contexts and bookmarks are reused (a released context waits in a free list, bookmarks go
+// through core/Recycler.h): their lists keep their capacity from one run to the next. Under
+// AddressSanitizer every context is new and deleted, so that a use after release shows.
 
 #include <exception>
 #include <memory>
@@ -69,7 +72,7 @@ private:
     gamecore::NullableString Name;
     BookmarkOptions Options = BookmarkOptions::SingleResume;
     BookmarkCallback Callback;
-    std::weak_ptr<gamecore::Object> Owner;         // the owning context, until the bookmark closes
+    ContextWeakPtr Owner;                          // the owning context, until the bookmark closes
     ActivityExecutionContext* Listener = nullptr;  // the owner, when it made the bookmark
 };
 
@@ -129,10 +132,8 @@ class ActivityExecutionContext final : public gamecore::Object {
 public:
     GC_CLASS_NAME("GameCore.Workflow.ActivityExecutionContext")
 
-    /// Stores instance and element and collects the element's declared children.
-    ActivityExecutionContext(const std::shared_ptr<WorkflowInstance>& instance, ElementPtr element);
     ~ActivityExecutionContext() override;
-    /// The same as the constructor, reusing a released context.
+    /// A context of the instance for the element, which declares its children here.
     static ContextPtr Create(const std::shared_ptr<WorkflowInstance>& instance, const ElementPtr& element);
 
     /// Runs the element (only from Initialized), then tries to close; any error faults
@@ -163,12 +164,22 @@ public:
     /// The reaction to the close of one of this context's bookmarks.
     void OnBookmarkClosed(const std::shared_ptr<Bookmark>& bookmark);
 
-    [[nodiscard]] std::shared_ptr<WorkflowInstance> get_Instance() const { return InstanceAlive.lock(); }
+    /// The instance, or null once it has gone.
+    [[nodiscard]] std::shared_ptr<WorkflowInstance> get_Instance() const;
     [[nodiscard]] const ElementPtr& get_Element() const { return Element; }
     [[nodiscard]] const PendingChildren& get_Pending() const { return Pending; }
     [[nodiscard]] const std::vector<std::shared_ptr<Bookmark>>& get_Bookmarks() const { return Bookmarks; }
     [[nodiscard]] const std::vector<ActivityExecutionContext*>& get_Children() const { return Children; }
     [[nodiscard]] const CompletionCallback& get_Completion() const { return Completion; }
+
+    /// Closed, Canceled and Faulted end a run.
+    [[nodiscard]] static constexpr bool IsEnd(ActivityExecutionStatus status) {
+        constexpr uint32_t ends = 1u << static_cast<int32_t>(ActivityExecutionStatus::Closed) |
+                                  1u << static_cast<int32_t>(ActivityExecutionStatus::Canceled) |
+                                  1u << static_cast<int32_t>(ActivityExecutionStatus::Faulted);
+        const auto value = static_cast<uint32_t>(status);
+        return value < 32 && ((ends >> value) & 1u) != 0;
+    }
 
     gamecore::Handlers<const ContextPtr&, ActivityExecutionStatus> StatusChanged;
     gamecore::Handlers<const ContextPtr&, const std::exception&, const ElementPtr&> Faulted;
@@ -177,7 +188,11 @@ private:
     friend class WorkflowInstance;
     friend class Bookmark;
     friend class detail::HeldChildren;
-    friend class gamecore::Recycler<ActivityExecutionContext>;
+    friend void detail::RetainContext(ActivityExecutionContext*) noexcept;
+    friend void detail::ReleaseContext(ActivityExecutionContext*) noexcept;
+    friend void detail::RetainContextWeakly(ActivityExecutionContext*) noexcept;
+    friend void detail::ReleaseContextWeakly(ActivityExecutionContext*) noexcept;
+    friend bool detail::ContextAlive(const ActivityExecutionContext*) noexcept;
     /// Holds this context for the duration of a scope.
     class Scope {
     public:
@@ -190,14 +205,21 @@ private:
         ActivityExecutionContext& context_;
     };
 
-    ActivityExecutionContext() = default;
-    void Reuse(WorkflowInstance* instance, const std::weak_ptr<WorkflowInstance>& alive, const ElementPtr& element);
+    ActivityExecutionContext() : Self(this, ContextPtr::Borrow{}) {}
+    /// A released context to reuse, or a new one; its counts are zero.
+    static ActivityExecutionContext* Allocate();
+    /// Gives back a context whose counts have fallen to zero.
+    static void Free(ActivityExecutionContext* context) noexcept;
+    void Reuse(WorkflowInstance* instance, const ElementPtr& element);
     void Recycle();
 
-    void Hold();
-    /// Lets go of one hold; the last one may release the context, so nothing of it is used
+    void Hold() { ++Holds; }
+    /// Lets go of one hold; the last one releases the context, so nothing of it is used
     /// after this call.
-    void Release();
+    void Release() {
+        if (--Holds == 0) Released();
+    }
+    void Released() noexcept;
     /// Runs a context taken from the run queue, whose queue hold this call then lets go.
     void ExecuteQueued();
     void Run();
@@ -211,23 +233,30 @@ private:
     [[nodiscard]] bool CanClose() const {
         return Pending.empty() && Bookmarks.empty() && Status == ActivityExecutionStatus::Executing;
     }
-    [[nodiscard]] bool HasEnded() const {
-        return Status == ActivityExecutionStatus::Closed || Status == ActivityExecutionStatus::Canceled ||
-               Status == ActivityExecutionStatus::Faulted;
-    }
+    [[nodiscard]] bool HasEnded() const { return IsEnd(Status); }
     /// Applies the rule for an ended context with children still running.
     void UpdateKept() {
-        if ((HasEnded() && !Children.empty()) != Kept) ChangeKept();
+        if ((!Children.empty() && HasEnded()) != Kept) ChangeKept();
     }
     void ChangeKept();
+    /// Whether the instance has gone (or is going).
+    [[nodiscard]] bool InstanceGone() const;
+    /// Leaves the instance's list of contexts.
+    void ForgetInstance();
 
-    ContextPtr Self;     // set while Holds is above 0
-    uint32_t Holds = 0;  // see the rule above
+    ContextPtr Self;           // this context, counting nothing (see the rule above)
+    uint32_t Holds = 0;        // see the rule above
+    uint32_t WeakRefs = 0;     // ContextWeakPtr references; the memory stays while any remains
+    bool Recycling = false;    // letting go of what it refers to
+    ActivityExecutionContext* NextFree = nullptr;  // while released: the next one in the free list
     bool Kept = false;   // ended with children still running
     bool HasParent = false;  // false for a root context
     ActivityExecutionContext* Parent = nullptr;  // while this context runs
-    WorkflowInstance* Instance = nullptr;        // valid while InstanceAlive has not expired
-    std::weak_ptr<WorkflowInstance> InstanceAlive;
+    // The instance, listed with the other contexts of that instance (see WorkflowInstance):
+    // an instance that goes forgets its contexts, and a released context leaves the list.
+    WorkflowInstance* Instance = nullptr;
+    ActivityExecutionContext* InstancePrev = nullptr;
+    ActivityExecutionContext* InstanceNext = nullptr;
     ElementPtr Element;
     PendingChildren Pending;
     std::vector<std::shared_ptr<Bookmark>> Bookmarks;

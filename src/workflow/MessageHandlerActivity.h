@@ -44,19 +44,20 @@ public:
     void Execute(const ContextPtr& context) override {
         if (Bookmark_) {
             std::shared_ptr<Bookmark> previous = Bookmark_;
-            GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+            Unsubscribe();
             previous->Close();
             Bookmark_ = nullptr;
         }
         Bookmark_ = context->CreateBookmark(std::nullopt, BookmarkCallback(), BookmarkOptions::MultiResume);
         GameCore::Messenger::Subscribe<T>(Handler(), get_Port());
+        Subscribed = true;
         OnExecute(context);
     }
 
     /// Ends the wait: unsubscribes, closes the bookmark, then the default close. Harmless
     /// when repeated.
     void Close() override {
-        GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+        Unsubscribe();
         if (Bookmark_) Bookmark_->Close();
         Bookmark_ = nullptr;
         WorkflowElement::Close();
@@ -64,7 +65,7 @@ public:
 
     /// A faulted run gives up its subscription and bookmark without closing.
     void Abandon() override {
-        GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+        Unsubscribe();
         Bookmark_ = nullptr;
     }
 
@@ -80,8 +81,17 @@ private:
         return GameCore::MessageHandler<T>::template Bind<&MessageHandler::OnMessage>(SharedAs<MessageHandler>());
     }
 
+    /// Removes this element's subscription. Only this element subscribes its handler, so
+    /// one that knows it holds none (the second pass of a close) has nothing to remove.
+    void Unsubscribe() {
+        if (!Subscribed) return;
+        Subscribed = false;
+        GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+    }
+
     uint32_t Port;
     std::shared_ptr<Bookmark> Bookmark_;
+    bool Subscribed = false;  // a subscription of this element's handler is in place
 };
 
 }  // namespace GameCore::Workflow::Activities

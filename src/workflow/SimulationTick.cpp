@@ -30,17 +30,20 @@ void SimulationTick::Abandon() {
 }
 
 void SimulationTick::TickIfDue(float elapsed) {
-    if (get_TimeUntilNextTick() <= 0.0f) {  // a value that is not a number never ticks
+    // The accessors are plain: a value read is read again only after Tick may have moved it.
+    float left = get_TimeUntilNextTick();
+    if (left <= 0.0f) {  // a value that is not a number never ticks
         Tick(elapsed);
         set_TimeUntilNextTick(get_Period() + get_TimeUntilNextTick());
+        left = get_TimeUntilNextTick();
     }
-    set_TimeUntilNextTick(get_TimeUntilNextTick() - elapsed);
+    set_TimeUntilNextTick(left - elapsed);
 }
 
 void SimulationTick::TickAll(float elapsed) {
     // The elements running when the pass begins, in order; one closed during the pass is
     // still ticked in it, one started during it waits for the next.
-    Active().Raise(elapsed);
+    Active().RaiseEach<&SimulationTick::TickIfDue, SimulationTick>(elapsed);
 }
 
 }  // namespace GameCore::Workflow::Activities

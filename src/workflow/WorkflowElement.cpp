@@ -5,7 +5,14 @@
 
 namespace GameCore::Workflow {
 
-void WorkflowElement::Close() { gamecore::Trace("CS: Closing activity {0}", this); }
+namespace {
+constexpr gamecore::TraceFormat kClosing("CS: Closing activity {0}");
+constexpr gamecore::TraceFormat kExecuting("CS: Executing activity {0}");
+}  // namespace
+
+void WorkflowElement::Close() { gamecore::TraceKept(kClosing, *this, ClosingLine); }
+
+void WorkflowElement::TraceExecuting() const { gamecore::TraceKept(kExecuting, *this, ExecutingLine); }
 
 std::string_view WorkflowElement::KeptText() const {
     if (!HasText) {

@@ -4,12 +4,14 @@
 //
 // An element's text (its ToString) is taken once, when the trace first shows it, and kept:
 // the texts of elements do not change. An element whose text does change overrides
-// KeptText as well (to return an empty view).
+// KeptText as well (to return an empty view). The two lines the engine writes for every
+// run of an element, "executing" and "closing", are kept the same way once written.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Trace.h"
 #include "workflow/WorkflowTypes.h"
 
 namespace GameCore {
@@ -35,6 +37,8 @@ public:
     virtual void Abandon() {}
     /// The element's text, kept from its first use.
     [[nodiscard]] std::string_view KeptText() const override;
+    /// Writes "CS: Executing activity {0}" (its context starts running it).
+    void TraceExecuting() const;
 
 protected:
     /// A completion callback to one of this element's methods, for the children it schedules
@@ -47,6 +51,8 @@ protected:
 private:
     mutable std::string Text_;
     mutable bool HasText = false;
+    mutable gamecore::KeptLine ExecutingLine;
+    mutable gamecore::KeptLine ClosingLine;
 };
 
 /// A composite with exactly one child, its body, built afresh for every context.

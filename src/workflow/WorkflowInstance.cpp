@@ -20,11 +20,13 @@ std::shared_ptr<WorkflowInstance> WorkflowInstance::Create(const ElementPtr& roo
 WorkflowInstance::WorkflowInstance(ElementPtr root) : Root(std::move(root)) {}
 
 WorkflowInstance::~WorkflowInstance() {
+    Destroying = true;
     if (RootContext) {  // the root may outlive the instance (someone else holds it)
         RootContext->Faulted.Remove<&WorkflowInstance::OnFaulted>(this);
         RootContext->StatusChanged.Remove<&WorkflowInstance::OnStatusChanged>(this);
     }
     DropQueueAndKept();
+    while (Contexts != nullptr) Contexts->ForgetInstance();
 }
 
 void WorkflowInstance::DropQueueAndKept() {

@@ -64,6 +64,10 @@ private:
     std::vector<ActivityExecutionContext*> RunQueue;
     size_t QueueHead = 0;
     std::vector<ActivityExecutionContext*> Kept;
+    // Every context of this instance not yet released, linked through the contexts; the
+    // instance forgets them when it goes (contexts held elsewhere may outlive it).
+    ActivityExecutionContext* Contexts = nullptr;
+    bool Destroying = false;
 };
 
 }  // namespace GameCore::Workflow

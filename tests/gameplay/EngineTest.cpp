@@ -5,6 +5,7 @@
 #include "engine/events/InternalEventRepository.h"
 #include "engine/events/InternalManager.h"
 #include "gameplay/Engine.h"
+#include "gameplay/FlasherManager.h"
 #include "workflow/Sequence.h"
 #include "workflow/SimulationTick.h"
 #include "workflow/WorkflowFixture.h"
@@ -180,9 +181,26 @@ TEST_F(EngineTest, TheHostReachesTheEngineThroughTheExposedList) {
     module->Entry<void (*)(void*)>("GameCore.Engine", "Ready()")(handle);
     module->Entry<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(handle, 0.1f);
     EXPECT_EQ(Console().Count("Workflow Instance Completed"), 1u);
+    for (const char* getter : {"get_OpponentManager()", "get_EventRepository()", "get_PoiManager()"}) {
+        void* registry = module->Entry<void* (*)(void*)>("GameCore.Engine", getter)(handle);
+        EXPECT_NE(registry, nullptr) << getter;
+        module->Release(registry);
+    }
+    EXPECT_EQ(World().moving.streaming.Monitor().enables, 1) << "Ready enabled the streaming monitor";
     EXPECT_EQ(create(repository, nullptr), nullptr);  // refused, traced, null
     EXPECT_EQ(Console().Count("GameCore.Engine.Create(GameCore.InternalEventRepository,GameCore.InternalManager) failed"), 1u);
     for (void* h : {handle, repository, manager}) module->Release(h);
+}
+
+using StaticStateTest = ModuleTest;
+
+TEST_F(StaticStateTest, StaticInitialisationKeepsTheLapTimeFormatAndMakesTheGameplayRegistries) {
+    World().session.localization.byKey["ID_COMMON_LAP_TIME_FORMAT"] = "{0}:{1:00}.{2:000}";
+    gamecore::InitializeModuleState();
+    EXPECT_EQ(gamecore::Gameplay().lapTimeFormat, "{0}:{1:00}.{2:000}");
+    EXPECT_NE(GameCore::FlasherManager::get_Instance(), nullptr);
+    EXPECT_TRUE(gamecore::Gameplay().triggers.triggers.empty());
+    EXPECT_EQ(gamecore::Gameplay().triggers.lastId, 0u);
 }
 
 }  // namespace

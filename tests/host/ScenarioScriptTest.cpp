@@ -18,7 +18,7 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
         {R"({"script": [3]})", "s: script[0]: expected an object, not 3"},
         {R"({"script": [{"post": "GameCore.Messages.OnEnterWorld"}]})", "s: script[0]: \"frame\" is required"},
         {R"({"script": [{"frame": -1, "post": "X"}]})", "s: script[0].frame: -1 is out of range"},
-        {R"({"script": [{"frame": 1}]})", "s: script[0]: an action has one of \"post\" or \"synchronize\""},
+        {R"({"script": [{"frame": 1}]})", "s: script[0]: an action has one of \"post\", \"synchronize\", \"event\""},
         {R"({"script": [{"frame": 1, "post": "X", "synchronize": "X"}]})", "s: script[0]: an action has one of"},
         {R"({"script": [{"frame": 1, "post": ""}]})", "s: script[0].post: the message is named"},
         {R"({"script": [{"frame": 1, "post": "X", "respawnPoint": 2}]})", "s: script[0]: a respawn point needs a persona"},
@@ -35,6 +35,12 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
         {R"({"script": [{"frame": 1, "leave": "seven"}]})",
          "s: script[0].leave: expected a whole number from -9223372036854775807 to 9223372036854775807 (a number or a numeric text), not \"seven\""},
         {R"({"script": [{"leave": 7}]})", "s: script[0]: \"frame\" is required"},
+        {R"({"script": [{"frame": 1, "event": "launch"}]})", "s: script[0].event: unknown verb \"launch\" (create, run, dispose, addLaps, paused, abort, setFinishReason)"},
+        {R"({"script": [{"frame": 1, "event": "run", "post": "X"}]})", "s: script[0]: an action does one thing"},
+        {R"({"script": [{"frame": 1, "event": "create", "eventSessionId": 1, "connection": 1}]})", "s: script[0]: \"eventKey\" is required"},
+        {R"({"script": [{"frame": 1, "event": "run", "laps": 2}]})", "s: script[0].laps: unknown key; the nearest known is \"frame\""},
+        {R"({"script": [{"frame": 1, "objective": "announce", "persona": 1, "announcementId": 2, "amount": 1.5}]})",
+         "s: script[0].amount: expected a whole number from -2147483648 to 2147483647 (a number or a numeric text), not 1.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -231,5 +231,45 @@ TEST_F(ContextRulesTest, DescendantClosesNormallyWhileItsLastChildIsMarkedFaulte
     EXPECT_EQ(w->closes, 0);
 }
 
+
+TEST_F(ContextRulesTest, AReferenceKeepsAnEndedContextAndAWeakOneFindsItGoneAfterwards) {
+    auto w = MakeProbe("W", true);
+    auto root = MakeParent("R", {w}, true);
+    auto instance = StartInstance(root);
+    instance->Run(0);
+    GameCore::Workflow::ContextWeakPtr weak = w->Context();
+    ContextPtr held = w->Context();
+    w->bookmark->Close();  // W ends; its parent and the queue let go of it
+    ASSERT_FALSE(weak.expired());
+    EXPECT_EQ(weak.lock(), held);
+    EXPECT_EQ(held->get_Status(), ActivityExecutionStatus::Closed);
+    EXPECT_EQ(held->get_Element(), w);
+    EXPECT_EQ(held->get_Instance(), instance);
+    held = nullptr;
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(weak.lock(), nullptr);
+
+    // A context held past its instance no longer finds it, and schedules nothing more.
+    ContextPtr rootContext = root->Context();
+    instance->Stop();
+    instance = nullptr;
+    EXPECT_EQ(rootContext->get_Instance(), nullptr);
+    EXPECT_THROW(rootContext->ScheduleActivity(MakeProbe("X")), InvalidOperationError);
+}
+
+/// A probe whose text may change, so that it keeps neither its text nor its lines.
+struct RenamedProbe : Probe {
+    using Probe::Probe;
+    [[nodiscard]] std::string_view KeptText() const override { return {}; }
+};
+
+TEST_F(ContextRulesTest, AnElementWhoseTextChangesIsTracedWithItsCurrentText) {
+    auto probe = std::make_shared<RenamedProbe>("A");
+    probe->Close();
+    probe->name = "B";
+    probe->Close();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Closing activity A", "CS: Closing activity B"}));
+}
+
 }  // namespace
 }  // namespace gamecore::testing

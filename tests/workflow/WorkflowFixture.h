@@ -37,7 +37,7 @@ public:
     std::vector<ElementPtr> declared;
     std::function<void(Probe&, const ContextPtr&)> onExecute;
     std::shared_ptr<Bookmark> bookmark;
-    std::weak_ptr<ActivityExecutionContext> context;
+    GameCore::Workflow::ContextWeakPtr context;
     int closes = 0;
     bool abandoned = false;
 

@@ -11,6 +11,13 @@ float gameplay::get_Rotation() { return ReadSingle(collection_, kRotation); }
 std::shared_ptr<GCollectionKey> gameplay::get_ResetPoint() { return ReadRecord<GCollectionKey>(collection_, kResetPoint); }
 std::shared_ptr<GCollectionKey> gameplay::get_StartLocation() { return ReadRecord<GCollectionKey>(collection_, kStartLocation); }
 std::shared_ptr<GameCore::StringKey> gameplay::get_SpectateMethod() { return ReadRecord<GameCore::StringKey>(collection_, kSpectateMethod); }
+std::shared_ptr<GameCore::StringKey> gameplay::get_Mode() { return ReadRecord<GameCore::StringKey>(collection_, kMode); }
+std::shared_ptr<GameCore::StringKey> gameplay::get_ScoringMethod() { return ReadRecord<GameCore::StringKey>(collection_, kScoringMethod); }
+std::shared_ptr<GameCore::StringKey> gameplay::get_RoutingMethod() { return ReadRecord<GameCore::StringKey>(collection_, kRoutingMethod); }
+std::shared_ptr<GCollectionKey> gameplay::get_Layout() { return ReadRecord<GCollectionKey>(collection_, kLayout); }
+int32_t gameplay::get_StrikeLimit() { return ReadInt32(collection_, kStrikeLimit); }
+uint32_t gameplay::get_MinTier() { return ReadUInt32(collection_, kMinTier); }
+uint32_t gameplay::get_MaxTier() { return ReadUInt32(collection_, kMaxTier); }
 float gameplay::get_TimeLimit() { return ReadSingle(collection_, kTimeLimit); }
 float gameplay::get_RhinoSpeed() { return ReadSingle(collection_, kRhinoSpeed); }
 bool gameplay::get_RoadblockFlag1() { return ReadBoolean(collection_, kRoadblockFlag1); }
@@ -30,6 +37,17 @@ namespace GameCore::Data {
 
 Collection::Collection(const std::shared_ptr<GCollectionKey>& key)
     : Collection(gamecore::Deref(key.get(), "collection key").GetCollectionKey()) {}
+
+int32_t Collection::GetLapCountAttribute() { return gamecore::attrib::ReadInt32(GetInternalCollection(), kLapCount); }
+std::shared_ptr<GCollectionKey> Collection::GetInstanceKey() {
+    return gamecore::attrib::ReadRecord<GCollectionKey>(GetInternalCollection(), kInstanceKey);
+}
+std::shared_ptr<GCollectionKey> Collection::GetEventKey() {
+    return gamecore::attrib::ReadRecord<GCollectionKey>(GetInternalCollection(), kEventKey);
+}
+bool Collection::Has(uint32_t key) {
+    return gamecore::attrib::RecordOf(GetInternalCollection()).GetAttributePointer(key, 0) != nullptr;
+}
 
 std::shared_ptr<InternalCollection> Collection::FindOrLoad(uint32_t collectionKey) {
     std::shared_ptr<InstanceCatalog> catalog = InstanceCatalog::Get();

@@ -34,6 +34,13 @@ public:
     static constexpr uint32_t kRoadblockFlag2 = 0x078cade4;
     static constexpr uint32_t kChildren = 0x10ecbe24;
     static constexpr uint32_t kVehicles = 0x8a7650f8;
+    static constexpr uint32_t kMode = 0x8b0aa26b;
+    static constexpr uint32_t kScoringMethod = 0x42791b7f;
+    static constexpr uint32_t kRoutingMethod = 0x1de898a0;
+    static constexpr uint32_t kLayout = 0x7668d5a9;
+    static constexpr uint32_t kStrikeLimit = 0x28cbf1c0;
+    static constexpr uint32_t kMinTier = 0xb38fd949;
+    static constexpr uint32_t kMaxTier = 0xc3a9c2a4;
 
     /// Keeps the collection (a null one too: every accessor then fails with the
     /// null-reference error).
@@ -47,6 +54,13 @@ public:
     std::shared_ptr<GCollectionKey> get_ResetPoint();
     std::shared_ptr<GCollectionKey> get_StartLocation();
     std::shared_ptr<GameCore::StringKey> get_SpectateMethod();
+    std::shared_ptr<GameCore::StringKey> get_Mode();
+    std::shared_ptr<GameCore::StringKey> get_ScoringMethod();
+    std::shared_ptr<GameCore::StringKey> get_RoutingMethod();
+    std::shared_ptr<GCollectionKey> get_Layout();
+    int32_t get_StrikeLimit();
+    uint32_t get_MinTier();
+    uint32_t get_MaxTier();
     float get_TimeLimit();
     float get_RhinoSpeed();
     bool get_RoadblockFlag1();
@@ -88,6 +102,19 @@ public:
     /// The catalogue's instance for the key, or a new owned gameplay-class collection on
     /// which Load has been called (without waiting for it).
     static std::shared_ptr<InternalCollection> FindOrLoad(uint32_t collectionKey);
+
+    static constexpr uint32_t kLapCount = 0x0ebdc165;
+    static constexpr uint32_t kInstanceKey = 0x4fa7244a;
+    static constexpr uint32_t kEventKey = 0x277566f3;
+
+    /// The lap count of an event record; 0 when absent.
+    int32_t GetLapCountAttribute();
+    /// The key of the world instance that a reference record places.
+    std::shared_ptr<GCollectionKey> GetInstanceKey();
+    /// The key of the event that a start trigger belongs to.
+    std::shared_ptr<GCollectionKey> GetEventKey();
+    /// Whether the record holds the attribute (its storage address is not null).
+    bool Has(uint32_t key);
 };
 
 }  // namespace GameCore::Data

@@ -1,0 +1,337 @@
+#include "gameplay/Event.h"
+
+#include "bus/Activator.h"
+#include "bus/Ports.h"
+#include "bus/messages/LocalMessages.h"
+#include "core/Errors.h"
+#include "core/Trace.h"
+#include "core/Wrapping.h"
+#include "engine/events/Hud.h"
+#include "engine/events/InternalEvent.h"
+#include "engine/events/InternalManager.h"
+#include "engine/events/InternalOpponent.h"
+#include "engine/world/AttributeReader.h"
+#include "engine/world/Conversions.h"
+#include "engine/world/Gameplay.h"
+#include "engine/world/Simulation.h"
+#include "engine/world/TrackLayout.h"
+#include "engine/world/Vehicle.h"
+#include "gameplay/Engine.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Manager.h"
+#include "gameplay/ObjectiveMonitor.h"
+#include "gameplay/Opponent.h"
+#include "gameplay/OpponentManager.h"
+#include "gameplay/ScoringState.h"
+#include "gameplay/TimeSpan.h"
+#include "net/Accolades.h"
+#include "net/ArbitratedPacket.h"
+#include "net/Arbitration.h"
+#include "net/Callbacks.h"
+#include "net/LivePacket.h"
+#include "net/Notices.h"
+#include "net/TimingOutPacket.h"
+#include "types/CoordSys.h"
+#include "workflow/WorkflowElement.h"
+#include "workflow/WorkflowInstance.h"
+
+namespace GameCore {
+
+namespace {
+constexpr const char kCountdownGadget[] = "RaceCountdownTimer";
+
+bool Named(const gamecore::NullableString& name) { return name && !name->empty(); }
+}  // namespace
+
+// ---- construction and lifetime ----
+
+std::shared_ptr<Event> Event::Create(const std::shared_ptr<Manager>& manager, int64_t eventSessionId, uint32_t eventKey,
+                                     ConnectionSupport connection) {
+    Manager& world = gamecore::Deref(manager.get(), "GameCore.Event.Create: world manager");
+    auto record = std::make_shared<Data::Collection>(eventKey);
+    InternalCollection& collection = gamecore::attrib::RecordOf(record->GetInternalCollection());
+    if (!collection.IsValid()) collection.LoadSync();
+    std::shared_ptr<InternalEvent> engineEvent = gamecore::Deref(world.get_InternalManager().get(), "engine-side manager").GetInternalEvent();
+    if (engineEvent == nullptr)
+        gamecore::Throw<gamecore::InvalidOperationError>("Event 0x{0:x8}: the engine gives no engine-side event", eventKey);
+    Parts parts = ResolveParts(*record, eventKey);
+    auto event = std::make_shared<Event>();
+    event->Construct(engineEvent, eventSessionId, manager, std::move(record), connection, std::move(parts));
+    return event;
+}
+
+std::shared_ptr<Event> Event::CreateForEngine(int64_t eventSessionId, uint32_t eventKey, ConnectionSupport connection) {
+    std::shared_ptr<Engine> engine = Engine::get_Instance();
+    if (engine == nullptr) gamecore::Throw<gamecore::InvalidOperationError>("Event 0x{0:x8}: there is no engine object", eventKey);
+    return Create(engine->get_Manager(), eventSessionId, eventKey, connection);
+}
+
+Event::Parts Event::ResolveParts(Data::Collection& record, uint32_t eventKey) {
+    auto require = [&](uint32_t attribute, const char* what) {
+        if (!record.Has(attribute))
+            gamecore::Throw<gamecore::InvalidOperationError>("Event 0x{0:x8}: the record names no {1} (attribute 0x{2:x8})", eventKey, what,
+                                                             attribute);
+    };
+    require(Attrib::Gen::gameplay::kMode, "flow class");
+    require(Attrib::Gen::gameplay::kScoringMethod, "scoring method");
+    require(Attrib::Gen::gameplay::kLayout, "layout record");
+    Parts parts;
+    const uint32_t flowKey = record.get_Mode()->GetKey();
+    parts.flow = Activator::CreateInstance<Workflow::Mode>(flowKey);
+    if (parts.flow == nullptr)
+        gamecore::Throw<gamecore::InvalidOperationError>("Event 0x{0:x8}: no flow class is registered as 0x{1:x8}", eventKey, flowKey);
+    const uint32_t scoringKey = record.get_ScoringMethod()->GetKey();
+    parts.scoringMethod = Activator::CreateInstance<IScoringMethod>(scoringKey);
+    if (parts.scoringMethod == nullptr)
+        gamecore::Throw<gamecore::InvalidOperationError>("Event 0x{0:x8}: no scoring method is registered as 0x{1:x8}", eventKey,
+                                                         scoringKey);
+    return parts;
+}
+
+void Event::Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t sessionId, const std::shared_ptr<Manager>& world,
+                      std::shared_ptr<Data::Collection> record, ConnectionSupport connection, Parts parts) {
+    auto self = SharedAs<Event>();
+    internalEvent = engineEvent;
+    internalEvent->Ready(self);
+    eventSessionId = sessionId;
+    manager = world;
+    attributes = std::move(record);
+    layoutCollection = std::make_shared<Data::Collection>(attributes->get_Layout());
+    connectionSupport = connection;
+    trackLayout = std::make_shared<TrackLayout>();
+    objectiveMonitor = ObjectiveMonitor::Create(self);
+    parts.flow->set_Event(self);
+    scoringMethod = std::move(parts.scoringMethod);
+    gamecore::NullableString packetName = scoringMethod->get_ArbitratedPacketName();
+    if (Named(packetName)) internalEvent->RegisterArbitrationListener(packetName);
+    if (attributes->Has(Attrib::Gen::gameplay::kSpectateMethod))
+        spectateMethod = Activator::CreateInstance<ISpectateMethod>(attributes->get_SpectateMethod()->GetKey());
+    livePacket = scoringMethod->CreateLivePacket();
+    routingMethod = Activator::CreateInstance<IRoutingMethod>(attributes->get_RoutingMethod()->GetKey());
+    flowInstance = Workflow::WorkflowInstance::Create(parts.flow);
+    flowInstance->Completed.AddUnowned<&Event::OnFlowCompleted>(this);
+}
+
+Event::~Event() {
+    if (flowInstance != nullptr) flowInstance->Completed.Remove<&Event::OnFlowCompleted>(this);
+}
+
+void Event::Run() {
+    if (flowInstance == nullptr) {
+        gamecore::Trace("GameCore.Event.Run: the event has no flow to run (completed or disposed)");
+        return;
+    }
+    flowInstance->Start();
+}
+
+void Event::OnFlowCompleted(const std::shared_ptr<Workflow::WorkflowInstance>& instance) {
+    auto self = SharedAs<Event>();  // the Completed handler disposes the event and may drop its last owner
+    if (instance) instance->Completed.Remove<&Event::OnFlowCompleted>(this);
+    flowInstance = nullptr;
+    RaiseCompleted();
+}
+
+void Event::RaiseCompleted() {
+    if (Completed.Empty()) return;
+    auto self = SharedAs<Event>();
+    Completed.Raise(self, std::make_shared<EventCompletedArgs>(self));
+}
+
+void Event::Launched() { internalEvent->Launched(eventSessionId); }
+
+bool Event::Arbitrate(const std::shared_ptr<Arbitration::Packet>& packet) { return internalEvent->Arbitrate(eventSessionId, packet); }
+
+void Event::CreateArbitratedPacket() {
+    if (IScoringMethod* method = ScoringFor("CreateArbitratedPacket")) arbitratedPacket = method->CreateArbitratedPacket();
+}
+
+void Event::Cleanup() { internalEvent->Cleanup(); }
+
+void Event::Dispose() {
+    if (disposed) return;
+    disposed = true;
+    if (flowInstance != nullptr) {
+        // Disposed before its flow completed: the flow stops first, so Completed never comes.
+        std::shared_ptr<Workflow::WorkflowInstance> instance = std::move(flowInstance);
+        flowInstance = nullptr;
+        instance->Completed.Remove<&Event::OnFlowCompleted>(this);
+        instance->Stop();
+    }
+    gamecore::NullableString packetName = scoringMethod->get_ArbitratedPacketName();
+    if (Named(packetName)) internalEvent->UnRegisterArbitrationListener(packetName);
+    internalEvent->Dispose();
+    livePacket = nullptr;
+    scoringMethod = nullptr;
+    spectateMethod = nullptr;
+    routingMethod = nullptr;
+    objectiveMonitor->Dispose();
+    objectiveMonitor = nullptr;
+    entrants.clear();
+}
+
+IScoringMethod* Event::ScoringFor(const char* operation) {
+    if (scoringMethod == nullptr) gamecore::Trace("GameCore.Event.{0}: the event has been disposed", operation);
+    return scoringMethod.get();
+}
+
+// ---- state, queries and adjustments ----
+
+uint32_t Event::ReadUInt32(uint32_t key) const { return gamecore::attrib::ReadUInt32(attributes->GetInternalCollection(), key); }
+
+uint32_t Event::get_MinTier() { return attributes->get_MinTier(); }
+uint32_t Event::get_MaxTier() { return attributes->get_MaxTier(); }
+int32_t Event::get_LapCount() { return gamecore::WrapAdd(attributes->GetLapCountAttribute(), addedLaps); }
+int32_t Event::get_StrikeLimit() { return gamecore::WrapAdd(attributes->get_StrikeLimit(), strikeAdjustment); }
+void Event::AddLaps(int32_t laps) { addedLaps = gamecore::WrapAdd(addedLaps, laps); }
+void Event::ResetStrikeLimit() { strikeAdjustment = gamecore::WrapNegate(attributes->get_StrikeLimit()); }
+
+void Event::AddEntrant(const std::shared_ptr<Opponent>& opponent) {
+    if (opponent == nullptr) gamecore::Throw<gamecore::ArgumentNullError>("GameCore.Event.AddEntrant: the opponent is null");
+    entrants.push_back(std::make_shared<EntrantInfo>(opponent));
+}
+
+std::shared_ptr<EntrantInfo> Event::FindEntrantByPersonaId(int64_t personaId) {
+    for (const auto& entrant : entrants)
+        if (entrant->get_PersonaId() == personaId) return entrant;
+    return nullptr;
+}
+
+float Event::GetDistanceFromStart(const std::shared_ptr<Vehicle>& vehicle) {
+    Data::Collection start(layoutCollection->get_StartLocation());
+    std::shared_ptr<Math::Vector3> startPosition = Math::CoordSys::RenderToSim(start.get_Position());
+    const UMath::Vector3& s = gamecore::Deref(startPosition.get(), "GameCore.Event.GetDistanceFromStart: the start location's position");
+    std::shared_ptr<UMath::Vector3> vehiclePosition = gamecore::Deref(vehicle.get(), "vehicle").GetPosition();
+    const UMath::Vector3& v = gamecore::Deref(vehiclePosition.get(), "GameCore.Event.GetDistanceFromStart: the vehicle's position");
+    const float dz = s.get_z() - v.get_z();
+    const float dx = s.get_x() - v.get_x();
+    return dz * dz + dx * dx;
+}
+
+// ---- host notices and rule queries ----
+
+std::shared_ptr<EntrantInfo> Event::LocalEntrant() {
+    std::shared_ptr<Manager> world = manager.lock();
+    if (world == nullptr) return nullptr;
+    return FindEntrantByOpponent(world->get_OpponentManager()->GetLocalHumanOpponent());
+}
+
+std::shared_ptr<EntrantInfo> Event::FindEntrantByOpponent(const std::shared_ptr<Opponent>& opponent) {
+    if (opponent == nullptr) return nullptr;
+    return FindEntrantByPersonaId(opponent->get_PersonaId());
+}
+
+void Event::OnEventTimingOut(const std::shared_ptr<XmlString>& notice) {
+    std::shared_ptr<xsd2cpp::XSD2CPP::EventTimingOut> document;
+    if (!xsd2cpp::XSD2CPP::ReadEventTimingOut(notice, document) || document->EventSessionId != eventSessionId) return;
+    timeOutStart = Simulation::GetTick();
+    timeOutLength = document->TimeInMilliseconds;
+    std::shared_ptr<Manager> world = manager.lock();
+    if (world == nullptr) return;
+    std::shared_ptr<Opponents::LocalHumanOpponent> local = world->get_OpponentManager()->GetLocalHumanOpponent();
+    std::shared_ptr<EntrantInfo> entrant = FindEntrantByOpponent(local);
+    if (entrant == nullptr || entrant->get_ScoringState() == nullptr || entrant->get_ScoringState()->get_HasFinishReason()) return;
+    local->get_Hud()->EnableGadget(gamecore::NullableString(kCountdownGadget), true);
+}
+
+void Event::OnEventTimedOut(const std::shared_ptr<XmlString>& notice) {
+    std::shared_ptr<xsd2cpp::XSD2CPP::EventTimedOut> document;
+    if (!xsd2cpp::XSD2CPP::ReadEventTimedOut(notice, document) || document->EventSessionId != eventSessionId) return;
+    std::make_shared<Messages::OnInterupt>()->Post(Ports::get_Gameplay());
+}
+
+void Event::OnPaused() {
+    if (Paused.Empty()) return;
+    Paused.Raise(SharedAs<Event>(), gamecore::EventArgs::Empty());
+}
+
+void Event::SetFinishReason(int64_t personaId, FinishReason reason) {
+    std::shared_ptr<EntrantInfo> entrant = FindEntrantByPersonaId(personaId);
+    if (entrant == nullptr || entrant->get_ScoringState() == nullptr) {
+        gamecore::Trace("GameCore.Event.SetFinishReason: persona {0} is no prepared entrant of the event", personaId);
+        return;
+    }
+    entrant->get_ScoringState()->set_FinishReason(reason);
+}
+
+bool Event::AskForLocalPlayer(const char* operation, bool (*ask)(IScoringMethod&, const std::shared_ptr<EntrantInfo>&,
+                                                                 const std::shared_ptr<Event>&, int32_t), int32_t value) {
+    IScoringMethod* method = ScoringFor(operation);
+    if (method == nullptr) return false;
+    std::shared_ptr<EntrantInfo> local = LocalEntrant();
+    if (local == nullptr) {
+        gamecore::Trace("GameCore.Event.{0}: the event has no local entrant", operation);
+        return false;
+    }
+    return ask(*method, local, SharedAs<Event>(), value);
+}
+
+bool Event::IsDriverSkillActive(DriverSkill skill) {
+    return AskForLocalPlayer(
+        "IsDriverSkillActive",
+        [](IScoringMethod& method, const std::shared_ptr<EntrantInfo>& local, const std::shared_ptr<Event>& self, int32_t value) {
+            return method.IsDriverSkillActive(static_cast<DriverSkill>(value), local, self);
+        },
+        static_cast<int32_t>(skill));
+}
+
+bool Event::IsPowerupRestricted(PowerUps::Restriction restriction) {
+    return AskForLocalPlayer(
+        "IsPowerupRestricted",
+        [](IScoringMethod& method, const std::shared_ptr<EntrantInfo>& local, const std::shared_ptr<Event>& self, int32_t value) {
+            return method.IsPowerupRestricted(static_cast<PowerUps::Restriction>(value), local, self);
+        },
+        static_cast<int32_t>(restriction));
+}
+
+void Event::Abort() {
+    const EntrantList snapshot = entrants;  // a finish handler may change the list
+    for (const auto& entrant : snapshot) {
+        const std::shared_ptr<ScoringState>& state = entrant->get_ScoringState();
+        if (state != nullptr && !state->get_HasFinishReason()) state->set_FinishReason(FinishReason::kReason_Aborted);
+    }
+}
+
+uint32_t Event::get_CollectionKey() { return attributes->GetCollection(); }
+uint32_t Event::get_EventId() { return ReadUInt32(kEventId); }
+uint32_t Event::GetAttribute0x4e93c4e8() { return ReadUInt32(kHostValue); }
+
+// ---- accolades and the time-out ----
+
+void Event::MarkAllArbitrated() {
+    for (const auto& entrant : entrants) {
+        const std::shared_ptr<ScoringState>& state = entrant->get_ScoringState();
+        if (state != nullptr && !state->get_HasArbitrated()) state->set_HasArbitrated(true);
+    }
+}
+
+void Event::RequestAccolades(const std::shared_ptr<Interop::ICallback>& callback) {
+    pendingAccoladesCallback = callback;
+    RespondAccolades();
+}
+
+void Event::RespondAccolades() {
+    if (pendingAccoladesCallback == nullptr) return;
+    std::shared_ptr<Interop::ICallback> callback = std::move(pendingAccoladesCallback);
+    pendingAccoladesCallback = nullptr;
+    callback->Respond(accolades != nullptr ? accolades : std::make_shared<Interop::Accolades>());
+}
+
+void Event::SendTimingOut(const std::shared_ptr<Interop::ICallback>& callback) {
+    if (timeOutLength <= 0) return;
+    if (callback == nullptr) {
+        gamecore::Trace("GameCore.Event.SendTimingOut: no callback to answer");
+        return;
+    }
+    auto packet = std::make_shared<Interop::TimingOutPacket>();
+    TimeSpan::CopyTo(GetTimeOutRemaining(), packet->GetTimeLeft());
+    callback->Respond(packet);
+}
+
+gamecore::TimeSpan Event::GetTimeOutRemaining() {
+    if (timeOutLength <= 0) return gamecore::TimeSpan(0);
+    const int64_t elapsed = static_cast<int64_t>(Simulation::GetTickDifference(timeOutStart));
+    const int64_t remaining = timeOutLength > elapsed ? timeOutLength - elapsed : 0;
+    return Math::Conversions::ToTimeSpan(static_cast<double>(remaining));
+}
+
+}  // namespace GameCore

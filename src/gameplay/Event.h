@@ -1,0 +1,253 @@
+#pragma once
+// GameCore.Event: the event in progress, from the game flow's entering of an event until
+// its flow has completed. It gathers what the event's flow, the entrant graphs, the
+// scoring, routing and spectate methods and the host share about the event: its record
+// in the attribute database, the engine-side event, the entrants, the route, the points
+// of interest, the track layout, the objective monitor and the standings packets.
+//
+// Lifetime: Create builds it (Ready has then been called on the engine-side event, and the
+// scoring method's arbitration listener is registered); Run starts its flow; when the flow
+// completes, Completed is raised once and its handler disposes the event. Whoever calls
+// Create owns the event; the flow and the engine-side event only refer to it. Dispose may
+// come at any time and more than once: a flow still running is stopped first, so Completed
+// is never raised on a disposed event.
+//
+// Settings are read from the record at every request; nothing is cached. Host calls that
+// find the event without what they need (no local entrant, an unknown persona, a disposed
+// event) answer false, 0 or nothing with one trace line.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/EventArgs.h"
+#include "core/Object.h"
+#include "core/TimeSpan.h"
+#include "gameplay/IScoringMethod.h"
+#include "types/ConnectionSupport.h"
+#include "types/DriverSkill.h"
+#include "types/FinishReason.h"
+#include "types/Restriction.h"
+#include "core/Delegate.h"
+
+namespace Interop {
+class Accolades;
+class ArbitratedPacket;
+class ICallback;
+class LivePacket;
+}  // namespace Interop
+
+namespace GameCore {
+
+class InternalEvent;
+class Manager;
+class Opponent;
+class PointOfInterest;
+class RoutePoint;
+class TrackLayout;
+class Vehicle;
+class ObjectiveMonitor;
+namespace Data {
+class Collection;
+}
+namespace Workflow {
+class Mode;
+class WorkflowInstance;
+}  // namespace Workflow
+
+class EventCompletedArgs : public gamecore::EventArgs {
+public:
+    GC_CLASS_NAME("GameCore.EventCompletedArgs")
+    explicit EventCompletedArgs(std::shared_ptr<GameCore::Event> event) : event(std::move(event)) {}
+    [[nodiscard]] const std::shared_ptr<GameCore::Event>& get_Event() const { return event; }
+
+private:
+    std::shared_ptr<GameCore::Event> event;
+};
+
+class Event : public gamecore::Object {
+public:
+    GC_CLASS_NAME("GameCore.Event")
+
+    using CompletedHandlers = gamecore::Handlers<const std::shared_ptr<Event>&, const std::shared_ptr<EventCompletedArgs>&>;
+    using PausedHandlers = gamecore::Handlers<const std::shared_ptr<Event>&, const std::shared_ptr<gamecore::EventArgs>&>;
+
+    // Attributes of the event record.
+    static constexpr uint32_t kEventId = 0xcda0569d;
+    static constexpr uint32_t kHostValue = 0x4e93c4e8;  // handed to the host, not used here
+    static constexpr int32_t kMaxEntrants = 8;
+
+    /// Builds the event of the record with the event key (loaded at once when it is not yet)
+    /// over the engine-side event of the manager. Before anything is handed to the engine it
+    /// checks that there is an engine-side event, that the record names a flow class and a
+    /// scoring method that the activator builds, and that it names a layout record; when
+    /// one is missing it throws the invalid-operation error and nothing is registered.
+    static std::shared_ptr<Event> Create(const std::shared_ptr<Manager>& manager, int64_t eventSessionId, uint32_t eventKey,
+                                         ConnectionSupport connection);
+    /// Create with the manager of the engine object (for the host, which holds no manager).
+    static std::shared_ptr<Event> CreateForEngine(int64_t eventSessionId, uint32_t eventKey, ConnectionSupport connection);
+    /// Use Create; the event is constructed in two steps because it hands itself to the
+    /// engine-side event as it is built.
+    Event() = default;
+    /// An event dropped while its flow still runs takes its handler off the flow's instance.
+    ~Event() override;
+
+    // ---- construction and lifetime ----
+    /// Starts the flow's workflow instance (once).
+    void Run();
+    /// A handler the event keeps alive until it is removed.
+    template <auto Method, typename C>
+    void add_Completed(std::shared_ptr<C> handler) {
+        Completed.Add<Method>(std::move(handler));
+    }
+    /// A handler held by address: its object removes it before it goes.
+    template <auto Method, typename C>
+    void add_Completed(C* handler) {
+        Completed.AddUnowned<Method>(handler);
+    }
+    template <auto Method, typename C>
+    void remove_Completed(const C* handler) {
+        Completed.Remove<Method>(handler);
+    }
+    template <auto Method, typename C>
+    void add_Paused(std::shared_ptr<C> handler) {
+        Paused.Add<Method>(std::move(handler));
+    }
+    template <auto Method, typename C>
+    void add_Paused(C* handler) {
+        Paused.AddUnowned<Method>(handler);
+    }
+    template <auto Method, typename C>
+    void remove_Paused(const C* handler) {
+        Paused.Remove<Method>(handler);
+    }
+    /// Tells the engine-side event that the event was launched.
+    void Launched();
+    /// Hands the local player's arbitration record to the engine-side event for the server.
+    bool Arbitrate(const std::shared_ptr<Arbitration::Packet>& packet);
+    void CreateArbitratedPacket();
+    void ClearArbitratedPacket() { arbitratedPacket = nullptr; }
+    /// The engine-side event's clean-up.
+    void Cleanup();
+    /// Unregisters the listener, disposes the engine-side event, drops the methods, the live
+    /// packet and the objective monitor and empties the entrant list. Idempotent.
+    void Dispose();
+    [[nodiscard]] bool get_IsDisposed() const { return disposed; }
+
+    // ---- state, queries and adjustments ----
+    [[nodiscard]] const std::shared_ptr<Data::Collection>& get_Attributes() const { return attributes; }
+    [[nodiscard]] const std::shared_ptr<Data::Collection>& get_LayoutCollection() const { return layoutCollection; }
+    [[nodiscard]] std::shared_ptr<Manager> get_Manager() const { return manager.lock(); }
+    [[nodiscard]] const std::shared_ptr<TrackLayout>& get_TrackLayout() const { return trackLayout; }
+    /// The live lists themselves.
+    EntrantList& get_Entrants() { return entrants; }
+    std::vector<std::shared_ptr<RoutePoint>>& get_Route() { return route; }
+    std::vector<std::shared_ptr<PointOfInterest>>& get_PointsOfInterest() { return pointsOfInterest; }
+    [[nodiscard]] const std::shared_ptr<IScoringMethod>& get_ScoringMethod() const { return scoringMethod; }
+    [[nodiscard]] const std::shared_ptr<IRoutingMethod>& get_RoutingMethod() const { return routingMethod; }
+    [[nodiscard]] const std::shared_ptr<ObjectiveMonitor>& get_ObjectiveMonitor() const { return objectiveMonitor; }
+    [[nodiscard]] int32_t get_MaxEntrants() const { return maxEntrants; }
+    uint32_t get_MinTier();
+    uint32_t get_MaxTier();
+    /// The record's lap count plus the laps added (wrapping in 32 bits).
+    int32_t get_LapCount();
+    /// The record's strike limit plus the adjustment (wrapping in 32 bits).
+    int32_t get_StrikeLimit();
+    [[nodiscard]] bool get_SuddenDeath() const { return suddenDeath; }
+    void set_SuddenDeath(bool value) { suddenDeath = value; }
+    void AddLaps(int32_t laps);
+    /// Sets the adjustment so that the strike limit is 0.
+    void ResetStrikeLimit();
+    /// Appends a new entrant record for the opponent (a null opponent is the argument-null
+    /// error: a record without a driver would break every later lookup).
+    void AddEntrant(const std::shared_ptr<Opponent>& opponent);
+    void AddRoutePoint(const std::shared_ptr<RoutePoint>& point) { route.push_back(point); }
+    /// The first entrant whose persona id is the id, or null.
+    std::shared_ptr<EntrantInfo> FindEntrantByPersonaId(int64_t personaId);
+    /// The squared horizontal distance between the layout's start location and the vehicle.
+    float GetDistanceFromStart(const std::shared_ptr<Vehicle>& vehicle);
+
+    // ---- host notices and rule queries ----
+    void OnEventTimingOut(const std::shared_ptr<XmlString>& notice);
+    void OnEventTimedOut(const std::shared_ptr<XmlString>& notice);
+    void OnPaused();
+    void SetFinishReason(int64_t personaId, FinishReason reason);
+    bool IsDriverSkillActive(DriverSkill skill);
+    bool IsPowerupRestricted(PowerUps::Restriction restriction);
+    /// Gives every entrant without a finish reason kReason_Aborted.
+    void Abort();
+    std::shared_ptr<EntrantInfo> FindEntrantByOpponent(const std::shared_ptr<Opponent>& opponent);
+    [[nodiscard]] int64_t get_EventSessionId() const { return eventSessionId; }
+    uint32_t get_CollectionKey();
+    uint32_t get_EventId();
+    uint32_t GetAttribute0x4e93c4e8();
+    [[nodiscard]] ConnectionSupport get_ConnectionSupport() const { return connectionSupport; }
+    [[nodiscard]] const std::shared_ptr<ISpectateMethod>& get_SpectateMethod() const { return spectateMethod; }
+
+    // ---- accolades and the time-out ----
+    /// Marks every entrant's scoring state arbitrated.
+    void MarkAllArbitrated();
+    void RequestAccolades(const std::shared_ptr<Interop::ICallback>& callback);
+    /// Answers a pending accolades request with the accolades, or with a new empty record
+    /// while there are none.
+    void RespondAccolades();
+    /// Answers with the time left of the server's time-out; no answer while none runs.
+    void SendTimingOut(const std::shared_ptr<Interop::ICallback>& callback);
+    /// The time-out's length less the simulation time since its notice, never below 0.
+    gamecore::TimeSpan GetTimeOutRemaining();
+
+private:
+    /// What Create checked and built before the engine hears of the event.
+    struct Parts {
+        std::shared_ptr<Workflow::Mode> flow;
+        std::shared_ptr<IScoringMethod> scoringMethod;
+    };
+    static Parts ResolveParts(Data::Collection& record, uint32_t eventKey);
+    /// The construction steps, in order, from handing the event to the engine-side event
+    /// to subscribing to the flow's completion.
+    void Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t sessionId, const std::shared_ptr<Manager>& world,
+                   std::shared_ptr<Data::Collection> record, ConnectionSupport connection, Parts parts);
+    void OnFlowCompleted(const std::shared_ptr<Workflow::WorkflowInstance>& instance);
+    void RaiseCompleted();
+    /// The local player's entrant, or null.
+    std::shared_ptr<EntrantInfo> LocalEntrant();
+    /// The scoring method; null, with a trace naming the operation, once disposed.
+    IScoringMethod* ScoringFor(const char* operation);
+    /// A rule query of the scoring method for the local player's entrant; false, with a
+    /// trace, once disposed or while the event has no local entrant.
+    bool AskForLocalPlayer(const char* operation,
+                           bool (*ask)(IScoringMethod&, const std::shared_ptr<EntrantInfo>&, const std::shared_ptr<Event>&, int32_t),
+                           int32_t value);
+    [[nodiscard]] uint32_t ReadUInt32(uint32_t key) const;
+
+    int64_t eventSessionId = 0;
+    std::weak_ptr<Manager> manager;                    // the engine's
+    std::shared_ptr<Data::Collection> attributes;      // the event's record
+    std::shared_ptr<Data::Collection> layoutCollection;
+    ConnectionSupport connectionSupport = ConnectionSupport::kConnectionNone;
+    std::shared_ptr<TrackLayout> trackLayout;
+    std::shared_ptr<ObjectiveMonitor> objectiveMonitor;
+    std::shared_ptr<IRoutingMethod> routingMethod;
+    std::shared_ptr<IScoringMethod> scoringMethod;
+    std::shared_ptr<ISpectateMethod> spectateMethod;
+    std::shared_ptr<Workflow::WorkflowInstance> flowInstance;  // holds the flow; null once it completed
+    EntrantList entrants;
+    std::vector<std::shared_ptr<PointOfInterest>> pointsOfInterest;  // the points-of-interest manager's
+    std::vector<std::shared_ptr<RoutePoint>> route;
+    int32_t maxEntrants = kMaxEntrants;
+    int32_t addedLaps = 0;
+    int32_t strikeAdjustment = 0;
+    bool suddenDeath = false;
+    int64_t timeOutLength = 0;  // milliseconds of the server's time-out; 0: none
+    int64_t timeOutStart = 0;   // simulation tick of its notice
+    std::shared_ptr<Interop::LivePacket> livePacket;
+    std::shared_ptr<Interop::ArbitratedPacket> arbitratedPacket;
+    std::shared_ptr<Interop::Accolades> accolades;
+    std::shared_ptr<InternalEvent> internalEvent;  // the engine's; never released
+    std::shared_ptr<Interop::ICallback> pendingAccoladesCallback;
+    bool disposed = false;
+    PausedHandlers Paused;
+    CompletedHandlers Completed;
+};
+
+}  // namespace GameCore

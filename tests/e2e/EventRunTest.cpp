@@ -1,0 +1,123 @@
+// A host run that creates, runs and disposes an event from a scenario's script. The shipped
+// module holds no event flow yet: with it the host's creation is refused before the engine
+// hears of the event; with the module of this test process and a test flow registered, the
+// whole life of the event shows in the --json summary, with the catalogue fed by a refresh
+// and an objective increment confirmed by the game-server stand-in.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
+
+#include "bus/Activator.h"
+#include "e2e/Process.h"
+#include "runtime/HostApp.h"
+#include "runtime/Module.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
+#include "workflow/WorkflowElement.h"
+#include "world/World.h"
+
+namespace gamecore::e2e {
+namespace {
+
+/// An event flow whose body has nothing to do: it completes in the frame it starts.
+class HostRunFlow : public GameCore::Workflow::Mode {
+public:
+    GC_CLASS_NAME("Tests.HostRunFlow")
+    GameCore::Workflow::ElementPtr CreateBody() override { return std::make_shared<Empty>(); }
+
+private:
+    struct Empty : GameCore::Workflow::WorkflowElement {
+        void Execute(const GameCore::Workflow::ContextPtr&) override {}
+    };
+};
+
+constexpr const char kScenario[] = R"({
+  "name": "event_run",
+  "server": { "replyAfterFrames": 1 },
+  "records": [
+    { "key": "events.host", "attributes": [
+      { "key": "0x8b0aa26b", "type": "stringkey", "value": "Tests.HostRunFlow" },
+      { "key": "0x42791b7f", "type": "stringkey", "value": "GameCore.Scoring.NullScoringMethod" },
+      { "key": "0x1de898a0", "type": "stringkey", "value": "GameCore.Routing.P2PRoutingMethod" },
+      { "key": "0x7668d5a9", "type": "key", "value": "layouts.host" } ] },
+    { "key": "layouts.host" },
+    { "key": "announcements.server", "attributes": [ { "key": "0xb1699bc3", "type": "bool", "value": true } ] },
+    { "key": "0xc577d2f1" }
+  ],
+  "instances": [ { "key": "events.host", "type": "kObjType_Event", "behaviors": ["EventMarker"] }, { "key": "0xc577d2f1" } ],
+  "eventDefinitions": [ { "key": "events.host", "eventId": 1001, "position": [1, 2, 3], "rotation": 0.5 } ],
+  "script": [
+    { "frame": 0, "catalogue": "refresh" },
+    { "frame": 1, "catalogue": "activate", "eventId": 1001 },
+    { "frame": 2, "event": "create", "eventKey": "events.host", "eventSessionId": 77, "connection": 1 },
+    { "frame": 3, "objective": "announce", "persona": 5, "announcementId": "announcements.server", "amount": 1 },
+    { "frame": 3, "event": "run" },
+    { "frame": 8, "event": "dispose" }
+  ]
+})";
+
+std::string WriteScenario() {
+    const std::string path = ::testing::TempDir() + "gamecore_e2e_" + std::to_string(::getpid()) + "_event_run.json";
+    std::ofstream(path, std::ios::binary) << kScenario;
+    return path;
+}
+
+TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowItDoesNotHave) {
+    ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", WriteScenario(), "--frames", "10", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << run.out;
+    EXPECT_EQ(document["script"]["eventsRefused"], 1);
+    ASSERT_EQ(document["gameplay"]["events"].size(), 1u);
+    EXPECT_FALSE(document["gameplay"]["events"][0]["readied"]) << "the engine-side event never heard of it";
+    EXPECT_EQ(document["gameplay"]["streamingMonitor"]["enables"], 1);
+    EXPECT_EQ(document["gameplay"]["streamingMonitor"]["disables"], 1);
+    bool traced = false;
+    for (const auto& line : document["console"])
+        traced |= line.get<std::string>().find("GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) failed: "
+                                               "System.InvalidOperationException") != std::string::npos;
+    EXPECT_TRUE(traced);
+}
+
+TEST(EventRun, AnEventCreatedByTheScriptRunsAndIsDisposedAndTheSummaryShowsItsLife) {
+    gchost::HostHooks hooks = gchost::DefaultHostHooks();
+    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
+    auto makeEngine = hooks.makeEngineDriver;
+    hooks.makeEngineDriver = [makeEngine](gchost::HostContext& context) {
+        GameCore::Activator::Register<HostRunFlow, GameCore::Workflow::Mode, GameCore::Workflow::WorkflowElement>(
+            [](gamecore::BinaryReader*) -> gamecore::ObjectPtr { return std::make_shared<HostRunFlow>(); });
+        return makeEngine(context);
+    };
+    gchost::ResetWorld();
+    std::ostringstream out, err;
+    const std::vector<std::string> arguments = {"--module", "(this process)", "--scenario", WriteScenario(), "--frames", "10", "--json"};
+    ASSERT_EQ(gchost::RunHost(arguments, out, err, hooks), gchost::kExitOk) << err.str();
+    gamecore::DestroyModuleState();
+    gchost::ResetWorld();
+
+    nlohmann::json document = nlohmann::json::parse(out.str(), nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << out.str();
+    EXPECT_EQ(document["script"]["eventsCreated"], 1);
+    const nlohmann::json& gameplay = document["gameplay"];
+    ASSERT_EQ(gameplay["events"].size(), 1u);
+    EXPECT_TRUE(gameplay["events"][0]["readied"]);
+    EXPECT_TRUE(gameplay["events"][0]["disposed"]);
+    EXPECT_EQ(gameplay["streamingMonitor"]["enables"], 1) << "enabled when the engine became ready";
+    EXPECT_EQ(gameplay["streamingMonitor"]["disables"], 1) << "disabled at the engine's clean-up";
+    EXPECT_FALSE(gameplay["streamingMonitor"]["enabled"]);
+    EXPECT_EQ(gameplay["catalogue"]["entered"], 1) << "the refresh fed the catalogue";
+    EXPECT_EQ(gameplay["objectives"]["forwarded"], 1) << "the announcement went to the server";
+    EXPECT_EQ(gameplay["objectives"]["cleanups"], 1);
+    bool confirmed = false, completed = false;
+    for (const auto& sent : document["server"]) confirmed |= sent["root"] == "AnnounceIncrement" && sent["delivered"] == true;
+    for (const auto& line : document["console"]) completed |= line == "Workflow Instance Completed: Tests.HostRunFlow";
+    EXPECT_TRUE(confirmed) << "the server's confirmation reached the event's objective monitor";
+    EXPECT_TRUE(completed);
+}
+
+}  // namespace
+}  // namespace gamecore::e2e
