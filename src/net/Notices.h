@@ -3,7 +3,7 @@
 // over: the event is timing out, it has timed out, and an objective advanced.
 //
 // xsd2cpp::XSD2CPP walks a document through the engine's XML parser, one parser per read.
-// A record type lists its fields once, in declaration order (its kFields table); one reader
+// A record type lists its fields once, in declaration order (its Fields() table); one reader
 // drives every record from that table: the root element is the first top-level element
 // named like the record, each field is the first child element named by the record's
 // namespace prefix and the field's name, and a field without an element keeps its default.
@@ -68,8 +68,10 @@ public:
     static constexpr std::string_view kNamespace = kEventNamespace;
     int64_t EventSessionId = 0;
     int64_t TimeInMilliseconds = 0;
-    static constexpr std::array kFields = {GC_XSD_FIELD(EventTimingOut, ReadInt64, EventSessionId),
-                                           GC_XSD_FIELD(EventTimingOut, ReadInt64, TimeInMilliseconds)};
+    // A function, so that the readers see the whole class.
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_FIELD(EventTimingOut, ReadInt64, EventSessionId), GC_XSD_FIELD(EventTimingOut, ReadInt64, TimeInMilliseconds)};
+    }
 };
 
 /// "EventTimedOut": the event has timed out.
@@ -79,7 +81,7 @@ public:
     static constexpr std::string_view kRootName = "EventTimedOut";
     static constexpr std::string_view kNamespace = kEventNamespace;
     int64_t EventSessionId = 0;
-    static constexpr std::array kFields = {GC_XSD_FIELD(EventTimedOut, ReadInt64, EventSessionId)};
+    static constexpr auto Fields() { return std::array{GC_XSD_FIELD(EventTimedOut, ReadInt64, EventSessionId)}; }
 };
 
 /// "AnnounceIncrement": an objective of the event advances for a player.
@@ -92,10 +94,10 @@ public:
     int64_t EventSessionId = 0;
     int32_t Increment = 0;
     int64_t PersonaId = 0;
-    static constexpr std::array kFields = {GC_XSD_FIELD(AnnounceIncrement, ReadInt32, AnnouncementId),
-                                           GC_XSD_FIELD(AnnounceIncrement, ReadInt64, EventSessionId),
-                                           GC_XSD_FIELD(AnnounceIncrement, ReadInt32, Increment),
-                                           GC_XSD_FIELD(AnnounceIncrement, ReadInt64, PersonaId)};
+    static constexpr auto Fields() {
+        return std::array{GC_XSD_FIELD(AnnounceIncrement, ReadInt32, AnnouncementId), GC_XSD_FIELD(AnnounceIncrement, ReadInt64, EventSessionId),
+                          GC_XSD_FIELD(AnnounceIncrement, ReadInt32, Increment), GC_XSD_FIELD(AnnounceIncrement, ReadInt64, PersonaId)};
+    }
 
     /// A new record with every field 0.
     static std::shared_ptr<AnnounceIncrement> Create() { return std::make_shared<AnnounceIncrement>(); }
@@ -150,7 +152,7 @@ public:
     /// With the cursor below the record's element; returns with it below the same element.
     template <typename R>
     static bool ReadFields(GameCore::XmlParser& parser, R& record, const std::string& prefix) {
-        for (const Field<R>& field : R::kFields) {
+        for (const Field<R>& field : R::Fields()) {
             parser.Parent();
             if (parser.FirstChild(prefix + std::string(field.name))) field.read(parser, record);
         }
