@@ -355,3 +355,20 @@ private:
 };
 
 }  // namespace gamecore
+
+/// Declares the operations of an event member: `add_Name` with a handler the list keeps
+/// alive or one held by address (its object removes it before it goes), and `remove_Name`.
+/// `accepting` is an expression of the class that says whether additions are taken.
+#define GC_EVENT_MEMBER(Name, accepting)                                  \
+    template <auto Method, typename C>                                   \
+    void add_##Name(std::shared_ptr<C> handler) {                        \
+        if (accepting) Name.template Add<Method>(std::move(handler));    \
+    }                                                                    \
+    template <auto Method, typename C>                                   \
+    void add_##Name(C* handler) {                                        \
+        if (accepting) Name.template AddUnowned<Method>(handler);        \
+    }                                                                    \
+    template <auto Method, typename C>                                   \
+    void remove_##Name(const C* handler) {                               \
+        Name.template Remove<Method>(handler);                           \
+    }

@@ -8,6 +8,8 @@ namespace gamecore {
 
 /// a + b, wrapped to 32 bits.
 constexpr int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+/// a - b, wrapped to 32 bits.
+constexpr int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 /// -a, wrapped to 32 bits (the smallest value is its own negation).
 constexpr int32_t WrapNegate(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
 

@@ -10,7 +10,9 @@
 #include "engine/events/InternalManager.h"
 #include "engine/world/Simulation.h"
 #include "gameplay/EventRepository.h"
+#include "gameplay/FlasherManager.h"
 #include "gameplay/Manager.h"
+#include "gameplay/Trackers.h"
 #include "gameplay/OpponentManager.h"
 #include "gameplay/PointOfInterest.h"
 #include "workflow/Sequence.h"
@@ -71,10 +73,8 @@ void Engine::Update(float dt) {
     Step("receive", [] { Messenger::Receive(); });
     Step("dispatch", [] { Messenger::Dispatch(); });
     Step("workflows", [dt] { Workflow::WorkflowInstance::RunAll(dt); });
-    // The flasher and tracker managers arrive with the gameplay model; until then these
-    // steps find nothing to update.
-    Step("flashers", [] {});
-    Step("trackers", [] {});
+    Step("flashers", [dt] { FlasherManager::get_Instance()->Update(dt); });
+    Step("trackers", [dt] { TrackerManager::get_Instance()->Update(dt); });
 }
 
 void Engine::Cleanup() {

@@ -22,6 +22,7 @@
 #include "gameplay/ObjectiveMonitor.h"
 #include "gameplay/Opponent.h"
 #include "gameplay/OpponentManager.h"
+#include "gameplay/RoutePoint.h"
 #include "gameplay/ScoringState.h"
 #include "gameplay/TimeSpan.h"
 #include "net/Accolades.h"
@@ -188,6 +189,25 @@ void Event::ResetStrikeLimit() { strikeAdjustment = gamecore::WrapNegate(attribu
 void Event::AddEntrant(const std::shared_ptr<Opponent>& opponent) {
     if (opponent == nullptr) gamecore::Throw<gamecore::ArgumentNullError>("GameCore.Event.AddEntrant: the opponent is null");
     entrants.push_back(std::make_shared<EntrantInfo>(opponent));
+}
+
+void Event::AddRoutePoint(const std::shared_ptr<RoutePoint>& point) {
+    if (point == nullptr) gamecore::Throw<gamecore::ArgumentNullError>("GameCore.Event.AddRoutePoint: the point is null");
+    route.push_back(point);
+}
+
+size_t Event::RankEntrants() {
+    IScoringMethod* method = ScoringFor("RankEntrants");
+    if (method == nullptr) return 0;
+    method->Sort(entrants);
+    const size_t count = entrants.size();
+    size_t ranked = 0;
+    for (; ranked < count; ++ranked) {
+        const std::shared_ptr<ScoringState>& state = entrants[ranked]->get_ScoringState();
+        if (state == nullptr) break;
+        state->set_Rank(static_cast<uint32_t>(ranked + 1));
+    }
+    return ranked;
 }
 
 std::shared_ptr<EntrantInfo> Event::FindEntrantByPersonaId(int64_t personaId) {

@@ -161,7 +161,13 @@ public:
     /// Appends a new entrant record for the opponent (a null opponent is the argument-null
     /// error: a record without a driver would break every later lookup).
     void AddEntrant(const std::shared_ptr<Opponent>& opponent);
-    void AddRoutePoint(const std::shared_ptr<RoutePoint>& point) { route.push_back(point); }
+    /// Appends the point to the route (a null point is the argument-null error: the routing
+    /// methods read every point of the route).
+    void AddRoutePoint(const std::shared_ptr<RoutePoint>& point);
+    /// Puts the entrants in rank order with the scoring method's Sort, then numbers their
+    /// ranks 1, 2, ... in list order, stopping at the first entrant without a scoring state;
+    /// the number of entrants ranked. 0, with a trace, once the event is disposed.
+    size_t RankEntrants();
     /// The first entrant whose persona id is the id, or null.
     std::shared_ptr<EntrantInfo> FindEntrantByPersonaId(int64_t personaId);
     /// The squared horizontal distance between the layout's start location and the vehicle.

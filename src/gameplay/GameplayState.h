@@ -1,7 +1,8 @@
 #pragma once
 // The gameplay share of the module state: the engine singleton, the builder of the game
 // flow's root, and the class statics of the gameplay model that static initialisation
-// makes: the lap-time format, the flasher queue and the registry of collision triggers.
+// makes: the lap-time format, the flasher queue, the tracker manager and the registry of
+// collision triggers.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,10 @@ class Engine;
 class FlasherManager;
 class Manager;
 class ObjectiveMonitor;
+class TrackerManager;
+namespace Collision {
+class Trigger;
+}
 namespace Workflow {
 class WorkflowElement;
 }
@@ -28,18 +33,24 @@ using GameFlowFactory = std::shared_ptr<GameCore::Workflow::WorkflowElement> (*)
     const std::shared_ptr<GameCore::Manager>& manager);
 
 /// The collision triggers of the run by id, and the last id handed out (0 before the
-/// first); the trigger classes register and unregister themselves here.
+/// first); the triggers register themselves when they are made and leave when disposed.
 struct TriggerRegistry {
-    std::unordered_map<uint64_t, std::shared_ptr<Object>> triggers;
+    std::unordered_map<uint64_t, std::shared_ptr<GameCore::Collision::Trigger>> triggers;
     uint32_t lastId = 0;
 };
 
 struct GameplayState {
+    GameplayState();
+    /// Drops the handlers of the triggers still registered first: a handler may keep the
+    /// trigger that holds it alive.
+    ~GameplayState();
+
     std::shared_ptr<GameCore::Engine> engine;
     GameFlowFactory gameFlowFactory = nullptr;
 
     NullableString lapTimeFormat;  // the localised text of "ID_COMMON_LAP_TIME_FORMAT"
     std::shared_ptr<GameCore::FlasherManager> flasherManager;
+    std::shared_ptr<GameCore::TrackerManager> trackerManager;
     TriggerRegistry triggers;
     /// The objective monitor the engine's one monitor holds now (the last one readied and
     /// not yet disposed); compared by address only.
@@ -50,7 +61,7 @@ struct GameplayState {
 inline GameplayState& Gameplay() { return CurrentState<GameplayState>(); }
 
 /// Static initialisation of the gameplay model: looks the lap-time format up with the
-/// engine's localizer and makes the flasher queue.
+/// engine's localizer and makes the flasher queue and the tracker manager.
 std::unique_ptr<GameplayState> CreateGameplayState();
 
 }  // namespace gamecore

@@ -28,6 +28,8 @@ namespace GameCore {
 
 class EntrantInfo;
 class Event;
+class RoutePoint;
+class RoutingState;
 class ScoringState;
 class XmlString;
 namespace Arbitration {
@@ -76,18 +78,36 @@ public:
                                      const std::shared_ptr<Event>& event) = 0;
 };
 
-/// An event's routing method: the event only keeps it.
+/// How an entrant moves along the event's route. One method serves every entrant of its
+/// event; each entrant's progress lives in its own routing state.
 class IRoutingMethod {
 public:
     GC_INTERFACE_NAME("GameCore.IRoutingMethod")
     virtual ~IRoutingMethod() = default;
+
+    /// A new state of the method's own class, already advanced to the first point.
+    virtual std::shared_ptr<RoutingState> Prepare(const std::shared_ptr<Event>& event, const std::shared_ptr<EntrantInfo>& entrant) = 0;
+    /// Null: an entry of the current target counts. A point: it counts only when that very
+    /// point is the state's previous target.
+    virtual std::shared_ptr<RoutePoint> GetExpectedPreviousTarget(const std::shared_ptr<Event>& event,
+                                                                  const std::shared_ptr<RoutingState>& state) = 0;
+    /// Advances the state past its current target and returns the same state.
+    virtual std::shared_ptr<RoutingState> HitTrigger(const std::shared_ptr<Event>& event, const std::shared_ptr<EntrantInfo>& entrant,
+                                                     const std::shared_ptr<RoutingState>& state) = 0;
 };
 
-/// An event's spectate method: the event only keeps it.
+/// Whom a player who waits to respawn watches.
 class ISpectateMethod {
 public:
     GC_INTERFACE_NAME("GameCore.ISpectateMethod")
     virtual ~ISpectateMethod() = default;
+
+    /// Forgets the target, so that the next UpdateTarget chooses afresh.
+    virtual void ClearTarget() = 0;
+    /// The entrant watched now; null before the first choice and after ClearTarget.
+    [[nodiscard]] virtual const std::shared_ptr<EntrantInfo>& get_Target() const = 0;
+    /// Keeps or chooses the target; the world id of its vehicle.
+    virtual uint32_t UpdateTarget(const std::shared_ptr<Event>& event) = 0;
 };
 
 }  // namespace GameCore

@@ -10,6 +10,11 @@
 #include "core/Trace.h"
 #include "gameplay/IScoringMethod.h"
 #include "scoring/NullScoringMethod.h"
+#include "scoring/PursuitScoringMethod.h"
+#include "scoring/RouteScoringMethod.h"
+#include "scoring/RoutingMethods.h"
+#include "scoring/TeamEscapeScoringMethod.h"
+#include "scoring/TeamEscapeSpectateMethod.h"
 
 namespace GameCore {
 
@@ -40,12 +45,12 @@ const Registration kActivatableClasses[] = {
     // 3  GameCore.Activities.Event.Modes.BasicEventFlow         (Workflow::Mode, Workflow::WorkflowElement)
     // 4  GameCore.Activities.Event.Modes.BasicPursuitFlow       (Workflow::Mode, Workflow::WorkflowElement)
     // 5  GameCore.Activities.ResetToPoint                       (Workflow::WorkflowElement)
-    // 6  GameCore.Routing.CircuitRoutingMethod                  (IRoutingMethod)
-    // 7  GameCore.Routing.P2PRoutingMethod                      (IRoutingMethod)
+    &RegisterNew<Routing::CircuitRoutingMethod, IRoutingMethod>,                               // 6
+    &RegisterNew<Routing::P2PRoutingMethod, IRoutingMethod>,                                   // 7
     &RegisterNew<Scoring::NullScoringMethod, IScoringMethod>,                                  // 8
-    // 9  GameCore.Scoring.RouteScoringMethod                    (IScoringMethod)
-    // 10 GameCore.Scoring.PursuitScoringMethod                  (IScoringMethod)
-    // 11 GameCore.Scoring.TeamEscapeScoringMethod               (IScoringMethod)
+    &RegisterNew<Scoring::RouteScoringMethod, IScoringMethod>,                                 // 9
+    &RegisterNew<Scoring::PursuitScoringMethod, IScoringMethod>,                               // 10
+    &RegisterNew<Scoring::TeamEscapeScoringMethod, IScoringMethod>,                            // 11
     // 12 GameCore.ScriptAction.Entrant.SpawnRhino               (ScriptAction::Entrant::IScriptAction)
     // 13 GameCore.ScriptAction.Event.SpawnRoadblock             (ScriptAction::Event::IScriptAction)
     &RegisterMessage<Messages::OnPursuitBusted, &Messages::OnPursuitBusted::Deserialize>,      // 14
@@ -55,7 +60,7 @@ const Registration kActivatableClasses[] = {
     &RegisterMessage<Messages::OnRespawn, &Messages::OnRespawn::Deserialize>,                  // 18
     &RegisterMessage<Messages::OnTriggerEnter, &Entry::ReadOnTriggerEnter>,                    // 19
     &RegisterMessage<Messages::OnTriggerExit, &Entry::ReadOnTriggerExit>,                      // 20
-    // 21 GameCore.Spectate.TeamEscapeSpectateMethod             (ISpectateMethod)
+    &RegisterNew<Spectate::TeamEscapeSpectateMethod, ISpectateMethod>,                         // 21
 };
 
 }  // namespace

@@ -16,12 +16,8 @@
 #include "bus/Messenger.h"
 #include "core/GenericName.h"
 #include "workflow/ActivityExecutionContext.h"
+#include "workflow/BorrowedLink.h"
 #include "workflow/WorkflowElement.h"
-
-namespace GameCore {
-class Event;
-class EntrantInfo;
-}  // namespace GameCore
 
 namespace GameCore::Workflow::Activities {
 
@@ -99,19 +95,14 @@ private:
 namespace GameCore::Activities::Event {
 
 template <typename T>
-class MessageHandler : public GameCore::Workflow::Activities::MessageHandler<T> {
+class MessageHandler : public GameCore::Workflow::EventLinked<GameCore::Workflow::Activities::MessageHandler<T>> {
 public:
     static constexpr auto kFullNameText =
         gamecore::JoinNames("GameCore.Activities.Event.MessageHandler<", T::kFullName, ">");
     [[nodiscard]] const char* FullTypeName() const override { return kFullNameText.data(); }
 
     MessageHandler(const std::shared_ptr<GameCore::Event>& event, uint32_t port)
-        : GameCore::Workflow::Activities::MessageHandler<T>(port), Event_(event) {}
-
-    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
-
-private:
-    std::weak_ptr<GameCore::Event> Event_;
+        : GameCore::Workflow::EventLinked<GameCore::Workflow::Activities::MessageHandler<T>>(event, port) {}
 };
 
 }  // namespace GameCore::Activities::Event
@@ -119,7 +110,7 @@ private:
 namespace GameCore::Activities::Entrant {
 
 template <typename T>
-class MessageHandler : public GameCore::Workflow::Activities::MessageHandler<T> {
+class MessageHandler : public GameCore::Workflow::EntrantLinked<GameCore::Workflow::Activities::MessageHandler<T>> {
 public:
     static constexpr auto kFullNameText =
         gamecore::JoinNames("GameCore.Activities.Entrant.MessageHandler<", T::kFullName, ">");
@@ -127,14 +118,7 @@ public:
 
     MessageHandler(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
                    uint32_t port)
-        : GameCore::Workflow::Activities::MessageHandler<T>(port), Event_(event), Entrant_(entrant) {}
-
-    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
-    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> get_Entrant() const { return Entrant_.lock(); }
-
-private:
-    std::weak_ptr<GameCore::Event> Event_;
-    std::weak_ptr<GameCore::EntrantInfo> Entrant_;
+        : GameCore::Workflow::EntrantLinked<GameCore::Workflow::Activities::MessageHandler<T>>(event, entrant, port) {}
 };
 
 }  // namespace GameCore::Activities::Entrant

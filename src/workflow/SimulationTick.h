@@ -5,11 +5,8 @@
 
 #include <memory>
 
+#include "workflow/BorrowedLink.h"
 #include "workflow/WorkflowElement.h"
-
-namespace GameCore {
-class EntrantInfo;
-}
 
 namespace GameCore::Workflow::Activities {
 
@@ -49,19 +46,12 @@ namespace GameCore::Activities::Entrant {
 
 /// Base of the per-entrant periodic components: carries the event and the entrant, both
 /// borrowed (the event in progress owns the flow that owns the element).
-class SimulationTick : public GameCore::Workflow::Activities::SimulationTick {
+class SimulationTick : public GameCore::Workflow::EntrantLinked<GameCore::Workflow::Activities::SimulationTick> {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.SimulationTick")
 
-    SimulationTick(std::shared_ptr<GameCore::Event> event, std::shared_ptr<GameCore::EntrantInfo> entrant, float period)
-        : GameCore::Workflow::Activities::SimulationTick(period), Event_(std::move(event)), Entrant_(std::move(entrant)) {}
-
-    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
-    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> get_Entrant() const { return Entrant_.lock(); }
-
-private:
-    std::weak_ptr<GameCore::Event> Event_;
-    std::weak_ptr<GameCore::EntrantInfo> Entrant_;
+    SimulationTick(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, float period)
+        : EntrantLinked(event, entrant, period) {}
 };
 
 }  // namespace GameCore::Activities::Entrant

@@ -45,14 +45,15 @@ gamecore::ObjectPtr ConstructTest(gamecore::BinaryReader*) {
     return std::make_shared<C>();
 }
 
-/// The record of an event (by default "events.test") over the shared layout, whose flow and
-/// scoring method are the given class names; more attributes can follow as JSON.
+/// The record of an event (by default "events.test") over the shared layout, whose flow,
+/// scoring method and routing method are the given class names; more attributes can follow
+/// as JSON.
 inline nlohmann::json EventRecord(const std::string& flow, const std::string& scoring, const std::string& extra = "",
-                                  const std::string& key = "events.test") {
+                                  const std::string& key = "events.test", const std::string& routing = "Tests.NoSuchRouting") {
     return nlohmann::json::parse(R"({"records": [ { "key": ")" + key + R"(", "attributes": [
             { "key": "0x8b0aa26b", "type": "stringkey", "value": ")" + flow + R"(" },
             { "key": "0x42791b7f", "type": "stringkey", "value": ")" + scoring + R"(" },
-            { "key": "0x1de898a0", "type": "stringkey", "value": "Tests.NoSuchRouting" },
+            { "key": "0x1de898a0", "type": "stringkey", "value": ")" + routing + R"(" },
             { "key": "0x7668d5a9", "type": "key", "value": "layouts.test" },
             { "key": "0xcda0569d", "type": "uint32", "value": 1001 })" + extra + R"(
         ] } ]})");

@@ -137,7 +137,7 @@ TEST_F(OpponentManagerTest, TheHostReachesTheRegistryThroughItsRows) {
     EXPECT_EQ(Signatures("GameCore.OpponentManager"),
               (std::vector<std::string>{".ctor(GameCore.InternalOpponentManager)", "AddLocalHumanOpponent(GameCore.InternalLocalHumanOpponent)",
                                         "AddArtificialOpponent(UInt32,Int32)", "AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)",
-                                        "RemoveById(UInt32)", "Dispose()"}));
+                                        "RemoveById(UInt32)", "FindByPersonaId(Int64)", "Dispose()"}));
     EXPECT_EQ(Signatures("GameCore.IOpponent"), std::vector<std::string>{});
     const auto engineRows = Signatures("GameCore.InternalOpponentManager");
     EXPECT_NE(std::find(engineRows.begin(), engineRows.end(), "Reset(GameCore.OpponentManager)"), engineRows.end());

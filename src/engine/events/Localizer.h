@@ -43,19 +43,17 @@ public:
 
 namespace gamecore {
 
-/// Formats a localised text from the engine. A null text is the empty text; a malformed
-/// text, or a placeholder beyond the arguments, is traced once and the text is used as it
-/// stands, so an odd string table never stops the caller.
+/// Composite formatting that never fails, for text that comes from the engine: a
+/// placeholder that is malformed or names no argument stays as written (and the text is
+/// traced once); the other placeholders are filled.
+std::string FormatLeniently(std::string_view text, const FormatArg* args, size_t count);
+
+/// Formats a localised text from the engine; a null text is the empty text.
 template <typename... Args>
 std::string FormatLocalized(const NullableString& text, const Args&... args) {
     if (!text) return std::string();
-    EnterProtectedRegion();
-    try {
-        return Format(*text, args...);
-    } catch (const FormatError& error) {
-        Trace("Localized text \"{0}\" cannot be formatted: {1}", *text, DescribeError(error));
-        return *text;
-    }
+    const FormatArg list[] = {FormatArg(args)..., FormatArg(nullptr)};
+    return FormatLeniently(*text, list, sizeof...(Args));
 }
 
 }  // namespace gamecore

@@ -19,6 +19,8 @@ int32_t gameplay::get_StrikeLimit() { return ReadInt32(collection_, kStrikeLimit
 uint32_t gameplay::get_MinTier() { return ReadUInt32(collection_, kMinTier); }
 uint32_t gameplay::get_MaxTier() { return ReadUInt32(collection_, kMaxTier); }
 float gameplay::get_TimeLimit() { return ReadSingle(collection_, kTimeLimit); }
+float gameplay::get_TimerUrgentTime() { return ReadSingle(collection_, kTimerUrgentTime); }
+float gameplay::get_StartLockTime() { return ReadSingle(collection_, kStartLockTime); }
 float gameplay::get_RhinoSpeed() { return ReadSingle(collection_, kRhinoSpeed); }
 bool gameplay::get_RoadblockFlag1() { return ReadBoolean(collection_, kRoadblockFlag1); }
 bool gameplay::get_RoadblockFlag2() { return ReadBoolean(collection_, kRoadblockFlag2); }

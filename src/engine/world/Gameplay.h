@@ -29,6 +29,8 @@ public:
     static constexpr uint32_t kStartLocation = 0xebcdc4ee;
     static constexpr uint32_t kSpectateMethod = 0x6c700e8e;
     static constexpr uint32_t kTimeLimit = 0x7585f041;
+    static constexpr uint32_t kTimerUrgentTime = 0x49454d07;
+    static constexpr uint32_t kStartLockTime = 0xb71e4d35;
     static constexpr uint32_t kRhinoSpeed = 0x0a91596d;
     static constexpr uint32_t kRoadblockFlag1 = 0x1e5a7c9e;
     static constexpr uint32_t kRoadblockFlag2 = 0x078cade4;
@@ -62,6 +64,10 @@ public:
     uint32_t get_MinTier();
     uint32_t get_MaxTier();
     float get_TimeLimit();
+    /// Seconds of time left below which a team escape's timer is urgent.
+    float get_TimerUrgentTime();
+    /// Seconds from the start during which power-ups are locked.
+    float get_StartLockTime();
     float get_RhinoSpeed();
     bool get_RoadblockFlag1();
     bool get_RoadblockFlag2();

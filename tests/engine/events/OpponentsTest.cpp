@@ -237,12 +237,16 @@ TEST_F(OpponentsTest, LocalisationAnswersFromTheStartAndFormatsSafely) {
     EXPECT_THROW(GameCore::Localizer::GetLocalizedString(NullableString()), NullReferenceError);
     EXPECT_EQ(Journal().Count("GetLocalizedString__252"), 4u);
 
-    // A null text is the empty text; a placeholder beyond the arguments never reads past them.
+    // A null text is the empty text; a placeholder beyond the arguments or a malformed one
+    // stays as written while the others are filled.
     World().session.localization.nullHashes.insert(9);
     EXPECT_EQ(GameCore::Localizer::GetLocalizedString(9u), std::nullopt);
     EXPECT_EQ(FormatLocalized(GameCore::Localizer::GetLocalizedString(9u), 1), "");
     World().session.localization.byHash[10] = "{0} beat {3}";
-    EXPECT_EQ(FormatLocalized(GameCore::Localizer::GetLocalizedString(10u), std::string("A")), "{0} beat {3}");
+    EXPECT_EQ(FormatLocalized(GameCore::Localizer::GetLocalizedString(10u), std::string("A")), "A beat {3}");
+    for (const auto& [text, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"{x} {0}", "{x} A"}, {"{0,x} {0}", "{0,x} A"}, {"{{{0}}} }", "{A} }"}, {"{0} {", "A {"}, {"{0,-3}|{1}|", "A  |{1}|"}})
+        EXPECT_EQ(FormatLocalized(NullableString(text), std::string("A")), expected) << text;
 
     // A hash lives in an attribute's storage and is read and written in place.
     auto& record = World().attributes.AddRecord(World().attributes.ClassKey("gameplay"), 0x99);

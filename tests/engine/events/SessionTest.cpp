@@ -52,9 +52,10 @@ TEST_F(SessionTest, TheFlasherFrontEndCopiesShowsAndReportsBack) {
 
     Step();
     using Log = std::vector<std::pair<Notice, int32_t>>;
-    EXPECT_EQ(front.undelivered, (Log{{Notice::Shown, 7}})) << "no flasher manager in the module: kept as undelivered";
+    EXPECT_EQ(front.delivered, (Log{{Notice::Shown, 7}})) << "to the module's flasher queue";
     Step(2);
-    EXPECT_EQ(front.undelivered, (Log{{Notice::Shown, 7}, {Notice::Dismissed, 7}, {Notice::Finished, 7}})) << "taken down after its time";
+    EXPECT_EQ(front.delivered, (Log{{Notice::Shown, 7}, {Notice::Dismissed, 7}, {Notice::Finished, 7}})) << "taken down after its time";
+    EXPECT_TRUE(front.undelivered.empty());
     EXPECT_TRUE(front.showing.empty());
 }
 
@@ -67,7 +68,7 @@ TEST_F(SessionTest, EveryCancelIsAnsweredWithFinished) {
     GameCore::Flashers::CancelFlasher(99);  // again
     Step();
     using Log = std::vector<std::pair<Notice, int32_t>>;
-    EXPECT_EQ(Session().flashers.undelivered,
+    EXPECT_EQ(Session().flashers.delivered,
               (Log{{Notice::Shown, 1}, {Notice::Dismissed, 1}, {Notice::Finished, 1}, {Notice::Finished, 99}, {Notice::Finished, 99}}));
     EXPECT_EQ(Session().flashers.cancels, (std::vector<int32_t>{1, 99, 99}));
 }

@@ -1,0 +1,31 @@
+#include "activities/components/EventState.h"
+
+#include "activities/components/Records.h"
+#include "engine/events/Marshal.h"
+#include "engine/world/AttributeReader.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Event.h"
+#include "gameplay/Opponent.h"
+
+namespace GameCore::Activities::Event::Components {
+
+void EnableCollisions::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    const EntrantList entrants = event->get_Entrants();  // a copy: the walk does not see changes
+    for (const std::shared_ptr<EntrantInfo>& entrant : entrants) {
+        const std::shared_ptr<Opponent>& opponent = entrant->get_Opponent();  // never null: the event refuses one without
+        if (Enable) opponent->SetStatus(OpponentStatus::kOpponent_Collidable);
+        else opponent->ClearStatus(OpponentStatus::kOpponent_Collidable);
+    }
+}
+
+void AssignPowerupConfiguration::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    const uint32_t configuration =
+        gamecore::attrib::ReadUInt32(gamecore::components::AttributesOf(*event).GetInternalCollection(), kConfiguration);
+    Powerups::AssignPowerupConfiguration(static_cast<PowerupConfiguration>(configuration));
+}
+
+void CleanupEvent::Execute(const Workflow::ContextPtr&) { RequireEvent()->Cleanup(); }
+
+}  // namespace GameCore::Activities::Event::Components

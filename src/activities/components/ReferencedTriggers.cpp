@@ -1,0 +1,46 @@
+#include "activities/components/ReferencedTriggers.h"
+
+#include <vector>
+
+#include "activities/components/Records.h"
+#include "engine/world/ConnectionWalk.h"
+#include "gameplay/Event.h"
+#include "gameplay/PointOfInterest.h"
+
+namespace GameCore::Activities::Event::Components {
+
+void ActivateReferencedTriggers::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    PoiManager& manager = gamecore::components::PointsOfInterestOf(*event);
+    std::vector<std::shared_ptr<PointOfInterest>>& points = event->get_PointsOfInterest();
+    std::shared_ptr<InstanceCatalog> catalog = InstanceCatalog::Get();
+    std::shared_ptr<InternalInstance> start = gamecore::Deref(catalog.get(), "instance catalogue").Find(event->get_CollectionKey());
+
+    gamecore::WalkConnections(start, [&](const std::shared_ptr<InternalInstance>& instance) {
+        if (!instance->IsTypeOf(ObjType::kObjType_Trigger) || !instance->IsFlagSet(kMarkerFlag)) return true;
+        Data::Collection marker(instance);
+        const uint32_t ownerKey = marker.GetCollection();
+        const uint32_t instanceKey = gamecore::components::ReadKey(marker, Data::Collection::kInstanceKey);
+        for (size_t i = 0; i < points.size(); ++i)
+            if (points[i]->Matches(ownerKey, instanceKey)) return false;  // active already: neither added nor walked again
+        std::shared_ptr<PointOfInterest> point =
+            manager.Add(ownerKey, instanceKey, gamecore::components::ReadStoredPosition(marker), marker.get_Rotation());
+        if (point != nullptr) {
+            point->LoadBehaviors(instance->BehaviorOwner());
+            points.push_back(point);
+            point->Enable();
+        }
+        return true;
+    });
+}
+
+void DeactivateReferencedTriggers::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    PoiManager& manager = gamecore::components::PointsOfInterestOf(*event);
+    std::vector<std::shared_ptr<PointOfInterest>>& points = event->get_PointsOfInterest();
+    const std::vector<std::shared_ptr<PointOfInterest>> removing = points;  // a failure leaves the list as it was
+    for (const std::shared_ptr<PointOfInterest>& point : removing) manager.Remove(point);
+    points.clear();
+}
+
+}  // namespace GameCore::Activities::Event::Components

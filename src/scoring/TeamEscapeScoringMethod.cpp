@@ -1,0 +1,142 @@
+#include "scoring/TeamEscapeScoringMethod.h"
+
+#include "core/Errors.h"
+#include "engine/world/Gameplay.h"
+#include "engine/world/TrackLayout.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Event.h"
+#include "gameplay/Opponent.h"
+#include "net/ArbitratedPacket.h"
+#include "net/LivePacket.h"
+#include "scoring/DriverSkills.h"
+#include "scoring/Pending.h"
+#include "scoring/Progress.h"
+#include "scoring/Ranking.h"
+#include "scoring/ScoringStates.h"
+
+namespace GameCore::Scoring {
+
+namespace {
+/// Fractions compare to this many parts of the course.
+constexpr float kFractionScale = 10000.0f;
+}  // namespace
+
+// ---- lifecycle ----
+
+std::shared_ptr<ScoringState> TeamEscapeScoringMethod::Prepare(const std::shared_ptr<EntrantInfo>&) {
+    return std::make_shared<TeamEscapeScoringState>();
+}
+
+void TeamEscapeScoringMethod::Launch(const std::shared_ptr<ScoringState>& state) {
+    gamecore::Deref(state.get(), "scoring state").get_EventTimer()->Start();
+}
+
+void TeamEscapeScoringMethod::Conclude(const std::shared_ptr<ScoringState>& state) {
+    gamecore::Deref(state.get(), "scoring state").get_EventTimer()->Stop();
+}
+
+void TeamEscapeScoringMethod::OnRoutingFinished(const std::shared_ptr<EntrantInfo>& entrant) {
+    Progress::FinishRouting(gamecore::Deref(entrant.get(), "entrant"));
+}
+
+// ---- progress ----
+
+void TeamEscapeScoringMethod::OnUpdate(const std::shared_ptr<EntrantInfo>& entrant, const std::shared_ptr<Event>& event, float) {
+    auto state = gamecore::As<TeamEscapeScoringState>(gamecore::Deref(entrant.get(), "entrant").get_ScoringState());
+    if (state == nullptr) return;
+    Progress::Car car;
+    if (!Progress::ReadCar(*entrant, "GameCore.Scoring.TeamEscapeScoringMethod.OnUpdate", car)) return;
+    Event& running = gamecore::Deref(event.get(), "event");
+    Attrib::Gen::gameplay& record = gamecore::Deref(running.get_Attributes().get(), "the event's record");
+    state->set_FractionCompleted(GetFractionCompleted(state, entrant, event));
+    state->set_DistanceToStart(running.GetDistanceFromStart(car.vehicle));
+    state->set_DistanceToFinish(GetDistanceToFinish(state, entrant, event));
+    // Not clamped: negative once the limit has passed, and minus the elapsed time without one.
+    state->set_TimeRemaining(record.get_TimeLimit() - state->get_EventDurationInSeconds());
+    state->set_IsTimerUrgent(record.get_TimerUrgentTime() > state->get_TimeRemaining());
+    Progress::KeepSpeedAndJump(*state, *car.vehicle);
+    Progress::KeepCollisions(*state, *car.driver);
+    car.driver->SetFractionEventComplete(state->get_FractionCompleted());
+}
+
+float TeamEscapeScoringMethod::GetFractionCompleted(const std::shared_ptr<TeamEscapeScoringState>& state,
+                                                    const std::shared_ptr<EntrantInfo>& entrant, const std::shared_ptr<Event>& event) {
+    Event& running = gamecore::Deref(event.get(), "event");
+    Progress::Car car;
+    if (!Progress::ReadCar(gamecore::Deref(entrant.get(), "entrant"), "GameCore.Scoring.TeamEscapeScoringMethod.GetFractionCompleted", car))
+        return state != nullptr ? state->get_FractionCompleted() : 0.0f;
+    const float d = Progress::LapDistance(running, *entrant, car.vehicle, 0);
+    return Progress::FractionOf(d, running.get_TrackLayout()->GetLength(running.get_LapCount()), 1.0f);
+}
+
+float TeamEscapeScoringMethod::GetDistanceToFinish(const std::shared_ptr<TeamEscapeScoringState>& state,
+                                                   const std::shared_ptr<EntrantInfo>& entrant, const std::shared_ptr<Event>& event) {
+    Event& running = gamecore::Deref(event.get(), "event");
+    Progress::Car car;
+    if (!Progress::ReadCar(gamecore::Deref(entrant.get(), "entrant"), "GameCore.Scoring.TeamEscapeScoringMethod.GetDistanceToFinish", car))
+        return state != nullptr ? state->get_DistanceToFinish() : 0.0f;
+    float d = Progress::LapDistance(running, *entrant, car.vehicle, 0);
+    if (!(d > 0.0f)) d = -running.GetDistanceFromStart(car.vehicle);
+    return running.get_TrackLayout()->GetLength(running.get_LapCount()) - d;
+}
+
+// ---- ranking ----
+
+void TeamEscapeScoringMethod::Sort(EntrantList& entrants) { Ranking::Sort(entrants, &TeamEscapeScoringMethod::CompareEntrants); }
+
+int32_t TeamEscapeScoringMethod::CompareEntrants(const std::shared_ptr<EntrantInfo>& x, const std::shared_ptr<EntrantInfo>& y) {
+    auto a = x != nullptr ? gamecore::As<TeamEscapeScoringState>(x->get_ScoringState()) : nullptr;
+    auto b = y != nullptr ? gamecore::As<TeamEscapeScoringState>(y->get_ScoringState()) : nullptr;
+    if (a == nullptr || b == nullptr) return 0;
+    const float fA = a->get_FractionCompleted(), fB = b->get_FractionCompleted();
+    auto byFraction = [&] { return Ranking::Truncate((fB - fA) * kFractionScale); };
+    const bool outA = a->IsFinishReason(FinishReason::kReason_DidNotFinish);
+    const bool outB = b->IsFinishReason(FinishReason::kReason_DidNotFinish);
+    if (outB && !outA) return -1;
+    if (outA && !outB) return 1;
+    if (outA) return byFraction();  // no grid order among the out
+    const bool finishedA = a->IsFinishReason(FinishReason::kReason_Completed);
+    const bool finishedB = b->IsFinishReason(FinishReason::kReason_Completed);
+    if (finishedA && !finishedB) return -1;
+    if (finishedB && !finishedA) return 1;
+    if (a->IsFinishReason(FinishReason::kReason_CrossedFinish) && b->IsFinishReason(FinishReason::kReason_CrossedFinish)) {
+        const uint32_t tA = a->get_EventDurationInMilliseconds(), tB = b->get_EventDurationInMilliseconds();
+        if (tA == tB) return Ranking::GridOrder(*x, *y);
+        return static_cast<int32_t>(tA - tB);  // the difference modulo 2^32, read as signed
+    }
+    if (fA == 0.0f && fB == 0.0f) {
+        const float dA = a->get_DistanceToStart(), dB = b->get_DistanceToStart();
+        if (dA == dB) return Ranking::GridOrder(*x, *y);
+        return Ranking::Truncate(dA - dB);
+    }
+    if (fA == fB) return Ranking::GridOrder(*x, *y);
+    return byFraction();
+}
+
+// ---- packets, records and verdicts ----
+
+std::shared_ptr<Interop::LivePacket> TeamEscapeScoringMethod::CreateLivePacket() { return std::make_shared<Interop::TeamEscapeLivePacket>(); }
+std::shared_ptr<Interop::ArbitratedPacket> TeamEscapeScoringMethod::CreateArbitratedPacket() {
+    return std::make_shared<Interop::TeamEscapeArbitratedPacket>();
+}
+gamecore::NullableString TeamEscapeScoringMethod::get_ArbitratedPacketName() { return std::string("TeamEscapeEventResult"); }
+
+GC_SCORING_RESULTS_PENDING(TeamEscapeScoringMethod)
+
+// ---- driver skills and power-ups ----
+
+bool TeamEscapeScoringMethod::IsDriverSkillActive(DriverSkill skill, const std::shared_ptr<EntrantInfo>& entrant,
+                                                  const std::shared_ptr<Event>& event) {
+    std::shared_ptr<Opponents::LocalHumanOpponent> player = DriverSkills::LocalPlayer<TeamEscapeScoringState>(entrant);
+    if (player == nullptr || skill != DriverSkill::kDriverSkill_JumpStart) return false;
+    return DriverSkills::JumpStartInEffect(*player, *entrant->get_ScoringState(), gamecore::Deref(event.get(), "event"));
+}
+
+bool TeamEscapeScoringMethod::IsPowerupRestricted(PowerUps::Restriction, const std::shared_ptr<EntrantInfo>& entrant,
+                                                  const std::shared_ptr<Event>& event) {
+    std::shared_ptr<Opponents::LocalHumanOpponent> player = DriverSkills::LocalPlayer<TeamEscapeScoringState>(entrant);
+    if (player == nullptr) return true;
+    return DriverSkills::StartLockApplies(*player, *entrant->get_ScoringState(), gamecore::Deref(event.get(), "event"));
+}
+
+}  // namespace GameCore::Scoring

@@ -1,0 +1,82 @@
+#include "scoring/TeamEscapeSpectateMethod.h"
+
+#include <limits>
+
+#include "core/Errors.h"
+#include "core/Trace.h"
+#include "engine/events/InternalOpponent.h"
+#include "engine/world/Vehicle.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Event.h"
+#include "gameplay/Manager.h"
+#include "gameplay/Opponent.h"
+#include "gameplay/OpponentManager.h"
+#include "scoring/ScoringStates.h"
+
+namespace GameCore::Spectate {
+
+namespace {
+
+bool Spectatable(EntrantInfo& entrant) {
+    return !gamecore::Deref(entrant.get_Opponent().get(), "entrant's opponent").IsStatus(OpponentStatus::kOpponent_NotSpectatable);
+}
+
+/// The entrant's fraction of the course; NaN (compares with nothing) without a team-escape state.
+float FractionOf(EntrantInfo& entrant) {
+    auto state = gamecore::As<Scoring::TeamEscapeScoringState>(entrant.get_ScoringState());
+    return state != nullptr ? state->get_FractionCompleted() : std::numeric_limits<float>::quiet_NaN();
+}
+
+/// The local player's entrant: the engine's local player found again by its id in the
+/// opponent registry, then by persona id among the entrants.
+std::shared_ptr<EntrantInfo> LocalEntrant(Event& event) {
+    std::shared_ptr<Manager> manager = event.get_Manager();
+    if (manager == nullptr || manager->get_OpponentManager() == nullptr) return nullptr;
+    OpponentManager& opponents = *manager->get_OpponentManager();
+    std::shared_ptr<Opponents::LocalHumanOpponent> local = opponents.GetLocalHumanOpponent();
+    if (local == nullptr) return nullptr;
+    return event.FindEntrantByOpponent(opponents.FindById(local->get_Id()));
+}
+
+uint32_t WorldIdOf(EntrantInfo& entrant) {
+    Opponent& opponent = gamecore::Deref(entrant.get_Opponent().get(), "entrant's opponent");
+    std::shared_ptr<Vehicle> vehicle = opponent.get_InternalOpponent()->GetWrappedVehicle();
+    if (vehicle == nullptr) {
+        gamecore::Trace("GameCore.Spectate.TeamEscapeSpectateMethod.UpdateTarget: {0} has no vehicle to show", entrant.ToString());
+        return 0;
+    }
+    return static_cast<uint32_t>(vehicle->GetWorldID());
+}
+
+}  // namespace
+
+uint32_t TeamEscapeSpectateMethod::UpdateTarget(const std::shared_ptr<Event>& event) {
+    if (target != nullptr && Spectatable(*target)) return WorldIdOf(*target);
+    Event& running = gamecore::Deref(event.get(), "event");
+    std::shared_ptr<EntrantInfo> self = LocalEntrant(running);
+    if (self == nullptr) {
+        gamecore::Trace("GameCore.Spectate.TeamEscapeSpectateMethod.UpdateTarget: the event has no local entrant");
+        return 0;
+    }
+    const float own = FractionOf(*self);
+    const int64_t persona = self->get_PersonaId();
+    target = self;
+    std::shared_ptr<EntrantInfo> ahead = self, behind = self;
+    float aheadFraction = std::numeric_limits<float>::max(), behindFraction = -std::numeric_limits<float>::max();
+    for (const auto& entrant : running.get_Entrants()) {
+        if (entrant->get_PersonaId() == persona || !Spectatable(*entrant)) continue;
+        const float f = FractionOf(*entrant);
+        if (own <= f && f <= aheadFraction) {
+            ahead = entrant;
+            aheadFraction = f;
+        } else if (f <= own && behindFraction <= f) {
+            behind = entrant;
+            behindFraction = f;
+        }
+    }
+    if (behind != self) target = behind;
+    if (ahead != self) target = ahead;
+    return WorldIdOf(*target);
+}
+
+}  // namespace GameCore::Spectate
