@@ -8,36 +8,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bus/Activator.h"
-#include "engine/events/InternalEventRepository.h"
-#include "engine/events/InternalManager.h"
+#include "BenchWorld.h"
 #include "engine/world/AttributeReader.h"
 #include "engine/world/Gameplay.h"
 #include "gameplay/Engine.h"
 #include "gameplay/Event.h"
-#include "runtime/Module.h"
 #include "runtime/Runtime.h"
-#include "scenario/Scenario.h"
-#include "surface/Registration.h"
-#include "workflow/WorkflowElement.h"
 #include "world/Gameplay.h"
 #include "world/World.h"
 
 namespace {
 
-class BenchFlow : public GameCore::Workflow::Mode {
-public:
-    GC_CLASS_NAME("Bench.EventFlow")
-    GameCore::Workflow::ElementPtr CreateBody() override { return nullptr; }
-};
-
 std::shared_ptr<GameCore::Engine> StartWorld() {
-    gchost::ResetWorld();
-    static auto module = gchost::Module::FromExport(&__VornicInitializeAndRegisterDll);
-    module->Start({});
-    GameCore::Activator::Register<BenchFlow, GameCore::Workflow::Mode, GameCore::Workflow::WorkflowElement>(
-        [](gamecore::BinaryReader*) -> gamecore::ObjectPtr { return std::make_shared<BenchFlow>(); });
-    gchost::LoadScenario(nlohmann::json::parse(R"({"records": [
+    return gamecore::bench::StartEngine(nlohmann::json::parse(R"({"records": [
         { "key": "events.bench", "attributes": [
           { "key": "0x8b0aa26b", "type": "stringkey", "value": "Bench.EventFlow" },
           { "key": "0x42791b7f", "type": "stringkey", "value": "GameCore.Scoring.NullScoringMethod" },
@@ -45,11 +28,6 @@ std::shared_ptr<GameCore::Engine> StartWorld() {
           { "key": "0x7668d5a9", "type": "key", "value": "layouts.bench" },
           { "key": "0xcda0569d", "type": "uint32", "value": 1001 } ] },
         { "key": "layouts.bench" } ]})"));
-    auto engine = GameCore::Engine::Create(
-        GameCore::InternalEventRepository::FromPointer(gchost::TheWorld().objects.MakePermanent<gchost::HostEventRepository>()),
-        GameCore::InternalManager::FromPointer(gchost::TheWorld().objects.MakePermanent<gchost::HostInternalManager>()));
-    engine->Ready();
-    return engine;
 }
 
 void BM_ReadEventRecord(benchmark::State& state) {

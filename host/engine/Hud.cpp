@@ -116,10 +116,12 @@ void GameCore__Flashers__AddFlasher__46(void* flasher) {
     if (record == nullptr) return;
     FlasherFrontEnd& front = Session().flashers;
     // The front end keeps its own copy: the module drops the record after the call.
-    ShownFlasher shown{record->id, record->vAlign, record->heatLevel, record->timer, record->message, record->clip, 0.0};
+    ShownFlasher shown{record->id, record->vAlign, record->heatLevel, record->timer, record->message, record->clip};
     shown.remaining = record->timer > 0.0f ? record->timer / 1000.0 : front.displaySeconds;
+    shown.shownAt = TheWorld().clock.ticks;
+    if (std::erase_if(front.showing, [&](const ShownFlasher& s) { return s.id == shown.id; }) != 0)
+        front.Ended(shown.id, "replaced", shown.shownAt);
     front.added.push_back(shown);
-    std::erase_if(front.showing, [&](const ShownFlasher& s) { return s.id == shown.id; });
     front.showing.push_back(shown);
     front.pending.emplace_back(Notice::Shown, shown.id);
 }
@@ -129,6 +131,7 @@ void GameCore__Flashers__CancelFlasher__47(int32_t id) {
     auto it = std::find_if(front.showing.begin(), front.showing.end(), [&](const ShownFlasher& s) { return s.id == id; });
     if (it != front.showing.end()) {
         front.showing.erase(it);
+        front.Ended(id, "cancel", TheWorld().clock.ticks);
         front.pending.emplace_back(Notice::Dismissed, id);
     }
     // Every cancel is answered with finished, also for an id never shown.

@@ -160,7 +160,9 @@ void GameCore__InternalOpponent__SetNextPathPoint__225(void* self, void* positio
 }
 void* GameCore__InternalOpponent__GetWrappedVehicle__226(void* self) {
     auto* o = Opp(self);
-    return o ? o->vehicle : nullptr;
+    if (o == nullptr) return nullptr;
+    // A driver of a car of the moving world has that car, or none while it is not there.
+    return o->car != 0 ? static_cast<void*>(TheWorld().moving.vehicles.FindByWorldId(o->car)) : o->vehicle;
 }
 int32_t GameCore__InternalOpponent__GetNumOpponentsCollidedWith__227(void* self) {
     auto* o = Opp(self);

@@ -1,5 +1,5 @@
 // The HUD's tracker list: markers by their engine pointer, added once, updated each frame,
-// removed once.
+// removed once. Each hand-over is sampled with the position of the car the marker follows.
 
 #include <algorithm>
 
@@ -13,6 +13,28 @@ std::vector<HostTrackerMarker>::iterator Listed(void* entity) {
     auto& list = TheWorld().moving.trackers.list;
     return std::find_if(list.begin(), list.end(), [&](const HostTrackerMarker& m) { return m.entity == entity; });
 }
+
+/// The marker as it stands, and where the car of the driver it names is.
+void Sample(void* entity, ShownTracker& shown) {
+    World& world = TheWorld();
+    TrackerSample sample;
+    sample.step = world.moving.steps;
+    sample.tick = world.clock.ticks;
+    if (const auto* marker = world.objects.Get<HostTrackerEntity>(entity)) {
+        shown.id = marker->id;
+        shown.name = marker->name;
+        sample.x = marker->x;
+        sample.y = marker->y;
+        sample.distance = marker->distance;
+        sample.visible = marker->visible;
+    }
+    const HostOpponent* driver = world.gameplay.Named(shown.name);
+    if (const HostVehicle* car = driver ? world.moving.vehicles.FindByWorldId(driver->car) : nullptr) {
+        sample.hasCar = true;
+        sample.car = car->position;
+    }
+    shown.samples.push_back(sample);
+}
 }  // namespace
 
 namespace engine {
@@ -24,7 +46,9 @@ void GameCore__TrackerSystem__AddEntity__351(void* entity) {
         ++trackers.refused;
         return;
     }
-    trackers.list.push_back({entity, 0});
+    trackers.list.push_back({entity, 0, trackers.shown.size()});
+    trackers.shown.emplace_back();
+    Sample(entity, trackers.shown.back());
     ++trackers.adds;
 }
 void GameCore__TrackerSystem__UpdateEntity__352(void* entity) {
@@ -36,6 +60,7 @@ void GameCore__TrackerSystem__UpdateEntity__352(void* entity) {
     }
     ++it->updates;
     ++trackers.updates;
+    Sample(entity, trackers.shown[it->shown]);
 }
 void GameCore__TrackerSystem__RemoveEntity__353(void* entity) {
     TrackersState& trackers = TheWorld().moving.trackers;
@@ -44,6 +69,9 @@ void GameCore__TrackerSystem__RemoveEntity__353(void* entity) {
         ++trackers.refused;
         return;
     }
+    ShownTracker& shown = trackers.shown[it->shown];
+    Sample(entity, shown);
+    shown.listed = false;
     trackers.list.erase(it);
     ++trackers.removes;
 }

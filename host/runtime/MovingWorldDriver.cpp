@@ -1,5 +1,8 @@
 #include "runtime/MovingWorldDriver.h"
 
+#include <stdexcept>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "runtime/Module.h"
@@ -11,11 +14,38 @@ namespace gchost {
 
 namespace {
 
+using Wrap = void* (*)(int64_t);
+using MakeTrigger = void* (*)(uint32_t, int32_t, void*, void*, float);
+using Call = void (*)(void*);
+
+int64_t AsInt64(void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+
+nlohmann::json Position(const std::array<float, 3>& p) { return nlohmann::json::array({p[0], p[1], p[2]}); }
+
+/// Every marker the HUD's tracker list has shown, sample by sample.
+nlohmann::json TrackersReport(const TrackersState& trackers) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ShownTracker& shown : trackers.shown) {
+        nlohmann::json samples = nlohmann::json::array();
+        for (const TrackerSample& s : shown.samples)
+            samples.push_back({{"step", s.step},
+                               {"tick", s.tick},
+                               {"x", s.x},
+                               {"y", s.y},
+                               {"distance", s.distance},
+                               {"visible", s.visible},
+                               {"car", s.hasCar ? Position(s.car) : nlohmann::json()}});
+        list.push_back({{"id", shown.id}, {"name", Latin1ToUtf8(shown.name)}, {"listed", shown.listed}, {"samples", samples}});
+    }
+    return list;
+}
+
 class MovingWorldDriver final : public FrameDriver {
 public:
     void Begin(HostContext& context) override {
         Module* module = context.module;
         if (module == nullptr) return;
+        module_ = module;
         StreamingState& streaming = TheWorld().moving.streaming;
         const GcMethodRecord* in = module->FindMethod("GameCore.Streaming.ITokenListener", "OnStreamIn()");
         const GcMethodRecord* out = module->FindMethod("GameCore.Streaming.ITokenListener", "OnStreamOut()");
@@ -25,6 +55,13 @@ public:
             streaming.notify = [callIn, callOut](void* listener, bool streamedIn) { (streamedIn ? callIn : callOut)(listener); };
         }
         streaming.releaseListener = [module](void* listener) { module->Release(listener); };
+
+        // Driven cars' entries into and exits from volumes go to the module's stimulus entry.
+        CollisionState& collision = TheWorld().moving.collision;
+        auto dispatch =
+            module->Entry<void (*)(uint32_t, int64_t, int32_t)>("GameCore.Collision.Trigger", "DispatchStimulus(UInt32,Int64,TriggerStimulus)");
+        collision.report = [dispatch](int32_t id, int64_t object, int32_t stimulus) { dispatch(static_cast<uint32_t>(id), object, stimulus); };
+        for (const ScenarioTrigger& planned : collision.gameplayTriggers) MakeGameplayTrigger(*module, planned);
     }
     void Frame(HostContext&, int64_t, double step) override {
         AdvanceLoads();  // asynchronous record loads complete after their delay
@@ -32,7 +69,14 @@ public:
         Step(step);
     }
     void End(HostContext&) override {
-        // The module may be gone after the run: stop calling into it.
+        // The host disposes the triggers it made; then the module may be gone after the run:
+        // stop calling into it.
+        for (void* trigger : triggers_) {
+            module_->Entry<Call>("GameCore.Trigger", "Dispose()")(trigger);
+            module_->Release(trigger);
+        }
+        triggers_.clear();
+        TheWorld().moving.collision.report = nullptr;
         TheWorld().moving.streaming.notify = nullptr;
         TheWorld().moving.streaming.releaseListener = nullptr;
     }
@@ -43,8 +87,40 @@ public:
             cars.push_back({{"name", car->name}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed}});
         nlohmann::json stimuli = nlohmann::json::array();
         for (const auto& s : moving.collision.stimuli) stimuli.push_back({s.triggerId, s.objectId, s.stimulus});
-        document["movingWorld"] = {{"steps", moving.steps}, {"seconds", moving.seconds}, {"vehicles", cars}, {"stimuli", stimuli}};
+        nlohmann::json triggers = nlohmann::json::array();
+        for (const auto& [key, volumeId] : made_) triggers.push_back({{"key", key}, {"volumeId", volumeId}});
+        document["movingWorld"] = {{"steps", moving.steps}, {"seconds", moving.seconds}, {"vehicles", cars},
+                                   {"stimuli", stimuli}, {"triggers", triggers}};
+        document["trackers"] = TrackersReport(moving.trackers);
     }
+
+private:
+    /// A gameplay trigger made as the engine makes one for a world trigger, enabled when the
+    /// scenario says so; the host keeps its reference until the end of the run.
+    void MakeGameplayTrigger(const Module& module, const ScenarioTrigger& planned) {
+        World& world = TheWorld();
+        auto wrap = module.Entry<Wrap>("UMath.Vector3", ".ctor(Int64)");
+        HostVector3* position = world.objects.Make<HostVector3>(planned.position[0], planned.position[1], planned.position[2]);
+        HostVector3* size = world.objects.Make<HostVector3>(planned.size[0], planned.size[1], planned.size[2]);
+        void* positionHandle = wrap(AsInt64(position));
+        void* sizeHandle = wrap(AsInt64(size));
+        const size_t volumesBefore = world.moving.collision.volumes.size();
+        void* trigger = module.Entry<MakeTrigger>("GameCore.Trigger", ".ctor(UInt32,TriggerType,UMath.Vector3,UMath.Vector3,Single)")(
+            planned.key, planned.type, positionHandle, sizeHandle, planned.parameter);
+        module.Release(positionHandle);
+        module.Release(sizeHandle);
+        world.objects.Release<HostVector3>(position);
+        world.objects.Release<HostVector3>(size);
+        if (trigger == nullptr) throw std::runtime_error("the module made no trigger for key " + std::to_string(planned.key));
+        if (planned.enabled) module.Entry<Call>("GameCore.Trigger", "Enable()")(trigger);
+        const auto& volumes = world.moving.collision.volumes;
+        made_.emplace_back(planned.key, volumes.size() > volumesBefore ? volumes.back()->id : 0);
+        triggers_.push_back(trigger);
+    }
+
+    Module* module_ = nullptr;
+    std::vector<void*> triggers_;                      // the host's references to the triggers it made
+    std::vector<std::pair<uint32_t, int32_t>> made_;   // each trigger's key and its volume's id
 };
 
 }  // namespace

@@ -216,7 +216,7 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
     summary.name = name;
     try {
         const Fields top(document, "", {"name", "frames", "world", "classes", "records", "instances", "eventDefinitions", "entrants",
-                                        "localization", "session", "vehicleKinds", "vehicles", "server", "script"});
+                                        "localization", "session", "vehicleKinds", "vehicles", "triggers", "server", "script"});
         top.Read("name", summary.name);
         if (const json* frames = top.Find("frames")) summary.frames = Integer(*frames, 0, INT64_MAX, "frames");
         if (const json* world = top.Find("world")) {

@@ -24,6 +24,11 @@ constexpr int64_t kPersonaMax = std::numeric_limits<int64_t>::max();
 
 using Wrap = void* (*)(int64_t);
 
+/// The world id of the car a joining driver drives, when the action names one.
+void ReadCar(const scenario::Fields& fields, OpponentAction& action) {
+    if (const json* car = fields.Find("car")) action.car = static_cast<int32_t>(scenario::Integer(*car, 1, INT32_MAX, fields.Where("car")));
+}
+
 void* RegistryOrFail() {
     GameplayState& gameplay = TheWorld().gameplay;
     if (gameplay.opponentManager == nullptr || gameplay.opponentManager->registry == nullptr)
@@ -37,6 +42,7 @@ void JoinHuman(const Module& module, const OpponentAction& action) {
         throw std::runtime_error("script: a second local player joins");
     RegistryOrFail();
     HostOpponent& driver = gameplay.AddOpponent(action.kind, action.personaId, action.name);
+    driver.car = action.car;
     JoinRegistry(module, driver);
 }
 
@@ -47,6 +53,7 @@ void JoinArtificial(const Module& module, const OpponentAction& action) {
     void* added = module.Entry<Add>("GameCore.OpponentManager", "AddArtificialOpponent(UInt32,Int32)")(RegistryOrFail(), action.driver,
                                                                                                     action.vehicleIndex);
     if (added != nullptr && gameplay.opponents.size() > before) {
+        gameplay.opponents.back()->car = action.car;
         gameplay.Note(RosterNotice::What::Joined, *gameplay.opponents.back());
     } else {  // no driver was made (the module traced why)
         gameplay.roster.push_back({RosterNotice::What::Refused, OpponentKind::LocalArtificial, 0, 0, {}, TheWorld().clock.ticks});
@@ -88,13 +95,15 @@ OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string&
     if (!named) Fail(where + ".join", "the kind of driver: localHuman, ai or remoteHuman, not " + Shown(kind));
     action.kind = *named;
     if (action.kind == OpponentKind::LocalArtificial) {
-        const Fields fields(item, where, {"frame", "join", "driver", "vehicleIndex"});
+        const Fields fields(item, where, {"frame", "join", "driver", "vehicleIndex", "car"});
+        ReadCar(fields, action);
         action.driver = Key(fields.Need("driver"), fields.Where("driver"));
         if (const json* index = fields.Find("vehicleIndex"))
             action.vehicleIndex = static_cast<int32_t>(Integer(*index, 0, INT32_MAX, fields.Where("vehicleIndex")));
         return action;
     }
-    const Fields fields(item, where, {"frame", "join", "personaId", "name"});
+    const Fields fields(item, where, {"frame", "join", "personaId", "name", "car"});
+    ReadCar(fields, action);
     action.personaId = Integer(fields.Need("personaId"), kPersonaMin, kPersonaMax, fields.Where("personaId"));
     fields.Read("name", action.name);
     return action;

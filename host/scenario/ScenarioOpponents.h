@@ -4,7 +4,7 @@
 //
 //   { "frame": 5,  "join": "remoteHuman", "personaId": 9, "name": "Rival" }
 //   { "frame": 6,  "join": "localHuman",  "personaId": 7, "name": "Me" }
-//   { "frame": 8,  "join": "ai", "driver": "drivers.razor", "vehicleIndex": 1 }
+//   { "frame": 8,  "join": "ai", "driver": "drivers.razor", "vehicleIndex": 1, "car": 2 }
 //   { "frame": 90, "leave": 9 }
 //
 // A human who joins becomes an engine driver with a car, handed at once to the registry
@@ -12,7 +12,8 @@
 // registry (AddArtificialOpponent with the driver's record key and the index into its
 // vehicles), which has the engine create it. A driver who leaves (named by persona id) is
 // marked disconnected, leaves the engine's list and is taken out of the registry
-// (RemoveById). Every join and leave is noted on the session's roster.
+// (RemoveById). Every join and leave is noted on the session's roster. A driver who joins
+// with a "car" (the world id of a car of the moving world) drives that car.
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,7 @@ struct OpponentAction {
     std::string name;                               // of a human who joins
     uint32_t driver = 0;                            // the record key of an artificial driver
     int32_t vehicleIndex = 0;
+    int32_t car = 0;                                // the world id of the car the driver drives; 0 for its own
 };
 
 /// Whether a script action is a join or a leave.

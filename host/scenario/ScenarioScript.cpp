@@ -14,6 +14,7 @@
 
 #include "runtime/Module.h"
 #include "scenario/ScenarioFields.h"
+#include "scenario/ScenarioHud.h"
 #include "scenario/ScenarioOpponents.h"
 #include "world/World.h"
 
@@ -73,8 +74,10 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     using namespace scenario;
     if (!item.is_object()) Fail(where, "expected an object, not " + Shown(item));
     ScriptAction action;
-    if (IsOpponentAction(item)) {
-        action.opponent = ReadOpponentAction(item, where);
+    // A join, a leave and a HUD action: their own readers check the keys, "frame" among them.
+    if (IsOpponentAction(item)) action.opponent = ReadOpponentAction(item, where);
+    else if (IsHudAction(item)) action.hud = ReadHudAction(item, where);
+    if (action.opponent || action.hud) {
         auto frame = item.find("frame");
         if (frame == item.end()) Fail(where, "\"frame\" is required");
         action.frame = Integer(*frame, 0, INT64_MAX, where + ".frame");
@@ -121,6 +124,10 @@ public:
                 RunOpponentAction(*module, *action.opponent);
                 continue;
             }
+            if (action.hud) {
+                hud_.Run(*module, *action.hud);
+                continue;
+            }
             switch (action.kind) {
                 case ActionKind::Message: SendMessage(*module, action); break;
                 case ActionKind::Event: CallEvent(*module, action); break;
@@ -134,6 +141,7 @@ public:
         // The host's reference to an event it created and never disposed goes back.
         if (context.module != nullptr && event_ != nullptr) context.module->Release(event_);
         event_ = nullptr;
+        if (context.module != nullptr) hud_.End(*context.module);
     }
 
     void Report(nlohmann::json& document) const override {
@@ -221,6 +229,7 @@ private:
     std::vector<ScriptAction> actions_;
     int64_t run_ = 0;
     void* event_ = nullptr;  // the host's reference to the event it created
+    HudScript hud_;
     int64_t created_ = 0, refused_ = 0;
 };
 

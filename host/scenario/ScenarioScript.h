@@ -2,8 +2,9 @@
 // A scenario's timed script of host actions: on a given frame, before the engine object's
 // update, the host builds a gameplay message through the module's exposed types and posts it
 // on this machine or synchronises it to the other players, has a driver join or leave
-// (scenario/ScenarioOpponents.h), or makes one of the engine's calls into the module: on the
-// running event, the event catalogue or the objective monitor.
+// (scenario/ScenarioOpponents.h), shows a flasher or tracks a car (scenario/ScenarioHud.h),
+// or makes one of the engine's calls into the module: on the running event, the event
+// catalogue or the objective monitor.
 //
 //   "script": [
 //     { "frame": 30, "post": "GameCore.Messages.OnEnterWorld" },
@@ -29,6 +30,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "runtime/HostApp.h"
+#include "scenario/ScenarioHud.h"
 #include "scenario/ScenarioOpponents.h"
 
 namespace gchost {
@@ -41,6 +43,7 @@ enum class ActionKind { Message, Event, Catalogue, Objective };
 struct ScriptAction {
     int64_t frame = 0;
     std::optional<OpponentAction> opponent;  // a driver joins or leaves; else the kind says
+    std::optional<HudAction> hud;            // a flasher is queued or a car tracked
     ActionKind kind = ActionKind::Message;
     // A message.
     bool synchronize = false;  // else posted on this machine

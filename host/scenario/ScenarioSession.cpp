@@ -29,7 +29,7 @@ OpponentKind Kind(const json& value, const std::string& where) {
 
 void LoadEntrant(const json& entry, const std::string& where) {
     const Fields fields(entry, where, {"kind", "personaId", "name", "motto", "level", "icon", "heat", "gridIndex", "status",
-                                       "collided", "vehicle", "driverLevel", "skills"});
+                                       "collided", "vehicle", "car", "driverLevel", "skills"});
     const OpponentKind k = Kind(fields.Need("kind"), fields.Where("kind"));
     GameplayState& gameplay = TheWorld().gameplay;
     if (k == OpponentKind::LocalHuman && gameplay.LocalHuman() != nullptr) Fail(where, "a second local player");
@@ -46,6 +46,7 @@ void LoadEntrant(const json& entry, const std::string& where) {
     fields.Read("status", o.status);
     if (const json* v = fields.Find("collided")) o.collided = static_cast<int32_t>(Integer(*v, 0, INT32_MAX, fields.Where("collided")));
     fields.Read("vehicle", o.vehicleName);
+    if (const json* v = fields.Find("car")) o.car = static_cast<int32_t>(Integer(*v, 1, INT32_MAX, fields.Where("car")));
     fields.Read("driverLevel", o.driverLevel);
     if (const json* skills = fields.Find("skills")) {
         const std::string skillsWhere = fields.Where("skills");

@@ -1,5 +1,6 @@
 #include "scenario/ScenarioVehicles.h"
 
+#include <cctype>
 #include <cstring>
 #include <cmath>
 #include <limits>
@@ -156,6 +157,31 @@ void LoadVehicle(const json& entry, const std::string& where) {
     WarpVehicle(*car, car->position, car->direction, car->speed);
 }
 
+/// A gameplay trigger: its key, its shape ("cylinder", "box", "plane" or the TriggerType's
+/// number, passed on as it is), position, size, parameter and whether it starts enabled.
+void LoadTrigger(const json& entry, const std::string& where) {
+    const Fields fields(entry, where, {"key", "type", "position", "size", "parameter", "enabled"});
+    ScenarioTrigger planned;
+    planned.key = Key(fields.Need("key"), fields.Where("key"));
+    if (const json* type = fields.Find("type")) {
+        static const char* const kShapes[] = {"cylinder", "box", "plane"};
+        if (type->is_string() && !std::isdigit(static_cast<unsigned char>(type->get_ref<const std::string&>().c_str()[0]))) {
+            const std::string& shape = type->get_ref<const std::string&>();
+            planned.type = 0;
+            for (int32_t i = 0; i < 3; ++i)
+                if (shape == kShapes[i]) planned.type = i + 1;
+            if (planned.type == 0) Fail(fields.Where("type"), "one of cylinder, box or plane (or a number), not " + Shown(*type));
+        } else {
+            planned.type = IntegerOf<int32_t>(*type, fields.Where("type"));
+        }
+    }
+    if (const json* v = fields.Find("position")) planned.position = Vector(*v, fields.Where("position"));
+    if (const json* v = fields.Find("size")) planned.size = Vector(*v, fields.Where("size"));
+    if (const json* v = fields.Find("parameter")) planned.parameter = Number(*v, fields.Where("parameter"));
+    fields.Read("enabled", planned.enabled);
+    TheWorld().moving.collision.gameplayTriggers.push_back(planned);
+}
+
 }  // namespace
 
 size_t LoadScenarioVehicles(const json& document) {
@@ -165,6 +191,8 @@ size_t LoadScenarioVehicles(const json& document) {
     size_t count = 0;
     if (auto vehicles = document.find("vehicles"); vehicles != document.end())
         for (size_t i = 0; i < List(*vehicles, "vehicles").size(); ++i, ++count) LoadVehicle((*vehicles)[i], Item("vehicles", i));
+    if (auto triggers = document.find("triggers"); triggers != document.end())
+        for (size_t i = 0; i < List(*triggers, "triggers").size(); ++i) LoadTrigger((*triggers)[i], Item("triggers", i));
     return count;
 }
 

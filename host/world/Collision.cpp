@@ -30,10 +30,10 @@ bool HostTriggerVolume::Contains(const std::array<float, 3>& point) const {
 }
 
 namespace {
-void Report(int32_t id, int64_t object, int32_t stimulus) {
+void Report(int32_t id, int64_t object, int32_t stimulus, bool driven) {
     auto& collision = TheWorld().moving.collision;
     collision.stimuli.push_back({id, object, stimulus});
-    if (collision.report) collision.report(id, object, stimulus);
+    if (driven && collision.report) collision.report(id, object, stimulus);
 }
 }  // namespace
 
@@ -50,13 +50,14 @@ void StepCollision() {
         if (!watching()) continue;
         for (HostVehicle* car : cars) {
             if (car->loadingFrames > 0) continue;
-            const int64_t object = car->worldId;
+            const HostOpponent* driver = TheWorld().gameplay.DriverOf(car->worldId);
+            const int64_t object = driver != nullptr ? driver->personaId : car->worldId;
             const bool nowInside = volume->Contains(car->position);
             const bool wasInside = volume->inside.count(object) != 0;
             if (nowInside == wasInside) continue;
             if (nowInside) volume->inside.insert(object);
             else volume->inside.erase(object);
-            Report(volume->id, object, nowInside ? kStimulusEntry : kStimulusExit);
+            Report(volume->id, object, nowInside ? kStimulusEntry : kStimulusExit, driver != nullptr);
             if (!watching()) break;
         }
     }

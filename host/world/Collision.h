@@ -8,8 +8,13 @@
 //             the heading (radians) of its normal; inside is the side the normal points to,
 //             within the half-width.
 // Every step tests each enabled, shaped volume against every car: a car that comes inside
-// is reported as an entry, one that leaves as an exit, to the module's stimulus entry
-// (trigger id, the car's object id, stimulus). Enable and Disable forget who is inside.
+// is recorded as an entry, one that leaves as an exit. A car is named by its driver's
+// persona id (an undriven car by its world id), and a driven car's stimuli are reported to
+// the module's stimulus entry (trigger id, persona id, stimulus). Enable and Disable forget
+// who is inside.
+//
+// The gameplay triggers of a scenario ("triggers") are made through the module at the
+// start of a run (runtime/MovingWorldDriver.cpp), each with its key, shape and size.
 
 #include <array>
 #include <cstdint>
@@ -40,6 +45,18 @@ struct HostTriggerVolume final : HostObject {
     [[nodiscard]] bool Contains(const std::array<float, 3>& point) const;
 };
 
+/// A gameplay trigger the host makes through the module (GameCore.Trigger): the key of its
+/// world record, its TriggerType (1 cylinder, 2 box, 3 plane), position, size and parameter,
+/// and whether it is enabled at once.
+struct ScenarioTrigger {
+    uint32_t key = 0;
+    int32_t type = 1;
+    std::array<float, 3> position{};
+    std::array<float, 3> size{};
+    float parameter = 0.0f;
+    bool enabled = true;
+};
+
 struct CollisionState {
     std::vector<HostTriggerVolume*> volumes;  // live volumes, in creation order
     struct Stimulus {
@@ -48,9 +65,10 @@ struct CollisionState {
         int32_t stimulus;
         bool operator==(const Stimulus&) const = default;
     };
-    std::vector<Stimulus> stimuli;  // every report, in order
-    /// The module's stimulus entry; unset, reports are only recorded.
+    std::vector<Stimulus> stimuli;  // every entry and exit, in order
+    /// The module's stimulus entry, for driven cars; unset, stimuli are only recorded.
     std::function<void(int32_t triggerId, int64_t objectId, int32_t stimulus)> report;
+    std::vector<ScenarioTrigger> gameplayTriggers;  // the scenario's, made at the start
 };
 
 /// One step: every enabled volume against every car.

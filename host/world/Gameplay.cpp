@@ -14,6 +14,19 @@ HostOpponent* GameplayState::LocalHuman() const {
     return nullptr;
 }
 
+HostOpponent* GameplayState::DriverOf(int32_t carWorldId) const {
+    if (carWorldId == 0) return nullptr;
+    for (HostOpponent* opponent : opponents)
+        if (opponent->car == carWorldId) return opponent;
+    return nullptr;
+}
+
+HostOpponent* GameplayState::Named(const std::string& name) const {
+    for (HostOpponent* opponent : opponents)
+        if (opponent->name == name) return opponent;
+    return nullptr;
+}
+
 HostOpponent& GameplayState::AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name) {
     World& world = TheWorld();
     auto* opponent = world.objects.Make<HostOpponent>();

@@ -106,7 +106,8 @@ struct HostOpponent final : HostObject {
     std::vector<std::array<float, 6>> teleports;        // TeleportTo: position, direction
     int32_t featureType = 0, featureId = 0;
     int prepares = 0, cleanups = 0, disconnects = 0;
-    void* vehicle = nullptr;
+    void* vehicle = nullptr;  // a stand-in car of its own
+    int32_t car = 0;          // the world id of the moving world's car it drives instead; 0 for none
     std::string vehicleName;
     // The local player's own.
     int32_t driverLevel = 0;
@@ -202,6 +203,10 @@ struct GameplayState {
 
     [[nodiscard]] HostOpponent* FindOpponent(void* pointer) const;
     [[nodiscard]] HostOpponent* LocalHuman() const;
+    /// The driver of the moving world's car with that world id, or null.
+    [[nodiscard]] HostOpponent* DriverOf(int32_t carWorldId) const;
+    /// The first driver with that name, or null.
+    [[nodiscard]] HostOpponent* Named(const std::string& name) const;
     /// A new driver of the kind with a car, filed with the engine's drivers.
     HostOpponent& AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name);
     /// Notes a change of the driver on the roster, at the current simulation time.

@@ -4,6 +4,8 @@
 // constants. Step(seconds) advances it by one frame: cars move, streaming reports
 // changes, volumes report entries and exits.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,10 +38,31 @@ struct PropsState {
 struct HostTrackerMarker {
     void* entity;
     int updates;
+    size_t shown = 0;  // its entry in TrackersState::shown
+};
+
+/// A marker as the HUD's list was handed it (added, updated or removed), with the car of
+/// the driver the marker names at that moment.
+struct TrackerSample {
+    int64_t step = 0;  // the moving world's step (one a frame)
+    int64_t tick = 0;  // the simulation clock's milliseconds
+    float x = 0, y = 0, distance = 0;
+    bool visible = false;
+    bool hasCar = false;
+    std::array<float, 3> car{};
+};
+
+/// Every marker the list has shown, with its samples in order.
+struct ShownTracker {
+    int32_t id = 0;
+    std::string name;
+    bool listed = true;
+    std::vector<TrackerSample> samples;
 };
 
 struct TrackersState {
     std::vector<HostTrackerMarker> list;  // markers in the HUD's list, in order of addition
+    std::vector<ShownTracker> shown;      // every marker added, in order, also after its removal
     int adds = 0, updates = 0, removes = 0;
     int refused = 0;  // adds of a marker already listed, updates and removes of one not listed
 };

@@ -10,4 +10,13 @@ LocalizationTable::LocalizationTable() {
     byKey["TXT_CMN_DISTANCE_FEET"] = "{0:F0} ft";
 }
 
+void FlasherFrontEnd::Ended(int32_t id, const char* how, int64_t tick) {
+    for (auto it = added.rbegin(); it != added.rend(); ++it) {
+        if (it->id != id || it->endedAt >= 0) continue;
+        it->endedAt = tick;
+        it->ended = how;
+        return;
+    }
+}
+
 }  // namespace gchost

@@ -112,6 +112,9 @@ struct ShownFlasher {
     float timer = 0.0f;
     std::string message, clip;
     double remaining = 0.0;   // seconds left on screen
+    int64_t shownAt = 0;      // simulation milliseconds when it went up
+    int64_t endedAt = -1;     // and when it came down (-1 while up)
+    std::string ended;        // "time", "cancel" or "replaced" (shown again under its id)
 };
 
 /// The flasher front end: copies each flasher it is given, shows it for its time and
@@ -125,6 +128,9 @@ struct FlasherFrontEnd {
     std::deque<std::pair<Notice, int32_t>> pending;             // for the next step
     std::vector<std::pair<Notice, int32_t>> delivered;           // reported to the module
     std::vector<std::pair<Notice, int32_t>> undelivered;         // the module had no receiver
+
+    /// Notes in `added` that the showing of the id came down, and how.
+    void Ended(int32_t id, const char* how, int64_t tick);
 };
 
 /// The localisation table: texts by key and by hash. It answers from the first frame of the

@@ -90,6 +90,7 @@ void RunFlashers(const Module& module, double step) {
         }
         front.pending.emplace_back(Notice::Dismissed, it->id);
         front.pending.emplace_back(Notice::Finished, it->id);
+        front.Ended(it->id, "time", TheWorld().clock.ticks);
         it = front.showing.erase(it);
     }
     if (front.pending.empty()) return;
@@ -119,8 +120,17 @@ public:
         StepSession(*context.module, step);
     }
 
-    /// The drivers that joined and left the module's registry, in order.
+    /// The drivers that joined and left the module's registry, in order, and the HUD: every
+    /// flasher the front end put up (when, and how it came down) and the one up at the end.
     void Report(nlohmann::json& document) const override {
+        const FlasherFrontEnd& front = TheWorld().session.flashers;
+        nlohmann::json shown = nlohmann::json::array();
+        for (const ShownFlasher& f : front.added)
+            shown.push_back({{"id", f.id}, {"message", Latin1ToUtf8(f.message)}, {"clip", Latin1ToUtf8(f.clip)}, {"shownAt", f.shownAt},
+                             {"endedAt", f.endedAt >= 0 ? nlohmann::json(f.endedAt) : nlohmann::json()}, {"ended", f.ended}});
+        document["hud"] = {{"flashers", shown},
+                           {"flasherUp", front.showing.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(front.showing.back().message))}};
+
         static constexpr const char* kWhat[] = {"joined", "refused", "left"};
         auto& list = document["opponents"] = nlohmann::json::array();
         for (const RosterNotice& notice : TheWorld().gameplay.roster)

@@ -18,23 +18,37 @@ void Trigger::Register() {
     registry.triggers[id] = SharedAs<Trigger>();
 }
 
-std::shared_ptr<Trigger> Trigger::Create(TriggerType type, const std::shared_ptr<UMath::Vector3>& position, float extent,
-                                         float parameter) {
+namespace {
+/// A registered trigger whose engine volume `shape` configures with the trigger's id; a
+/// trigger whose shaping fails leaves the registry again.
+template <typename Shape>
+std::shared_ptr<Trigger> Registered(Shape&& shape) {
     auto trigger = std::make_shared<Trigger>();
     trigger->Register();
-    InternalTrigger& volume = *trigger->internalTrigger;
-    const auto engineId = static_cast<int32_t>(trigger->id);
-    if (type == TriggerType::Cylinder) volume.ConfigureCylinder(engineId, position, extent, parameter);
-    else if (type == TriggerType::Plane) volume.ConfigurePlane(engineId, position, extent, parameter);
+    try {
+        shape(*trigger);
+    } catch (...) {
+        gamecore::Gameplay().triggers.triggers.erase(trigger->get_Id());
+        throw;
+    }
     return trigger;
+}
+}  // namespace
+
+std::shared_ptr<Trigger> Trigger::Create(TriggerType type, const std::shared_ptr<UMath::Vector3>& position, float extent,
+                                         float parameter) {
+    return Registered([&](Trigger& trigger) {
+        const auto engineId = static_cast<int32_t>(trigger.id);
+        if (type == TriggerType::Cylinder) trigger.internalTrigger->ConfigureCylinder(engineId, position, extent, parameter);
+        else if (type == TriggerType::Plane) trigger.internalTrigger->ConfigurePlane(engineId, position, extent, parameter);
+    });
 }
 
 std::shared_ptr<Trigger> Trigger::CreateBox(TriggerType, const std::shared_ptr<UMath::Vector3>& position,
                                             const std::shared_ptr<UMath::Vector3>& size, float parameter) {
-    auto trigger = std::make_shared<Trigger>();
-    trigger->Register();
-    trigger->internalTrigger->ConfigureBox(static_cast<int32_t>(trigger->id), position, size, parameter);
-    return trigger;
+    return Registered([&](Trigger& trigger) {
+        trigger.internalTrigger->ConfigureBox(static_cast<int32_t>(trigger.id), position, size, parameter);
+    });
 }
 
 void Trigger::Enable() {

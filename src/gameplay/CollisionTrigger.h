@@ -53,6 +53,8 @@ public:
     /// Use Create or CreateBox: a trigger registers itself once it is shared.
     Trigger();
     ~Trigger() override;
+    /// Takes the next id and enters the trigger into the registry (construction only).
+    void Register();
 
     /// Everyone inside counts as outside again, then the engine volume is switched on (or
     /// off). Nothing after Dispose.
@@ -83,8 +85,6 @@ protected:
     virtual void OnExited(const std::shared_ptr<TriggerEventArgs>& args);
 
 private:
-    /// Takes the next id and enters the trigger into the registry.
-    void Register();
     void ProcessStimulus(int64_t objectId, TriggerStimulus stimulus);
     void Raise(TriggerHandlers& handlers, const std::shared_ptr<TriggerEventArgs>& args);
 

@@ -135,7 +135,21 @@ void Event::OnFlowCompleted(const std::shared_ptr<Workflow::WorkflowInstance>& i
 void Event::RaiseCompleted() {
     if (Completed.Empty()) return;
     auto self = SharedAs<Event>();
-    Completed.Raise(self, std::make_shared<EventCompletedArgs>(self));
+    raisingCompleted = true;
+    try {
+        Completed.Raise(self, std::make_shared<EventCompletedArgs>(self));
+    } catch (...) {
+        EndCompletedRaise();
+        throw;
+    }
+    EndCompletedRaise();
+}
+
+void Event::EndCompletedRaise() {
+    raisingCompleted = false;
+    if (!disposeAfterRaise) return;
+    disposeAfterRaise = false;
+    Dispose();
 }
 
 void Event::Launched() { internalEvent->Launched(eventSessionId); }
@@ -150,6 +164,10 @@ void Event::Cleanup() { internalEvent->Cleanup(); }
 
 void Event::Dispose() {
     if (disposed) return;
+    if (raisingCompleted) {
+        disposeAfterRaise = true;
+        return;
+    }
     disposed = true;
     if (flowInstance != nullptr) {
         // Disposed before its flow completed: the flow stops first, so Completed never comes.

@@ -10,7 +10,9 @@
 // completes, Completed is raised once and its handler disposes the event. Whoever calls
 // Create owns the event; the flow and the engine-side event only refer to it. Dispose may
 // come at any time and more than once: a flow still running is stopped first, so Completed
-// is never raised on a disposed event.
+// is never raised on a disposed event. A Dispose from inside the Completed raise takes
+// effect once the raise has returned, so that every handler of the raise sees the event
+// whole.
 //
 // Settings are read from the record at every request; nothing is cached. Host calls that
 // find the event without what they need (no local entrant, an unknown persona, a disposed
@@ -130,7 +132,8 @@ public:
     /// The engine-side event's clean-up.
     void Cleanup();
     /// Unregisters the listener, disposes the engine-side event, drops the methods, the live
-    /// packet and the objective monitor and empties the entrant list. Idempotent.
+    /// packet and the objective monitor and empties the entrant list. Idempotent. Called
+    /// during the Completed raise, it waits until the raise has returned.
     void Dispose();
     [[nodiscard]] bool get_IsDisposed() const { return disposed; }
 
@@ -215,6 +218,8 @@ private:
                    std::shared_ptr<Data::Collection> record, ConnectionSupport connection, Parts parts);
     void OnFlowCompleted(const std::shared_ptr<Workflow::WorkflowInstance>& instance);
     void RaiseCompleted();
+    /// Ends the Completed raise and carries out a Dispose asked for during it.
+    void EndCompletedRaise();
     /// The local player's entrant, or null.
     std::shared_ptr<EntrantInfo> LocalEntrant();
     /// The scoring method; null, with a trace naming the operation, once disposed.
@@ -252,6 +257,8 @@ private:
     std::shared_ptr<InternalEvent> internalEvent;  // the engine's; never released
     std::shared_ptr<Interop::ICallback> pendingAccoladesCallback;
     bool disposed = false;
+    bool raisingCompleted = false;   // inside the Completed raise
+    bool disposeAfterRaise = false;  // Dispose was asked for during it
     PausedHandlers Paused;
     CompletedHandlers Completed;
 };

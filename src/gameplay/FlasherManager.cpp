@@ -113,8 +113,8 @@ void FlasherManager::Update(float dt) {
     }
 
     if (expired_.empty()) return;
-    std::vector<std::shared_ptr<FlasherBase>> expired = std::move(expired_);
-    expired_.clear();
+    std::vector<std::shared_ptr<FlasherBase>> expired;
+    expired.swap(expired_);
     for (const auto& flasher : expired) flasher->RaiseFinished();
 }
 

@@ -5,6 +5,8 @@
 #include "engine/world/TrackLayout.h"
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Event.h"
+#include "gameplay/FlasherManager.h"
+#include "gameplay/Flashers.h"
 #include "gameplay/Opponent.h"
 #include "net/ArbitratedPacket.h"
 #include "net/LivePacket.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr float kFractionCap = 0.99999f;
 /// A route entrant past this fraction ends everyone's last-lap power-ups.
 constexpr float kLastLapThreshold = 0.95f;
+/// The flasher record of the local player's lap time.
+constexpr uint32_t kLapTimeFlasher = 0xb4095eb5;
 }  // namespace
 
 // ---- lifecycle ----
@@ -78,6 +82,8 @@ void RouteScoringMethod::OnLapCompleted(const std::shared_ptr<EntrantInfo>& entr
     const uint32_t lapTime = timer.get_ElapsedTicks();
     if (lapTime < state->get_BestLapInMilliseconds()) state->set_BestLapInMilliseconds(lapTime);
     state->set_Lap(laps);
+    if (gamecore::As<Opponents::LocalHumanOpponent>(entrant->get_Opponent()) != nullptr)
+        gamecore::Deref(FlasherManager::get_Instance().get(), "flasher queue").Add(std::make_shared<TimeFlasher>(kLapTimeFlasher, timer.get_ElapsedSeconds()));
     timer.Reset();
     timer.Start();
 }

@@ -42,7 +42,10 @@ void TeamEscapeScoringState::Reset() {
 }
 
 void TeamEscapeScoringState::Dispose(bool disposing) {
-    if (!get_IsDisposed() && disposing && get_TeamMateTracker() != nullptr) set_TeamMateTracker(nullptr);
+    if (!get_IsDisposed() && disposing && get_TeamMateTracker() != nullptr) {
+        if (std::shared_ptr<TrackerManager> trackers = TrackerManager::get_Instance()) trackers->RemoveEntity(get_TeamMateTracker());
+        set_TeamMateTracker(nullptr);
+    }
     ScoringState::Dispose(disposing);
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/events/TrackerEntity.h"
+#include "gameplay/Trackers.h"
 #include "gameplay/ScoringState.h"
 #include "types/PerfectStart.h"
 #include "workflow/Timer.h"
@@ -86,7 +86,8 @@ public:
     TeamEscapeScoringState() { Reset(); }
     void Reset() override;
     using ScoringState::Dispose;
-    /// A first disposal that disposes (not a finalisation) lets go of the team mate's marker.
+    /// A first disposal that disposes (not a finalisation) takes the team mate's marker off
+    /// the screen and lets go of it.
     void Dispose(bool disposing) override;
 
     [[nodiscard]] Skills::PerfectStart get_PerfectStart() const { return PerfectStart_; }
@@ -104,9 +105,10 @@ private:
     GC_SCORING_FIELD(float, DistanceToFinish, 0.0f)
     GC_SCORING_FIELD(float, TimeRemaining, 0.0f)
     GC_SCORING_FIELD(bool, IsTimerUrgent, false)
-    /// The marker that follows this entrant's car for the local player; null until the
-    /// team-escape scoring method's Prepare sets it.
-    GC_SCORING_FIELD(std::shared_ptr<Interop::TrackerEntity>, TeamMateTracker, nullptr)
+    /// The marker that follows this entrant's car for the local player, shared with the
+    /// tracker manager while it is shown; null until the team-escape scoring method's
+    /// Prepare sets it (never for the local player's own entrant).
+    GC_SCORING_FIELD(std::shared_ptr<TrackerEntity>, TeamMateTracker, nullptr)
 };
 
 #undef GC_SCORING_FIELD

@@ -6,6 +6,7 @@
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Event.h"
 #include "gameplay/Opponent.h"
+#include "gameplay/Trackers.h"
 #include "net/ArbitratedPacket.h"
 #include "net/LivePacket.h"
 #include "scoring/DriverSkills.h"
@@ -23,8 +24,14 @@ constexpr float kFractionScale = 10000.0f;
 
 // ---- lifecycle ----
 
-std::shared_ptr<ScoringState> TeamEscapeScoringMethod::Prepare(const std::shared_ptr<EntrantInfo>&) {
-    return std::make_shared<TeamEscapeScoringState>();
+std::shared_ptr<ScoringState> TeamEscapeScoringMethod::Prepare(const std::shared_ptr<EntrantInfo>& entrant) {
+    auto state = std::make_shared<TeamEscapeScoringState>();
+    const std::shared_ptr<Opponent>& opponent = gamecore::Deref(entrant.get(), "entrant").get_Opponent();
+    if (gamecore::As<Opponents::LocalHumanOpponent>(opponent) != nullptr) return state;  // no marker of the player's own
+    TrackerManager& trackers = gamecore::Deref(TrackerManager::get_Instance().get(), "tracker manager");
+    state->set_TeamMateTracker(trackers.CreateEntity(opponent));
+    trackers.AddEntity(state->get_TeamMateTracker());
+    return state;
 }
 
 void TeamEscapeScoringMethod::Launch(const std::shared_ptr<ScoringState>& state) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "activities/components/ResetToPoint.h"
 #include "bus/Activator.h"
 #include "bus/Message.h"
 #include "bus/messages/OnRespawn.h"
@@ -44,7 +45,7 @@ const Registration kActivatableClasses[] = {
     // 2  GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow  (Workflow::Mode, Workflow::WorkflowElement)
     // 3  GameCore.Activities.Event.Modes.BasicEventFlow         (Workflow::Mode, Workflow::WorkflowElement)
     // 4  GameCore.Activities.Event.Modes.BasicPursuitFlow       (Workflow::Mode, Workflow::WorkflowElement)
-    // 5  GameCore.Activities.ResetToPoint                       (Workflow::WorkflowElement)
+    &RegisterNew<Activities::ResetToPoint, Workflow::WorkflowElement>,                           // 5
     &RegisterNew<Routing::CircuitRoutingMethod, IRoutingMethod>,                               // 6
     &RegisterNew<Routing::P2PRoutingMethod, IRoutingMethod>,                                   // 7
     &RegisterNew<Scoring::NullScoringMethod, IScoringMethod>,                                  // 8

@@ -8,17 +8,11 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unistd.h>
 
-#include "bus/Activator.h"
+#include "e2e/InProcessHost.h"
 #include "e2e/Process.h"
-#include "runtime/HostApp.h"
-#include "runtime/Module.h"
-#include "surface/ModuleState.h"
-#include "surface/Registration.h"
 #include "workflow/WorkflowElement.h"
-#include "world/World.h"
 
 namespace gamecore::e2e {
 namespace {
@@ -84,23 +78,8 @@ TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowItDoesNotHave) {
 }
 
 TEST(EventRun, AnEventCreatedByTheScriptRunsAndIsDisposedAndTheSummaryShowsItsLife) {
-    gchost::HostHooks hooks = gchost::DefaultHostHooks();
-    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
-    auto makeEngine = hooks.makeEngineDriver;
-    hooks.makeEngineDriver = [makeEngine](gchost::HostContext& context) {
-        GameCore::Activator::Register<HostRunFlow, GameCore::Workflow::Mode, GameCore::Workflow::WorkflowElement>(
-            [](gamecore::BinaryReader*) -> gamecore::ObjectPtr { return std::make_shared<HostRunFlow>(); });
-        return makeEngine(context);
-    };
-    gchost::ResetWorld();
-    std::ostringstream out, err;
-    const std::vector<std::string> arguments = {"--module", "(this process)", "--scenario", WriteScenario(), "--frames", "10", "--json"};
-    ASSERT_EQ(gchost::RunHost(arguments, out, err, hooks), gchost::kExitOk) << err.str();
-    gamecore::DestroyModuleState();
-    gchost::ResetWorld();
-
-    nlohmann::json document = nlohmann::json::parse(out.str(), nullptr, false);
-    ASSERT_FALSE(document.is_discarded()) << out.str();
+    nlohmann::json document = RunHostWithFlow<HostRunFlow>({"--scenario", WriteScenario(), "--frames", "10", "--json"});
+    ASSERT_FALSE(document.is_discarded());
     EXPECT_EQ(document["script"]["eventsCreated"], 1);
     const nlohmann::json& gameplay = document["gameplay"];
     ASSERT_EQ(gameplay["events"].size(), 1u);

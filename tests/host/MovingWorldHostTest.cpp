@@ -116,6 +116,12 @@ TEST_F(MovingWorldHostTest, ScenarioVehiclesAreChecked) {
         {R"({"vehicles": [{"name": "a", "drive": {"layout": "nowhere", "speed": 1}}]})", "no record with key"},
         {R"({"vehicleKinds": [{"name": "k", "rating": "fast"}]})", "vehicleKinds[0].rating: expected a number (or a numeric text), not \"fast\""},
         {R"({"vehicleKinds": [{"name": "k", "tier": -2}]})", "vehicleKinds[0].tier: -2 is out of range (0 to 4294967295)"},
+        {R"({"triggers": {}})", "triggers: expected a list, not {}"},
+        {R"({"triggers": [{"type": "box"}]})", "triggers[0]: \"key\" is required"},
+        {R"({"triggers": [{"key": 1, "type": "sphere"}]})", "triggers[0].type: one of cylinder, box or plane (or a number), not \"sphere\""},
+        {R"({"triggers": [{"key": 1, "size": [1, 2]}]})", "triggers[0].size: expected [x, y, z], not [1,2]"},
+        {R"({"triggers": [{"key": 1, "enabled": 1}]})", "triggers[0].enabled: expected true or false, not 1"},
+        {R"({"triggers": [{"key": 1, "sise": [1, 1, 1]}]})", "triggers[0].sise: unknown key; the nearest known is \"size\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);

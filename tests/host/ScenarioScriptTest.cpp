@@ -41,6 +41,17 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
         {R"({"script": [{"frame": 1, "event": "run", "laps": 2}]})", "s: script[0].laps: unknown key; the nearest known is \"frame\""},
         {R"({"script": [{"frame": 1, "objective": "announce", "persona": 1, "announcementId": 2, "amount": 1.5}]})",
          "s: script[0].amount: expected a whole number from -2147483648 to 2147483647 (a number or a numeric text), not 1.5"},
+        {R"({"script": [{"frame": 1, "join": "remoteHuman", "personaId": 3, "car": 0}]})",
+         "s: script[0].car: 0 is out of range (1 to 2147483647)"},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.Shiny"}]})", "s: script[0].flasher: a flasher class documented in docs/scenarios.md, not \"GameCore.Shiny\""},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.MilestoneFlasher", "name": "A"}]})", "s: script[0]: \"value\" is required"},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.HeatLevelFlasher", "heatLevel": 1, "record": 2}]})",
+         "s: script[0].record: unknown key; the nearest known is"},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.RespawnFlasher", "timer": "soon"}]})",
+         "s: script[0].timer: expected a number (or a numeric text), not \"soon\""},
+        {R"({"script": [{"frame": 1, "track": 7, "untrack": 7}]})", "s: script[0]: an action has one of \"flasher\", \"track\" or \"untrack\""},
+        {R"({"script": [{"frame": 1, "track": 7, "name": "x"}]})", "s: script[0].name: unknown key; the nearest known is"},
+        {R"({"script": [{"track": 7}]})", "s: script[0]: \"frame\" is required"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -253,6 +254,13 @@ TEST_F(ScenarioTest, ShippedScenariosLoadAndSummarise) {
     summary = LoadScenarioFile(GAMECORE_SOURCE_DIR "/scenarios/checkpoint_circuit.json");
     EXPECT_EQ(summary.vehicles, 2u);
     EXPECT_TRUE(summary.frames) << "the scenario sets how long it runs";
+    // Every shipped scenario loads under the key and value rules.
+    for (const auto& entry : std::filesystem::directory_iterator(GAMECORE_SOURCE_DIR "/scenarios")) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().string());
+        ResetWorld();
+        EXPECT_NO_THROW(LoadScenarioFile(entry.path().string()));
+    }
 }
 
 TEST_F(ScenarioTest, HostExecutablePrintsTheDefaultScenariosSummary) {

@@ -7,11 +7,15 @@
 #include <optional>
 
 #include "engine/world/Gameplay.h"
+#include "gameplay/FlasherManager.h"
+#include "gameplay/Flashers.h"
+#include "gameplay/GameplayState.h"
 #include "scoring/PursuitScoringMethod.h"
 #include "scoring/RouteScoringMethod.h"
 #include "scoring/RoutingStates.h"
 #include "scoring/ScoringFixture.h"
 #include "scoring/TeamEscapeScoringMethod.h"
+#include "gameplay/Trackers.h"
 #include "support/EngineOverride.h"
 #include "world/Clock.h"
 
@@ -123,11 +127,18 @@ TEST_F(ProgressTest, EachRouteUpdateKeepsTheRecordsAndMeasuresTheDistanceFromThe
 }
 
 TEST_F(ProgressTest, EachLapRecordsItsTimeAndTheBestLapAndRestartsTheLapTimer) {
+    // The lap-time flasher's record says "Lap {0}" and lap times read minutes:seconds.millis.
+    Load(nlohmann::json::parse(R"({"records": [ { "key": "0xb4095eb5", "class": "fe_flashers",
+        "attributes": [ { "key": "0x4a8d4b7d", "type": "uint32", "value": 4660 } ] } ]})"));
+    World().session.localization.byHash[4660] = "Lap {0}";
+    gamecore::Gameplay().lapTimeFormat = std::string("{0}:{1:00}.{2:000}");
     auto event = CreateEvent(77, "events.circuit");
     auto scoring = gamecore::As<GameCore::Scoring::RouteScoringMethod>(event->get_ScoringMethod());
     auto entrant = Join(*event, OpponentKind::LocalHuman, 5);
+    auto rival = Join(*event, OpponentKind::LocalArtificial, 6);
     auto& state = StateOf<RouteScoringState>(*entrant);
     entrant->Launch(event->get_ScoringMethod());
+    rival->Launch(event->get_ScoringMethod());
     const struct {
         float seconds;
         uint32_t best;
@@ -136,10 +147,16 @@ TEST_F(ProgressTest, EachLapRecordsItsTimeAndTheBestLapAndRestartsTheLapTimer) {
     for (const auto& l : laps) {
         gchost::AdvanceClock(l.seconds);
         scoring->OnLapCompleted(entrant, event, ++lap);
+        scoring->OnLapCompleted(rival, event, lap);
         EXPECT_EQ(state.get_Lap(), lap);
         EXPECT_EQ(state.get_BestLapInMilliseconds(), l.best);
+        EXPECT_EQ(StateOf<RouteScoringState>(*rival).get_BestLapInMilliseconds(), l.best);
         EXPECT_EQ(state.get_LapTimer()->get_ElapsedTicks(), 0u) << "the next lap is timed from now";
     }
+    std::vector<std::string> flashers;
+    for (const auto& flasher : GameCore::FlasherManager::get_Instance()->get_Queue()) flashers.push_back(flasher->get_Text());
+    EXPECT_EQ(flashers, (std::vector<std::string>{"Lap 0:01.200", "Lap 0:00.800", "Lap 0:01.000"}))
+        << "the local player's laps, each its own time; none for the artificial driver";
     gchost::AdvanceClock(0.3f);
     entrant->Conclude(event->get_ScoringMethod());
     gchost::AdvanceClock(1.0f);
@@ -207,7 +224,9 @@ TEST_F(ProgressTest, TheEndOfTheRouteFinishesTheEntrantsDrivenOnThisMachine) {
         EXPECT_EQ(counter->raises, c.raises);
         EXPECT_EQ(entrant->get_ScoringState()->get_FinishReason(), c.before == c.after ? c.before : c.after);
         EXPECT_EQ(Console().lines.size(), lines + (c.traced ? 1 : 0));
-        if (c.traced) EXPECT_EQ(Console().lines.back(), "CS: driver" + std::to_string(persona) + " has finished routing.");
+        if (c.traced) {
+            EXPECT_EQ(Console().lines.back(), "CS: driver" + std::to_string(persona) + " has finished routing.");
+        }
     }
 }
 
@@ -268,6 +287,35 @@ TEST_F(ProgressTest, APursuitMirrorsTheEnginesCountsForTheLocalPlayerAndKeepsEve
     counts.copsDeployed = 12;
     player->Update(event, 0.1f);
     EXPECT_EQ(mine.get_CopsDeployed(), 7) << "a finished entrant's figures are frozen";
+}
+
+TEST_F(ProgressTest, ATeamEscapeMarksEveryTeamMateButThePlayerUntilTheirStatesAreDisposed) {
+    GameCore::TrackerManager& trackers = *GameCore::TrackerManager::get_Instance();
+    gchost::HostOpponent& earlier = World().gameplay.AddOpponent(OpponentKind::RemoteHuman, 99, "earlier");
+    trackers.CreateEntity(std::make_shared<GameCore::Opponents::RemoteHumanOpponent>(
+        GameCore::InternalRemoteHumanOpponent::FromPointer(&earlier)));  // an earlier marker of the run takes id 1
+    auto event = CreateEvent(77, "events.escape");
+    auto player = Join(*event, OpponentKind::LocalHuman, 5);
+    auto mates = {Join(*event, OpponentKind::RemoteHuman, 6), Join(*event, OpponentKind::LocalArtificial, 7),
+                  Join(*event, OpponentKind::RemoteHuman, 8)};
+    EXPECT_EQ(StateOf<TeamEscapeScoringState>(*player).get_TeamMateTracker(), nullptr);
+    std::vector<std::pair<int32_t, std::string>> shown;
+    for (const auto& marker : World().moving.trackers.list) {
+        const auto& entity = *World().objects.Get<gchost::HostTrackerEntity>(marker.entity);
+        shown.emplace_back(entity.id, entity.name);
+    }
+    EXPECT_EQ(shown, (std::vector<std::pair<int32_t, std::string>>{{2, "driver6"}, {3, "driver7"}, {4, "driver8"}}));
+    ASSERT_EQ(trackers.get_Entities().size(), 3u);
+
+    auto& first = StateOf<TeamEscapeScoringState>(**mates.begin());
+    first.Dispose();
+    first.Dispose();
+    EXPECT_EQ(trackers.get_Entities().size(), 2u) << "taken off the screen once";
+    EXPECT_EQ(World().moving.trackers.list.size(), 2u);
+    EXPECT_EQ(first.get_TeamMateTracker(), nullptr);
+    StateOf<TeamEscapeScoringState>(*player).Dispose();  // no marker: only marked disposed
+    EXPECT_TRUE(StateOf<TeamEscapeScoringState>(*player).get_IsDisposed());
+    EXPECT_EQ(trackers.get_Entities().size(), 2u);
 }
 
 TEST_F(ProgressTest, ATeamEscapeMeasuresItsCourseTheDistanceLeftAndTheTimeLeft) {

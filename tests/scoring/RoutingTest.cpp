@@ -73,7 +73,7 @@ TEST_F(RoutingTest, AStateCopiesOntoAnotherOnlyWhenACircuitLapHasACircuitToGoTo)
         EXPECT_EQ(c.target->get_CurrentTarget(), c.copied ? point : nullptr) << "the copy shares the route's points";
         EXPECT_EQ(c.target->get_NextIndex(), c.copied ? 2 : 0);
         EXPECT_EQ(c.target->get_IsRoutingFinished(), c.copied);
-        if (auto circuitTarget = gamecore::As<CircuitRoutingState>(c.target)) EXPECT_EQ(circuitTarget->get_Lap(), c.targetLap);
+        if (auto circuitTarget = gamecore::As<CircuitRoutingState>(c.target)) { EXPECT_EQ(circuitTarget->get_Lap(), c.targetLap); }
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(RoutingTest, ACircuitEndsAtTheLapCountReadAtEachLapCompletion) {
         EXPECT_EQ(laps, c.laps);
         EXPECT_EQ(driver.finishes, 1);
         EXPECT_TRUE(driver.State().get_IsRoutingFinished());
-        if (auto scored = gamecore::As<RouteScoringState>(driver.entrant->get_ScoringState())) EXPECT_EQ(scored->get_Lap(), c.laps);
+        if (auto scored = gamecore::As<RouteScoringState>(driver.entrant->get_ScoringState())) { EXPECT_EQ(scored->get_Lap(), c.laps); }
     }
 }
 

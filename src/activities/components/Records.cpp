@@ -3,7 +3,9 @@
 #include "core/Errors.h"
 #include "core/Trace.h"
 #include "engine/world/AttributeReader.h"
+#include "gameplay/Engine.h"
 #include "gameplay/Event.h"
+#include "gameplay/EventRepository.h"
 #include "gameplay/Manager.h"
 #include "gameplay/OpponentManager.h"
 #include "gameplay/PointOfInterest.h"
@@ -54,5 +56,13 @@ GameCore::PoiManager& PointsOfInterestOf(GameCore::Event& event) {
     std::shared_ptr<GameCore::Manager> manager = event.get_Manager();
     return Deref(Deref(manager.get(), "the event's manager").get_PoiManager().get(), "the points-of-interest manager");
 }
+
+GameCore::Engine& TheEngine() {
+    std::shared_ptr<GameCore::Engine> engine = GameCore::Engine::get_Instance();
+    return Deref(engine.get(), "the engine object");  // the engine object keeps itself for the run
+}
+GameCore::OpponentManager& EngineOpponents() { return Deref(TheEngine().get_OpponentManager().get(), "the opponent registry"); }
+GameCore::EventRepository& EngineCatalogue() { return Deref(TheEngine().get_EventRepository().get(), "the event catalogue"); }
+GameCore::PoiManager& EnginePointsOfInterest() { return Deref(TheEngine().get_PoiManager().get(), "the points-of-interest manager"); }
 
 }  // namespace gamecore::components

@@ -13,7 +13,9 @@
 #include "types/Vectors.h"
 
 namespace GameCore {
+class Engine;
 class Event;
+class EventRepository;
 class OpponentManager;
 class PoiManager;
 }  // namespace GameCore
@@ -41,5 +43,13 @@ GameCore::Data::Collection& LayoutOf(GameCore::Event& event);
 /// the null-reference error when there is none.
 GameCore::OpponentManager& OpponentsOf(GameCore::Event& event);
 GameCore::PoiManager& PointsOfInterestOf(GameCore::Event& event);
+
+/// The engine object and its opponent registry, event catalogue and points-of-interest
+/// manager, for the steps that work outside an event; the null-reference error when there
+/// is none.
+GameCore::Engine& TheEngine();
+GameCore::OpponentManager& EngineOpponents();
+GameCore::EventRepository& EngineCatalogue();
+GameCore::PoiManager& EnginePointsOfInterest();
 
 }  // namespace gamecore::components

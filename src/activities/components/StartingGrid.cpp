@@ -72,13 +72,17 @@ void PrepareGrid::Execute(const Workflow::ContextPtr&) {
     Traffic::SetTrafficDensity(ReadValue<uint16_t>(record, kTrafficDensity));
 }
 
-void PlaceGrid::OnGetChildren(std::vector<Workflow::ElementPtr>& children) {
+void PlaceEntrants::OnGetChildren(std::vector<Workflow::ElementPtr>& children) {
+    Warps.clear();  // a run warps the entrants of its own moment only
     CreateWarps();
     children.insert(children.end(), Warps.begin(), Warps.end());
 }
 
+void PlaceEntrants::Execute(const Workflow::ContextPtr& context) {
+    for (const auto& warp : Warps) context->ScheduleActivity(warp);
+}
+
 void PlaceGrid::CreateWarps() {
-    Warps.clear();  // a run warps the entrants of its own moment only
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     Data::Collection& layout = gamecore::components::LayoutOf(*event);
     gamecore::components::Place start = gamecore::components::ReadPlace(gamecore::components::ReadKey(layout, Attrib::Gen::gameplay::kStartLocation));
@@ -95,10 +99,6 @@ void PlaceGrid::CreateWarps() {
         gamecore::Trace("Placing {0} in grid index {1}", opponent->get_OpponentName(), gridIndex);
         Warps.push_back(std::move(warp));
     }
-}
-
-void PlaceGrid::Execute(const Workflow::ContextPtr& context) {
-    for (const auto& warp : Warps) context->ScheduleActivity(warp);
 }
 
 }  // namespace GameCore::Activities::Event::Components

@@ -73,21 +73,31 @@ public:
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
 };
 
-/// When scheduled, lays the grid out from the event's start location and makes one warp per
-/// entrant to the slot of its grid index (tracing "Placing {0} in grid index {1}"); its run
-/// schedules them all at once and ends when the last has ended. A run makes its own warps.
-class PlaceGrid : public Component {
+/// Base of the steps that move every entrant's car at once: when scheduled it makes its
+/// warps (CreateWarps, which starts from an empty list: a run makes its own), which become
+/// its children; its run schedules them all and ends when the last has ended.
+class PlaceEntrants : public Component {
 public:
-    GC_CLASS_NAME("GameCore.Activities.Event.Components.PlaceGrid")
     using Component::Component;
     void OnGetChildren(std::vector<GameCore::Workflow::ElementPtr>& children) override;
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     [[nodiscard]] const std::vector<std::shared_ptr<GameCore::Activities::Components::WarpTo>>& get_Warps() const { return Warps; }
 
-private:
-    void CreateWarps();
+protected:
+    virtual void CreateWarps() = 0;
 
     std::vector<std::shared_ptr<GameCore::Activities::Components::WarpTo>> Warps;
+};
+
+/// Lays the grid out from the event's start location and warps every entrant to the slot
+/// of its grid index (tracing "Placing {0} in grid index {1}").
+class PlaceGrid : public PlaceEntrants {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Event.Components.PlaceGrid")
+    using PlaceEntrants::PlaceEntrants;
+
+protected:
+    void CreateWarps() override;
 };
 
 }  // namespace GameCore::Activities::Event::Components
