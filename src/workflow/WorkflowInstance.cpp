@@ -45,6 +45,7 @@ void WorkflowInstance::DropQueueAndKept() {
 void WorkflowInstance::Start() {
     if (RootContext) return;
     auto self = SharedAs<WorkflowInstance>();
+    RunPass = 0;  // a new start runs in the current pass too
     auto& running = Running();
     running.push_back(self);
     try {
@@ -74,11 +75,26 @@ void WorkflowInstance::Stop() {
     }
     // The children still running under contexts that have already ended (a state's exit
     // beside the next state) belong to this run too.
+    try {
+        EndKept(&ActivityExecutionContext::CancelChildren);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    RootContext = nullptr;
+    DropQueueAndKept();
+    auto& running = Running();
+    auto it = std::find(running.begin(), running.end(), self);
+    if (it != running.end()) running.erase(it);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void WorkflowInstance::EndKept(void (ActivityExecutionContext::*end)()) {
+    std::exception_ptr failure;
     while (!Kept.empty()) {
         ActivityExecutionContext* kept = Kept.back();
         kept->Hold();
         try {
-            kept->CancelChildren();
+            (kept->*end)();
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
@@ -89,13 +105,10 @@ void WorkflowInstance::Stop() {
         }
         kept->Release();
     }
-    RootContext = nullptr;
-    DropQueueAndKept();
-    auto& running = Running();
-    auto it = std::find(running.begin(), running.end(), self);
-    if (it != running.end()) running.erase(it);
     if (failure) std::rethrow_exception(failure);
 }
+
+void WorkflowInstance::MarkKeptFaulted() { EndKept(&ActivityExecutionContext::MarkChildren); }
 
 void WorkflowInstance::Enqueue(const ContextPtr& context) {
     if (!context) return;
@@ -112,9 +125,24 @@ void WorkflowInstance::Run(float) {
 }
 
 void WorkflowInstance::RunAll(float elapsed) {
-    auto& running = Running();
-    // Run keeps the instance alive while it runs.
-    for (size_t position = 0; position < running.size(); ++position) running[position]->Run(elapsed);
+    gamecore::WorkflowState& state = gamecore::Workflow();
+    auto& running = state.running;
+    const uint64_t pass = ++state.runPasses;
+    // The list is walked live, in order of starting, and every instance in it runs once,
+    // also one started during the pass. An instance that leaves (it completed, or a run
+    // stopped it) moves the others down: the walk then starts over from the front and
+    // passes the instances that have had their turn.
+    size_t position = 0;
+    while (position < running.size()) {
+        WorkflowInstance& instance = *running[position];
+        if (instance.RunPass == pass) {
+            ++position;
+            continue;
+        }
+        instance.RunPass = pass;
+        instance.Run(elapsed);  // keeps the instance alive while it runs
+        if (position >= running.size() || running[position]->RunPass != pass) position = 0;
+    }
 }
 
 void WorkflowInstance::Dispose() {
@@ -133,6 +161,7 @@ void WorkflowInstance::OnStatusChanged(const ContextPtr&, ActivityExecutionStatu
 
 void WorkflowInstance::OnFaulted(const ContextPtr&, const std::exception&, const ElementPtr&) {
     gamecore::Trace("Workflow Instance Faulted: {0}", Root);
+    if (!Faulted.Empty()) Faulted.Raise(SharedAs<WorkflowInstance>());
 }
 
 void WorkflowInstance::DumpAll() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -33,26 +34,44 @@ std::shared_ptr<Sequence> MakeSequence(std::vector<ElementPtr> children) {
 
 // ---- sequence and loop ----
 
-TEST_F(ActivitiesTest, SequenceRunsChildrenInOrderAndAFaultedMiddleChildKeepsItOpen) {
-    auto a = MakeProbe("A"), c = MakeProbe("C");
-    auto b = MakeProbe("B");
-    b->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("b"); };
-    auto sequence = MakeSequence({a, b, c});
-    auto root = MakeParent("R", {sequence}, true);
-    StartInstance(root)->Run(0);
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
-                               "CS: Executing activity R", "CS: Executing activity GameCore.Workflow.Activities.Sequence",
-                               "CS: Executing activity A", "CS: Closing activity A", "CS: Executing activity B",
-                               "CS: Faulted activity B: System.InvalidOperationException: b"}));
-    EXPECT_EQ(c->closes, 0);  // the third child is never scheduled
-}
-
-TEST_F(ActivitiesTest, SequenceWhoseLastChildFaultsClosesAsIfCompleted) {
-    auto b = MakeProbe("B");
-    b->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("b"); };
-    auto root = MakeParent("R", {MakeSequence({MakeProbe("A"), b})}, true);
-    StartInstance(root)->Run(0);
-    EXPECT_EQ(Console().Count("callback GameCore.Workflow.Activities.Sequence"), 1u);
+TEST_F(ActivitiesTest, AFaultedStepOfASequenceFaultsTheInstance) {
+    // The middle step and the last one: either way the fault climbs through the sequence
+    // and its parent to the root, nothing closes or calls back, and the instance stays
+    // faulted in the running list.
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "last step" : "middle step");
+        gamecore::InitializeModuleState();
+        Console().Clear();
+        auto a = MakeProbe("A"), c = MakeProbe("C");
+        auto b = MakeProbe("B");
+        b->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("b"); };
+        auto sequence = last ? MakeSequence({a, b}) : MakeSequence({a, b, c});
+        auto root = MakeParent("R", {sequence}, true);
+        auto instance = StartInstance(root);
+        struct Ends : gamecore::Object {
+            int completed = 0, faulted = 0;
+            void OnCompleted(const std::shared_ptr<WorkflowInstance>&) { ++completed; }
+            void OnFaulted(const std::shared_ptr<WorkflowInstance>&) { ++faulted; }
+        };
+        auto ends = std::make_shared<Ends>();
+        instance->Completed.Add<&Ends::OnCompleted>(ends);
+        instance->Faulted.Add<&Ends::OnFaulted>(ends);
+        instance->Run(0);
+        EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
+                                   "CS: Executing activity R", "CS: Executing activity GameCore.Workflow.Activities.Sequence",
+                                   "CS: Executing activity A", "CS: Closing activity A", "CS: Executing activity B",
+                                   "CS: Faulted activity B: System.InvalidOperationException: b",
+                                   "Workflow Instance Faulted: R"}));
+        EXPECT_EQ(ends->completed, 0);
+        EXPECT_EQ(ends->faulted, 1);
+        EXPECT_EQ(c->closes, 0);  // the third child is never scheduled
+        EXPECT_TRUE(instance->get_IsRunning());
+        EXPECT_EQ(WorkflowInstance::Running().size(), 1u);
+        EXPECT_EQ(instance->get_RootContext()->get_Status(), ActivityExecutionStatus::Faulted);
+        EXPECT_TRUE(root->abandoned);  // the root's own wait is given up
+        WorkflowInstance::RunAll(0);
+        EXPECT_TRUE(TakeTrace().empty());  // it runs nothing more
+    }
 }
 
 TEST_F(ActivitiesTest, LoopRepeatsUntilCancelledAndAnEmptyLoopFaults) {
@@ -99,32 +118,45 @@ TEST_F(ActivitiesTest, AnActivityBuildsAFreshBodyPerRunAndForgetsItWhenItComplet
     EXPECT_EQ(Console().Count("Workflow Instance Completed: Flow"), 2u);
 }
 
-TEST_F(ActivitiesTest, AFaultedBodyKeepsTheBodySetAndTheFlowCompletesAsIfItHadEnded) {
+TEST_F(ActivitiesTest, AFaultedBodyFaultsTheFlowInsteadOfCompletingIt) {
     auto flow = std::make_shared<Flow>();
     flow->failingBody = true;
-    StartInstance(flow)->Run(0);
-    EXPECT_NE(flow->get_Body(), nullptr);
+    auto instance = StartInstance(flow);
+    instance->Run(0);
+    EXPECT_NE(flow->get_Body(), nullptr);  // the body's callback never ran
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Executing activity Flow", "CS: Executing activity Body1",
-                                                     "CS: Closing activity Flow", "Workflow Instance Completed: Flow",
-                                                     "CS: Closing activity Flow",
-                                                     "CS: Faulted activity Body1: System.InvalidOperationException: body"}));
+                                                     "CS: Faulted activity Body1: System.InvalidOperationException: body",
+                                                     "Workflow Instance Faulted: Flow"}));
+    EXPECT_TRUE(instance->get_IsRunning());
+    instance->Stop();
     EXPECT_EQ(flow->get_Event(), nullptr);  // a mode forgets its event on Close
 }
 
 // ---- instances ----
 
-TEST_F(ActivitiesTest, RunAllWalksTheLiveListByPosition) {
-    // A completes during its run: C moves into A's place and waits for the next pass, B is
-    // not reached (it sits after the current position only when A leaves before it runs).
+TEST_F(ActivitiesTest, RunAllRunsEveryInstanceOnceThoughInstancesLeaveDuringThePass) {
+    // A completes during its run; B then stops the instance before it and its own, so the
+    // list shrinks by two in front of the walk. Every instance still runs in this pass, once.
     auto a = StartInstance(MakeProbe("A"));
-    auto b = StartInstance(MakeProbe("B", true));
+    auto a2 = StartInstance(MakeProbe("A2", true));
+    auto bRoot = MakeProbe("B", true);
+    auto b = WorkflowInstance::Create(bRoot);
+    bRoot->onExecute = [before = std::weak_ptr<WorkflowInstance>(a2), own = std::weak_ptr<WorkflowInstance>(b)](
+                           Probe&, const ContextPtr&) {
+        before.lock()->Stop();
+        own.lock()->Stop();
+    };
+    b->Start();
     auto c = StartInstance(MakeProbe("C", true));
+    auto d = StartInstance(MakeProbe("D", true));
     WorkflowInstance::RunAll(0);
-    EXPECT_EQ(Console().Count("CS: Executing activity B"), 0u);
-    EXPECT_EQ(Console().Count("CS: Executing activity C"), 1u);
+    const std::vector<std::string> lines = Console().lines;
+    for (const char* name : {"A", "A2", "B", "C", "D"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("CS: Executing activity ") + name), 1) << name;
+    EXPECT_EQ(WorkflowInstance::Running(), (std::vector<std::shared_ptr<WorkflowInstance>>{c, d}));
+    Console().Clear();
     WorkflowInstance::RunAll(0);
-    EXPECT_EQ(Console().Count("CS: Executing activity B"), 1u);
-    EXPECT_EQ(WorkflowInstance::Running().size(), 2u);
+    EXPECT_TRUE(Console().lines.empty());
 }
 
 TEST_F(ActivitiesTest, StartStopDisposeAreIdempotentAndStartedDuringRunAllRunsInTheSamePass) {
@@ -207,10 +239,6 @@ TEST_F(ActivitiesTest, SignalReleasesAllWaitersWhenArrivalsReachTheirNumber) {
     // WaitAll was latched and completes at once.
     EXPECT_EQ(after[0]->closes + after[1]->closes, 0);
     EXPECT_EQ(after[2]->closes, 1);
-    WorkflowInstance::RunAll(0);
-    // The first instance completes in that pass, so the second moves into its place and
-    // runs in the pass after.
-    EXPECT_EQ(after[1]->closes, 0);
     WorkflowInstance::RunAll(0);
     for (const auto& probe : after) EXPECT_EQ(probe->closes, 1);
     EXPECT_EQ(signal->get_Count(), -3);

@@ -1,0 +1,33 @@
+#include "activities/components/EntrantParts.h"
+
+#include "core/Errors.h"
+#include "engine/events/Hud.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Event.h"
+#include "gameplay/Opponent.h"
+#include "gameplay/ScoringState.h"
+
+namespace gamecore::components {
+
+GameCore::Opponents::LocalHumanOpponent* LocalPlayerOf(const GameCore::EntrantInfo& entrant) {
+    return dynamic_cast<GameCore::Opponents::LocalHumanOpponent*>(entrant.get_Opponent().get());
+}
+
+GameCore::ScoringState& StateOf(const GameCore::EntrantInfo& entrant) {
+    return Deref(entrant.get_ScoringState().get(), "the entrant's scoring state (not prepared)");
+}
+
+const std::shared_ptr<GameCore::IScoringMethod>& ScoringOf(const GameCore::Event& event) {
+    const std::shared_ptr<GameCore::IScoringMethod>& method = event.get_ScoringMethod();
+    Deref(method.get(), "the event's scoring method (the event is disposed)");
+    return method;
+}
+
+GameCore::Hud& HudOf(const GameCore::Opponents::LocalHumanOpponent& player) { return Deref(player.get_Hud().get(), "the player's HUD"); }
+
+void ToggleGadget(GameCore::Hud& hud, const std::string& name, uint32_t toggle) {
+    hud.EnableGadget(name, (toggle & 0x1u) != 0);
+    if ((toggle & 0x6u) != 0) hud.DisposeGadget(name);
+}
+
+}  // namespace gamecore::components

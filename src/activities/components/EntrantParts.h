@@ -1,0 +1,38 @@
+#pragma once
+// What the entrant components reach through an entrant: whether it is the local player (the
+// one whose driver is this machine's human player), its scoring state, the event's scoring
+// method and the player's HUD. A part that a component needs and that is missing (an
+// entrant not prepared, an event disposed, a player without a HUD) is the null-reference
+// error naming it, never a read through null.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace GameCore {
+class EntrantInfo;
+class Event;
+class Hud;
+class IScoringMethod;
+class ScoringState;
+namespace Opponents {
+class LocalHumanOpponent;
+}
+}  // namespace GameCore
+
+namespace gamecore::components {
+
+/// The entrant's driver as the local player, or null for any other driver.
+GameCore::Opponents::LocalHumanOpponent* LocalPlayerOf(const GameCore::EntrantInfo& entrant);
+/// The entrant's scoring state.
+GameCore::ScoringState& StateOf(const GameCore::EntrantInfo& entrant);
+/// The event's scoring method.
+const std::shared_ptr<GameCore::IScoringMethod>& ScoringOf(const GameCore::Event& event);
+/// The player's HUD.
+GameCore::Hud& HudOf(const GameCore::Opponents::LocalHumanOpponent& player);
+/// One gadget switched by a HUD or gadget toggle (Enable 0x1, Disable 0x2, Dispose 0x6):
+/// shown when bit 0x1 is set, else hidden; then disposed when any bit of 0x6 is set, so
+/// Disable disposes as well.
+void ToggleGadget(GameCore::Hud& hud, const std::string& name, uint32_t toggle);
+
+}  // namespace gamecore::components

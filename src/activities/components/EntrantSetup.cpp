@@ -1,0 +1,48 @@
+#include "activities/components/EntrantSetup.h"
+
+#include "activities/components/EntrantParts.h"
+#include "activities/components/PlayerControls.h"
+#include "activities/components/Records.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "engine/events/Marshal.h"
+#include "engine/world/AttributeReader.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Event.h"
+#include "gameplay/Opponent.h"
+#include "workflow/ActivityExecutionContext.h"
+
+namespace GameCore::Activities::Entrant::Components {
+
+using gamecore::components::LocalPlayerOf;
+
+void PrepareScoringMethod::Execute(const Workflow::ContextPtr&) {
+    RequireEntrant()->PrepareScoring(gamecore::components::ScoringOf(*RequireEvent()));
+}
+
+void LockEntrant::Execute(const Workflow::ContextPtr& context) {
+    std::shared_ptr<GameCore::Vehicle> vehicle = RequireEntrant()->get_Opponent()->get_Vehicle();
+    context->ScheduleActivity(std::make_shared<Activities::Components::LockVehicle>(std::move(vehicle), Lock));
+}
+
+std::string LockEntrant::ToString() const {
+    std::shared_ptr<EntrantInfo> entrant = get_Entrant();
+    return gamecore::Format("LockOpponent: {0} - {1}", entrant ? entrant->ToString() : std::string(), Lock);
+}
+
+void EnableHud::Execute(const Workflow::ContextPtr&) {
+    const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*RequireEntrant());
+    if (player == nullptr) return;
+    Hud& hud = gamecore::components::HudOf(*player);
+    const std::shared_ptr<InternalCollection>& record = gamecore::components::AttributesOf(*RequireEvent()).GetInternalCollection();
+    for (uint32_t i = 0; i < gamecore::attrib::ReadLength(record, kGadgets); ++i)
+        gamecore::components::ToggleGadget(hud, gamecore::attrib::ReadText(record, kGadgets, i), static_cast<uint32_t>(Toggle));
+}
+
+void HandleTutorial::Execute(const Workflow::ContextPtr&) {
+    if (LocalPlayerOf(*RequireEntrant()) == nullptr) return;
+    std::shared_ptr<Marshal> bridge = Marshal::Get();
+    gamecore::Deref(bridge.get(), "the session bridge").HandleTutorial(static_cast<TutorialSource>(TutorialId));
+}
+
+}  // namespace GameCore::Activities::Entrant::Components

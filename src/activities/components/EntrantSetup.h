@@ -1,0 +1,63 @@
+#pragma once
+// The steps that bring an entrant to its start: a fresh scoring state, the car pinned or
+// let go, the local player's HUD gadgets and tutorial notice.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "activities/components/Component.h"
+#include "types/HudToggle.h"
+
+namespace GameCore::Activities::Entrant::Components {
+
+/// The event's scoring method makes the entrant's scoring state, which takes the driver's
+/// level; an earlier state is replaced.
+class PrepareScoringMethod : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.PrepareScoringMethod")
+    using Component::Component;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+};
+
+/// Runs one LockVehicle over the entrant's car as its child (pinned for true, let go for
+/// false) and ends when the child has. Named "LockOpponent: {driver} - {True|False}".
+class LockEntrant : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.LockEntrant")
+    LockEntrant(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, bool lock)
+        : Component(event, entrant), Lock(lock) {}
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    [[nodiscard]] std::string ToString() const override;
+
+private:
+    bool Lock;
+};
+
+/// The local player only: every gadget the event's record lists, in order, is switched
+/// by the toggle (the list's length read again before each gadget).
+class EnableHud : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.EnableHud")
+    static constexpr uint32_t kGadgets = 0xf22c5177;  // event record: array of gadget names
+    EnableHud(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, HudToggle toggle)
+        : Component(event, entrant), Toggle(toggle) {}
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+
+private:
+    HudToggle Toggle;
+};
+
+/// The local player only: the engine runs the tutorial step of the id.
+class HandleTutorial : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.HandleTutorial")
+    HandleTutorial(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, uint32_t tutorialId)
+        : Component(event, entrant), TutorialId(tutorialId) {}
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+
+private:
+    uint32_t TutorialId;
+};
+
+}  // namespace GameCore::Activities::Entrant::Components

@@ -1,0 +1,49 @@
+#include "activities/components/PostRace.h"
+
+#include "activities/components/EntrantParts.h"
+#include "bus/Net.h"
+#include "core/Trace.h"
+#include "engine/events/Hud.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Event.h"
+#include "gameplay/IScoringMethod.h"
+#include "gameplay/Opponent.h"
+#include "gameplay/ScoringState.h"
+#include "net/Arbitration.h"
+
+namespace GameCore::Activities::Entrant::Components {
+
+using gamecore::components::LocalPlayerOf;
+using gamecore::components::ScoringOf;
+
+void Conclude::Execute(const Workflow::ContextPtr&) { RequireEntrant()->Conclude(ScoringOf(*RequireEvent())); }
+
+void ReportEntrantFinished::Execute(const Workflow::ContextPtr&) {
+    if (gamecore::components::StateOf(*RequireEntrant()).IsFinishReason(FinishReason::kReason_CrossedFinish)) Net::EntrantCrossedFinish();
+}
+
+void ArbitrateWithServer::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    if (LocalPlayerOf(*entrant) == nullptr) return;
+    std::shared_ptr<Arbitration::Packet> record = ScoringOf(*event)->FillArbitrationRecord(entrant);
+    if (record == nullptr) return;
+    if (!event->Arbitrate(record)) gamecore::Trace("CS: The engine refused the arbitration record of {0}.", entrant->ToString());
+}
+
+void PostEventScreen::OnExecute(const Workflow::ContextPtr&) {
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*entrant);
+    if (player == nullptr) return;
+    RequireEvent()->CreateArbitratedPacket();
+    gamecore::components::HudOf(*player).EnableGadget(kGadget, true);
+}
+
+void PostEventScreen::OnMessage(const std::shared_ptr<Messages::OnResumePostrace>&) {
+    if (LocalPlayerOf(*RequireEntrant()) != nullptr) RequireEvent()->ClearArbitratedPacket();
+    Close();
+}
+
+void CleanupAfterEvent::Execute(const Workflow::ContextPtr&) { RequireEntrant()->Cleanup(); }
+
+}  // namespace GameCore::Activities::Entrant::Components

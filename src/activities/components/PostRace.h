@@ -1,0 +1,63 @@
+#pragma once
+// After an entrant's race: its clocks stopped, a crossed finish line reported to the
+// network, the local player's result handed to the engine-side event for the game server,
+// the post-race screen, and the entrant's clean-up.
+
+#include <cstdint>
+#include <memory>
+
+#include "activities/components/Component.h"
+#include "bus/messages/LocalMessages.h"
+#include "workflow/MessageHandlerActivity.h"
+
+namespace GameCore::Activities::Entrant::Components {
+
+/// Stops the entrant's scoring clocks.
+class Conclude : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.Conclude")
+    using Component::Component;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+};
+
+/// Tells the network that the entrant crossed the finish line, when its reason carries
+/// every bit of kReason_CrossedFinish; any kind of entrant.
+class ReportEntrantFinished : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.ReportEntrantFinished")
+    using Component::Component;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+};
+
+/// The local player only: the scoring method's arbitration record of the entrant goes to
+/// the engine-side event for the game server; no record, nothing is sent. A record the
+/// engine refuses is traced.
+class ArbitrateWithServer : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.ArbitrateWithServer")
+    using Component::Component;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+};
+
+/// Holds the entrant's graph on the post-race screen until the host's resume message on
+/// its port. For the local player the event makes its final results packet and the HUD
+/// shows "PostRace" when it starts, and the packet is dropped when it ends; other entrants
+/// only wait.
+class PostEventScreen : public MessageHandler<GameCore::Messages::OnResumePostrace> {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.PostEventScreen")
+    static constexpr const char kGadget[] = "PostRace";
+    using MessageHandler::MessageHandler;
+    void OnExecute(const GameCore::Workflow::ContextPtr& context) override;
+    void OnMessage(const std::shared_ptr<GameCore::Messages::OnResumePostrace>& message) override;
+};
+
+/// Disposes the entrant's scoring state (which stays readable) and cleans its driver up.
+class CleanupAfterEvent : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.CleanupAfterEvent")
+    using Component::Component;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+};
+
+}  // namespace GameCore::Activities::Entrant::Components

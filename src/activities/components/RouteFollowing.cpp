@@ -1,0 +1,121 @@
+#include "activities/components/RouteFollowing.h"
+
+#include "activities/components/EntrantParts.h"
+#include "activities/components/Records.h"
+#include "core/Errors.h"
+#include "core/Trace.h"
+#include "engine/world/AttributeReader.h"
+#include "engine/world/Effects.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Event.h"
+#include "gameplay/IScoringMethod.h"
+#include "gameplay/Opponent.h"
+#include "gameplay/RoutePoint.h"
+#include "gameplay/RoutingState.h"
+#include "types/Vectors.h"
+
+namespace GameCore::Activities::Entrant::Components {
+
+namespace {
+IRoutingMethod& RoutingOf(const GameCore::Event& event) {
+    return gamecore::Deref(event.get_RoutingMethod().get(), "the event's routing method");
+}
+
+/// The entrant's routing state (made when its routing step started).
+std::shared_ptr<RoutingState> RoutingStateOf(const EntrantInfo& entrant) {
+    std::shared_ptr<RoutingState> state = entrant.get_RoutingState();
+    gamecore::Deref(state.get(), "the entrant's routing state");
+    return state;
+}
+
+/// Hands the driver the point as its next target.
+void PointDriverAt(EntrantInfo& entrant, RoutePoint& target) {
+    entrant.get_Opponent()->SetNextPathPoint(target.get_Position(), target.get_Direction());
+}
+}  // namespace
+
+// ---- RoutingTriggered ----
+
+void RoutingTriggered::OnExecute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    entrant->set_RoutingState(RoutingOf(*event).Prepare(event, entrant));
+    const std::shared_ptr<RoutingState>& state = entrant->get_RoutingState();
+    if (state != nullptr && state->get_CurrentTarget() != nullptr) PointDriverAt(*entrant, *state->get_CurrentTarget());
+}
+
+void RoutingTriggered::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>& message) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    if (message->get_PersonaId() != entrant->get_PersonaId()) return;
+    const uint32_t key = message->get_TriggerKey();
+    std::shared_ptr<RoutingState> state = RoutingStateOf(*entrant);
+    const std::shared_ptr<RoutePoint>& target = state->get_CurrentTarget();
+    if (target != nullptr && target->get_Key() == key) {
+        IRoutingMethod& routing = RoutingOf(*event);
+        std::shared_ptr<RoutePoint> expected = routing.GetExpectedPreviousTarget(event, state);
+        if (expected != nullptr && expected != state->get_PreviousTarget()) return;  // out of order: nothing changes
+        entrant->set_RoutingState(routing.HitTrigger(event, entrant, state));
+        state = RoutingStateOf(*entrant);
+        if (state->get_CurrentTarget() != nullptr) PointDriverAt(*entrant, *state->get_CurrentTarget());
+        if (state->get_IsRoutingFinished()) {
+            gamecore::components::ScoringOf(*event)->OnRoutingFinished(entrant);
+            Close();
+        }
+    }
+    for (const std::shared_ptr<RoutePoint>& point : event->get_Route())
+        if (point->get_Key() == key) {
+            state->set_PreviousTarget(point);
+            break;
+        }
+}
+
+// ---- NavigateToGPSUpdater ----
+
+NavigateToGPSUpdater::NavigateToGPSUpdater(const std::shared_ptr<GameCore::Event>& event,
+                                           const std::shared_ptr<GameCore::EntrantInfo>& entrant, uint32_t port)
+    : MessageHandler(event, entrant, port) {
+    GameCore::Event& running = gamecore::Deref(event.get(), "NavigateToGPSUpdater: event");
+    Enabled = gamecore::attrib::ReadBoolean(gamecore::components::AttributesOf(running).GetInternalCollection(), kEnabled);
+    if (Enabled) PointGpsAt(running, 0);
+}
+
+void NavigateToGPSUpdater::PointGpsAt(GameCore::Event& event, size_t index) {
+    const std::vector<std::shared_ptr<RoutePoint>>& route = event.get_Route();
+    if (index >= route.size()) {
+        gamecore::Trace("CS: NavigateToGPSUpdater: the route has no point {0}", index);
+        return;
+    }
+    GameCore::NavigateTo::NavigatePlayerTo(route[index]->get_Position(), UMath::Vector3::get_kZero(), 0.0f, true, false, true);
+}
+
+void NavigateToGPSUpdater::OnExecute(const Workflow::ContextPtr&) { Listening = true; }
+
+void NavigateToGPSUpdater::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>& message) {
+    if (!Listening || !Enabled) return;
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    if (message->get_PersonaId() != RequireEntrant()->get_PersonaId()) return;
+    const std::vector<std::shared_ptr<RoutePoint>>& route = event->get_Route();
+    for (size_t i = 0; i < route.size(); ++i) {
+        if (route[i]->get_Key() != message->get_TriggerKey()) continue;
+        if (i + 1 < route.size()) {
+            if (TargetIndex == static_cast<int32_t>(i + 1)) continue;
+            TargetIndex = static_cast<int32_t>(i + 1);
+            PointGpsAt(*event, i + 1);
+        } else {
+            TargetIndex = 0;
+            PointGpsAt(*event, 0);
+        }
+    }
+}
+
+void NavigateToGPSUpdater::Close() {
+    Listening = false;
+    if (Enabled) {
+        TargetIndex = 0;
+        GameCore::NavigateTo::StopNavigatePlayerTo();
+    }
+    MessageHandler::Close();
+}
+
+}  // namespace GameCore::Activities::Entrant::Components

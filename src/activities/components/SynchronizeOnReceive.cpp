@@ -1,0 +1,26 @@
+#include "activities/components/SynchronizeOnReceive.h"
+
+#include "activities/components/EntrantParts.h"
+#include "gameplay/EntrantInfo.h"
+
+namespace GameCore::Activities::Entrant::Components {
+
+template <typename T>
+void SynchronizeOnReceive<T>::OnExecute(const Workflow::ContextPtr&) {}
+
+template <typename T>
+void SynchronizeOnReceive<T>::OnMessage(const std::shared_ptr<T>& message) {
+    std::shared_ptr<EntrantInfo> entrant = this->RequireEntrant();
+    if (message->get_PersonaId() != entrant->get_PersonaId()) return;
+    if (gamecore::components::LocalPlayerOf(*entrant) == nullptr) return;
+    message->Synchronize(this->get_Port());
+}
+
+template class SynchronizeOnReceive<GameCore::Messages::OnTriggerEnter>;
+template class SynchronizeOnReceive<GameCore::Messages::OnTriggerExit>;
+template class SynchronizeOnReceive<GameCore::Messages::OnPursuitEngaged>;
+template class SynchronizeOnReceive<GameCore::Messages::OnPursuitCooldown>;
+template class SynchronizeOnReceive<GameCore::Messages::OnPursuitEvaded>;
+template class SynchronizeOnReceive<GameCore::Messages::OnPursuitBusted>;
+
+}  // namespace GameCore::Activities::Entrant::Components
