@@ -9,5 +9,8 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    return gchost::RunHost(arguments, std::cout, std::cerr);
+    gchost::HostHooks hooks = gchost::DefaultHostHooks();
+    // Without --module: the module beside this program, or the one built with it.
+    hooks.defaultModule = gchost::FindModuleBeside(gchost::ExecutablePath(), GAMECORE_BUILT_MODULE);
+    return gchost::RunHost(arguments, std::cout, std::cerr, hooks);
 }

@@ -116,7 +116,13 @@ void GameCore__Flashers__AddFlasher__46(void* flasher) {
     if (record == nullptr) return;
     FlasherFrontEnd& front = Session().flashers;
     // The front end keeps its own copy: the module drops the record after the call.
-    ShownFlasher shown{record->id, record->vAlign, record->heatLevel, record->timer, record->message, record->clip};
+    ShownFlasher shown;
+    shown.id = record->id;
+    shown.vAlign = record->vAlign;
+    shown.heatLevel = record->heatLevel;
+    shown.timer = record->timer;
+    shown.message = record->message;
+    shown.clip = record->clip;
     shown.remaining = record->timer > 0.0f ? record->timer / 1000.0 : front.displaySeconds;
     shown.shownAt = TheWorld().clock.ticks;
     if (std::erase_if(front.showing, [&](const ShownFlasher& s) { return s.id == shown.id; }) != 0)

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,14 +17,46 @@
 
 namespace gchost {
 
+namespace {
+
+constexpr uint8_t kRecordTag = 'R';
+constexpr uint8_t kFrameTag = 'F';
+constexpr uint8_t kDoneTag = 'D';
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
 struct PeerLink::Socket {
     int fd = -1;
     uint16_t port = 0;
-    std::vector<uint16_t> peers;
+    std::vector<uint16_t> ports;
+    std::vector<PeerState> peers;       // parallel to ports
+    std::vector<Clock::time_point> heard;  // when each peer was last heard from
     PeerLinkCounts counts;
+    int64_t finished = PeerState::kUnheard;  // this host's last announcement
+    bool done = false;
 
     ~Socket() {
         if (fd >= 0) ::close(fd);
+    }
+
+    static sockaddr_in Loopback(uint16_t port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    /// Sends a datagram to one peer; false when the socket refused it.
+    bool SendTo(size_t peer, std::span<const uint8_t> datagram) {
+        sockaddr_in to = Loopback(ports[peer]);
+        ssize_t n;
+        do {
+            n = ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        } while (n < 0 && errno == EINTR);
+        return n == static_cast<ssize_t>(datagram.size());
     }
 
     void Send(std::span<const uint8_t> record) {
@@ -36,28 +69,103 @@ struct PeerLink::Socket {
             return;
         }
         ++counts.sent;
-        for (uint16_t peer : peers) {
-            sockaddr_in to = Loopback(peer);
-            ssize_t n;
-            do {
-                n = ::sendto(fd, record.data(), record.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-            } while (n < 0 && errno == EINTR);
-            if (n != static_cast<ssize_t>(record.size())) ++counts.sendFailures;
+        std::vector<uint8_t> datagram{kRecordTag};
+        datagram.insert(datagram.end(), record.begin(), record.end());
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (SendTo(i, datagram)) ++peers[i].sent;
+            else ++counts.sendFailures;
         }
     }
 
-    static sockaddr_in Loopback(uint16_t port) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
+    /// This host's latest announcement, to every peer.
+    void Announce() {
+        std::vector<uint8_t> datagram{kDoneTag};
+        if (!done) {
+            datagram = {kFrameTag};
+            for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(finished) >> (8 * i)));
+        }
+        for (size_t i = 0; i < ports.size(); ++i)
+            if (!SendTo(i, datagram)) ++counts.sendFailures;
     }
 
-    bool IsPeer(const sockaddr_in& from) const {
-        if (from.sin_family != AF_INET || from.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return false;
+    /// The peer a datagram came from, or nothing for a stranger.
+    std::optional<size_t> PeerOf(const sockaddr_in& from) const {
+        if (from.sin_family != AF_INET || from.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return std::nullopt;
         const uint16_t source = ntohs(from.sin_port);
-        return source != port && std::find(peers.begin(), peers.end(), source) != peers.end();
+        if (source == port) return std::nullopt;
+        auto it = std::find(ports.begin(), ports.end(), source);
+        if (it == ports.end()) return std::nullopt;
+        return static_cast<size_t>(it - ports.begin());
+    }
+
+    size_t Poll(NetState& net) {
+        // The tag, then one more byte than a record may have, so that MSG_TRUNC reports any
+        // longer datagram.
+        uint8_t buffer[1 + kMaxRecord + 1];
+        size_t queued = 0;
+        // Bounded per poll, so that a flooding peer cannot hold the frame.
+        for (size_t attempt = 0; attempt < kMaxWaiting; ++attempt) {
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;  // EAGAIN: nothing more waits; any other error ends this poll as well
+            }
+            const std::optional<size_t> peer = PeerOf(from);
+            if (!peer) {
+                ++counts.droppedStranger;
+                continue;
+            }
+            const size_t length = static_cast<size_t>(n);
+            if (length > 0 && buffer[0] == kRecordTag) {
+                if (length - 1 > kMaxRecord) ++counts.droppedOversize;
+                else if (length == 1) ++counts.droppedEmpty;
+                else if (net.incoming.size() >= kMaxWaiting) ++counts.droppedQueueFull;
+                else {
+                    net.incoming.emplace_back(buffer + 1, buffer + length);
+                    ++counts.received;
+                    ++peers[*peer].received;
+                    ++queued;
+                }
+            } else if (length == 9 && buffer[0] == kFrameTag) {
+                uint64_t frame = 0;
+                for (int i = 0; i < 8; ++i) frame |= static_cast<uint64_t>(buffer[1 + i]) << (8 * i);
+                peers[*peer].finished = std::max(peers[*peer].finished, static_cast<int64_t>(frame));
+            } else if (length == 1 && buffer[0] == kDoneTag) {
+                peers[*peer].done = true;
+            } else {
+                ++counts.droppedMalformed;
+                continue;
+            }
+            heard[*peer] = Clock::now();
+        }
+        return queued;
+    }
+
+    /// Waits until `ready` holds for every peer; see AwaitFrame.
+    template <typename Ready>
+    std::vector<uint16_t> Await(NetState& net, std::chrono::milliseconds patience, Ready ready) {
+        const Clock::time_point start = Clock::now();
+        Clock::time_point repeatAt = start;
+        for (;;) {
+            const Clock::time_point now = Clock::now();
+            if (now >= repeatAt) {
+                Announce();
+                repeatAt = now + kRepeat;
+            }
+            Poll(net);
+            std::vector<uint16_t> awaited;
+            bool silent = false;
+            for (size_t i = 0; i < peers.size(); ++i) {
+                if (ready(peers[i])) continue;
+                awaited.push_back(ports[i]);
+                silent = silent || Clock::now() - std::max(heard[i], start) > patience;
+            }
+            if (awaited.empty() || silent) return awaited;
+            pollfd waiting{fd, POLLIN, 0};
+            ::poll(&waiting, 1, 5);
+        }
     }
 };
 
@@ -88,7 +196,10 @@ PeerLink::PeerLink(uint16_t listenPort, const std::vector<uint16_t>& peerPorts) 
     SetPeers(peerPorts);
 }
 
-PeerLink::~PeerLink() = default;
+PeerLink::~PeerLink() {
+    socket_->done = true;
+    socket_->Announce();
+}
 
 uint16_t PeerLink::Port() const { return socket_->port; }
 
@@ -98,43 +209,17 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
         if (peer == 0) throw std::invalid_argument("peer link: peer port 0");
         if (peer != socket_->port && std::find(peers.begin(), peers.end(), peer) == peers.end()) peers.push_back(peer);
     }
-    socket_->peers = std::move(peers);
+    socket_->ports = std::move(peers);
+    socket_->peers.assign(socket_->ports.size(), PeerState{});
+    for (size_t i = 0; i < socket_->ports.size(); ++i) socket_->peers[i].port = socket_->ports[i];
+    socket_->heard.assign(socket_->ports.size(), Clock::time_point{});
 }
 
-const std::vector<uint16_t>& PeerLink::Peers() const { return socket_->peers; }
+const std::vector<uint16_t>& PeerLink::Peers() const { return socket_->ports; }
 
 void PeerLink::Send(std::span<const uint8_t> record) { socket_->Send(record); }
 
-size_t PeerLink::Poll(NetState& net) {
-    Socket& s = *socket_;
-    // One more byte than a record may have, so that MSG_TRUNC reports any longer datagram.
-    uint8_t buffer[kMaxRecord + 1];
-    size_t queued = 0;
-    // Bounded per poll, so that a flooding peer cannot hold the frame.
-    for (size_t attempt = 0; attempt < kMaxWaiting; ++attempt) {
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        ssize_t n = ::recvfrom(s.fd, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;  // EAGAIN: nothing more waits; any other error ends this poll as well
-        }
-        if (!s.IsPeer(from)) {
-            ++s.counts.droppedStranger;
-        } else if (static_cast<size_t>(n) > kMaxRecord) {
-            ++s.counts.droppedOversize;
-        } else if (n == 0) {
-            ++s.counts.droppedEmpty;
-        } else if (net.incoming.size() >= kMaxWaiting) {
-            ++s.counts.droppedQueueFull;
-        } else {
-            net.incoming.emplace_back(buffer, buffer + n);
-            ++s.counts.received;
-            ++queued;
-        }
-    }
-    return queued;
-}
+size_t PeerLink::Poll(NetState& net) { return socket_->Poll(net); }
 
 void PeerLink::Attach(NetState& net) {
     std::weak_ptr<Socket> weak = socket_;
@@ -143,6 +228,18 @@ void PeerLink::Attach(NetState& net) {
     };
 }
 
+std::vector<uint16_t> PeerLink::AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience) {
+    socket_->finished = std::max(socket_->finished, frame);
+    return socket_->Await(net, patience, [frame](const PeerState& peer) { return peer.done || peer.finished >= frame; });
+}
+
+std::vector<uint16_t> PeerLink::Finish(NetState& net, std::chrono::milliseconds patience) {
+    socket_->done = true;
+    return socket_->Await(net, patience, [](const PeerState& peer) { return peer.done; });
+}
+
 const PeerLinkCounts& PeerLink::Counts() const { return socket_->counts; }
+
+const std::vector<PeerState>& PeerLink::PeerStates() const { return socket_->peers; }
 
 }  // namespace gchost

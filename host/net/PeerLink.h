@@ -1,16 +1,29 @@
 #pragma once
-// The link between this host and the other players' hosts on the same machine: gameplay
-// records travel as UDP datagrams over 127.0.0.1, one record per datagram.
+// The link between this host and the other players' hosts on the same machine: UDP
+// datagrams over 127.0.0.1, one gameplay record per datagram.
 //
 // Every record the module sends goes to every peer, never back to this host. Records from
 // the peers are queued in NetState::incoming for the module's next fetch. The socket is
-// non-blocking and polled once per frame on the host's thread; nothing here blocks.
+// non-blocking and polled on the host's thread.
+//
+// Linked hosts keep frame pace with each other, so that no record is lost to a host that
+// is not yet listening or has already finished: a host announces to every peer when it is
+// ready and when it has finished a frame, and before the next frame waits until every peer
+// has announced the same (AwaitFrame). A host that has run its frames says it is done and
+// keeps receiving until every peer has said the same (Finish). Records travel on the same
+// socket and path as the announcements, so the records a peer sent in a frame are queued
+// here before its announcement of that frame.
+//
+// A datagram is one byte saying what it holds, then its body: 'R' and a gameplay record;
+// 'F' and the frame a host has finished (int64_t, little-endian; -1: ready to start);
+// 'D': the host is done.
 //
 // Outside data is checked: a record longer than 1024 bytes or an empty one is dropped
 // (the empty record would read as "nothing waits" to the module), so is a datagram from
-// an address that is not one of the peers, and so is anything beyond the bounded queue.
-// Each drop is counted.
+// an address that is not one of the peers, a malformed datagram, and anything beyond the
+// bounded queue. Each drop is counted.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,13 +42,26 @@ struct PeerLinkCounts {
     uint64_t droppedOversize = 0;   // longer than 1024 bytes, sent or received
     uint64_t droppedEmpty = 0;      // zero-length records, sent or received
     uint64_t droppedStranger = 0;   // datagrams from an address that is not a peer
+    uint64_t droppedMalformed = 0;  // datagrams that are no record and no announcement
     uint64_t droppedQueueFull = 0;  // received while the incoming queue was full
     uint64_t sendFailures = 0;      // datagrams the socket refused (one per peer)
+};
+
+/// What one peer has sent and received, and how far it is.
+struct PeerState {
+    static constexpr int64_t kUnheard = INT64_MIN;
+    uint16_t port = 0;
+    uint64_t sent = 0;      // records this host sent it
+    uint64_t received = 0;  // records queued from it
+    int64_t finished = kUnheard;  // the last frame it announced (-1: ready to start)
+    bool done = false;            // it has run all its frames
 };
 
 class PeerLink {
 public:
     static constexpr size_t kMaxRecord = kMaxGameplayRecord;
+    /// How often a waiting host repeats its announcement.
+    static constexpr std::chrono::milliseconds kRepeat{20};
     /// Records that may wait for the module's fetch; more are dropped.
     static constexpr size_t kMaxWaiting = 4096;
 
@@ -43,6 +69,7 @@ public:
     /// port cannot be bound.
     explicit PeerLink(uint16_t listenPort);
     PeerLink(uint16_t listenPort, const std::vector<uint16_t>& peerPorts);
+    /// Tells the peers this host is done, so that none waits for it.
     ~PeerLink();
     PeerLink(const PeerLink&) = delete;
     PeerLink& operator=(const PeerLink&) = delete;
@@ -50,18 +77,29 @@ public:
     /// The port this host listens on.
     [[nodiscard]] uint16_t Port() const;
     /// The peers' ports: duplicates and this host's own port are left out. Port 0 is the
-    /// std::invalid_argument error.
+    /// std::invalid_argument error. Their states start afresh.
     void SetPeers(const std::vector<uint16_t>& peerPorts);
     [[nodiscard]] const std::vector<uint16_t>& Peers() const;
 
     /// Sends one record to every peer now.
     void Send(std::span<const uint8_t> record);
-    /// Moves every waiting datagram into net.incoming; returns the number queued.
+    /// Takes in every waiting datagram: records into net.incoming, announcements into the
+    /// peers' states. Returns the number of records queued.
     size_t Poll(NetState& net);
     /// Routes net.onSend to this link. The route goes quiet once the link is destroyed.
     void Attach(NetState& net);
 
+    /// Announces that this host has finished `frame` (-1: it is ready to start), then waits
+    /// until every peer has announced `frame` or is done, taking in what arrives meanwhile
+    /// and repeating the announcement now and then. Returns at once the peers still awaited
+    /// when one of them has been silent for `patience`; empty when none is awaited.
+    std::vector<uint16_t> AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience);
+    /// Says that this host is done, then waits as AwaitFrame does until every peer is done.
+    std::vector<uint16_t> Finish(NetState& net, std::chrono::milliseconds patience);
+
     [[nodiscard]] const PeerLinkCounts& Counts() const;
+    /// Each peer's counts and progress, in the order of Peers().
+    [[nodiscard]] const std::vector<PeerState>& PeerStates() const;
 
 private:
     struct Socket;

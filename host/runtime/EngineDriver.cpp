@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <stdexcept>
 
 #include "runtime/Module.h"
+#include "runtime/Runtime.h"
 #include "world/Clock.h"
 #include "world/Gameplay.h"
 #include "world/World.h"
@@ -83,9 +85,9 @@ public:
         ++frames_;
     }
 
-    void End(HostContext&) override {
+    void End(HostContext& context) override {
         if (engine_ == nullptr) return;
-        if (dump_) module_->Entry<Call>("GameCore.Engine", "DumpWorkflows()")(engine_);
+        if (dump_) DumpWorkflows(context);
         module_->Entry<Call>("GameCore.Engine", "Cleanup()")(engine_);
         module_->Entry<Call>("GameCore.Engine", "Shutdown()")(engine_);
         TheWorld().gameplay.enterIntoCatalogue = nullptr;
@@ -105,6 +107,16 @@ public:
     }
 
 private:
+    // The module traces the running workflows, under a heading in the plain output; a run
+    // whose game flow has already completed has none.
+    void DumpWorkflows(HostContext& context) {
+        const bool plain = !context.options.json;
+        if (plain) context.out << "Workflows running after " << frames_ << (frames_ == 1 ? " frame:\n" : " frames:\n") << std::flush;
+        const uint64_t before = TheConsole().Total();
+        module_->Entry<Call>("GameCore.Engine", "DumpWorkflows()")(engine_);
+        if (plain && TheConsole().Total() == before) context.out << "  none\n";
+    }
+
     Module* module_ = nullptr;
     bool dump_ = false;
     HostEventRepository* repository_ = nullptr;

@@ -5,8 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "engine/Journal.h"
@@ -49,10 +51,12 @@ bool ParsePositiveSeconds(const std::string& text, double& value) {
 }  // namespace
 
 std::string HostUsage() {
-    return "usage: gamecore-host --module PATH [options]\n"
-           "  --module PATH      the gameplay module (libgamecore.so), loaded with dlopen\n"
+    return "usage: gamecore-host [--module PATH] [options]\n"
+           "  --module PATH      the gameplay module (libgamecore.so), loaded with dlopen; by default\n"
+           "                     the one beside this program, or the one of its build tree\n"
            "  --scenario FILE    a scenario of scenarios/*.json, read into the world before start-up\n"
-           "  --frames N         frames to run after start-up (default 0)\n"
+           "  --frames N         frames to run after start-up (default: as many as the scenario\n"
+           "                     lasts; 0 without a scenario)\n"
            "  --step SECONDS     the fixed frame time (default 1/60)\n"
            "  --realtime         let each frame last its step of wall time\n"
            "  --json             print one JSON document at the end: console lines and a summary\n"
@@ -67,8 +71,9 @@ std::string HostUsage() {
 }
 
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
-                                              bool* help) {
+                                              bool* help, const std::string& defaultModule) {
     HostOptions options;
+    options.modulePath = defaultModule;
     bool haveModule = false, haveFrames = false, haveStep = false;
     if (help) *help = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -110,10 +115,12 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             options.scenarioPath = text;
         } else if (option == "--frames") {
             if (!once(haveFrames) || !value(text)) return std::nullopt;
-            if (!ParseInteger(text, 0, INT64_MAX, options.frames)) {
+            int64_t frames = 0;
+            if (!ParseInteger(text, 0, INT64_MAX, frames)) {
                 error = "--frames needs a whole number of at least 0, not '" + text + "'";
                 return std::nullopt;
             }
+            options.frames = frames;
         } else if (option == "--step") {
             if (!once(haveStep) || !value(text)) return std::nullopt;
             if (!ParsePositiveSeconds(text, options.step)) {
@@ -147,7 +154,7 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             return std::nullopt;
         }
     }
-    if (!haveModule) error = "--module is required";
+    if (options.modulePath.empty()) error = "--module is required (there is no libgamecore.so beside this program)";
     else if (!options.listenPort && !options.peerPorts.empty()) error = "--peer needs --listen";
     else if (!options.listenPort && options.netProbe) error = "--net-probe needs --listen";
     else
@@ -155,6 +162,21 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             if (peer == *options.listenPort) error = "--peer " + std::to_string(peer) + " is this host's own port";
     if (!error.empty()) return std::nullopt;
     return options;
+}
+
+std::string ExecutablePath() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+std::string FindModuleBeside(const std::string& executable, const std::string& builtModule) {
+    if (executable.empty()) return {};
+    const std::filesystem::path folder = std::filesystem::path(executable).parent_path();
+    std::error_code error;
+    for (const std::filesystem::path& candidate : {folder / "libgamecore.so", folder / builtModule})
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate.lexically_normal().string();
+    return {};
 }
 
 std::string Latin1ToUtf8(std::string_view bytes) {
@@ -188,6 +210,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
 
     auto& console = document["console"] = nlohmann::json::array();
     for (const auto& line : TheConsole().lines) console.push_back(Latin1ToUtf8(line));
+    document["consoleLines"] = TheConsole().Total();  // the console keeps only the latest lines
     if (options.journal) {
         auto& journal = document["journal"] = nlohmann::json::array();
         for (const auto& entry : TheJournal().entries)
@@ -205,13 +228,17 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
     netJson["crossedFinish"] = net.crossedFinish;
     if (context.link) {
         const PeerLinkCounts& counts = context.link->Counts();
+        nlohmann::json peers = nlohmann::json::array();
+        for (const PeerState& peer : context.link->PeerStates())
+            peers.push_back({{"port", peer.port}, {"sent", peer.sent}, {"received", peer.received}, {"done", peer.done}});
         netJson["link"] = {{"listen", context.link->Port()},
-                           {"peers", context.link->Peers()},
+                           {"peers", peers},
                            {"sent", counts.sent},
                            {"received", counts.received},
                            {"droppedOversize", counts.droppedOversize},
                            {"droppedEmpty", counts.droppedEmpty},
                            {"droppedStranger", counts.droppedStranger},
+                           {"droppedMalformed", counts.droppedMalformed},
                            {"droppedQueueFull", counts.droppedQueueFull},
                            {"sendFailures", counts.sendFailures}};
     }
@@ -224,6 +251,41 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
     return document;
 }
 
+/// The end of a run for a person: what ran, where the cars ended, what went between the
+/// peers, how busy the module was. Read from the run's JSON document.
+void PrintAccount(const nlohmann::json& document, std::ostream& out) {
+    auto number = [](const nlohmann::json& value, int decimals) {
+        std::ostringstream text;
+        text.setf(std::ios::fixed);
+        text.precision(decimals);
+        text << (value.is_number() ? value.get<double>() : 0.0);
+        return text.str();
+    };
+    const double step = document["step"].get<double>();
+    const nlohmann::json simulated =
+        document.contains("engine") ? document["engine"]["simulationTime"] : nlohmann::json(document["frames"].get<double>() * step);
+    out << "Run: " << document["frames"].get<int64_t>() << " frames of " << number(step, 4) << " s, " << number(simulated, 3)
+        << " s simulated\n";
+    const nlohmann::json* cars = document.contains("movingWorld") ? &document["movingWorld"]["vehicles"] : nullptr;
+    out << "Cars: " << (cars ? cars->size() : 0) << "\n";
+    if (cars)
+        for (const auto& car : *cars) {
+            const auto& p = car["position"];
+            out << "  " << car["worldId"].get<int>() << " " << car["name"].get<std::string>() << " at (" << number(p[0], 1) << ", "
+                << number(p[1], 1) << ", " << number(p[2], 1) << "), speed " << number(car["speed"], 1) << "\n";
+        }
+    const nlohmann::json& net = document["net"];
+    out << "Records: " << net["recordsSent"].get<uint64_t>() << " sent, " << net["recordsWaiting"].get<uint64_t>()
+        << " waiting for the module\n";
+    if (net.contains("link"))
+        for (const auto& peer : net["link"]["peers"])
+            out << "  peer 127.0.0.1:" << peer["port"].get<int>() << ": " << peer["sent"].get<uint64_t>() << " sent, "
+                << peer["received"].get<uint64_t>() << " received\n";
+    if (document.contains("counters"))
+        out << "Engine calls: " << document["counters"]["Interop_PlatformInvokeCalls"].get<uint64_t>() << "\n";
+    out << "Trace lines: " << document["consoleLines"].get<uint64_t>() << "\n";
+}
+
 void PrintJournal(std::ostream& out) {
     out << "journal:\n";
     for (const auto& entry : TheJournal().entries) {
@@ -233,12 +295,30 @@ void PrintJournal(std::ostream& out) {
     }
 }
 
+/// Waits for the peers with `wait` (a PeerLink wait taking the patience): notes on stderr a
+/// wait of more than a second, and fails when a peer stays silent for kPeerPatience.
+template <typename Wait>
+void AwaitPeers(std::ostream& err, const char* what, Wait wait) {
+    std::vector<uint16_t> awaited = wait(std::chrono::milliseconds(1000));
+    if (awaited.empty()) return;
+    auto ports = [&] {
+        std::string text;
+        for (uint16_t port : awaited) text += (text.empty() ? "127.0.0.1:" : ", 127.0.0.1:") + std::to_string(port);
+        return text;
+    };
+    err << "gamecore-host: waiting for " << ports() << " " << what << '\n' << std::flush;
+    awaited = wait(kPeerPatience);
+    if (!awaited.empty())
+        throw std::runtime_error("peer link: no word from " + ports() + " for " +
+                                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kPeerPatience).count()) + " s");
+}
+
 }  // namespace
 
 int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostream& err, const HostHooks& hooks) {
     std::string usageError;
     bool help = false;
-    std::optional<HostOptions> parsed = ParseHostArguments(arguments, usageError, &help);
+    std::optional<HostOptions> parsed = ParseHostArguments(arguments, usageError, &help, hooks.defaultModule);
     if (help) {
         out << HostUsage();
         return kExitOk;
@@ -286,18 +366,24 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         }
 
         for (auto& driver : context.drivers) driver->Begin(context);
+        NetState& net = TheWorld().net;
+        // Linked hosts start together, keep frame pace, and receive until every one is done.
+        if (link) AwaitPeers(err, "to start", [&](auto patience) { return link->AwaitFrame(-1, net, patience); });
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
         auto due = Clock::now();
-        for (int64_t frame = 0; frame < options.frames; ++frame) {
-            if (link) link->Poll(TheWorld().net);
+        const int64_t frames = options.frames.value_or(0);
+        for (int64_t frame = 0; frame < frames; ++frame) {
+            if (link) link->Poll(net);
             for (auto& driver : context.drivers) driver->Frame(context, frame, options.step);
             framesRun = frame + 1;
+            if (link) AwaitPeers(err, "to finish a frame", [&](auto patience) { return link->AwaitFrame(frame, net, patience); });
             if (options.realtime) {
                 due += frameTime;
                 std::this_thread::sleep_until(due);
             }
         }
+        if (link) AwaitPeers(err, "to finish", [&](auto patience) { return link->Finish(net, patience); });
         for (auto& driver : context.drivers) driver->End(context);
     } catch (const std::exception& error) {
         failure = error.what();
@@ -305,12 +391,12 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
 
     const int exitCode = failure.empty() ? kExitOk : kExitFailure;
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
+    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun);
     if (options.json) {
-        out << Summary(context, exitCode, failure, started, entryResult, framesRun)
-                   .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-            << '\n';
-    } else if (options.journal) {
-        PrintJournal(out);
+        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    } else {
+        if (options.journal) PrintJournal(out);
+        PrintAccount(document, out);
     }
     out.flush();
 

@@ -8,7 +8,12 @@
 //
 // Per frame, in this order: the peer link is polled (records from the other players wait
 // for the module's next fetch), then every frame driver runs, in the order they were added.
+// Linked hosts keep frame pace: before the first frame each waits until every peer is
+// there, after each frame until every peer has finished it too, and after the last frame
+// until every peer is done; then the drivers end and the result is printed (a readable
+// account, or the JSON document with --json).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -29,7 +34,7 @@ struct HostContext;
 struct HostOptions {
     std::string modulePath;
     std::optional<std::string> scenarioPath;
-    int64_t frames = 0;          // frames to run after start-up
+    std::optional<int64_t> frames;  // frames to run after start-up; unset: the scenario's, or 0
     double step = 1.0 / 60.0;    // the fixed frame time in seconds
     bool realtime = false;       // let each frame last `step` seconds of wall time
     bool json = false;           // one JSON document at the end instead of the plain trace
@@ -41,9 +46,10 @@ struct HostOptions {
 };
 
 /// Parses the arguments that follow the program name. Nothing, with the reason in `error`,
-/// for a usage error; `help` is set for --help.
+/// for a usage error; `help` is set for --help. `defaultModule` is the module loaded when
+/// there is no --module; without one, --module is required.
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
-                                              bool* help = nullptr);
+                                              bool* help = nullptr, const std::string& defaultModule = {});
 /// The usage text.
 std::string HostUsage();
 
@@ -87,10 +93,15 @@ struct HostHooks {
     /// Loads the module named by --module; unset, the file is loaded with dlopen. Tests hand
     /// over the module linked into their own process.
     std::function<std::unique_ptr<Module>(const std::string& path)> loadModule;
+    /// The module loaded when the command line names none; empty: --module is required.
+    std::string defaultModule;
 };
 
 /// The hooks of this build.
 HostHooks DefaultHostHooks();
+
+/// How long linked hosts wait for word from a peer before the run fails.
+constexpr std::chrono::milliseconds kPeerPatience{30000};
 
 /// Exit codes.
 constexpr int kExitOk = 0;
@@ -100,6 +111,13 @@ constexpr int kExitUsage = 2;
 /// One whole run; returns the exit code.
 int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
             const HostHooks& hooks = DefaultHostHooks());
+
+/// The path of the running program.
+std::string ExecutablePath();
+/// The module a program at `executable` loads by default: libgamecore.so in the program's
+/// own folder, else `builtModule` (a path relative to that folder: the module of the same
+/// build tree) when it exists; empty when neither does.
+std::string FindModuleBeside(const std::string& executable, const std::string& builtModule);
 
 /// Text whose bytes are characters U+0000..U+00FF, as UTF-8 (for the JSON output).
 std::string Latin1ToUtf8(std::string_view bytes);

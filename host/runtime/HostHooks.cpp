@@ -1,7 +1,6 @@
 // Where the other parts of the host plug into gamecore-host. Each hook is one line here.
 
 #include <nlohmann/json.hpp>
-#include <fstream>
 #include <ostream>
 
 #include "runtime/EngineDriver.h"
@@ -17,31 +16,30 @@ namespace gchost {
 
 namespace {
 
-// Reports what the scenario put into the world: a line after the run, or a field of the
-// JSON document.
+// Adds the scenario's summary line to the JSON document (the plain output prints it as the
+// file is read, before the module starts).
 class ScenarioReport final : public FrameDriver {
 public:
     explicit ScenarioReport(std::string summary) : summary_(std::move(summary)) {}
     void Frame(HostContext&, int64_t, double) override {}
-    void End(HostContext& context) override {
-        if (!context.options.json) context.out << summary_ << "\n";
-    }
     void Report(nlohmann::json& document) const override { document["scenarioSummary"] = summary_; }
 
 private:
     std::string summary_;
 };
 
-// Fills the world with the scenario's attribute database and instances.
+// Fills the world from the scenario file and adds the drivers its sections ask for; a run
+// without --frames lasts as long as the scenario.
 void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
-    context.AddDriver(std::make_unique<ScenarioReport>(LoadScenarioFile(path).Text()));
-    // The game-server stand-in: its reply delay, reward settings and scripted notices.
-    std::ifstream file(path, std::ios::binary);
-    nlohmann::json scenario = nlohmann::json::parse(file, nullptr, false);
-    if (scenario.is_object() && scenario.contains("server")) TheWorld().server.Configure(scenario["server"]);
+    ScenarioSummary summary = LoadScenarioFile(path);
+    if (!context.options.json) context.out << summary.Text() << "\n" << std::flush;
+    context.AddDriver(std::make_unique<ScenarioReport>(summary.Text()));
+    if (!context.options.frames) context.options.frames = summary.RunFrames();
+    // The game-server stand-in always runs: it confirms the objective increments handed to it;
+    // the scenario's "server" section sets its reply delay, rewards and scripted notices.
     context.AddDriver(MakeGameServerDriver());
     // The timed script of host actions runs before the engine object's update of its frame.
-    if (auto script = MakeScriptDriver(scenario)) context.AddDriver(std::move(script));
+    if (summary.script) context.AddDriver(MakeScriptDriver(std::move(*summary.script)));
     context.AddDriver(MakeMovingWorldDriver());  // cars move, volumes and streaming report, once a frame
 }
 

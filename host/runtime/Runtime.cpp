@@ -1,5 +1,6 @@
 #include "runtime/Runtime.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -15,8 +16,10 @@ void Console::Write(const uint16_t* chars, int32_t count) {
         if (c == '\n') {
             if (echo) std::printf("%s\n", current_.c_str());
             if (onLine) onLine(current_);
+            if (lines.size() >= 2 * kTail) lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kTail));
             lines.push_back(std::move(current_));
             current_.clear();
+            ++total_;
         } else {
             current_ += c;
         }

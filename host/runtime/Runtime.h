@@ -2,6 +2,7 @@
 // The host's runtime services: the resolver, the two notices, the console, and the two
 // fixed functions of bytes the host documents (Hash32 for ids, CRC-32 for signatures).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,23 +12,32 @@
 namespace gchost {
 
 /// Console output of the module ("PrintWCharArray"): characters are narrowed to their low
-/// 8 bits and collected into lines.
+/// 8 bits and collected into lines. Each finished line goes to `onLine` (and stdout with
+/// `echo`) as it comes; `lines` keeps only a bounded tail, so that a module that traces
+/// without end (a flood of bad records from a peer) cannot grow the host without bound.
 class Console {
 public:
+    /// `lines` holds at least the last kTail lines and never more than twice as many.
+    static constexpr size_t kTail = 10000;
+
     bool echo = false;  // also print each finished line on stdout
     std::function<void(const std::string&)> onLine;  // called with each finished line
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // the latest lines, oldest first
 
     void Write(const uint16_t* chars, int32_t count);
     void Clear() {
         lines.clear();
         current_.clear();
+        total_ = 0;
     }
-    /// Lines that contain the text.
+    /// Lines that contain the text, among those kept.
     [[nodiscard]] size_t Count(std::string_view text) const;
+    /// Every line finished since the last Clear, kept or not.
+    [[nodiscard]] uint64_t Total() const { return total_; }
 
 private:
     std::string current_;
+    uint64_t total_ = 0;
 };
 
 Console& TheConsole();

@@ -1,7 +1,8 @@
 #include "scenario/Scenario.h"
 
-#include <charconv>
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/Runtime.h"
+#include "scenario/ScenarioFields.h"
 #include "scenario/ScenarioSession.h"
 #include "scenario/ScenarioVehicles.h"
 #include "world/Vectors.h"
@@ -20,63 +22,19 @@ using nlohmann::json;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw ScenarioError(where + ": " + what); }
+using namespace scenario;
 
-/// A 32-bit key: a number, a numeric text ("0x5cea9d46", "42"), or a name, hashed with Hash32.
-uint32_t Key(const json& value, const std::string& where) {
-    if (value.is_number_unsigned()) {
-        uint64_t number = value.get<uint64_t>();
-        if (number > std::numeric_limits<uint32_t>::max()) Fail(where, "key out of range");
-        return static_cast<uint32_t>(number);
-    }
-    if (value.is_number_integer()) Fail(where, "a key is never negative");
-    if (!value.is_string()) Fail(where, "expected a key (number or text)");
-    const std::string text = value.get<std::string>();
-    if (text.empty()) Fail(where, "empty key");
-    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* begin = text.data() + (hex ? 2 : 0);
-    const char* end = text.data() + text.size();
-    uint32_t number = 0;
-    auto [stop, error] = std::from_chars(begin, end, number, hex ? 16 : 10);
-    if (error == std::errc() && stop == end) return number;
-    if (hex || error == std::errc::result_out_of_range) Fail(where, "bad number '" + text + "'");
-    return Hash32(text);
-}
-
+/// A class: a declared class's name, or a key.
 uint32_t ClassKey(const json& value, const std::string& where) {
     if (value.is_string()) {
-        const std::string text = value.get<std::string>();
+        const std::string& text = value.get_ref<const std::string&>();
         if (!text.empty() && !(text[0] >= '0' && text[0] <= '9')) return TheWorld().attributes.ClassKey(text);
     }
     return Key(value, where);
 }
 
-int64_t Integer(const json& value, int64_t low, int64_t high, const std::string& where) {
-    int64_t number = 0;
-    if (value.is_number_integer()) number = value.get<int64_t>();
-    else if (value.is_boolean()) number = value.get<bool>() ? 1 : 0;
-    else if (value.is_string()) number = Key(value, where);  // hex texts for flag words
-    else Fail(where, "expected an integer");
-    if (number < low || number > high) Fail(where, "value " + std::to_string(number) + " out of range");
-    return number;
-}
-
-float Single(const json& value, const std::string& where) {
-    if (!value.is_number()) Fail(where, "expected a number");
-    double number = value.get<double>();
-    if (!std::isfinite(number)) Fail(where, "not a finite number");
-    return static_cast<float>(number);
-}
-
-std::string Text(const json& value, const std::string& where) {
-    if (!value.is_string()) Fail(where, "expected a text");
-    return value.get<std::string>();
-}
-
-const json* Member(const json& object, const char* name) {
-    auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
-}
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kUInt32Max = std::numeric_limits<uint32_t>::max();
 
 template <typename T>
 void Store(HostAttribute::Cell& cell, T value) {
@@ -90,10 +48,8 @@ void SetElement(HostAttribute& attribute, uint32_t index, const json& value, con
         case AttributeType::Byte: Store(attribute.cells[index], static_cast<uint8_t>(Integer(value, 0, 255, where))); return;
         case AttributeType::Int16: Store(attribute.cells[index], static_cast<int16_t>(Integer(value, -32768, 32767, where))); return;
         case AttributeType::UInt16: Store(attribute.cells[index], static_cast<uint16_t>(Integer(value, 0, 65535, where))); return;
-        case AttributeType::Int32:
-            Store(attribute.cells[index], static_cast<int32_t>(Integer(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), where)));
-            return;
-        case AttributeType::UInt32: Store(attribute.cells[index], static_cast<uint32_t>(Integer(value, 0, std::numeric_limits<uint32_t>::max(), where))); return;
+        case AttributeType::Int32: Store(attribute.cells[index], IntegerOf<int32_t>(value, where)); return;
+        case AttributeType::UInt32: Store(attribute.cells[index], IntegerOf<uint32_t>(value, where)); return;
         case AttributeType::Float: Store(attribute.cells[index], Single(value, where)); return;
         case AttributeType::Text: {
             // A null value stores a null text address.
@@ -106,11 +62,12 @@ void SetElement(HostAttribute& attribute, uint32_t index, const json& value, con
             return;
         }
         case AttributeType::Vector: {
-            if (!value.is_array() || value.size() != 3) Fail(where, "a vector is [x, y, z]");
+            float xyz[3];
+            Triple(value, where, xyz);
             auto* vector = static_cast<HostVector3*>(attribute.values[index]);
-            vector->x = Single(value[0], where);
-            vector->y = Single(value[1], where);
-            vector->z = Single(value[2], where);
+            vector->x = xyz[0];
+            vector->y = xyz[1];
+            vector->z = xyz[2];
             return;
         }
         case AttributeType::CollectionKey: static_cast<HostCollectionKey*>(attribute.values[index])->key = Key(value, where); return;
@@ -121,131 +78,117 @@ void SetElement(HostAttribute& attribute, uint32_t index, const json& value, con
             return;
         }
         case AttributeType::Word:
-            static_cast<HostWord*>(attribute.values[index])->bits = static_cast<uint32_t>(Integer(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max(), where));
+            static_cast<HostWord*>(attribute.values[index])->bits = static_cast<uint32_t>(Integer(value, kInt32Min, kUInt32Max, where));
             return;
         case AttributeType::BlackBoardSlot: {
-            if (!value.is_object()) Fail(where, "a blackboard slot is {\"channel\", \"board\", \"flags\"}");
+            const Fields fields(value, where, {"channel", "board", "flags"});
             auto* slot = static_cast<HostBlackBoardSlot*>(attribute.values[index]);
-            if (const json* channel = Member(value, "channel")) slot->channel = static_cast<int32_t>(Integer(*channel, 0, std::numeric_limits<int32_t>::max(), where + ".channel"));
-            if (const json* board = Member(value, "board")) {
+            if (const json* channel = fields.Find("channel")) slot->channel = static_cast<int32_t>(Integer(*channel, 0, INT32_MAX, fields.Where("channel")));
+            if (const json* board = fields.Find("board")) {
                 slot->boardName = board->is_string() ? board->get<std::string>() : std::string();
-                slot->boardKey = Key(*board, where + ".board");
+                slot->boardKey = Key(*board, fields.Where("board"));
             }
-            if (const json* flags = Member(value, "flags")) slot->flags = static_cast<uint32_t>(Integer(*flags, 0, std::numeric_limits<uint32_t>::max(), where + ".flags"));
+            fields.Read("flags", slot->flags);
             return;
         }
         case AttributeType::BehaviorSlot: {
-            if (!value.is_object()) Fail(where, "a behaviour slot is {\"channel\", \"type\", \"flags\"}");
+            const Fields fields(value, where, {"channel", "type", "flags"});
             auto* slot = static_cast<HostBehaviorSlot*>(attribute.values[index]);
-            if (const json* channel = Member(value, "channel")) {
-                slot->channelName = Text(*channel, where + ".channel");
-                slot->channelKey = Hash32(slot->channelName);
-            }
-            if (const json* type = Member(value, "type")) {
-                slot->typeName = Text(*type, where + ".type");
-                slot->typeKey = Hash32(slot->typeName);
-            }
-            if (const json* flags = Member(value, "flags")) slot->flags = static_cast<uint32_t>(Integer(*flags, 0, std::numeric_limits<uint32_t>::max(), where + ".flags"));
+            if (fields.Read("channel", slot->channelName)) slot->channelKey = Hash32(slot->channelName);
+            if (fields.Read("type", slot->typeName)) slot->typeKey = Hash32(slot->typeName);
+            fields.Read("flags", slot->flags);
             return;
         }
     }
 }
 
 void LoadAttribute(HostRecord& record, const json& entry, const std::string& where, ScenarioSummary& summary) {
-    if (!entry.is_object()) Fail(where, "an attribute is an object");
-    const json* keyField = Member(entry, "key");
-    const json* typeField = Member(entry, "type");
-    if (keyField == nullptr || typeField == nullptr) Fail(where, "an attribute needs \"key\" and \"type\"");
-    uint32_t key = Key(*keyField, where + ".key");
+    const Fields fields(entry, where, {"key", "type", "value", "values"});
+    const uint32_t key = Key(fields.Need("key"), fields.Where("key"));
     AttributeType type{};
-    if (!ParseAttributeType(Text(*typeField, where + ".type"), type)) Fail(where + ".type", "unknown type '" + typeField->get<std::string>() + "'");
-    json values = json::array();
-    if (const json* many = Member(entry, "values")) {
-        if (!many->is_array()) Fail(where + ".values", "expected an array");
-        values = *many;
-    } else if (const json* one = Member(entry, "value")) {
-        values.push_back(*one);
-    } else {
-        Fail(where, "an attribute needs \"value\" or \"values\"");
-    }
-    if (values.size() > 0x10000) Fail(where, "too many values");
+    const std::string typeName = Text(fields.Need("type"), fields.Where("type"));
+    if (!ParseAttributeType(typeName, type)) Fail(fields.Where("type"), "unknown type \"" + typeName + "\"");
+    const json* many = fields.Find("values");
+    const json* one = fields.Find("value");
+    if ((many == nullptr) == (one == nullptr)) Fail(where, "an attribute has either \"value\" or \"values\"");
+    const std::string valuesWhere = fields.Where(many ? "values" : "value");
+    if (many) List(*many, valuesWhere);
+    const size_t count = many ? many->size() : 1;
+    if (count > 0x10000) Fail(valuesWhere, "more than 65536 values");
     if (record.Local(key) != nullptr) Fail(where, "attribute given twice");
-    HostAttribute& attribute = TheWorld().attributes.AddAttribute(record, key, type, static_cast<uint32_t>(values.size()));
-    for (uint32_t i = 0; i < values.size(); ++i) SetElement(attribute, i, values[i], where + ".values[" + std::to_string(i) + "]");
+    HostAttribute& attribute = TheWorld().attributes.AddAttribute(record, key, type, static_cast<uint32_t>(count));
+    if (one) SetElement(attribute, 0, *one, valuesWhere);
+    else
+        for (uint32_t i = 0; i < count; ++i) SetElement(attribute, i, (*many)[i], Item(valuesWhere, i));
     ++summary.attributes;
 }
 
 void LoadClasses(const json& classes, ScenarioSummary& summary) {
-    if (!classes.is_array()) Fail("classes", "expected an array");
     AttributeDatabase& db = TheWorld().attributes;
-    for (size_t i = 0; i < classes.size(); ++i) {
-        const std::string where = "classes[" + std::to_string(i) + "]";
-        const json& entry = classes[i];
-        if (!entry.is_object() || Member(entry, "name") == nullptr) Fail(where, "a class needs a \"name\"");
-        std::string name = Text(entry["name"], where + ".name");
-        uint32_t key = Member(entry, "key") ? Key(entry["key"], where + ".key") : 0;
-        uint32_t base = Member(entry, "base") ? ClassKey(entry["base"], where + ".base") : 0;
+    for (size_t i = 0; i < List(classes, "classes").size(); ++i) {
+        const Fields fields(classes[i], Item("classes", i), {"name", "key", "base"});
+        const std::string name = Text(fields.Need("name"), fields.Where("name"));
+        uint32_t key = 0;
+        if (const json* v = fields.Find("key")) key = Key(*v, fields.Where("key"));
+        uint32_t base = 0;
+        if (const json* v = fields.Find("base")) base = ClassKey(*v, fields.Where("base"));
         db.DeclareClass(name, key, base);
         ++summary.classes;
     }
 }
 
 void LoadRecords(const json& records, ScenarioSummary& summary) {
-    if (!records.is_array()) Fail("records", "expected an array");
     AttributeDatabase& db = TheWorld().attributes;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const std::string where = "records[" + std::to_string(i) + "]";
-        const json& entry = records[i];
-        if (!entry.is_object() || Member(entry, "key") == nullptr) Fail(where, "a record needs a \"key\"");
-        uint32_t classKey = Member(entry, "class") ? ClassKey(entry["class"], where + ".class") : db.ClassKey("gameplay");
-        uint32_t collectionKey = Key(entry["key"], where + ".key");
-        if (db.Find(classKey, collectionKey) != nullptr) Fail(where, "record given twice");
+    for (size_t i = 0; i < List(records, "records").size(); ++i) {
+        const Fields fields(records[i], Item("records", i), {"key", "class", "name", "parent", "dynamic", "attributes"});
+        const json& keyField = fields.Need("key");
+        const uint32_t collectionKey = Key(keyField, fields.Where("key"));
+        const json* classField = fields.Find("class");
+        const uint32_t classKey = classField ? ClassKey(*classField, fields.Where("class")) : db.ClassKey("gameplay");
+        if (db.Find(classKey, collectionKey) != nullptr) Fail(fields.Where(), "record given twice");
         HostRecord& record = db.AddRecord(classKey, collectionKey);
-        record.name = Member(entry, "name") ? Text(entry["name"], where + ".name")
-                      : entry["key"].is_string() ? entry["key"].get<std::string>() : std::string();
-        if (const json* parent = Member(entry, "parent")) record.parentKey = Key(*parent, where + ".parent");
-        if (const json* dynamic = Member(entry, "dynamic")) record.dynamic = dynamic->is_boolean() && dynamic->get<bool>();
-        if (const json* attributes = Member(entry, "attributes")) {
-            if (!attributes->is_array()) Fail(where + ".attributes", "expected an array");
-            for (size_t a = 0; a < attributes->size(); ++a)
-                LoadAttribute(record, (*attributes)[a], where + ".attributes[" + std::to_string(a) + "]", summary);
+        if (!fields.Read("name", record.name) && keyField.is_string()) record.name = keyField.get<std::string>();
+        if (const json* parent = fields.Find("parent")) record.parentKey = Key(*parent, fields.Where("parent"));
+        fields.Read("dynamic", record.dynamic);
+        if (const json* attributes = fields.Find("attributes")) {
+            const std::string where = fields.Where("attributes");
+            for (size_t a = 0; a < List(*attributes, where).size(); ++a) LoadAttribute(record, (*attributes)[a], Item(where, a), summary);
         }
         ++summary.records;
     }
 }
 
 void LoadInstances(const json& instances, ScenarioSummary& summary) {
-    if (!instances.is_array()) Fail("instances", "expected an array");
     World& world = TheWorld();
-    for (size_t i = 0; i < instances.size(); ++i) {
-        const std::string where = "instances[" + std::to_string(i) + "]";
-        const json& entry = instances[i];
-        if (!entry.is_object() || Member(entry, "key") == nullptr) Fail(where, "an instance needs a \"key\" (its record's collection key)");
-        uint32_t collectionKey = Key(entry["key"], where + ".key");
+    for (size_t i = 0; i < List(instances, "instances").size(); ++i) {
+        const Fields fields(instances[i], Item("instances", i), {"key", "class", "type", "flags", "loaded", "connections", "behaviors"});
+        const json& keyField = fields.Need("key");
+        const uint32_t collectionKey = Key(keyField, fields.Where("key"));
         // Without a class, the instance takes its record's class (gameplay when there is none).
         HostRecord* record = world.attributes.FindAnyClass(collectionKey);
-        uint32_t classKey = Member(entry, "class") ? ClassKey(entry["class"], where + ".class")
-                            : record != nullptr ? record->classKey : world.attributes.ClassKey("gameplay");
-        if (world.instances.Find(collectionKey) != nullptr) Fail(where, "instance placed twice");
+        const json* classField = fields.Find("class");
+        const uint32_t classKey = classField ? ClassKey(*classField, fields.Where("class"))
+                                  : record != nullptr ? record->classKey : world.attributes.ClassKey("gameplay");
+        if (world.instances.Find(collectionKey) != nullptr) Fail(fields.Where(), "instance placed twice");
         int32_t type = kMarker;
-        if (const json* typeField = Member(entry, "type")) {
-            std::string text = typeField->is_string() ? typeField->get<std::string>() : typeField->dump();
-            if (!ParseObjType(text, type)) Fail(where + ".type", "unknown object type '" + text + "'");
+        if (const json* typeField = fields.Find("type")) {
+            const std::string text = typeField->is_string() ? typeField->get<std::string>() : typeField->dump();
+            if (!ParseObjType(text, type)) Fail(fields.Where("type"), "unknown object type " + Shown(*typeField));
         }
         HostInstance& instance = world.instances.Place(classKey, collectionKey, type);
-        if (const json* flags = Member(entry, "flags")) instance.flags = static_cast<uint32_t>(Integer(*flags, 0, std::numeric_limits<uint32_t>::max(), where + ".flags"));
+        fields.Read("flags", instance.flags);
         instance.explicitFlags = instance.flags;
-        if (const json* loaded = Member(entry, "loaded")) instance.loaded = !loaded->is_boolean() || loaded->get<bool>();
-        if (const json* connections = Member(entry, "connections")) {
-            if (!connections->is_array()) Fail(where + ".connections", "expected an array");
-            for (size_t c = 0; c < connections->size(); ++c)
-                instance.connectionKeys.push_back(Key((*connections)[c], where + ".connections[" + std::to_string(c) + "]"));
+        fields.Read("loaded", instance.loaded);
+        if (const json* connections = fields.Find("connections")) {
+            const std::string where = fields.Where("connections");
+            for (size_t c = 0; c < List(*connections, where).size(); ++c)
+                instance.connectionKeys.push_back(Key((*connections)[c], Item(where, c)));
         }
-        if (const json* behaviors = Member(entry, "behaviors")) {
-            if (!behaviors->is_array()) Fail(where + ".behaviors", "expected an array");
+        if (const json* behaviors = fields.Find("behaviors")) {
+            const std::string where = fields.Where("behaviors");
             auto* owner = world.objects.MakePermanent<HostBehaviorOwner>();
-            owner->name = entry["key"].is_string() ? entry["key"].get<std::string>() : std::to_string(collectionKey);
-            for (size_t b = 0; b < behaviors->size(); ++b) owner->behaviors.push_back(Text((*behaviors)[b], where + ".behaviors[" + std::to_string(b) + "]"));
+            owner->name = keyField.is_string() ? keyField.get<std::string>() : std::to_string(collectionKey);
+            for (size_t b = 0; b < List(*behaviors, where).size(); ++b) owner->behaviors.push_back(Text((*behaviors)[b], Item(where, b)));
             instance.owner = owner;
         }
         ++summary.instances;
@@ -262,21 +205,38 @@ std::string ScenarioSummary::Text() const {
     return out.str();
 }
 
+int64_t ScenarioSummary::RunFrames() const {
+    if (frames) return *frames;
+    return std::max(kDefaultScenarioFrames, lastTimedFrame + 1);
+}
+
 namespace {
 ScenarioSummary Load(const json& document, const std::string& name, const std::string& origin) {
-    if (!document.is_object()) throw ScenarioError(origin + ": a scenario is a JSON object");
     ScenarioSummary summary;
-    summary.name = Member(document, "name") && document["name"].is_string() ? document["name"].get<std::string>() : name;
+    summary.name = name;
     try {
-        if (const json* world = Member(document, "world")) {
-            if (const json* delay = Member(*world, "loadDelayFrames"))
-                TheWorld().attributes.loadDelayFrames = static_cast<int>(Integer(*delay, 0, 1000, "world.loadDelayFrames"));
+        const Fields top(document, "", {"name", "frames", "world", "classes", "records", "instances", "eventDefinitions", "entrants",
+                                        "localization", "session", "vehicleKinds", "vehicles", "triggers", "server", "script"});
+        top.Read("name", summary.name);
+        if (const json* frames = top.Find("frames")) summary.frames = Integer(*frames, 0, INT64_MAX, "frames");
+        if (const json* world = top.Find("world")) {
+            const Fields fields(*world, "world", {"loadDelayFrames"});
+            if (const json* delay = fields.Find("loadDelayFrames"))
+                TheWorld().attributes.loadDelayFrames = static_cast<int>(Integer(*delay, 0, 1000, fields.Where("loadDelayFrames")));
         }
-        if (const json* classes = Member(document, "classes")) LoadClasses(*classes, summary);
-        if (const json* records = Member(document, "records")) LoadRecords(*records, summary);
-        if (const json* instances = Member(document, "instances")) LoadInstances(*instances, summary);
+        if (const json* classes = top.Find("classes")) LoadClasses(*classes, summary);
+        if (const json* records = top.Find("records")) LoadRecords(*records, summary);
+        if (const json* instances = top.Find("instances")) LoadInstances(*instances, summary);
         summary.session = LoadScenarioSession(document);
         summary.vehicles = LoadScenarioVehicles(document);
+        if (const json* server = top.Find("server")) {
+            TheWorld().server.Configure(*server);
+            for (const ServerNotice& notice : TheWorld().server.script) summary.lastTimedFrame = std::max(summary.lastTimedFrame, notice.frame);
+        }
+        if (const json* script = top.Find("script")) {
+            summary.script = ReadScript(*script);
+            for (const ScriptAction& action : *summary.script) summary.lastTimedFrame = std::max(summary.lastTimedFrame, action.frame);
+        }
     } catch (const ScenarioError& error) {
         throw ScenarioError(origin + ": " + error.what());
     } catch (const json::exception& error) {
@@ -285,8 +245,6 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
     return summary;
 }
 }  // namespace
-
-uint32_t ScenarioKey(const json& value, const std::string& where) { return Key(value, where); }
 
 ScenarioSummary LoadScenario(const json& document, const std::string& name) { return Load(document, name, name); }
 

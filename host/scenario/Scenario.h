@@ -1,14 +1,19 @@
 #pragma once
 // Scenario files (scenarios/*.json): the attribute database (classes and records with
-// typed attributes), the world instances and their connections. docs/scenarios.md
-// describes the format. Sections this loader does not know are left to their own readers.
+// typed attributes), the world instances and their connections, and through their own
+// readers the session, the moving world, the game-server stand-in and the timed script.
+// docs/scenarios.md describes the format; a key no reader knows, at any level, is an error.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "scenario/ScenarioScript.h"
 #include "scenario/ScenarioSession.h"
 
 namespace gchost {
@@ -19,6 +24,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Frames a run of a scenario lasts when neither the command line nor the scenario says.
+inline constexpr int64_t kDefaultScenarioFrames = 600;
+
 struct ScenarioSummary {
     std::string name;
     size_t classes = 0;      // declared by the scenario
@@ -28,15 +36,17 @@ struct ScenarioSummary {
     size_t connections = 0;  // resolved connections between instances
     SessionSummary session;  // entrants, texts and event definitions
     size_t vehicles = 0;     // cars of the moving world
+    std::optional<int64_t> frames;  // the run length the scenario sets
+    int64_t lastTimedFrame = -1;    // the last frame of a scripted action or server notice
+    std::optional<std::vector<ScriptAction>> script;  // the timed script of host actions
+    /// The frames a run of the scenario lasts: its own count; else up to the frame after its
+    /// last timed action, and at least kDefaultScenarioFrames.
+    [[nodiscard]] int64_t RunFrames() const;
     /// One line for a person: "Scenario default: 2 classes, 5 records, ...".
     [[nodiscard]] std::string Text() const;
 };
 
-/// A 32-bit key as scenarios write it: a number, a numeric text ("0x5cea9d46", "42"), or a
-/// name, hashed with Hash32. Anything else is a ScenarioError naming `where`.
-uint32_t ScenarioKey(const nlohmann::json& value, const std::string& where);
-
-/// Loads the world part of a scenario document into TheWorld().
+/// Loads a scenario document into TheWorld(); errors start with the name.
 ScenarioSummary LoadScenario(const nlohmann::json& document, const std::string& name = "scenario");
 /// Reads and loads a scenario file; a missing file or bad content is a ScenarioError.
 ScenarioSummary LoadScenarioFile(const std::string& path);

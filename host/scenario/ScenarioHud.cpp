@@ -1,16 +1,14 @@
 #include "scenario/ScenarioHud.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
-#include <limits>
+#include <cstdint>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "runtime/Module.h"
-#include "scenario/Scenario.h"
+#include "scenario/ScenarioFields.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -19,10 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw ScenarioError(where + ": " + what); }
-
 /// The values each flasher class takes, in the order of its constructor.
-const std::map<std::string, std::vector<std::string>> kFlashers = {
+const std::map<std::string, std::vector<std::string_view>> kFlashers = {
     {"GameCore.FlasherBase", {"record"}},
     {"GameCore.HeatLevelFlasher", {"heatLevel"}},
     {"GameCore.MilestoneFlasher", {"name", "value"}},
@@ -31,59 +27,37 @@ const std::map<std::string, std::vector<std::string>> kFlashers = {
     {"GameCore.TeamEscapeBustedFlasher", {}},
 };
 
-int64_t Whole(const json& item, const char* key, int64_t low, int64_t high, const std::string& where) {
-    const json& value = item[key];
-    if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high)
-        Fail(where + "." + key, "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-    return value.get<int64_t>();
-}
-
-float Single(const json& item, const char* key, const std::string& where) {
-    const json& value = item[key];
-    if (!value.is_number() || !std::isfinite(value.get<double>()) || std::fabs(value.get<double>()) > 1e30)
-        Fail(where + "." + key, "a finite number");
-    return static_cast<float>(value.get<double>());
-}
-
-void NeedOnly(const json& item, std::vector<std::string> known, const std::string& where) {
-    known.push_back("frame");
-    for (const auto& field : item.items())
-        if (std::find(known.begin(), known.end(), field.key()) == known.end())
-            Fail(where, "\"" + field.key() + "\" does not belong to this action");
-}
-
 }  // namespace
 
 bool IsHudAction(const json& item) { return item.is_object() && (item.contains("flasher") || item.contains("track") || item.contains("untrack")); }
 
 HudAction ReadHudAction(const json& item, const std::string& where) {
+    using namespace scenario;
     HudAction action;
     const int verbs = static_cast<int>(item.contains("flasher")) + static_cast<int>(item.contains("track")) + static_cast<int>(item.contains("untrack"));
     if (verbs != 1) Fail(where, "an action has one of \"flasher\", \"track\" or \"untrack\"");
     for (const char* verb : {"track", "untrack"}) {
         if (!item.contains(verb)) continue;
-        NeedOnly(item, {verb}, where);
-        (std::string(verb) == "track" ? action.track : action.untrack) = true;
-        action.personaId = Whole(item, verb, std::numeric_limits<int64_t>::min() + 1, std::numeric_limits<int64_t>::max(), where);
+        const Fields fields(item, where, {"frame", verb});
+        (std::string_view(verb) == "track" ? action.track : action.untrack) = true;
+        action.personaId = Integer(fields.Need(verb), INT64_MIN + 1, INT64_MAX, fields.Where(verb));
         return action;
     }
     const json& kind = item["flasher"];
     auto it = kind.is_string() ? kFlashers.find(kind.get<std::string>()) : kFlashers.end();
-    if (it == kFlashers.end()) Fail(where + ".flasher", "a flasher class documented in docs/scenarios.md");
+    if (it == kFlashers.end()) Fail(where + ".flasher", "a flasher class documented in docs/scenarios.md, not " + Shown(kind));
     action.flasher = it->first;
-    std::vector<std::string> known = it->second;
-    known.push_back("flasher");
-    NeedOnly(item, known, where);
-    for (const std::string& value : it->second) {
-        if (!item.contains(value)) Fail(where, "a " + action.flasher + " needs \"" + value + "\"");
-        if (value == "record") action.record = ScenarioKey(item["record"], where + ".record");
-        else if (value == "heatLevel") action.heatLevel = static_cast<int32_t>(Whole(item, "heatLevel", INT32_MIN, INT32_MAX, where));
-        else if (value == "value") action.value = static_cast<uint32_t>(Whole(item, "value", 0, UINT32_MAX, where));
-        else if (value == "seconds" || value == "timer") action.seconds = Single(item, value.c_str(), where);
-        else if (value == "name") {
-            if (!item["name"].is_string()) Fail(where + ".name", "a text");
-            action.name = item["name"].get<std::string>();
-        }
+    std::vector<std::string_view> known = it->second;
+    known.insert(known.end(), {"frame", "flasher"});
+    const Fields fields(item, where, known);
+    for (std::string_view value : it->second) {
+        const json& given = fields.Need(value);
+        const std::string at = fields.Where(value);
+        if (value == "record") action.record = Key(given, at);
+        else if (value == "heatLevel") action.heatLevel = IntegerOf<int32_t>(given, at);
+        else if (value == "value") action.value = IntegerOf<uint32_t>(given, at);
+        else if (value == "seconds" || value == "timer") action.seconds = Single(given, at);
+        else if (value == "name") action.name = Text(given, at);
     }
     return action;
 }

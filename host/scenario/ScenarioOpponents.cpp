@@ -1,7 +1,6 @@
 #include "scenario/ScenarioOpponents.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -10,7 +9,7 @@
 
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
-#include "scenario/Scenario.h"
+#include "scenario/ScenarioFields.h"
 #include "world/SessionStep.h"
 #include "world/World.h"
 
@@ -20,45 +19,14 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw ScenarioError(where + ": " + what); }
-
-int64_t Whole(const json& item, const char* key, int64_t low, int64_t high, const std::string& where) {
-    const json& value = item[key];
-    if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high)
-        Fail(where + "." + key, "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-    return value.get<int64_t>();
-}
-
-/// A record key: a number, a numeric text (decimal or 0x hexadecimal) or a name, which
-/// stands for its Hash32.
-uint32_t RecordKey(const json& value, const std::string& where) {
-    if (value.is_number_unsigned() && value.get<uint64_t>() <= std::numeric_limits<uint32_t>::max()) return value.get<uint32_t>();
-    if (!value.is_string() || value.get<std::string>().empty()) Fail(where, "a record key is a 32-bit number or a name");
-    const std::string text = value.get<std::string>();
-    if (text[0] < '0' || text[0] > '9') return Hash32(text);
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    uint32_t key = 0;
-    const char* begin = text.data() + (hex ? 2 : 0);
-    auto [stop, error] = std::from_chars(begin, text.data() + text.size(), key, hex ? 16 : 10);
-    if (error != std::errc() || stop != text.data() + text.size()) Fail(where, "bad key '" + text + "'");
-    return key;
-}
-
-void NeedOnly(const json& item, std::initializer_list<const char*> known, const std::string& where) {
-    for (const auto& field : item.items()) {
-        const std::string& key = field.key();
-        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
-            Fail(where, "\"" + key + "\" does not belong to a " + (item.contains("leave") ? "leave" : "join"));
-    }
-}
-
 constexpr int64_t kPersonaMin = std::numeric_limits<int64_t>::min() + 1;
 constexpr int64_t kPersonaMax = std::numeric_limits<int64_t>::max();
 
 using Wrap = void* (*)(int64_t);
 
-void ReadCar(const json& item, OpponentAction& action, const std::string& where) {
-    if (item.contains("car")) action.car = static_cast<int32_t>(Whole(item, "car", 1, std::numeric_limits<int32_t>::max(), where));
+/// The world id of the car a joining driver drives, when the action names one.
+void ReadCar(const scenario::Fields& fields, OpponentAction& action) {
+    if (const json* car = fields.Find("car")) action.car = static_cast<int32_t>(scenario::Integer(*car, 1, INT32_MAX, fields.Where("car")));
 }
 
 void* RegistryOrFail() {
@@ -113,35 +81,31 @@ void Leave(const Module& module, const OpponentAction& action) {
 bool IsOpponentAction(const nlohmann::json& item) { return item.is_object() && (item.contains("join") || item.contains("leave")); }
 
 OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string& where) {
+    using namespace scenario;
     OpponentAction action;
-    if (item.contains("join") == item.contains("leave")) Fail(where, "an action has one of \"join\" or \"leave\"");
+    if (!item.is_object() || item.contains("join") == item.contains("leave")) Fail(where, "an action has one of \"join\" or \"leave\"");
     if (item.contains("leave")) {
-        NeedOnly(item, {"frame", "leave"}, where);
+        const Fields fields(item, where, {"frame", "leave"});
         action.leave = true;
-        action.personaId = Whole(item, "leave", kPersonaMin, kPersonaMax, where);
+        action.personaId = Integer(fields.Need("leave"), kPersonaMin, kPersonaMax, fields.Where("leave"));
         return action;
     }
     const json& kind = item["join"];
     std::optional<OpponentKind> named = kind.is_string() ? KindNamed(kind.get<std::string>()) : std::nullopt;
-    if (!named) Fail(where + ".join", "the kind of driver: localHuman, ai or remoteHuman");
+    if (!named) Fail(where + ".join", "the kind of driver: localHuman, ai or remoteHuman, not " + Shown(kind));
     action.kind = *named;
     if (action.kind == OpponentKind::LocalArtificial) {
-        NeedOnly(item, {"frame", "join", "driver", "vehicleIndex", "car"}, where);
-        ReadCar(item, action, where);
-        if (!item.contains("driver")) Fail(where, "an artificial driver needs its \"driver\" record");
-        action.driver = RecordKey(item["driver"], where + ".driver");
-        if (item.contains("vehicleIndex"))
-            action.vehicleIndex = static_cast<int32_t>(Whole(item, "vehicleIndex", 0, std::numeric_limits<int32_t>::max(), where));
+        const Fields fields(item, where, {"frame", "join", "driver", "vehicleIndex", "car"});
+        ReadCar(fields, action);
+        action.driver = Key(fields.Need("driver"), fields.Where("driver"));
+        if (const json* index = fields.Find("vehicleIndex"))
+            action.vehicleIndex = static_cast<int32_t>(Integer(*index, 0, INT32_MAX, fields.Where("vehicleIndex")));
         return action;
     }
-    NeedOnly(item, {"frame", "join", "personaId", "name", "car"}, where);
-    ReadCar(item, action, where);
-    if (!item.contains("personaId")) Fail(where, "a player needs a \"personaId\"");
-    action.personaId = Whole(item, "personaId", kPersonaMin, kPersonaMax, where);
-    if (item.contains("name")) {
-        if (!item["name"].is_string()) Fail(where + ".name", "a text");
-        action.name = item["name"].get<std::string>();
-    }
+    const Fields fields(item, where, {"frame", "join", "personaId", "name", "car"});
+    ReadCar(fields, action);
+    action.personaId = Integer(fields.Need("personaId"), kPersonaMin, kPersonaMax, fields.Where("personaId"));
+    fields.Read("name", action.name);
     return action;
 }
 

@@ -6,13 +6,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <tuple>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "runtime/Module.h"
-#include "scenario/Scenario.h"
+#include "scenario/ScenarioFields.h"
 #include "scenario/ScenarioHud.h"
 #include "scenario/ScenarioOpponents.h"
 #include "world/World.h"
@@ -21,111 +22,92 @@ namespace gchost {
 
 namespace {
 
-/// What an action does: build and send a gameplay message, or make one of the engine's
-/// calls into the module (on the running event, the event catalogue or the objective
-/// monitor).
-enum class ActionKind { Message, Event, Catalogue, Objective };
-
-struct ScriptAction {
-    int64_t frame = 0;
-    std::optional<OpponentAction> opponent;  // a driver joins or leaves; else the kind says
-    std::optional<HudAction> hud;            // a flasher is queued or a car tracked
-    ActionKind kind = ActionKind::Message;
-    // A message.
-    bool synchronize = false;  // else posted on this machine
-    std::string message;       // the message class's full name
-    std::vector<int64_t> arguments;
-    std::optional<uint32_t> port;
-    // An engine call: the verb and its values.
-    std::string verb;
-    uint32_t key = 0;  // event key, event id or announcement id
-    int64_t eventSessionId = 0;
-    int32_t connection = 0;
-    int64_t persona = 0;
-    int32_t amount = 0;  // laps, finish reason or increment
+/// The engine calls an action can make: the key naming the call, and each verb with the
+/// values it needs.
+struct EngineCall {
+    const char* name;
+    ActionKind kind;
+    std::vector<std::pair<std::string_view, std::vector<std::string_view>>> verbs;
 };
 
-/// The verbs of each engine call and the values each needs.
-const std::vector<std::string> kEventVerbs = {"create", "run", "dispose", "addLaps", "paused", "abort", "setFinishReason",
-                                              "standings", "results", "accolades", "timingOut"};
-const std::vector<std::string> kCatalogueVerbs = {"refresh", "activate", "deactivate"};
-const std::vector<std::string> kObjectiveVerbs = {"announce"};
+const std::vector<EngineCall>& EngineCalls() {
+    static const std::vector<EngineCall> calls = {
+        {"event", ActionKind::Event,
+         {{"create", {"eventKey", "eventSessionId", "connection"}}, {"run", {}}, {"dispose", {}}, {"addLaps", {"laps"}},
+          {"paused", {}}, {"abort", {}}, {"setFinishReason", {"persona", "reason"}},
+          {"standings", {}}, {"results", {}}, {"accolades", {}}, {"timingOut", {}}}},
+        {"catalogue", ActionKind::Catalogue, {{"refresh", {}}, {"activate", {"eventId"}}, {"deactivate", {"eventId"}}}},
+        {"objective", ActionKind::Objective, {{"announce", {"persona", "announcementId", "amount"}}}},
+    };
+    return calls;
+}
 
-ScriptAction ReadAction(const nlohmann::json& item, size_t index) {
-    const std::string where = "script[" + std::to_string(index) + "]";
-    auto fail = [&](const std::string& what) -> ScriptAction { throw ScenarioError(where + ": " + what); };
-    if (!item.is_object()) return fail("an action is an object");
+/// An engine call: the verb, then exactly the values it needs.
+ScriptAction ReadEngineCall(const nlohmann::json& item, const std::string& where, const EngineCall& call) {
+    using namespace scenario;
     ScriptAction action;
-    if (!item.contains("frame") || !item["frame"].is_number_integer() || item["frame"].get<int64_t>() < 0)
-        return fail("an action needs a \"frame\" (a whole number from 0)");
-    action.frame = item["frame"].get<int64_t>();
-    if (IsOpponentAction(item)) {
-        action.opponent = ReadOpponentAction(item, where);
-        return action;
+    action.kind = call.kind;
+    const std::string at = where + "." + call.name;
+    action.verb = Text(item[call.name], at);
+    auto verb = std::find_if(call.verbs.begin(), call.verbs.end(), [&](const auto& v) { return v.first == action.verb; });
+    if (verb == call.verbs.end()) {
+        std::string verbs;
+        for (const auto& v : call.verbs) verbs += (verbs.empty() ? "" : ", ") + std::string(v.first);
+        Fail(at, "unknown verb " + Shown(item[call.name]) + " (" + verbs + ")");
     }
-    if (IsHudAction(item)) {
-        action.hud = ReadHudAction(item, where);
-        return action;
+    std::vector<std::string_view> known = {"frame", call.name};
+    known.insert(known.end(), verb->second.begin(), verb->second.end());
+    const Fields fields(item, where, known);
+    action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
+    for (std::string_view name : verb->second) {
+        const nlohmann::json& value = fields.Need(name);
+        const std::string place = fields.Where(name);
+        if (name == "eventKey" || name == "eventId" || name == "announcementId") action.key = Key(value, place);
+        else if (name == "eventSessionId") action.eventSessionId = IntegerOf<int64_t>(value, place);
+        else if (name == "persona") action.persona = IntegerOf<int64_t>(value, place);
+        else if (name == "connection") action.connection = IntegerOf<int32_t>(value, place);
+        else action.amount = IntegerOf<int32_t>(value, place);  // laps, reason, amount
     }
-    auto integer = [&](const char* key, int64_t low, int64_t high) -> int64_t {
-        if (!item.contains(key)) throw ScenarioError(where + ": the action needs \"" + key + "\"");
-        const nlohmann::json& value = item[key];
-        if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high)
-            throw ScenarioError(where + ": \"" + key + "\" is a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-        return value.get<int64_t>();
-    };
-    auto key = [&](const char* name) {
-        if (!item.contains(name)) throw ScenarioError(where + ": the action needs \"" + name + "\"");
-        return ScenarioKey(item[name], where + "." + name);
-    };
-    constexpr int64_t kInt32Low = INT32_MIN, kInt32High = INT32_MAX;
+    return action;
+}
 
-    for (auto [name, kind, verbs] : {std::tuple{"event", ActionKind::Event, &kEventVerbs},
-                                    std::tuple{"catalogue", ActionKind::Catalogue, &kCatalogueVerbs},
-                                    std::tuple{"objective", ActionKind::Objective, &kObjectiveVerbs}}) {
-        if (!item.contains(name)) continue;
-        if (item.contains("post") || item.contains("synchronize")) return fail("an action does one thing");
-        const nlohmann::json& verb = item[name];
-        if (!verb.is_string() || std::find(verbs->begin(), verbs->end(), verb.get<std::string>()) == verbs->end())
-            return fail(std::string("\"") + name + "\" is one of the verbs documented in docs/scenarios.md");
-        action.kind = kind;
-        action.verb = verb.get<std::string>();
-        if (action.verb == "create") {
-            action.key = key("eventKey");
-            action.eventSessionId = integer("eventSessionId", INT64_MIN, INT64_MAX);
-            action.connection = static_cast<int32_t>(integer("connection", kInt32Low, kInt32High));
-        } else if (action.verb == "addLaps") {
-            action.amount = static_cast<int32_t>(integer("laps", kInt32Low, kInt32High));
-        } else if (action.verb == "setFinishReason") {
-            action.persona = integer("persona", INT64_MIN, INT64_MAX);
-            action.amount = static_cast<int32_t>(integer("reason", kInt32Low, kInt32High));
-        } else if (action.verb == "activate" || action.verb == "deactivate") {
-            action.key = static_cast<uint32_t>(integer("eventId", 0, UINT32_MAX));
-        } else if (action.verb == "announce") {
-            action.persona = integer("persona", INT64_MIN, INT64_MAX);
-            action.key = key("announcementId");
-            action.amount = static_cast<int32_t>(integer("amount", kInt32Low, kInt32High));
-        }
+ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
+    using namespace scenario;
+    if (!item.is_object()) Fail(where, "expected an object, not " + Shown(item));
+    ScriptAction action;
+    // A join, a leave and a HUD action: their own readers check the keys, "frame" among them.
+    if (IsOpponentAction(item)) action.opponent = ReadOpponentAction(item, where);
+    else if (IsHudAction(item)) action.hud = ReadHudAction(item, where);
+    if (action.opponent || action.hud) {
+        auto frame = item.find("frame");
+        if (frame == item.end()) Fail(where, "\"frame\" is required");
+        action.frame = Integer(*frame, 0, INT64_MAX, where + ".frame");
         return action;
     }
+    const EngineCall* call = nullptr;
+    for (const EngineCall& candidate : EngineCalls()) {
+        if (!item.contains(candidate.name)) continue;
+        if (call != nullptr || item.contains("post") || item.contains("synchronize")) Fail(where, "an action does one thing");
+        call = &candidate;
+    }
+    if (call != nullptr) return ReadEngineCall(item, where, *call);
 
-    const bool post = item.contains("post");
-    action.synchronize = item.contains("synchronize");
-    if (post == action.synchronize) return fail("an action has one of \"post\", \"synchronize\", \"event\", \"catalogue\" or \"objective\"");
-    const nlohmann::json& name = item[post ? "post" : "synchronize"];
-    if (!name.is_string() || name.get<std::string>().empty()) return fail("the message is named by its full class name");
-    action.message = name.get<std::string>();
-    if (item.contains("respawnPoint") && !item.contains("persona")) return fail("a respawn point needs a persona");
-    for (const char* argument : {"persona", "respawnPoint"}) {
-        if (!item.contains(argument)) continue;
-        if (!item[argument].is_number_integer()) return fail(std::string("\"") + argument + "\" is a whole number");
-        action.arguments.push_back(item[argument].get<int64_t>());
+    const Fields fields(item, where, {"frame", "post", "synchronize", "persona", "respawnPoint", "port"});
+    action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
+    const bool post = fields.Find("post") != nullptr;
+    action.synchronize = fields.Find("synchronize") != nullptr;
+    if (post == action.synchronize)
+        Fail(where, "an action has one of \"post\", \"synchronize\", \"event\", \"catalogue\", \"objective\", \"join\" or \"leave\"");
+    const char* verb = post ? "post" : "synchronize";
+    action.message = Text(fields.Need(verb), fields.Where(verb));
+    if (action.message.empty()) Fail(fields.Where(verb), "the message is named by its full class name");
+    if (fields.Find("respawnPoint") && !fields.Find("persona")) Fail(where, "a respawn point needs a persona");
+    for (const char* key : {"persona", "respawnPoint"}) {
+        int64_t argument = 0;
+        if (fields.Read(key, argument)) action.arguments.push_back(argument);
     }
-    if (item.contains("port")) {
-        const nlohmann::json& port = item["port"];
-        if (!port.is_number_unsigned() || port.get<uint64_t>() > UINT32_MAX) return fail("\"port\" is a 32-bit unsigned number");
-        action.port = port.get<uint32_t>();
-    }
+    uint32_t port = 0;
+    if (fields.Read("port", port)) action.port = port;
     return action;
 }
 
@@ -272,12 +254,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrameDriver> MakeScriptDriver(const nlohmann::json& scenario) {
-    if (!scenario.is_object() || !scenario.contains("script")) return nullptr;
-    const nlohmann::json& script = scenario["script"];
-    if (!script.is_array()) throw ScenarioError("script: a list of actions");
+std::vector<ScriptAction> ReadScript(const nlohmann::json& section) {
     std::vector<ScriptAction> actions;
-    for (size_t i = 0; i < script.size(); ++i) actions.push_back(ReadAction(script[i], i));
+    for (size_t i = 0; i < scenario::List(section, "script").size(); ++i)
+        actions.push_back(ReadAction(section[i], scenario::Item("script", i)));
+    return actions;
+}
+
+std::unique_ptr<FrameDriver> MakeScriptDriver(std::vector<ScriptAction> actions) {
     return std::make_unique<ScriptDriver>(std::move(actions));
 }
 

@@ -2,8 +2,9 @@
 // A scenario's timed script of host actions: on a given frame, before the engine object's
 // update, the host builds a gameplay message through the module's exposed types and posts it
 // on this machine or synchronises it to the other players, has a driver join or leave
-// (scenario/ScenarioOpponents.h), or makes one of the engine's calls into the module: on the
-// running event, the event catalogue or the objective monitor.
+// (scenario/ScenarioOpponents.h), shows a flasher or tracks a car (scenario/ScenarioHud.h),
+// or makes one of the engine's calls into the module: on the running event, the event
+// catalogue or the objective monitor.
 //
 //   "script": [
 //     { "frame": 30, "post": "GameCore.Messages.OnEnterWorld" },
@@ -20,16 +21,47 @@
 // and respawn point); the port defaults to the gameplay port. docs/scenarios.md lists every
 // verb and its values.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "runtime/HostApp.h"
+#include "scenario/ScenarioHud.h"
+#include "scenario/ScenarioOpponents.h"
 
 namespace gchost {
 
-/// The driver that runs the scenario's script, or null when it has none. A malformed script
-/// is a ScenarioError naming the action.
-std::unique_ptr<FrameDriver> MakeScriptDriver(const nlohmann::json& scenario);
+/// What an action does: build and send a gameplay message, or make one of the engine's
+/// calls into the module (on the running event, the event catalogue or the objective
+/// monitor).
+enum class ActionKind { Message, Event, Catalogue, Objective };
+
+struct ScriptAction {
+    int64_t frame = 0;
+    std::optional<OpponentAction> opponent;  // a driver joins or leaves; else the kind says
+    std::optional<HudAction> hud;            // a flasher is queued or a car tracked
+    ActionKind kind = ActionKind::Message;
+    // A message.
+    bool synchronize = false;  // else posted on this machine
+    std::string message;       // the message class's full name
+    std::vector<int64_t> arguments;
+    std::optional<uint32_t> port;
+    // An engine call: the verb and its values.
+    std::string verb;
+    uint32_t key = 0;  // event key, event id or announcement id
+    int64_t eventSessionId = 0;
+    int32_t connection = 0;
+    int64_t persona = 0;
+    int32_t amount = 0;  // laps, finish reason or increment
+};
+
+/// Reads the "script" section; a malformed action is a ScenarioError naming its place.
+std::vector<ScriptAction> ReadScript(const nlohmann::json& section);
+/// The driver that runs the actions on their frames.
+std::unique_ptr<FrameDriver> MakeScriptDriver(std::vector<ScriptAction> actions);
 
 }  // namespace gchost

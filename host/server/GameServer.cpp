@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
-#include "scenario/Scenario.h"
+#include "scenario/ScenarioFields.h"
 
 namespace gchost {
 
@@ -113,16 +113,6 @@ void AddAccolades(pugi::xml_node root, const RecordData& local, const std::strin
     for (const ServerRewardPart& part : rewards.parts) AddRewardPart(list, part);
 }
 
-template <typename T>
-T Member(const nlohmann::json& object, const char* name, T fallback, const std::string& where) {
-    if (!object.contains(name)) return fallback;
-    try {
-        return object.at(name).get<T>();
-    } catch (const nlohmann::json::exception&) {
-        throw ScenarioError("server: " + where + name + " has the wrong type");
-    }
-}
-
 }  // namespace
 
 std::string GameServer::VerdictRoot(const std::string& recordClass) {
@@ -185,47 +175,55 @@ std::string GameServer::BuildNotice(const ServerNotice& notice) {
 }
 
 void GameServer::Configure(const nlohmann::json& section) {
-    if (!section.is_object()) throw ScenarioError("server: the section is not an object");
-    replyAfterFrames = Member<int64_t>(section, "replyAfterFrames", replyAfterFrames, "");
-    if (replyAfterFrames < 0) throw ScenarioError("server: replyAfterFrames is negative");
-    if (section.contains("rewards")) {
-        const nlohmann::json& r = section.at("rewards");
-        if (!r.is_object()) throw ScenarioError("server: rewards is not an object");
-        rewards.rankRep = Member<std::vector<int32_t>>(r, "rankRep", {}, "rewards.");
-        rewards.rankTokens = Member<std::vector<int32_t>>(r, "rankTokens", {}, "rewards.");
-        rewards.originalRep = Member<int32_t>(r, "originalRep", 0, "rewards.");
-        rewards.originalTokens = Member<int32_t>(r, "originalTokens", 0, "rewards.");
-        rewards.hasLeveledUp = Member<bool>(r, "hasLeveledUp", false, "rewards.");
-        if (r.contains("luckyDraw")) {
-            const nlohmann::json& d = r.at("luckyDraw");
-            if (!d.is_object()) throw ScenarioError("server: rewards.luckyDraw is not an object");
-            rewards.luckyDraw = ServerRewards::LuckyDraw{Member<std::string>(d, "cardSet", "", "luckyDraw."),
-                                                         Member<int32_t>(d, "cardCount", 0, "luckyDraw."),
-                                                         Member<int32_t>(d, "drawsAllowed", 0, "luckyDraw.")};
+    using namespace scenario;
+    const Fields fields(section, "server", {"replyAfterFrames", "rewards", "script"});
+    if (const Json* v = fields.Find("replyAfterFrames")) replyAfterFrames = Integer(*v, 0, INT32_MAX, fields.Where("replyAfterFrames"));
+    if (const Json* r = fields.Find("rewards")) {
+        const Fields reward(*r, fields.Where("rewards"), {"rankRep", "rankTokens", "originalRep", "originalTokens", "hasLeveledUp", "luckyDraw", "parts"});
+        auto amounts = [&](const char* name, std::vector<int32_t>& out) {
+            out.clear();
+            if (const Json* list = reward.Find(name))
+                for (size_t i = 0; i < List(*list, reward.Where(name)).size(); ++i) out.push_back(IntegerOf<int32_t>((*list)[i], Item(reward.Where(name), i)));
+        };
+        amounts("rankRep", rewards.rankRep);
+        amounts("rankTokens", rewards.rankTokens);
+        reward.Read("originalRep", rewards.originalRep);
+        reward.Read("originalTokens", rewards.originalTokens);
+        reward.Read("hasLeveledUp", rewards.hasLeveledUp);
+        if (const Json* d = reward.Find("luckyDraw")) {
+            const Fields draw(*d, reward.Where("luckyDraw"), {"cardSet", "cardCount", "drawsAllowed"});
+            ServerRewards::LuckyDraw luckyDraw;
+            draw.Read("cardSet", luckyDraw.cardSet);
+            draw.Read("cardCount", luckyDraw.cardCount);
+            draw.Read("drawsAllowed", luckyDraw.drawsAllowed);
+            rewards.luckyDraw = luckyDraw;
         }
-        if (r.contains("parts")) {
-            if (!r.at("parts").is_array()) throw ScenarioError("server: rewards.parts is not a list");
-            for (const auto& p : r.at("parts")) {
-                if (!p.is_object()) throw ScenarioError("server: a reward part is not an object");
-                rewards.parts.push_back({Member<std::string>(p, "type", "None", "parts."), Member<std::string>(p, "category", "Base", "parts."),
-                                         Member<int32_t>(p, "rep", 0, "parts."), Member<int32_t>(p, "tokens", 0, "parts.")});
+        if (const Json* parts = reward.Find("parts")) {
+            for (size_t i = 0; i < List(*parts, reward.Where("parts")).size(); ++i) {
+                const Fields p((*parts)[i], Item(reward.Where("parts"), i), {"type", "category", "rep", "tokens"});
+                ServerRewardPart part{"None", "Base", 0, 0};
+                p.Read("type", part.type);
+                p.Read("category", part.category);
+                p.Read("rep", part.rep);
+                p.Read("tokens", part.tokens);
+                rewards.parts.push_back(part);
             }
         }
     }
-    if (section.contains("script")) {
-        if (!section.at("script").is_array()) throw ScenarioError("server: script is not a list");
-        for (const auto& s : section.at("script")) {
-            if (!s.is_object()) throw ScenarioError("server: a script entry is not an object");
+    if (const Json* notices = fields.Find("script")) {
+        for (size_t i = 0; i < List(*notices, fields.Where("script")).size(); ++i) {
+            const Fields n((*notices)[i], Item(fields.Where("script"), i),
+                           {"frame", "notice", "eventSessionId", "timeInMilliseconds", "announcementId", "increment", "personaId"});
             ServerNotice notice;
-            notice.frame = Member<int64_t>(s, "frame", 0, "script.");
-            notice.root = Member<std::string>(s, "notice", "", "script.");
+            if (const Json* frame = n.Find("frame")) notice.frame = Integer(*frame, 0, INT64_MAX, n.Where("frame"));
+            notice.root = Text(n.Need("notice"), n.Where("notice"));
             if (notice.root != "EventTimingOut" && notice.root != "EventTimedOut" && notice.root != "AnnounceIncrement")
-                throw ScenarioError("server: unknown notice \"" + notice.root + "\"");
-            notice.eventSessionId = Member<int64_t>(s, "eventSessionId", 0, "script.");
-            notice.timeInMilliseconds = Member<int64_t>(s, "timeInMilliseconds", 0, "script.");
-            notice.announcementId = Member<int32_t>(s, "announcementId", 0, "script.");
-            notice.increment = Member<int32_t>(s, "increment", 0, "script.");
-            notice.personaId = Member<int64_t>(s, "personaId", 0, "script.");
+                Fail(n.Where("notice"), "unknown notice \"" + notice.root + "\" (EventTimingOut, EventTimedOut, AnnounceIncrement)");
+            n.Read("eventSessionId", notice.eventSessionId);
+            n.Read("timeInMilliseconds", notice.timeInMilliseconds);
+            n.Read("announcementId", notice.announcementId);
+            n.Read("increment", notice.increment);
+            n.Read("personaId", notice.personaId);
             script.push_back(notice);
         }
     }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "e2e/Process.h"
@@ -30,11 +32,33 @@ TEST(HostExecutable, StartUpPrintsTheInitialisationLineExactlyOnce) {
     EXPECT_EQ(CountOf(run.out, "Scripting Initialized!"), 1u);
     EXPECT_EQ(run.err, "");
 
+    // The scenario is read first, so its summary comes before the module's trace.
     run = RunHost({"--module", kModule, "--scenario", kDefaultScenario, "--frames", "10", "--step", "0.1", "--journal"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("Scripting Initialized!\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("Scenario default: 1 classes, 6 records, 19 attributes, 4 instances, 3 connections\n"
+                            "Scripting Initialized!\n", 0),
+              0u)
+        << run.out;
     EXPECT_EQ(CountOf(run.out, "Scripting Initialized!"), 1u);
+    EXPECT_EQ(CountOf(run.out, "Scenario default:"), 1u);
     EXPECT_NE(run.out.find("journal:"), std::string::npos);
+}
+
+TEST(HostExecutable, WithoutFramesAScenarioRunsToItsEnd) {
+    // The scenario sets its own length; --frames overrides it.
+    const std::string circuit = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/checkpoint_circuit.json";
+    ProcessResult run = RunHost({"--scenario", circuit, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 1270);
+    run = RunHost({"--scenario", circuit, "--json", "--frames", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 5);
+    // Without a length of its own, a scenario lasts until the frame after its last timed action.
+    run = RunHost({"--scenario", TempFile("timed.json", R"({"script": [{"frame": 700, "post": "GameCore.Messages.OnEnterWorld"}]})"),
+                   "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 701);
+    EXPECT_EQ(nlohmann::json::parse(run.out)["script"]["actionsRun"], 1);
 }
 
 TEST(HostExecutable, JsonOutputHasTheConsoleAndASummary) {
@@ -56,20 +80,55 @@ TEST(HostExecutable, EngineLoopRunsFramesAndDumpsTheWorkflowsOnRequest) {
     // No frame: the game flow is queued, not run, when the dump comes; then it is stopped.
     ProcessResult run = RunHost({"--module", kModule, "--frames", "0", "--dump-workflows"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "Scripting Initialized!\n"
-                       "GameCore.Workflow.Activities.Sequence : Initialized - 0 - 0\n"
-                       "CS: Closing activity GameCore.Workflow.Activities.Sequence\n");
-    // One frame: the (still empty) game flow runs and completes in the workflow step.
-    run = RunHost({"--module", kModule, "--frames", "1", "--dump-workflows"});
+    EXPECT_EQ(run.out.rfind("Scripting Initialized!\n"
+                            "Workflows running after 0 frames:\n"
+                            "GameCore.Workflow.Activities.Sequence : Initialized - 0 - 0\n"
+                            "CS: Closing activity GameCore.Workflow.Activities.Sequence\n"
+                            "Run: 0 frames",
+                            0),
+              0u)
+        << run.out;
+    // Frames later: the (still empty) game flow ran and completed in the first workflow step,
+    // and the dump says that nothing runs any more.
+    run = RunHost({"--module", kModule, "--frames", "3", "--dump-workflows"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(CountOf(run.out, "Workflow Instance Completed: GameCore.Workflow.Activities.Sequence"), 1u);
+    EXPECT_NE(run.out.find("Workflows running after 3 frames:\n  none\n"), std::string::npos) << run.out;
     EXPECT_EQ(CountOf(run.out, " : Initialized - "), 0u);
+}
+
+TEST(HostExecutable, ARunEndsWithAReadableAccount) {
+    const std::string circuit = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/checkpoint_circuit.json";
+    ProcessResult run = RunHost({"--scenario", circuit, "--frames", "120", "--step", "0.05"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t account = run.out.find("Run: ");
+    ASSERT_NE(account, std::string::npos) << run.out;
+    const std::string text = run.out.substr(account);
+    // 120 frames of 0.05 s; the first car loads for 3 frames and then drives 20 to 40 units a
+    // second round the circuit; the second drives its waypoints at 15 and stops at their end.
+    EXPECT_EQ(text.rfind("Run: 120 frames of 0.0500 s, 6.000 s simulated\nCars: 2\n  1 car_alpha at (", 0), 0u) << text;
+    EXPECT_NE(text.find("\n  2 car_beta at (-60.0, 0.0, 80.0), speed 0.0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nRecords: 0 sent, 0 waiting for the module\nEngine calls: "), std::string::npos) << text;
+    const std::string traceLines = "\nTrace lines: " + std::to_string(CountOf(run.out.substr(0, account), "\n") - 1) + "\n";
+    EXPECT_NE(text.find(traceLines), std::string::npos) << "every line but the scenario summary is the module's\n" << text;
+}
+
+TEST(HostExecutable, FindsTheModuleOfItsBuildTreeWithoutModuleAndStillTakesModule) {
+    ProcessResult run = RunHost({"--frames", "2", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["frames"], 2);
+    EXPECT_EQ(document["console"][0], "Scripting Initialized!");
+    // Same file as the module this build made (the paths may be written differently).
+    EXPECT_TRUE(std::filesystem::equivalent(document["module"].get<std::string>(), kModule)) << document["module"];
+
+    run = RunHost({"--module", "/nonexistent/libgamecore.so"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("/nonexistent/libgamecore.so"), std::string::npos) << run.err;
 }
 
 TEST(HostExecutable, BadArgumentsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"--scenario", kDefaultScenario},
         {"--module"},
         {"--module", kModule, "--frames", "many"},
         {"--module", kModule, "--step", "0"},
@@ -132,12 +191,10 @@ TEST(HostExecutable, ThreeHostsExchangeRecordsWithEveryOtherHostOnly) {
         for (size_t j = 0; j < ports.size(); ++j) {
             if (j == i) continue;
             const auto& sequence = bySender[ports[j]];
-            // Probes sent before this host was listening, or after it stopped, are lost;
-            // those in between all arrive, in order. (The hosts overlap for most of their
-            // frames; the bound leaves room for slow starts under the sanitizers.)
-            EXPECT_GE(sequence.size(), 10u) << "host " << i << " from " << j;
-            for (size_t k = 1; k < sequence.size(); ++k)
-                EXPECT_EQ(sequence[k], sequence[k - 1] + 1) << "host " << i << " from " << j;
+            // The hosts start together and finish together: every probe arrives, in order.
+            std::vector<uint32_t> all(frames);
+            for (int k = 0; k < frames; ++k) all[k] = static_cast<uint32_t>(k);
+            EXPECT_EQ(sequence, all) << "host " << i << " from " << j;
         }
         EXPECT_EQ(bySender.size(), ports.size() - 1);
     }
@@ -146,10 +203,10 @@ TEST(HostExecutable, ThreeHostsExchangeRecordsWithEveryOtherHostOnly) {
 
 // Two gamecore-host processes, each with its own module, linked as peers: a message the
 // first synchronises through its module reaches the second's module as a record of the
-// pursuit layout, fetched by its frame's receive step; none comes back to the first.
+// pursuit layout, fetched by its frame's receive step; none comes back to the first. The
+// hosts keep frame pace without --realtime, so no record is ever lost: ten runs, each whole.
 TEST(HostExecutable, SynchronisedMessagesReachTheOtherHostOnly) {
     const int frames = 150;
-    const std::vector<uint16_t> ports = FreePorts(2);
     std::string script = R"({ "script": [)";
     for (int frame = 40; frame <= 110; frame += 10)
         script += std::string(frame > 40 ? "," : "") + R"({ "frame": )" + std::to_string(frame) +
@@ -157,18 +214,6 @@ TEST(HostExecutable, SynchronisedMessagesReachTheOtherHostOnly) {
     script += "] }";
     const std::string sender = TempFile("sender.json", script);
     const std::string receiver = TempFile("receiver.json", "{}");
-    std::vector<std::unique_ptr<Process>> hosts;
-    for (size_t i = 0; i < 2; ++i)
-        hosts.push_back(std::make_unique<Process>(std::vector<std::string>{
-            GAMECORE_HOST_PATH, "--module", kModule, "--scenario", i == 0 ? sender : receiver, "--json", "--journal",
-            "--realtime", "--frames", std::to_string(frames), "--step", "0.01", "--listen", std::to_string(ports[i]),
-            "--peer", std::to_string(ports[1 - i])}));
-    std::vector<nlohmann::json> documents;
-    for (auto& host : hosts) {
-        ProcessResult run = host->Wait();
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        documents.push_back(nlohmann::json::parse(run.out));
-    }
     auto fetched = [](const nlohmann::json& document) {
         std::vector<std::string> lengths;
         for (const auto& call : document["journal"])
@@ -176,14 +221,43 @@ TEST(HostExecutable, SynchronisedMessagesReachTheOtherHostOnly) {
                 lengths.push_back(call["result"].get<std::string>());
         return lengths;
     };
-    EXPECT_EQ(documents[0]["script"]["actionsRun"], 8);
-    EXPECT_EQ(documents[0]["net"]["recordsSent"], 8);
-    EXPECT_TRUE(fetched(documents[0]).empty()) << "a record came back to its sender";
-    const std::vector<std::string> received = fetched(documents[1]);
-    // Records sent before the receiver listened are lost; those after all arrive.
-    EXPECT_GE(received.size(), 4u);
-    for (const auto& length : received) EXPECT_EQ(length, "16");
-    for (const auto& line : documents[1]["console"]) EXPECT_EQ(line.get<std::string>().find("dropped"), std::string::npos) << line;
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::vector<uint16_t> ports = FreePorts(2);
+        std::vector<std::unique_ptr<Process>> hosts;
+        for (size_t i = 0; i < 2; ++i)
+            hosts.push_back(std::make_unique<Process>(std::vector<std::string>{
+                GAMECORE_HOST_PATH, "--module", kModule, "--scenario", i == 0 ? sender : receiver, "--json", "--journal",
+                "--frames", std::to_string(frames), "--listen", std::to_string(ports[i]), "--peer", std::to_string(ports[1 - i])}));
+        std::vector<nlohmann::json> documents;
+        for (auto& host : hosts) {
+            ProcessResult result = host->Wait();
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            documents.push_back(nlohmann::json::parse(result.out));
+        }
+        EXPECT_EQ(documents[0]["script"]["actionsRun"], 8);
+        EXPECT_EQ(documents[0]["net"]["recordsSent"], 8);
+        EXPECT_TRUE(fetched(documents[0]).empty()) << "a record came back to its sender";
+        EXPECT_EQ(fetched(documents[1]), std::vector<std::string>(8, "16"));
+        EXPECT_EQ(documents[1]["net"]["link"]["peers"][0]["received"], 8);
+        EXPECT_EQ(documents[0]["net"]["link"]["peers"][0]["sent"], 8);
+        for (const auto& line : documents[1]["console"]) EXPECT_EQ(line.get<std::string>().find("dropped"), std::string::npos) << line;
+    }
+}
+
+TEST(HostExecutable, APeerThatNeverComesIsNamed) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    // Nobody listens on the second port; the host says whom it waits for, and would give up
+    // after its patience (not waited for here: the test only reads the first note).
+    Process host({GAMECORE_HOST_PATH, "--frames", "1", "--listen", std::to_string(ports[0]), "--peer", std::to_string(ports[1])});
+    ProcessResult result;
+    const std::string note = "gamecore-host: waiting for 127.0.0.1:" + std::to_string(ports[1]) + " to start\n";
+    for (int i = 0; i < 100 && result.err.find(note) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        result.err = host.ReadErr();
+    }
+    EXPECT_NE(result.err.find(note), std::string::npos) << result.err;
+    host.Kill();
 }
 
 }  // namespace

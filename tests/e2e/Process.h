@@ -3,6 +3,7 @@
 // output. Several may run at once: Start them all, then Wait for each.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -67,6 +68,14 @@ public:
         result.out = Read(outPath_);
         result.err = Read(errPath_);
         return result;
+    }
+
+    /// What the process has written to stderr so far.
+    [[nodiscard]] std::string ReadErr() const { return Read(errPath_); }
+    /// Ends the process.
+    void Kill() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+        Wait();
     }
 
 private:

@@ -239,11 +239,12 @@ struct TriggerRunTest : ModuleTest {};
 TEST_F(TriggerRunTest, AScriptedLocalCarCrossingThreeCheckpointsPostsEntriesAndExitsInOrder) {
     std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/checkpoint_triggers.json");
     const nlohmann::json scenario = nlohmann::json::parse(file);
-    gchost::LoadScenario(scenario, "checkpoint_triggers");
+    gchost::ScenarioSummary summary = gchost::LoadScenario(scenario, "checkpoint_triggers");
+    ASSERT_TRUE(summary.script);
     gchost::HostOptions options;
     std::ostringstream out, err;
     gchost::HostContext context{options, out, err, module.get(), nullptr, {}};
-    context.AddDriver(gchost::MakeScriptDriver(scenario));
+    context.AddDriver(gchost::MakeScriptDriver(std::move(*summary.script)));
     context.AddDriver(gchost::MakeMovingWorldDriver());
     context.AddDriver(gchost::MakeSessionDriver());
     context.AddDriver(gchost::MakeEngineDriver(context));

@@ -31,7 +31,7 @@ TEST(HostArguments, AcceptedForms) {
 
     options = ParseHostArguments(Args{"--module", "m.so"}, error);
     ASSERT_TRUE(options);
-    EXPECT_EQ(options->frames, 0);
+    EXPECT_FALSE(options->frames) << "the scenario's, or none";
     EXPECT_DOUBLE_EQ(options->step, 1.0 / 60.0);
     EXPECT_FALSE(options->scenarioPath || options->listenPort || options->json || options->journal);
 }
@@ -122,7 +122,7 @@ TEST_F(HostRun, ScenarioThenModuleThenFramesWithTheStep) {
     EXPECT_EQ(calls, (std::vector<std::string>{"scenario x.json before module", "begin", "frame 0 step 0.250000 waiting 0",
                                                "frame 1 step 0.250000 waiting 0", "frame 2 step 0.250000 waiting 0",
                                                "end"}));
-    EXPECT_EQ(out.str(), "Scripting Initialized!\n");
+    EXPECT_EQ(out.str().rfind("Scripting Initialized!\nRun: 3 frames of 0.2500 s, 0.750 s simulated\n", 0), 0u) << out.str();
     EXPECT_EQ(err.str(), "");
 }
 
@@ -137,8 +137,11 @@ TEST_F(HostRun, PeerLinkIsPolledBeforeEachFrame) {
     peer.SetPeers({port});
     hooks.loadScenario = [&](const std::string&, HostContext& context) {
         // The link is bound before the scenario is read: a record sent now waits for frame 0.
+        // The peer then says it is done, so that the host does not wait for it.
         ASSERT_NE(context.link, nullptr);
         peer.Send(MakeGameplayRecord(1, 2));
+        NetState scratch;
+        peer.Finish(scratch, std::chrono::milliseconds(0));
     };
     ASSERT_EQ(Run({"--scenario", "x", "--listen", std::to_string(port), "--peer", std::to_string(peer.Port()),
                    "--frames", "1"}),
@@ -176,6 +179,29 @@ TEST_F(HostRun, FailuresExitWithOne) {
     std::ostringstream out2, err2;
     EXPECT_EQ(RunHost(Args{"--module", "/nonexistent/libgamecore.so"}, out2, err2, hooks), kExitFailure);
     EXPECT_NE(err2.str().find("cannot load module"), std::string::npos);
+}
+
+TEST(HostConsole, KeepsABoundedTailAndPassesEveryLineOn) {
+    Console console;
+    uint64_t passedOn = 0;
+    std::string lastPassed;
+    console.onLine = [&](const std::string& line) {
+        ++passedOn;
+        lastPassed = line;
+    };
+    const int written = 5 * static_cast<int>(Console::kTail) + 7;
+    for (int i = 0; i < written; ++i) {
+        const std::string text = "line " + std::to_string(i) + "\n";
+        std::vector<uint16_t> chars(text.begin(), text.end());
+        console.Write(chars.data(), static_cast<int32_t>(chars.size()));
+        ASSERT_LE(console.lines.size(), 2 * Console::kTail);
+    }
+    EXPECT_EQ(passedOn, static_cast<uint64_t>(written));
+    EXPECT_EQ(lastPassed, "line " + std::to_string(written - 1));
+    EXPECT_EQ(console.Total(), static_cast<uint64_t>(written));
+    ASSERT_GE(console.lines.size(), Console::kTail);
+    EXPECT_EQ(console.lines.back(), "line " + std::to_string(written - 1));
+    EXPECT_EQ(console.lines.front(), "line " + std::to_string(written - static_cast<int>(console.lines.size())));
 }
 
 TEST(HostText, Latin1BytesBecomeUtf8) {

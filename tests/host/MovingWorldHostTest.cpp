@@ -107,20 +107,21 @@ TEST_F(MovingWorldHostTest, ScenarioVehiclesAreChecked) {
     };
     const Case cases[] = {
         {R"({"vehicles": {}})", "vehicles: expected a list"},
-        {R"({"vehicles": [{}]})", "vehicles[0]: a vehicle has a name"},
-        {R"({"vehicles": [{"name": "a", "position": [1, 2]}]})", "vehicles[0].position: a vector is [x, y, z]"},
-        {R"({"vehicles": [{"name": "a", "loadingFrames": -1}]})", "vehicles[0].loadingFrames: value -1 out of range"},
-        {R"({"vehicles": [{"name": "a", "drive": {"speed": 1}}]})", "vehicles[0].drive: a drive has either waypoints or a layout"},
+        {R"({"vehicles": [{}]})", "vehicles[0]: \"name\" is required"},
+        {R"({"vehicles": [{"name": "a", "position": [1, 2]}]})", "vehicles[0].position: expected [x, y, z], not [1,2]"},
+        {R"({"vehicles": [{"name": "a", "loadingFrames": -1}]})", "vehicles[0].loadingFrames: -1 is out of range (0 to 100000)"},
+        {R"({"vehicles": [{"name": "a", "drive": {"speed": 1}}]})", "vehicles[0].drive: a drive has either \"waypoints\" or a \"layout\""},
         {R"({"vehicles": [{"name": "a", "drive": {"waypoints": [[0,0,0]], "speed": 1}}]})", "vehicles[0].drive: a drive needs at least two points"},
         {R"({"vehicles": [{"name": "a", "drive": {"waypoints": [[0,0,0],[1,0,0]], "speed": [[5, 1], [2, 1]]}}]})", "vehicles[0].drive.speed[1]: distances must rise"},
         {R"({"vehicles": [{"name": "a", "drive": {"layout": "nowhere", "speed": 1}}]})", "no record with key"},
-        {R"({"vehicleKinds": [{"name": "k", "rating": "fast"}]})", "vehicleKinds[0].rating: expected a number"},
-        {R"({"vehicleKinds": [{"name": "k", "tier": -2}]})", "vehicleKinds[0].tier: value -2 out of range"},
-        {R"({"triggers": {}})", "triggers: expected a list"},
-        {R"({"triggers": [{"type": "box"}]})", "triggers[0]: a trigger has the key of its world record"},
-        {R"({"triggers": [{"key": 1, "type": "sphere"}]})", "triggers[0].type: one of cylinder, box or plane"},
-        {R"({"triggers": [{"key": 1, "size": [1, 2]}]})", "triggers[0].size: a vector is [x, y, z]"},
-        {R"({"triggers": [{"key": 1, "enabled": 1}]})", "triggers[0].enabled: expected true or false"},
+        {R"({"vehicleKinds": [{"name": "k", "rating": "fast"}]})", "vehicleKinds[0].rating: expected a number (or a numeric text), not \"fast\""},
+        {R"({"vehicleKinds": [{"name": "k", "tier": -2}]})", "vehicleKinds[0].tier: -2 is out of range (0 to 4294967295)"},
+        {R"({"triggers": {}})", "triggers: expected a list, not {}"},
+        {R"({"triggers": [{"type": "box"}]})", "triggers[0]: \"key\" is required"},
+        {R"({"triggers": [{"key": 1, "type": "sphere"}]})", "triggers[0].type: one of cylinder, box or plane (or a number), not \"sphere\""},
+        {R"({"triggers": [{"key": 1, "size": [1, 2]}]})", "triggers[0].size: expected [x, y, z], not [1,2]"},
+        {R"({"triggers": [{"key": 1, "enabled": 1}]})", "triggers[0].enabled: expected true or false, not 1"},
+        {R"({"triggers": [{"key": 1, "sise": [1, 1, 1]}]})", "triggers[0].sise: unknown key; the nearest known is \"size\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);

@@ -157,6 +157,13 @@ TEST(PeerLink, OversizeAndEmptyRecordsAreDroppedAndCounted) {
     EXPECT_EQ(a.Counts().sent, 1u);
 }
 
+/// A record as one datagram of the link.
+Bytes Datagram(const Bytes& record) {
+    Bytes datagram{'R'};
+    datagram.insert(datagram.end(), record.begin(), record.end());
+    return datagram;
+}
+
 // What arrives from outside: a peer (or anyone) may send any datagram.
 TEST(PeerLink, ReceivedDatagramsAreChecked) {
     PeerLink link{0};
@@ -164,12 +171,15 @@ TEST(PeerLink, ReceivedDatagramsAreChecked) {
     link.SetPeers({peer.port});
     NetState net;
     const Bytes longest = Record(1, kMaxGameplayRecord);
-    peer.SendTo(link.Port(), Record(2, kMaxGameplayRecord + 1));   // oversize
-    peer.SendTo(link.Port(), Bytes(64 * 1024 - 100, 0xAB));         // far oversize
-    peer.SendTo(link.Port(), Bytes{});                              // empty
-    stranger.SendTo(link.Port(), Record(3, 16));                    // not a peer
-    peer.SendTo(link.Port(), Bytes{1, 2, 3});                       // short, but the module's to judge
-    peer.SendTo(link.Port(), longest);
+    peer.SendTo(link.Port(), Datagram(Record(2, kMaxGameplayRecord + 1)));  // oversize
+    peer.SendTo(link.Port(), Bytes(64 * 1024 - 100, 'R'));                 // far oversize
+    peer.SendTo(link.Port(), Bytes{'R'});                                   // empty record
+    peer.SendTo(link.Port(), Bytes{});                                      // no datagram kind
+    peer.SendTo(link.Port(), Bytes{'X', 1, 2, 3});                          // unknown kind
+    peer.SendTo(link.Port(), Bytes{'F', 1, 2});                             // a short announcement
+    stranger.SendTo(link.Port(), Datagram(Record(3, 16)));                  // not a peer
+    peer.SendTo(link.Port(), Datagram(Bytes{1, 2, 3}));                     // short, but the module's to judge
+    peer.SendTo(link.Port(), Datagram(longest));
     PollFor(link, net, 2);
     Settle(link, net);
     ASSERT_EQ(net.incoming.size(), 2u);
@@ -177,7 +187,59 @@ TEST(PeerLink, ReceivedDatagramsAreChecked) {
     EXPECT_EQ(net.incoming[1], longest);
     EXPECT_EQ(link.Counts().droppedOversize, 2u);
     EXPECT_EQ(link.Counts().droppedEmpty, 1u);
+    EXPECT_EQ(link.Counts().droppedMalformed, 3u);
     EXPECT_EQ(link.Counts().droppedStranger, 1u);
+    EXPECT_EQ(link.PeerStates()[0].received, 2u);
+    EXPECT_EQ(link.PeerStates()[0].finished, PeerState::kUnheard);
+}
+
+// Two hosts in step: a record sent in a frame is here once the sender has announced that
+// frame; a host that has run its frames is done, and is waited for no more.
+TEST(PeerLink, LinkedHostsKeepFramePaceAndFinishTogether) {
+    PeerLink a{0}, b{0};
+    a.SetPeers({b.Port()});
+    b.SetPeers({a.Port()});
+    NetState netA, netB;
+    constexpr auto kPatience = std::chrono::seconds(10);
+    std::thread other([&] {
+        // b starts late, sends one record in each of frames 0 and 1, then is done.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(b.AwaitFrame(-1, netB, kPatience).empty());
+        for (uint32_t frame = 0; frame < 2; ++frame) {
+            b.Send(Record(frame, 16));
+            EXPECT_TRUE(b.AwaitFrame(frame, netB, kPatience).empty());
+        }
+        EXPECT_TRUE(b.Finish(netB, kPatience).empty());
+    });
+    EXPECT_TRUE(a.AwaitFrame(-1, netA, kPatience).empty()) << "a waits until b is there";
+    a.Send(Record(7, 16));  // sent while b listens: not lost
+    EXPECT_TRUE(a.AwaitFrame(0, netA, kPatience).empty());
+    // b's record of frame 0 came before its announcement (its record of frame 1 may be here
+    // too: b goes on once a has announced frame 0).
+    EXPECT_GE(netA.incoming.size(), 1u);
+    if (!netA.incoming.empty()) {
+        EXPECT_EQ(ReadGameplayRecordHeader(netA.incoming.front())->kind, 0u);
+    }
+    // a runs three frames, b two: a's later frames wait for nobody once b is done.
+    for (int64_t frame = 1; frame < 3; ++frame) EXPECT_TRUE(a.AwaitFrame(frame, netA, kPatience).empty());
+    EXPECT_TRUE(a.Finish(netA, kPatience).empty());
+    other.join();
+    EXPECT_EQ(netA.incoming.size(), 2u);
+    ASSERT_EQ(netB.incoming.size(), 1u);
+    EXPECT_EQ(ReadGameplayRecordHeader(netB.incoming.front())->kind, 7u);
+    EXPECT_TRUE(a.PeerStates()[0].done);
+    EXPECT_EQ(a.PeerStates()[0].finished, 1);
+    EXPECT_EQ(a.PeerStates()[0].sent, 1u);
+    EXPECT_EQ(a.PeerStates()[0].received, 2u);
+}
+
+TEST(PeerLink, ASilentPeerIsNamedAfterThePatience) {
+    PeerLink a{0};
+    RawSocket silent;
+    a.SetPeers({silent.port});
+    NetState net;
+    EXPECT_EQ(a.AwaitFrame(-1, net, std::chrono::milliseconds(50)), std::vector<uint16_t>{silent.port});
+    EXPECT_EQ(a.Finish(net, std::chrono::milliseconds(50)), std::vector<uint16_t>{silent.port});
 }
 
 TEST(PeerLink, OwnPortAndDuplicatesAreNotPeers) {

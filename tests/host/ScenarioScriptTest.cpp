@@ -4,6 +4,7 @@
 
 #include "scenario/Scenario.h"
 #include "scenario/ScenarioScript.h"
+#include "world/World.h"
 
 namespace gchost {
 namespace {
@@ -13,50 +14,67 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
         const char* script;
         const char* message;
     } cases[] = {
-        {R"({"script": {}})", "script: a list of actions"},
-        {R"({"script": [3]})", "script[0]: an action is an object"},
-        {R"({"script": [{"post": "GameCore.Messages.OnEnterWorld"}]})", "script[0]: an action needs a \"frame\""},
-        {R"({"script": [{"frame": -1, "post": "X"}]})", "script[0]: an action needs a \"frame\""},
-        {R"({"script": [{"frame": 1}]})", "script[0]: an action has one of \"post\", \"synchronize\", \"event\""},
-        {R"({"script": [{"frame": 1, "post": "X", "synchronize": "X"}]})", "script[0]: an action has one of"},
-        {R"({"script": [{"frame": 1, "post": ""}]})", "script[0]: the message is named"},
-        {R"({"script": [{"frame": 1, "post": "X", "respawnPoint": 2}]})", "script[0]: a respawn point needs a persona"},
-        {R"({"script": [{"frame": 1, "synchronize": "X", "persona": "seven"}]})", "script[0]: \"persona\" is a whole number"},
+        {R"({"script": {}})", "s: script: expected a list, not {}"},
+        {R"({"script": [3]})", "s: script[0]: expected an object, not 3"},
+        {R"({"script": [{"post": "GameCore.Messages.OnEnterWorld"}]})", "s: script[0]: \"frame\" is required"},
+        {R"({"script": [{"frame": -1, "post": "X"}]})", "s: script[0].frame: -1 is out of range"},
+        {R"({"script": [{"frame": 1}]})", "s: script[0]: an action has one of \"post\", \"synchronize\", \"event\""},
+        {R"({"script": [{"frame": 1, "post": "X", "synchronize": "X"}]})", "s: script[0]: an action has one of"},
+        {R"({"script": [{"frame": 1, "post": ""}]})", "s: script[0].post: the message is named"},
+        {R"({"script": [{"frame": 1, "post": "X", "respawnPoint": 2}]})", "s: script[0]: a respawn point needs a persona"},
+        {R"({"script": [{"frame": 1, "synchronize": "X", "persona": "seven"}]})",
+         "s: script[0].persona: expected a whole number from -9223372036854775808 to 9223372036854775807 (a number or a numeric text), not \"seven\""},
         {R"({"script": [{"frame": 1, "post": "X"}, {"frame": 2, "post": "X", "port": 4294967296}]})",
-         "script[1]: \"port\" is a 32-bit unsigned number"},
-        {R"({"script": [{"frame": 1, "event": "launch"}]})", "script[0]: \"event\" is one of the verbs"},
-        {R"({"script": [{"frame": 1, "event": "run", "post": "X"}]})", "script[0]: an action does one thing"},
-        {R"({"script": [{"frame": 1, "event": "create", "eventSessionId": 1, "connection": 1}]})",
-         "script[0]: the action needs \"eventKey\""},
+         "s: script[1].port: 4294967296 is out of range (0 to 4294967295)"},
+        {R"({"script": [{"frame": 1, "join": "pilot"}]})", "s: script[0].join: the kind of driver: localHuman, ai or remoteHuman, not \"pilot\""},
+        {R"({"script": [{"frame": 1, "join": "ai", "leave": 3}]})", "s: script[0]: an action has one of \"join\" or \"leave\""},
+        {R"({"script": [{"frame": 1, "join": "ai"}]})", "s: script[0]: \"driver\" is required"},
+        {R"({"script": [{"frame": 1, "join": "ai", "driver": "d", "personaId": 3}]})",
+         "s: script[0].personaId: unknown key; the nearest known is \"frame\""},
+        {R"({"script": [{"frame": 1, "join": "remoteHuman", "name": "R"}]})", "s: script[0]: \"personaId\" is required"},
+        {R"({"script": [{"frame": 1, "leave": "seven"}]})",
+         "s: script[0].leave: expected a whole number from -9223372036854775807 to 9223372036854775807 (a number or a numeric text), not \"seven\""},
+        {R"({"script": [{"leave": 7}]})", "s: script[0]: \"frame\" is required"},
+        {R"({"script": [{"frame": 1, "event": "launch"}]})", "s: script[0].event: unknown verb \"launch\" (create, run, dispose, addLaps, paused, abort, setFinishReason, standings, results, accolades, timingOut)"},
+        {R"({"script": [{"frame": 1, "event": "run", "post": "X"}]})", "s: script[0]: an action does one thing"},
+        {R"({"script": [{"frame": 1, "event": "create", "eventSessionId": 1, "connection": 1}]})", "s: script[0]: \"eventKey\" is required"},
+        {R"({"script": [{"frame": 1, "event": "run", "laps": 2}]})", "s: script[0].laps: unknown key; the nearest known is \"frame\""},
         {R"({"script": [{"frame": 1, "objective": "announce", "persona": 1, "announcementId": 2, "amount": 1.5}]})",
-         "script[0]: \"amount\" is a whole number"},
-        {R"({"script": [{"frame": 1, "join": "pilot"}]})", "script[0].join: the kind of driver"},
-        {R"({"script": [{"frame": 1, "join": "ai", "leave": 3}]})", "script[0]: an action has one of \"join\" or \"leave\""},
-        {R"({"script": [{"frame": 1, "join": "ai"}]})", "script[0]: an artificial driver needs its \"driver\" record"},
-        {R"({"script": [{"frame": 1, "join": "ai", "driver": "d", "personaId": 3}]})", "script[0]: \"personaId\" does not belong to a join"},
-        {R"({"script": [{"frame": 1, "join": "remoteHuman", "name": "R"}]})", "script[0]: a player needs a \"personaId\""},
-        {R"({"script": [{"frame": 1, "leave": "seven"}]})", "script[0].leave: a whole number"},
-        {R"({"script": [{"frame": 1, "join": "remoteHuman", "personaId": 3, "car": 0}]})", "script[0].car: a whole number from 1"},
-        {R"({"script": [{"frame": 1, "flasher": "GameCore.Shiny"}]})", "script[0].flasher: a flasher class"},
-        {R"({"script": [{"frame": 1, "flasher": "GameCore.MilestoneFlasher", "name": "A"}]})", "needs \"value\""},
+         "s: script[0].amount: expected a whole number from -2147483648 to 2147483647 (a number or a numeric text), not 1.5"},
+        {R"({"script": [{"frame": 1, "join": "remoteHuman", "personaId": 3, "car": 0}]})",
+         "s: script[0].car: 0 is out of range (1 to 2147483647)"},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.Shiny"}]})", "s: script[0].flasher: a flasher class documented in docs/scenarios.md, not \"GameCore.Shiny\""},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.MilestoneFlasher", "name": "A"}]})", "s: script[0]: \"value\" is required"},
         {R"({"script": [{"frame": 1, "flasher": "GameCore.HeatLevelFlasher", "heatLevel": 1, "record": 2}]})",
-         "script[0]: \"record\" does not belong to this action"},
-        {R"({"script": [{"frame": 1, "flasher": "GameCore.RespawnFlasher", "timer": "soon"}]})", "script[0].timer: a finite number"},
-        {R"({"script": [{"frame": 1, "track": 7, "untrack": 7}]})", "script[0]: an action has one of \"flasher\", \"track\" or \"untrack\""},
-        {R"({"script": [{"frame": 1, "track": 7, "name": "x"}]})", "script[0]: \"name\" does not belong to this action"},
+         "s: script[0].record: unknown key; the nearest known is"},
+        {R"({"script": [{"frame": 1, "flasher": "GameCore.RespawnFlasher", "timer": "soon"}]})",
+         "s: script[0].timer: expected a number (or a numeric text), not \"soon\""},
+        {R"({"script": [{"frame": 1, "track": 7, "untrack": 7}]})", "s: script[0]: an action has one of \"flasher\", \"track\" or \"untrack\""},
+        {R"({"script": [{"frame": 1, "track": 7, "name": "x"}]})", "s: script[0].name: unknown key; the nearest known is"},
+        {R"({"script": [{"track": 7}]})", "s: script[0]: \"frame\" is required"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        try {
-            MakeScriptDriver(nlohmann::json::parse(c.script));
-            ADD_FAILURE() << "expected a scenario error";
-        } catch (const ScenarioError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-        }
+        ResetWorld();
+        EXPECT_THROW(
+            try { LoadScenario(nlohmann::json::parse(c.script), "s"); } catch (const ScenarioError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+                throw;
+            },
+            ScenarioError);
     }
-    EXPECT_EQ(MakeScriptDriver(nlohmann::json::parse("{}")), nullptr);
-    EXPECT_NE(MakeScriptDriver(nlohmann::json::parse(R"({"script": [{"frame": 0, "post": "GameCore.Messages.OnEnterWorld"}]})")),
-              nullptr);
+    ResetWorld();
+    EXPECT_FALSE(LoadScenario(nlohmann::json::parse("{}")).script);
+    auto summary = LoadScenario(nlohmann::json::parse(
+        R"({"script": [{"frame": 7, "synchronize": "GameCore.Messages.OnRespawn", "persona": "-7", "respawnPoint": "0x10", "port": "3"}]})"));
+    ASSERT_TRUE(summary.script);
+    ASSERT_EQ(summary.script->size(), 1u);
+    const ScriptAction& action = summary.script->front();
+    EXPECT_EQ(action.frame, 7);
+    EXPECT_TRUE(action.synchronize);
+    EXPECT_EQ(action.arguments, (std::vector<int64_t>{-7, 16}));
+    EXPECT_EQ(action.port, 3u);
+    ResetWorld();
 }
 
 }  // namespace

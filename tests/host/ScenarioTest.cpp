@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,18 @@ struct ScenarioTest : ::testing::Test {
     void SetUp() override { ResetWorld(); }
     void TearDown() override { ResetWorld(); }
 };
+
+/// The error a scenario document gives when loaded under the name into a fresh world;
+/// "loaded" when it loads.
+std::string LoadError(const std::string& document, const std::string& name) {
+    ResetWorld();
+    try {
+        LoadScenario(nlohmann::json::parse(document), name);
+        return "loaded";
+    } catch (const ScenarioError& error) {
+        return error.what();
+    }
+}
 
 TEST_F(ScenarioTest, RecordsTakeKeysClassesParentsAndTypedValues) {
     auto summary = LoadScenario(nlohmann::json::parse(R"({
@@ -65,34 +78,142 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
         const char* document;
         const char* message;
     } const cases[] = {
-        {R"([])", "a scenario is a JSON object"},
-        {R"({"records": {}})", "records: expected an array"},
-        {R"({"records": [{"attributes": []}]})", "records[0]: a record needs a \"key\""},
+        {R"([])", "the scenario: expected an object, not []"},
+        {R"({"records": {}})", "records: expected a list, not {}"},
+        {R"({"records": [{"attributes": []}]})", "records[0]: \"key\" is required"},
         {R"({"records": [{"key": 1}, {"key": 1}]})", "records[1]: record given twice"},
-        {R"({"records": [{"key": -1}]})", "records[0].key: a key is never negative"},
-        {R"({"records": [{"key": 4294967296}]})", "records[0].key: key out of range"},
-        {R"({"records": [{"key": "0xZZ"}]})", "bad number '0xZZ'"},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "flot", "value": 1}]}]})", "records[0].attributes[0].type: unknown type 'flot'"},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "float"}]}]})", "needs \"value\" or \"values\""},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "byte", "value": 256}]}]})", "values[0]: value 256 out of range"},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "float", "value": "x"}]}]})", "values[0]: expected a number"},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "vector", "value": [1, 2]}]}]})", "a vector is [x, y, z]"},
+        {R"({"records": [{"key": -1}]})", "records[0].key: expected a key (a name, a hexadecimal key such as \"0x5cea9d46\", or a number from 0 to 4294967295), not -1"},
+        {R"({"records": [{"key": 4294967296}]})", "records[0].key: expected a key (a name, a hexadecimal key such as \"0x5cea9d46\", or a number from 0 to 4294967295), not 4294967296"},
+        {R"({"records": [{"key": "0xZZ"}]})", "records[0].key: expected a key (a name, a hexadecimal key such as \"0x5cea9d46\", or a number from 0 to 4294967295), not \"0xZZ\""},
+        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "flot", "value": 1}]}]})", "records[0].attributes[0].type: unknown type \"flot\""},
+        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "float"}]}]})", "records[0].attributes[0]: an attribute has either \"value\" or \"values\""},
+        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "byte", "value": 256}]}]})", "records[0].attributes[0].value: 256 is out of range (0 to 255)"},
+        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "float", "value": "x"}]}]})", "records[0].attributes[0].value: expected a number (or a numeric text), not \"x\""},
+        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "vector", "value": [1, 2]}]}]})", "records[0].attributes[0].value: expected [x, y, z], not [1,2]"},
         {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "int32", "value": 1}, {"key": 1, "type": "int32", "value": 2}]}]})",
-         "attributes[1]: attribute given twice"},
-        {R"({"instances": [{"key": 1, "type": "kObjType_Vehicle"}]})", "instances[0].type: unknown object type 'kObjType_Vehicle'"},
+         "records[0].attributes[1]: attribute given twice"},
+        {R"({"instances": [{"key": 1, "type": "kObjType_Vehicle"}]})", "instances[0].type: unknown object type \"kObjType_Vehicle\""},
         {R"({"instances": [{"key": 1}, {"key": 1}]})", "instances[1]: instance placed twice"},
-        {R"({"instances": [{"key": 1, "connections": "2"}]})", "instances[0].connections: expected an array"},
+        {R"({"instances": [{"key": 1, "connections": "2"}]})", "instances[0].connections: expected a list, not \"2\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
+        EXPECT_EQ(LoadError(c.document, "bad"), std::string("bad: ") + c.message);
+    }
+}
+
+/// The one attribute of a scenario with one record, as its type and its value.
+std::string OneAttribute(const std::string& type, const std::string& value) {
+    return R"({"records": [{"key": 1, "attributes": [{"key": 2, "type": ")" + type + R"(", "value": )" + value + "}]}]}";
+}
+
+TEST_F(ScenarioTest, NumericFieldsTakeANumberOrANumericTextAndNothingElse) {
+    struct Accepted {
+        const char* type;
+        const char* value;
+        int64_t stored;  // the element's bytes, read at the type's width and sign
+    } const accepted[] = {
+        {"int32", R"("-2")", -2},          {"int32", "-2", -2},       {"int32", R"("0x7fffffff")", 0x7fffffff},
+        {"uint32", R"("4294967295")", 4294967295}, {"int16", R"("-32768")", -32768}, {"uint16", "65535.0", 65535},
+        {"byte", R"("0xFF")", 255},        {"bool", "1", 1},          {"word", R"("-1")", 0xFFFFFFFF},
+        {"word", R"("0x80000000")", 0x80000000},
+    };
+    for (const Accepted& c : accepted) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
         ResetWorld();
-        try {
-            LoadScenario(nlohmann::json::parse(c.document), "bad");
-            ADD_FAILURE() << "loaded";
-        } catch (const ScenarioError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-            EXPECT_EQ(std::string(error.what()).rfind("bad: ", 0), 0u) << error.what();
-        }
+        LoadScenario(nlohmann::json::parse(OneAttribute(c.type, c.value)));
+        HostAttribute* attribute = TheWorld().attributes.Find(0x5cea9d46, 1)->Local(2);
+        ASSERT_NE(attribute, nullptr);
+        const void* bytes = attribute->Element(0);
+        int64_t stored = 0;
+        const std::string type = c.type;
+        if (type == "int32") stored = *static_cast<const int32_t*>(bytes);
+        else if (type == "uint32") stored = *static_cast<const uint32_t*>(bytes);
+        else if (type == "int16") stored = *static_cast<const int16_t*>(bytes);
+        else if (type == "uint16") stored = *static_cast<const uint16_t*>(bytes);
+        else if (type == "word") stored = static_cast<const HostWord*>(bytes)->bits;
+        else stored = *static_cast<const uint8_t*>(bytes);
+        EXPECT_EQ(stored, c.stored);
+    }
+    ResetWorld();
+    LoadScenario(nlohmann::json::parse(OneAttribute("float", R"("-1.5")")));
+    EXPECT_EQ(*static_cast<const float*>(TheWorld().attributes.Find(0x5cea9d46, 1)->Local(2)->Element(0)), -1.5f);
+
+    const std::string where = "bad: records[0].attributes[0].value: ";
+    const std::string int32Range = "expected a whole number from -2147483648 to 2147483647 (a number or a numeric text), not ";
+    struct Refused {
+        const char* type;
+        const char* value;
+        std::string message;
+    } const refused[] = {
+        {"int32", R"("twelve")", int32Range + R"("twelve")"},
+        {"int32", R"("-2x")", int32Range + R"("-2x")"},
+        {"int32", R"("")", int32Range + R"("")"},
+        {"int32", "2.5", int32Range + "2.5"},
+        {"int32", "null", int32Range + "null"},
+        {"int32", "true", int32Range + "true"},
+        {"int32", R"("events.base")", int32Range + R"("events.base")"},
+        {"int32", R"("2147483648")", R"("2147483648" is out of range (-2147483648 to 2147483647))"},
+        {"uint32", R"("-1")", R"("-1" is out of range (0 to 4294967295))"},
+        {"byte", R"("0x100")", R"("0x100" is out of range (0 to 255))"},
+        {"word", R"("0x100000000")", R"("0x100000000" is out of range (-2147483648 to 4294967295))"},
+        {"float", R"("fast")", R"(expected a number (or a numeric text), not "fast")"},
+        {"float", "1e39", "1e+39 is not a finite single"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
+        EXPECT_EQ(LoadError(OneAttribute(c.type, c.value), "bad"), where + c.message);
+    }
+
+    // Key fields take a name, a hexadecimal key or a number; an error names the file.
+    ResetWorld();
+    LoadScenario(nlohmann::json::parse(R"({"records": [{"key": "events.a"}, {"key": "0x10"}, {"key": 7}, {"key": "-2"}]})"));
+    for (uint32_t key : {Hash32("events.a"), 0x10u, 7u, Hash32("-2")}) EXPECT_NE(TheWorld().attributes.Find(0x5cea9d46, key), nullptr) << key;
+    ResetWorld();
+    const std::string path = ::testing::TempDir() + "twelve.json";
+    std::ofstream(path) << OneAttribute("int32", R"("twelve")");
+    try {
+        LoadScenarioFile(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const ScenarioError& error) {
+        EXPECT_EQ(std::string(error.what()), path + ": records[0].attributes[0].value: " + int32Range + R"("twelve")");
+    }
+    std::remove(path.c_str());
+}
+
+TEST_F(ScenarioTest, UnknownKeysAreRefusedAtEveryLevelNamingTheNearestKnownKey) {
+    const struct {
+        const char* document;
+        const char* message;
+    } cases[] = {
+        {R"({"vehicels": []})", R"(vehicels: unknown key; the nearest known is "vehicles")"},
+        {R"({"world": {"loadDelay": 1}})", R"(world.loadDelay: unknown key; the nearest known is "loadDelayFrames")"},
+        {R"({"classes": [{"name": "c", "bsae": "gameplay"}]})", R"(classes[0].bsae: unknown key; the nearest known is "base")"},
+        {R"({"records": [{"key": 1, "atributes": []}]})", R"(records[0].atributes: unknown key; the nearest known is "attributes")"},
+        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "int32", "vlaue": 1}]}]})",
+         R"(records[0].attributes[0].vlaue: unknown key; the nearest known is "value")"},
+        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "blackboardslot", "value": {"bord": "b"}}]}]})",
+         R"(records[0].attributes[0].value.bord: unknown key; the nearest known is "board")"},
+        {R"({"instances": [{"key": 1, "conections": []}]})", R"(instances[0].conections: unknown key; the nearest known is "connections")"},
+        {R"({"vehicleKinds": [{"name": "k", "teir": 1}]})", R"(vehicleKinds[0].teir: unknown key; the nearest known is "tier")"},
+        {R"({"vehicles": [{"name": "a", "drive": {"waypoints": [[0,0,0],[1,0,0]], "sped": 3}}]})",
+         R"(vehicles[0].drive.sped: unknown key; the nearest known is "speed")"},
+        {R"({"entrants": [{"kind": "ai", "nmae": "x"}]})", R"(entrants[0].nmae: unknown key; the nearest known is "name")"},
+        {R"({"entrants": [{"kind": "localHuman", "skills": [{"skill": 1, "rnak": 1}]}]})",
+         R"(entrants[0].skills[0].rnak: unknown key; the nearest known is "rank")"},
+        {R"({"eventDefinitions": [{"key": "e", "eventId": 1, "radious": 3}]})",
+         R"(eventDefinitions[0].radious: unknown key; the nearest known is "radius")"},
+        {R"({"localization": {"key": {}}})", R"(localization.key: unknown key; the nearest known is "keys")"},
+        {R"({"session": {"loadframes": 3}})", R"(session.loadframes: unknown key; the nearest known is "loadFrames")"},
+        {R"({"server": {"rewards": {"rankrep": []}}})", R"(server.rewards.rankrep: unknown key; the nearest known is "rankRep")"},
+        {R"({"server": {"rewards": {"luckyDraw": {"cards": 1}}}})", R"(server.rewards.luckyDraw.cards: unknown key; the nearest known is "cardSet")"},
+        {R"({"server": {"rewards": {"parts": [{"reps": 1}]}}})", R"(server.rewards.parts[0].reps: unknown key; the nearest known is "rep")"},
+        {R"({"server": {"script": [{"notice": "EventTimedOut", "frmae": 1}]}})", R"(server.script[0].frmae: unknown key; the nearest known is "frame")"},
+        {R"({"script": [{"frame": 1, "post": "X", "persona_id": 1}]})", R"(script[0].persona_id: unknown key; the nearest known is "persona")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        EXPECT_EQ(LoadError(c.document, "s.json"), std::string("s.json: ") + c.message);
     }
 }
 
@@ -109,9 +230,8 @@ TEST_F(ScenarioTest, FilesNameThemselvesInErrors) {
     std::remove(path.c_str());
 }
 
-TEST_F(ScenarioTest, InstancesTakeTheirRecordsClassAndUnknownSectionsAreLeftAlone) {
+TEST_F(ScenarioTest, InstancesTakeTheirRecordsClass) {
     auto summary = LoadScenario(nlohmann::json::parse(R"({
-      "notes": [{"name": "a section no loader reads"}],
       "world": {"loadDelayFrames": 3},
       "classes": [{"name": "region", "base": "gameplay"}],
       "records": [{"key": "r", "class": "region"}],
@@ -127,9 +247,20 @@ TEST_F(ScenarioTest, InstancesTakeTheirRecordsClassAndUnknownSectionsAreLeftAlon
     EXPECT_EQ(TheWorld().attributes.loadDelayFrames, 3);
 }
 
-TEST_F(ScenarioTest, DefaultScenarioLoadsAndSummarises) {
+TEST_F(ScenarioTest, ShippedScenariosLoadAndSummarise) {
     auto summary = LoadScenarioFile(GAMECORE_SOURCE_DIR "/scenarios/default.json");
     EXPECT_EQ(summary.Text(), "Scenario default: 1 classes, 6 records, 19 attributes, 4 instances, 3 connections");
+    ResetWorld();
+    summary = LoadScenarioFile(GAMECORE_SOURCE_DIR "/scenarios/checkpoint_circuit.json");
+    EXPECT_EQ(summary.vehicles, 2u);
+    EXPECT_TRUE(summary.frames) << "the scenario sets how long it runs";
+    // Every shipped scenario loads under the key and value rules.
+    for (const auto& entry : std::filesystem::directory_iterator(GAMECORE_SOURCE_DIR "/scenarios")) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().string());
+        ResetWorld();
+        EXPECT_NO_THROW(LoadScenarioFile(entry.path().string()));
+    }
 }
 
 TEST_F(ScenarioTest, HostExecutablePrintsTheDefaultScenariosSummary) {

@@ -1,0 +1,187 @@
+#include "scenario/ScenarioFields.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "runtime/Runtime.h"
+#include "scenario/Scenario.h"
+
+namespace gchost::scenario {
+
+namespace {
+
+bool IsHex(std::string_view text) { return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'); }
+
+bool AllDigits(std::string_view text) { return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos; }
+
+/// The magnitude of a decimal or 0x text; nothing when the text is neither or does not fit.
+std::optional<uint64_t> Magnitude(std::string_view text) {
+    const bool hex = IsHex(text);
+    if (hex) text.remove_prefix(2);
+    if (text.empty() || text.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string_view::npos)
+        return std::nullopt;
+    uint64_t value = 0;
+    auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value, hex ? 16 : 10);
+    if (error != std::errc() || stop != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string Range(int64_t low, int64_t high) { return std::to_string(low) + " to " + std::to_string(high); }
+
+size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+void Fail(const std::string& where, const std::string& what) { throw ScenarioError(where + ": " + what); }
+
+std::string Shown(const Json& value) {
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    constexpr size_t kLongest = 60;
+    if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+    return text;
+}
+
+std::string Item(const std::string& where, size_t index) { return where + "[" + std::to_string(index) + "]"; }
+
+int64_t Integer(const Json& value, int64_t low, int64_t high, const std::string& where) {
+    auto refuse = [&]() -> int64_t {
+        Fail(where, "expected a whole number from " + Range(low, high) + " (a number or a numeric text), not " + Shown(value));
+    };
+    auto outOfRange = [&]() -> int64_t { Fail(where, Shown(value) + " is out of range (" + Range(low, high) + ")"); };
+    int64_t number = 0;
+    if (value.is_number_unsigned()) {
+        if (value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return outOfRange();
+        number = static_cast<int64_t>(value.get<uint64_t>());
+    } else if (value.is_number_integer()) {
+        number = value.get<int64_t>();
+    } else if (value.is_number_float()) {
+        const double real = value.get<double>();
+        if (!std::isfinite(real) || std::trunc(real) != real) return refuse();
+        if (real < -9.2e18 || real > 9.2e18) return outOfRange();
+        number = static_cast<int64_t>(real);
+    } else if (value.is_string()) {
+        std::string_view text = value.get_ref<const std::string&>();
+        const bool negative = !text.empty() && text[0] == '-';
+        if (negative) text.remove_prefix(1);
+        const std::optional<uint64_t> magnitude = Magnitude(text);
+        if (!magnitude) return refuse();
+        if (negative ? *magnitude > static_cast<uint64_t>(INT64_MAX) + 1 : *magnitude > static_cast<uint64_t>(INT64_MAX))
+            return outOfRange();
+        number = negative ? static_cast<int64_t>(0 - *magnitude) : static_cast<int64_t>(*magnitude);
+    } else {
+        return refuse();
+    }
+    if (number < low || number > high) return outOfRange();
+    return number;
+}
+
+float Single(const Json& value, const std::string& where) {
+    double number = 0.0;
+    if (value.is_number()) {
+        number = value.get<double>();
+    } else if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (text.empty() || error != std::errc() || stop != text.data() + text.size())
+            Fail(where, "expected a number (or a numeric text), not " + Shown(value));
+    } else {
+        Fail(where, "expected a number (or a numeric text), not " + Shown(value));
+    }
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
+        Fail(where, Shown(value) + " is not a finite single");
+    return static_cast<float>(number);
+}
+
+bool Flag(const Json& value, const std::string& where) {
+    if (!value.is_boolean()) Fail(where, "expected true or false, not " + Shown(value));
+    return value.get<bool>();
+}
+
+std::string Text(const Json& value, const std::string& where) {
+    if (!value.is_string()) Fail(where, "expected a text, not " + Shown(value));
+    return value.get<std::string>();
+}
+
+uint32_t Key(const Json& value, const std::string& where) {
+    auto refuse = [&]() -> uint32_t {
+        Fail(where, "expected a key (a name, a hexadecimal key such as \"0x5cea9d46\", or a number from 0 to 4294967295), not " +
+                        Shown(value));
+    };
+    if (value.is_number_unsigned()) {
+        if (value.get<uint64_t>() > UINT32_MAX) return refuse();
+        return value.get<uint32_t>();
+    }
+    if (!value.is_string()) return refuse();
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.empty()) return refuse();
+    if (IsHex(text) || AllDigits(text)) {
+        const std::optional<uint64_t> number = Magnitude(text);
+        if (!number || *number > UINT32_MAX) return refuse();
+        return static_cast<uint32_t>(*number);
+    }
+    return Hash32(text);
+}
+
+const Json& List(const Json& value, const std::string& where) {
+    if (!value.is_array()) Fail(where, "expected a list, not " + Shown(value));
+    return value;
+}
+
+void Triple(const Json& value, const std::string& where, float out[3]) {
+    if (!value.is_array() || value.size() != 3) Fail(where, "expected [x, y, z], not " + Shown(value));
+    for (size_t i = 0; i < 3; ++i) out[i] = Single(value[i], Item(where, i));
+}
+
+Fields::Fields(const Json& value, std::string where, const std::vector<std::string_view>& known)
+    : value_(value), where_(std::move(where)) {
+    if (!value.is_object()) Fail(where_.empty() ? std::string("the scenario") : where_, "expected an object, not " + Shown(value));
+    for (const auto& [key, _] : value.items()) {
+        std::string_view nearest;
+        size_t best = SIZE_MAX;
+        for (std::string_view name : known) {
+            if (name == key) {
+                best = 0;
+                break;
+            }
+            const size_t distance = Distance(key, name);
+            if (distance < best) {
+                best = distance;
+                nearest = name;
+            }
+        }
+        if (best == 0) continue;
+        Fail(Where(key), nearest.empty() ? std::string("unknown key (this object has none)")
+                                         : "unknown key; the nearest known is \"" + std::string(nearest) + "\"");
+    }
+}
+
+const Json* Fields::Find(std::string_view name) const {
+    auto it = value_.find(name);
+    return it == value_.end() ? nullptr : &*it;
+}
+
+const Json& Fields::Need(std::string_view name) const {
+    const Json* value = Find(name);
+    if (value == nullptr) Fail(where_.empty() ? std::string(name) : where_, "\"" + std::string(name) + "\" is required");
+    return *value;
+}
+
+std::string Fields::Where(std::string_view name) const {
+    return where_.empty() ? std::string(name) : where_ + "." + std::string(name);
+}
+
+}  // namespace gchost::scenario

@@ -1,0 +1,88 @@
+#pragma once
+// Reading the values of a scenario document, with errors a person can act on: each names
+// the field as the file writes it ("records[2].attributes[0].value") and the value found
+// there. An object is read through Fields, which refuses every key it does not know and
+// names the nearest known one, so that a typo never loads as an empty section.
+//
+// Numbers: a JSON number or a numeric text ("42", "-2", "0x1F", "1.5"), nothing else.
+// Keys: a JSON number, a hexadecimal text ("0x5cea9d46"), a decimal text, or a name, which
+// stands for its Hash32.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace gchost::scenario {
+
+using Json = nlohmann::json;
+
+/// Throws the ScenarioError "where: what".
+[[noreturn]] void Fail(const std::string& where, const std::string& what);
+/// The value as the file writes it, shortened when long: for error texts.
+std::string Shown(const Json& value);
+/// `where` + "[index]".
+std::string Item(const std::string& where, size_t index);
+
+/// A whole number from `low` to `high`.
+int64_t Integer(const Json& value, int64_t low, int64_t high, const std::string& where);
+/// A finite number that fits a single.
+float Single(const Json& value, const std::string& where);
+/// true or false.
+bool Flag(const Json& value, const std::string& where);
+std::string Text(const Json& value, const std::string& where);
+/// A 32-bit key (see above).
+uint32_t Key(const Json& value, const std::string& where);
+/// The value, which must be an array.
+const Json& List(const Json& value, const std::string& where);
+/// [x, y, z], three singles.
+void Triple(const Json& value, const std::string& where, float out[3]);
+
+/// A whole number of the range of T.
+template <typename T>
+    requires std::is_integral_v<T>
+T IntegerOf(const Json& value, const std::string& where) {
+    return static_cast<T>(Integer(value, std::numeric_limits<T>::min(),
+                                  static_cast<int64_t>(std::min<uint64_t>(std::numeric_limits<T>::max(), INT64_MAX)), where));
+}
+
+/// One object of the document: only the known keys may appear in it.
+class Fields {
+public:
+    /// Fails when the value is no object or holds a key that is not known.
+    Fields(const Json& value, std::string where, const std::vector<std::string_view>& known);
+
+    /// The field, or null when it is absent.
+    [[nodiscard]] const Json* Find(std::string_view name) const;
+    /// The field; its absence is the error.
+    [[nodiscard]] const Json& Need(std::string_view name) const;
+    /// The field's place for errors.
+    [[nodiscard]] std::string Where(std::string_view name) const;
+    [[nodiscard]] const std::string& Where() const { return where_; }
+
+    /// Reads the field into `out` by out's type (bool, text, single, or a whole number in the
+    /// type's range); leaves `out` as it is when the field is absent. True when present.
+    template <typename T>
+    bool Read(std::string_view name, T& out) const {
+        const Json* value = Find(name);
+        if (value == nullptr) return false;
+        const std::string where = Where(name);
+        if constexpr (std::is_same_v<T, bool>) out = Flag(*value, where);
+        else if constexpr (std::is_same_v<T, std::string>) out = Text(*value, where);
+        else if constexpr (std::is_floating_point_v<T>) out = Single(*value, where);
+        else out = IntegerOf<T>(*value, where);
+        return true;
+    }
+
+private:
+    const Json& value_;
+    std::string where_;
+};
+
+}  // namespace gchost::scenario
