@@ -289,29 +289,69 @@ void ActivityExecutionContext::Cancel() {
 }
 
 void ActivityExecutionContext::Fault(const std::exception& error, const ElementPtr& element) {
+    Fault(error, element, true);
+}
+
+void ActivityExecutionContext::Fault(const std::exception& error, const ElementPtr& element, bool origin) {
     Scope scope(*this);
     ElementPtr faulted = element;  // the argument may be this context's own element
     ActivityExecutionStatus before = Status;
     SetStatus(ActivityExecutionStatus::Faulting);
-    {
-        const detail::HeldChildren snapshot(Children);
-        for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->MarkFaulted();
-    }
-    SetStatus(ActivityExecutionStatus::Faulted);
-    GiveUpWaits(before);
-    if (HasParent) {
-        gamecore::Trace("CS: Faulted activity {0}: {1}", faulted, gamecore::DescribeError(error));
+    if (ActivityExecutionContext* above = FaultTarget()) {
+        // The fault climbs: every context on the way up is Faulting before anything is
+        // marked, so none of them closes while the root marks its subtree (this one with it).
+        GiveUpWaits(before);
+        if (origin) TraceFault(error, faulted);
+        above->Fault(error, faulted, false);
+        if (Status == ActivityExecutionStatus::Faulting) {  // no longer below the root
+            MarkChildren();
+            SetStatus(ActivityExecutionStatus::Faulted);
+        }
+    } else {
+        MarkChildren();
+        SetStatus(ActivityExecutionStatus::Faulted);
+        GiveUpWaits(before);
+        if (origin && HasParent) TraceFault(error, faulted);
+        if (IsInstanceRoot()) Instance->MarkKeptFaulted();
     }
     OnFaulted(error, faulted);
     UpdateKept();
 }
 
+void ActivityExecutionContext::TraceFault(const std::exception& error, const ElementPtr& element) {
+    gamecore::Trace("CS: Faulted activity {0}: {1}", element, gamecore::DescribeError(error));
+}
+
+bool ActivityExecutionContext::IsInstanceRoot() const {
+    return !HasParent && !InstanceGone() && Instance->RootContext.get() == this;
+}
+
+ActivityExecutionContext* ActivityExecutionContext::FaultTarget() const {
+    if (!HasParent) return nullptr;  // a root: its instance hears of the fault
+    const auto canFault = [](const ActivityExecutionContext* context) {
+        return context->Status == ActivityExecutionStatus::Initialized ||
+               context->Status == ActivityExecutionStatus::Executing;
+    };
+    if (Parent != nullptr) {
+        if (canFault(Parent)) return Parent;
+        if (Parent->Status == ActivityExecutionStatus::Faulting) return nullptr;  // it is marking this one
+    }
+    // Unlinked (closed before the fault) or below a context that has ended: the run still
+    // belongs to the instance, whose root takes the fault.
+    if (InstanceGone()) return nullptr;
+    ActivityExecutionContext* root = Instance->RootContext.get();
+    return root != nullptr && root != this && canFault(root) ? root : nullptr;
+}
+
+void ActivityExecutionContext::MarkChildren() {
+    if (Children.empty()) return;
+    const detail::HeldChildren snapshot(Children);
+    for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->MarkFaulted();
+}
+
 void ActivityExecutionContext::MarkFaulted() {
     Scope scope(*this);
-    {
-        const detail::HeldChildren snapshot(Children);
-        for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->MarkFaulted();
-    }
+    MarkChildren();
     ActivityExecutionStatus before = Status;  // read late: this context may just have closed
     SetStatus(ActivityExecutionStatus::Faulted);
     GiveUpWaits(before);

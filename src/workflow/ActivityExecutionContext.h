@@ -25,6 +25,12 @@
 // tells its owner first, then raises Closed. Events follow the one raise rule of
 // core/Delegate.h.
 //
+// A fault climbs: the context that faults becomes Faulting and hands the fault to its
+// parent, and so on up to the root (a context no longer linked below its parent, such as
+// a closed state's exit, hands it straight to the instance's root). The root marks its
+// whole subtree Faulted, together with the children of the contexts the instance keeps,
+// and its instance reports the fault; no context on the way up closes or calls back.
+//
 // Contexts and bookmarks are reused (a released context waits in a free list, bookmarks go
 // through core/Recycler.h): their lists keep their capacity from one run to the next. Under
 // AddressSanitizer every context is new and deleted, so that a use after release shows.
@@ -228,7 +234,15 @@ private:
     void Unlink(ActivityExecutionContext& child);
     /// Forgets a closed bookmark and tries to close; returns the reference it held.
     std::shared_ptr<Bookmark> BookmarkClosed(Bookmark& bookmark);
+    /// A fault of this context (origin: where the error was raised, not on its way up).
+    void Fault(const std::exception& error, const ElementPtr& element, bool origin);
+    void TraceFault(const std::exception& error, const ElementPtr& element);
+    /// Where this context's fault goes on: its parent, or the instance's root once it is
+    /// no longer linked below it; null for a root.
+    [[nodiscard]] ActivityExecutionContext* FaultTarget() const;
+    [[nodiscard]] bool IsInstanceRoot() const;
     void MarkFaulted();
+    void MarkChildren();
     void GiveUpWaits(ActivityExecutionStatus before);
     [[nodiscard]] bool CanClose() const {
         return Pending.empty() && Bookmarks.empty() && Status == ActivityExecutionStatus::Executing;

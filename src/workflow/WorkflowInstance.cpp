@@ -74,11 +74,26 @@ void WorkflowInstance::Stop() {
     }
     // The children still running under contexts that have already ended (a state's exit
     // beside the next state) belong to this run too.
+    try {
+        EndKept(&ActivityExecutionContext::CancelChildren);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    RootContext = nullptr;
+    DropQueueAndKept();
+    auto& running = Running();
+    auto it = std::find(running.begin(), running.end(), self);
+    if (it != running.end()) running.erase(it);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void WorkflowInstance::EndKept(void (ActivityExecutionContext::*end)()) {
+    std::exception_ptr failure;
     while (!Kept.empty()) {
         ActivityExecutionContext* kept = Kept.back();
         kept->Hold();
         try {
-            kept->CancelChildren();
+            (kept->*end)();
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
@@ -89,13 +104,10 @@ void WorkflowInstance::Stop() {
         }
         kept->Release();
     }
-    RootContext = nullptr;
-    DropQueueAndKept();
-    auto& running = Running();
-    auto it = std::find(running.begin(), running.end(), self);
-    if (it != running.end()) running.erase(it);
     if (failure) std::rethrow_exception(failure);
 }
+
+void WorkflowInstance::MarkKeptFaulted() { EndKept(&ActivityExecutionContext::MarkChildren); }
 
 void WorkflowInstance::Enqueue(const ContextPtr& context) {
     if (!context) return;
@@ -133,6 +145,7 @@ void WorkflowInstance::OnStatusChanged(const ContextPtr&, ActivityExecutionStatu
 
 void WorkflowInstance::OnFaulted(const ContextPtr&, const std::exception&, const ElementPtr&) {
     gamecore::Trace("Workflow Instance Faulted: {0}", Root);
+    if (!Faulted.Empty()) Faulted.Raise(SharedAs<WorkflowInstance>());
 }
 
 void WorkflowInstance::DumpAll() {

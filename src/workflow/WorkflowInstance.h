@@ -44,6 +44,9 @@ public:
 
     /// Raised with the instance when its root completes.
     gamecore::Handlers<const std::shared_ptr<WorkflowInstance>&> Completed;
+    /// Raised with the instance when its run faults (after "Workflow Instance Faulted"); the
+    /// instance stays running and runs nothing more until it is stopped.
+    gamecore::Handlers<const std::shared_ptr<WorkflowInstance>&> Faulted;
 
     /// The contexts that have ended while children they scheduled still run.
     [[nodiscard]] size_t KeptCount() const { return Kept.size(); }
@@ -57,6 +60,11 @@ private:
     friend class ActivityExecutionContext;
     /// Lets go of the queued contexts and forgets the kept ones.
     void DropQueueAndKept();
+    /// Ends the children of every kept context with `end` (cancel or mark faulted); the
+    /// first error is rethrown once all are ended.
+    void EndKept(void (ActivityExecutionContext::*end)());
+    /// The root faulted: the runs beside it end Faulted too.
+    void MarkKeptFaulted();
 
     ContextPtr RootContext;
     // First in, first out: the contexts from QueueHead on wait, each holding itself while

@@ -33,26 +33,44 @@ std::shared_ptr<Sequence> MakeSequence(std::vector<ElementPtr> children) {
 
 // ---- sequence and loop ----
 
-TEST_F(ActivitiesTest, SequenceRunsChildrenInOrderAndAFaultedMiddleChildKeepsItOpen) {
-    auto a = MakeProbe("A"), c = MakeProbe("C");
-    auto b = MakeProbe("B");
-    b->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("b"); };
-    auto sequence = MakeSequence({a, b, c});
-    auto root = MakeParent("R", {sequence}, true);
-    StartInstance(root)->Run(0);
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
-                               "CS: Executing activity R", "CS: Executing activity GameCore.Workflow.Activities.Sequence",
-                               "CS: Executing activity A", "CS: Closing activity A", "CS: Executing activity B",
-                               "CS: Faulted activity B: System.InvalidOperationException: b"}));
-    EXPECT_EQ(c->closes, 0);  // the third child is never scheduled
-}
-
-TEST_F(ActivitiesTest, SequenceWhoseLastChildFaultsClosesAsIfCompleted) {
-    auto b = MakeProbe("B");
-    b->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("b"); };
-    auto root = MakeParent("R", {MakeSequence({MakeProbe("A"), b})}, true);
-    StartInstance(root)->Run(0);
-    EXPECT_EQ(Console().Count("callback GameCore.Workflow.Activities.Sequence"), 1u);
+TEST_F(ActivitiesTest, AFaultedStepOfASequenceFaultsTheInstance) {
+    // The middle step and the last one: either way the fault climbs through the sequence
+    // and its parent to the root, nothing closes or calls back, and the instance stays
+    // faulted in the running list.
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "last step" : "middle step");
+        gamecore::InitializeModuleState();
+        Console().Clear();
+        auto a = MakeProbe("A"), c = MakeProbe("C");
+        auto b = MakeProbe("B");
+        b->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("b"); };
+        auto sequence = last ? MakeSequence({a, b}) : MakeSequence({a, b, c});
+        auto root = MakeParent("R", {sequence}, true);
+        auto instance = StartInstance(root);
+        struct Ends : gamecore::Object {
+            int completed = 0, faulted = 0;
+            void OnCompleted(const std::shared_ptr<WorkflowInstance>&) { ++completed; }
+            void OnFaulted(const std::shared_ptr<WorkflowInstance>&) { ++faulted; }
+        };
+        auto ends = std::make_shared<Ends>();
+        instance->Completed.Add<&Ends::OnCompleted>(ends);
+        instance->Faulted.Add<&Ends::OnFaulted>(ends);
+        instance->Run(0);
+        EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
+                                   "CS: Executing activity R", "CS: Executing activity GameCore.Workflow.Activities.Sequence",
+                                   "CS: Executing activity A", "CS: Closing activity A", "CS: Executing activity B",
+                                   "CS: Faulted activity B: System.InvalidOperationException: b",
+                                   "Workflow Instance Faulted: R"}));
+        EXPECT_EQ(ends->completed, 0);
+        EXPECT_EQ(ends->faulted, 1);
+        EXPECT_EQ(c->closes, 0);  // the third child is never scheduled
+        EXPECT_TRUE(instance->get_IsRunning());
+        EXPECT_EQ(WorkflowInstance::Running().size(), 1u);
+        EXPECT_EQ(instance->get_RootContext()->get_Status(), ActivityExecutionStatus::Faulted);
+        EXPECT_TRUE(root->abandoned);  // the root's own wait is given up
+        WorkflowInstance::RunAll(0);
+        EXPECT_TRUE(TakeTrace().empty());  // it runs nothing more
+    }
 }
 
 TEST_F(ActivitiesTest, LoopRepeatsUntilCancelledAndAnEmptyLoopFaults) {
@@ -99,15 +117,17 @@ TEST_F(ActivitiesTest, AnActivityBuildsAFreshBodyPerRunAndForgetsItWhenItComplet
     EXPECT_EQ(Console().Count("Workflow Instance Completed: Flow"), 2u);
 }
 
-TEST_F(ActivitiesTest, AFaultedBodyKeepsTheBodySetAndTheFlowCompletesAsIfItHadEnded) {
+TEST_F(ActivitiesTest, AFaultedBodyFaultsTheFlowInsteadOfCompletingIt) {
     auto flow = std::make_shared<Flow>();
     flow->failingBody = true;
-    StartInstance(flow)->Run(0);
-    EXPECT_NE(flow->get_Body(), nullptr);
+    auto instance = StartInstance(flow);
+    instance->Run(0);
+    EXPECT_NE(flow->get_Body(), nullptr);  // the body's callback never ran
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Executing activity Flow", "CS: Executing activity Body1",
-                                                     "CS: Closing activity Flow", "Workflow Instance Completed: Flow",
-                                                     "CS: Closing activity Flow",
-                                                     "CS: Faulted activity Body1: System.InvalidOperationException: body"}));
+                                                     "CS: Faulted activity Body1: System.InvalidOperationException: body",
+                                                     "Workflow Instance Faulted: Flow"}));
+    EXPECT_TRUE(instance->get_IsRunning());
+    instance->Stop();
     EXPECT_EQ(flow->get_Event(), nullptr);  // a mode forgets its event on Close
 }
 

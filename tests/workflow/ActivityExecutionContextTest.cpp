@@ -131,11 +131,12 @@ TEST_F(ContextRulesTest, TableOfContextRules) {
              EXPECT_TRUE(w1->abandoned && w2->abandoned && p->abandoned);
              EXPECT_EQ(w1->closes + w2->closes + p->closes, 0);
              EXPECT_TRUE(root->Context()->get_Children().empty());
-             EXPECT_TRUE(instance->get_IsRunning());  // the root still waits on its bookmark
+             EXPECT_EQ(root->Context()->get_Status(), ActivityExecutionStatus::Faulted);  // the fault climbed
+             EXPECT_TRUE(instance->get_IsRunning());
          },
          {"CS: Executing activity R", "CS: Executing activity P", "CS: Executing activity W1",
           "CS: Executing activity W2", "-- fault",
-          "CS: Faulted activity P: System.InvalidOperationException: boom"}},
+          "CS: Faulted activity P: System.InvalidOperationException: boom", "Workflow Instance Faulted: R"}},
 
         {"fault of a child still in the run queue: it is skipped when it comes up",
          [] {
@@ -153,7 +154,7 @@ TEST_F(ContextRulesTest, TableOfContextRules) {
              EXPECT_TRUE(instance->get_IsRunning());
          },
          {"CS: Executing activity R", "CS: Executing activity P",
-          "CS: Faulted activity P: System.ArgumentException: bad 7"}},
+          "CS: Faulted activity P: System.ArgumentException: bad 7", "Workflow Instance Faulted: R"}},
 
         {"root fault: traced by the instance once; it stays running and runs nothing more",
          [] {
@@ -171,7 +172,7 @@ TEST_F(ContextRulesTest, TableOfContextRules) {
          },
          {"CS: Executing activity X", "Workflow Instance Faulted: X", "CS: Closing activity X"}},
 
-        {"a callback that throws inside the child's close faults the child, which is not closed",
+        {"a callback that throws inside the child's close faults the child, which is not closed, and the instance",
          [] {
              auto a = MakeProbe("A");
              auto p = MakeProbe("P", true);
@@ -189,7 +190,7 @@ TEST_F(ContextRulesTest, TableOfContextRules) {
              EXPECT_EQ(a->closes, 0);
          },
          {"CS: Executing activity P", "CS: Executing activity A",
-          "CS: Faulted activity A: System.InvalidOperationException: callback failed"}},
+          "CS: Faulted activity A: System.InvalidOperationException: callback failed", "Workflow Instance Faulted: P"}},
 
         {"closing a bookmark twice changes nothing the second time",
          [] {
@@ -215,8 +216,9 @@ TEST_F(ContextRulesTest, TableOfContextRules) {
 }
 
 TEST_F(ContextRulesTest, DescendantClosesNormallyWhileItsLastChildIsMarkedFaulted) {
-    // P waits on its bookmark and on child Q; Q waits only for its child W. When P faults,
-    // W is marked first; Q then has nothing pending and closes normally before it is marked.
+    // P waits on its bookmark and on child Q; Q waits only for its child W. When P's fault
+    // has reached the root, W is marked first; Q then has nothing pending and closes
+    // normally before it is marked.
     auto w = MakeProbe("W", true);
     auto q = MakeParent("Q", {w});
     auto p = MakeParent("P", {q}, true);
@@ -225,8 +227,9 @@ TEST_F(ContextRulesTest, DescendantClosesNormallyWhileItsLastChildIsMarkedFaulte
     ContextPtr qc = q->Context();
     Console().Clear();
     p->Context()->Fault(gamecore::InvalidOperationError("x"), p);
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"callback Q", "CS: Closing activity Q",
-                                                     "CS: Faulted activity P: System.InvalidOperationException: x"}));
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Faulted activity P: System.InvalidOperationException: x",
+                                                     "callback Q", "CS: Closing activity Q",
+                                                     "Workflow Instance Faulted: R"}));
     EXPECT_EQ(qc->get_Status(), ActivityExecutionStatus::Faulted);
     EXPECT_EQ(w->closes, 0);
 }

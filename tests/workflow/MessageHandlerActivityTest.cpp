@@ -115,7 +115,8 @@ TEST_F(MessageHandlerActivityTest, OnExecuteMayEndTheRunAtOnceAndAFailedStartGiv
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Executing activity R", "CS: Executing activity Q",
                                                      "callback Q", "CS: Closing activity Q", "CS: Closing activity Q",
                                                      "CS: Executing activity F",
-                                                     "CS: Faulted activity F: System.InvalidOperationException: no start"}));
+                                                     "CS: Faulted activity F: System.InvalidOperationException: no start",
+                                                     "Workflow Instance Faulted: R"}));
 }
 
 TEST_F(MessageHandlerActivityTest, ScheduledAgainWhileWaitingItEndsTheOpenRunFirst) {

@@ -87,6 +87,25 @@ TEST_F(StateGraphTest, TableOfGraphRuns) {
           Exec("E1"), Close("E1"), Exec("N"), Close(kSequence), Close("N"), Exec("E2"), Close("E2"), Exec(kTransition),
           Exec("E3"), Close(kSequence), Close("E3"), Exec("W3")}},
 
+        {"a fault in the old state's exit beside the next state faults the instance, which runs nothing more",
+         [] {
+             auto w1 = MakeProbe("W1", true);
+             auto x = MakeProbe("X");
+             x->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("exit"); };
+             auto instance = StartInstance(RaceGraph(w1, {x}, "L", {MakeProbe("N")}));
+             instance->Run(0);
+             Console().Clear();
+             w1->Close();
+             instance->Run(0);
+             EXPECT_EQ(instance->KeptCount(), 0u);
+             EXPECT_EQ(instance->get_RootContext()->get_Status(), ActivityExecutionStatus::Faulted);
+         },
+         {"CS: Stategraph G is transitioning from S1 to S2", Close(StateText("S1")), Close(kTransition), Close("L"),
+          Close(kTransition), Close("W1"), Close("W1"), Exec(StateText("S2")), Exec(kSequence), Exec(kSequence),
+          Exec("X"), "CS: Faulted activity X: System.InvalidOperationException: exit",
+          // the next state's entry loses its only pending step to the marking and closes
+          Close(kSequence), "Workflow Instance Faulted: GameCore.Workflow.Activities.StateGraph"}},
+
         {"a stop cancels the old state's exit that still waits beside the next state",
          [] {
              auto w1 = MakeProbe("W1", true);
