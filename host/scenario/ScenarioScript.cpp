@@ -35,6 +35,7 @@ struct ScriptAction {
     bool synchronize = false;  // else posted on this machine
     std::string message;       // the message class's full name
     std::vector<int64_t> arguments;
+    bool enterEvent = false;  // made with (session id, event key, connection): eventSessionId, key, connection
     std::optional<uint32_t> port;
     // An engine call: the verb and its values.
     std::string verb;
@@ -114,6 +115,13 @@ ScriptAction ReadAction(const nlohmann::json& item, size_t index) {
     const nlohmann::json& name = item[post ? "post" : "synchronize"];
     if (!name.is_string() || name.get<std::string>().empty()) return fail("the message is named by its full class name");
     action.message = name.get<std::string>();
+    if (item.contains("eventKey")) {
+        // The enter-event message: the session id, the event's key and the connection kind.
+        action.enterEvent = true;
+        action.key = key("eventKey");
+        action.eventSessionId = integer("eventSessionId", INT64_MIN, INT64_MAX);
+        action.connection = static_cast<int32_t>(integer("connection", kInt32Low, kInt32High));
+    }
     if (item.contains("respawnPoint") && !item.contains("persona")) return fail("a respawn point needs a persona");
     for (const char* argument : {"persona", "respawnPoint"}) {
         if (!item.contains(argument)) continue;
@@ -169,7 +177,10 @@ public:
 private:
     void SendMessage(Module& module, const ScriptAction& action) {
         void* message = nullptr;
-        switch (action.arguments.size()) {
+        if (action.enterEvent) {
+            message = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>(action.message, ".ctor(Int64,UInt32,GameCore.ConnectionSupport)")(
+                action.eventSessionId, action.key, action.connection);
+        } else switch (action.arguments.size()) {
             case 0:
                 message = module.Entry<void* (*)()>(action.message, ".ctor()")();
                 break;

@@ -56,14 +56,15 @@ TEST(HostExecutable, EngineLoopRunsFramesAndDumpsTheWorkflowsOnRequest) {
     // No frame: the game flow is queued, not run, when the dump comes; then it is stopped.
     ProcessResult run = RunHost({"--module", kModule, "--frames", "0", "--dump-workflows"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "Scripting Initialized!\n"
-                       "GameCore.Workflow.Activities.Sequence : Initialized - 0 - 0\n"
-                       "CS: Closing activity GameCore.Workflow.Activities.Sequence\n");
-    // One frame: the (still empty) game flow runs and completes in the workflow step.
+    std::string dump = "Scripting Initialized!\nGameCore.Activities.Gameflow : Initialized - 7 - 0\n";
+    for (const char* state : {"initial", "safehouse", "freeroam", "disconnected", "matchmaking", "event", "done"})
+        dump += std::string("Child: GameCore.Workflow.Activities.State : ") + state + "\n";
+    EXPECT_EQ(run.out, dump + "CS: Closing activity GameCore.Activities.Gameflow\n");
+    // One frame: the game flow enters its initial state and waits there.
     run = RunHost({"--module", kModule, "--frames", "1", "--dump-workflows"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(CountOf(run.out, "Workflow Instance Completed: GameCore.Workflow.Activities.Sequence"), 1u);
-    EXPECT_EQ(CountOf(run.out, " : Initialized - "), 0u);
+    EXPECT_EQ(CountOf(run.out, "CS: Executing activity GameCore.Workflow.Activities.State : initial"), 1u);
+    EXPECT_EQ(CountOf(run.out, "Workflow Instance Completed"), 0u);
 }
 
 TEST(HostExecutable, BadArgumentsExitWithTwo) {
