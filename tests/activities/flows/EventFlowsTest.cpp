@@ -7,10 +7,12 @@
 #include "bus/Messenger.h"
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
+#include "bus/messages/TriggerMessages.h"
 #include "core/Format.h"
 #include "engine/Journal.h"
 #include "gameplay/FlasherManager.h"
 #include "gameplay/ScoringState.h"
+#include "scoring/RouteScoringMethod.h"
 #include "workflow/Signal.h"
 #include "world/SessionStep.h"
 
@@ -19,6 +21,17 @@ namespace {
 
 using GameCore::FinishReason;
 using GameCore::Workflow::Signal;
+
+/// Route scoring without the server's records (the race's arbitration and final results
+/// are not what these tests look at).
+class RaceScoring : public GameCore::Scoring::RouteScoringMethod {
+public:
+    GC_CLASS_NAME("Tests.RaceScoring")
+    std::shared_ptr<Interop::ArbitratedPacket> CreateArbitratedPacket() override { return nullptr; }
+    std::shared_ptr<GameCore::Arbitration::Packet> FillArbitrationRecord(const std::shared_ptr<GameCore::EntrantInfo>&) override {
+        return nullptr;
+    }
+};
 
 struct EventFlowsTest : ComponentTest {
     std::shared_ptr<GameCore::Opponent> player, rival;
@@ -97,6 +110,62 @@ TEST_F(EventFlowsTest, AMeetingPlaceRunsEveryEntrantsGraphUntilEachHasAFinishRea
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_EQ(GraphTrace("EntrantMeeting: Rival").back(), Complete("EntrantMeeting: Rival"));
     EXPECT_TRUE(completed);
+    EXPECT_EQ(Signal::Find(std::string("Entrants.Loading")), nullptr);
+    EXPECT_EQ(EngineEvent().cleanups, 1) << "the tear-down ran to its end";
+}
+
+TEST_F(EventFlowsTest, ARaceTakesEachEntrantFromLoadingThroughTheStartToTheFinishAndThePostRaceScreen) {
+    Load(nlohmann::json::parse(R"({"records": [
+        { "key": "events.race", "attributes": [
+          { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicEventFlow" },
+          { "key": "0x42791b7f", "type": "stringkey", "value": "Tests.RaceScoring" },
+          { "key": "0x1de898a0", "type": "stringkey", "value": "GameCore.Routing.P2PRoutingMethod" },
+          { "key": "0x7668d5a9", "type": "key", "value": "layouts.race" } ] },
+        { "key": "layouts.race", "attributes": [
+          { "key": "0xebcdc4ee", "type": "key", "value": "cp.start" },
+          { "key": "0x18c1a5e6", "type": "key", "values": ["cp.a"] },
+          { "key": "0x9bcabfef", "type": "key", "value": "cp.finish" } ] },
+        { "key": "cp.start", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 0.0, 0.0] } ] },
+        { "key": "cp.a", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 100.0, 0.0] } ] },
+        { "key": "cp.finish", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 200.0, 0.0] } ] },
+        { "key": "0x540536ad", "class": "fe_flashers", "attributes": [
+          { "key": "0xeefc8b0e", "type": "float", "value": 0.3 }, { "key": "0x09ac7cf0", "type": "float", "value": -1.0 } ] }
+    ]})"));
+    GameCore::Activator::Register<RaceScoring, GameCore::IScoringMethod>(&ConstructTest<RaceScoring>);
+    event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline);
+    player = Join(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
+    rival = Join(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
+    Peer(player).status |= 0x8;
+    Peer(rival).status |= 0x8;
+    event->Run();
+    EXPECT_NE(Signal::Find(std::string("Entrants.Countdown")), nullptr);
+    for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
+    const char* me = "OpponentNormal: Player";
+    const char* other = "OpponentNormal: Rival";
+    EXPECT_EQ(GraphTrace(me), (std::vector<std::string>{Moved(me, "initial", "countdown"), Moved(me, "countdown", "running")}));
+    EXPECT_EQ(GraphTrace(other), (std::vector<std::string>{Moved(other, "initial", "countdown"), Moved(other, "countdown", "running")}))
+        << "the others start with the local player's countdown";
+    EXPECT_EQ(EngineEvent().launches, std::vector<int64_t>{77}) << "the local player's launch is told to the engine";
+    EXPECT_EQ(Signal::Find(std::string("Entrants.Countdown"))->get_Count(), -2) << "set and counted down by both";
+
+    const uint32_t port = GameCore::Ports::get_Gameplay();
+    for (const char* checkpoint : {"cp.a", "cp.finish"})
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
+    Frame();
+    EXPECT_EQ(GraphTrace(me).back(), Moved(me, "raceover", "post")) << "on the post-race screen";
+    EXPECT_EQ(GraphTrace(other).size(), 2u) << "the other player still races";
+    GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
+    Frame();
+    EXPECT_EQ(GraphTrace(me), (std::vector<std::string>{Moved(me, "initial", "countdown"), Moved(me, "countdown", "running"),
+                                                        Moved(me, "running", "raceover"), Moved(me, "raceover", "post"),
+                                                        Moved(me, "post", "done"), Complete(me)}));
+    EXPECT_EQ(GraphTrace(other), (std::vector<std::string>{Moved(other, "initial", "countdown"), Moved(other, "countdown", "running"),
+                                                           Moved(other, "running", "done"), Complete(other)}))
+        << "aborted when the local player left the post-race screen";
+    std::vector<FinishReason> reasons;
+    for (const auto& entrant : event->get_Entrants()) reasons.push_back(entrant->get_ScoringState()->get_FinishReason());
+    EXPECT_EQ(reasons, (std::vector<FinishReason>{FinishReason::kReason_CrossedFinish, FinishReason::kReason_Aborted}));
+    EXPECT_EQ(Signal::Find(std::string("Entrants.Countdown")), nullptr);
     EXPECT_EQ(Signal::Find(std::string("Entrants.Loading")), nullptr);
     EXPECT_EQ(EngineEvent().cleanups, 1) << "the tear-down ran to its end";
 }
