@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "bus/Messenger.h"
+#include "bus/Ports.h"
 #include "engine/events/InternalOpponent.h"
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/GameplayFixture.h"
@@ -36,8 +38,9 @@ struct ComponentTest : GameplayTest {
             { "key": "0xebcdc4ee", "type": "key", "value": "locations.start" })" + layoutAttributes + "] } ]}"));
         event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.c"), connection);
     }
-    /// A driver of the engine, joined to the opponent registry as the engine joins it; with a
-    /// car of the named kind when one is given.
+    /// A driver of the engine, joined to the opponent registry as the engine joins it (an
+    /// artificial driver is the event's own and joins nothing); with a car of the named kind
+    /// when one is given.
     std::shared_ptr<GameCore::Opponent> Join(gchost::OpponentKind kind, int64_t persona, const std::string& name = "",
                                              const std::string& car = "") {
         gchost::HostOpponent& peer = World().gameplay.AddOpponent(kind, persona, name.empty() ? "driver" + std::to_string(persona) : name);
@@ -46,6 +49,8 @@ struct ComponentTest : GameplayTest {
         GameCore::OpponentManager& registry = *engine->get_OpponentManager();
         if (kind == gchost::OpponentKind::LocalHuman)
             return registry.AddLocalHumanOpponent(GameCore::InternalLocalHumanOpponent::FromPointer(&peer));
+        if (kind == gchost::OpponentKind::LocalArtificial)
+            return std::make_shared<GameCore::Opponents::LocalArtificalOpponent>(0u, GameCore::InternalLocalArtificalOpponent::FromPointer(&peer));
         return registry.AddRemoteHumanOpponent(GameCore::InternalRemoteHumanOpponent::FromPointer(&peer));
     }
     /// A joined driver that the event takes as its next entrant.
@@ -56,6 +61,11 @@ struct ComponentTest : GameplayTest {
     }
     static gchost::HostOpponent& Peer(const std::shared_ptr<GameCore::Opponent>& opponent) {
         return *World().gameplay.FindOpponent(opponent->get_InternalOpponent()->Pointer());
+    }
+    /// Posts the message on the gameplay port and dispatches it.
+    static void Deliver(const std::shared_ptr<GameCore::Message>& message) {
+        GameCore::Messenger::Post(message, GameCore::Ports::get_Gameplay());
+        GameCore::Messenger::Dispatch();
     }
     /// Runs the elements, as the steps of a sequence as a flow runs them, until the instance's
     /// run queue is empty.

@@ -26,12 +26,6 @@ using GameCore::Workflow::OutArgument;
 using GameCore::Workflow::Variable;
 using Vector = std::shared_ptr<UMath::Vector3>;
 
-/// Posts the message on the gameplay port and dispatches it.
-void Deliver(const std::shared_ptr<GameCore::Message>& message) {
-    GameCore::Messenger::Post(message, GameCore::Ports::get_Gameplay());
-    GameCore::Messenger::Dispatch();
-}
-
 /// "engage.t" (a trigger with flag 0x40 naming "events.e"), "engage.plain" (the same record
 /// without the flag), the event instance "events.e" defined as event 4242 and the event
 /// instance "events.undefined" that no definition has.
@@ -105,7 +99,9 @@ TEST_F(EngagableTest, OnlyTheLocalPlayerEnteringATriggerOfADefinedEventShowsItAn
         EXPECT_EQ(BlockingFlags(), c.shown.empty() ? 0u : 0x10u);
         const std::vector<std::string> ignored = LinesWith({"ignored"});
         EXPECT_EQ(ignored.size(), c.traced ? 1u : 0u);
-        if (c.traced && !ignored.empty()) EXPECT_NE(ignored[0].find(c.traced), std::string::npos) << ignored[0];
+        if (c.traced && !ignored.empty()) {
+            EXPECT_NE(ignored[0].find(c.traced), std::string::npos) << ignored[0];
+        }
         if (!c.shown.empty()) {
             std::vector<std::string> calls;
             for (const auto& entry : Journal().Matching("Engagable")) calls.push_back(entry.name);
