@@ -1,0 +1,59 @@
+// The sprint scenario played by the host program: the game flow into the race, four entrants
+// (the player, another player and two artificial drivers) loaded, counted down and started
+// together, the checkpoints in order to the finish for the cars driven on this machine, the
+// player's post-race screen, the server's verdict, and the game back in free roam.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/Process.h"
+
+namespace gamecore::e2e {
+namespace {
+
+const std::string kModule = GAMECORE_MODULE_PATH;
+const std::string kSprint = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json";
+
+std::vector<std::string> ConsoleWith(const nlohmann::json& document, const std::string& text) {
+    std::vector<std::string> out;
+    for (const auto& line : document["console"])
+        if (line.get<std::string>().find(text) != std::string::npos) out.push_back(line.get<std::string>());
+    return out;
+}
+
+TEST(SprintRun, TheSprintScenarioRunsFromFreeRoamThroughTheRaceAndBack) {
+    ProcessResult run = RunHost({"--module", kModule, "--scenario", kSprint, "--frames", "1200", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    const std::string flow = "CS: Stategraph Gameflow.StateGraph is transitioning from ";
+    EXPECT_EQ(ConsoleWith(document, "Gameflow.StateGraph"),
+              (std::vector<std::string>{flow + "initial to safehouse", flow + "safehouse to freeroam", flow + "freeroam to event",
+                                        flow + "event to freeroam"}));
+    EXPECT_EQ(ConsoleWith(document, "is loaded.").size(), 4u);
+    EXPECT_EQ(ConsoleWith(document, "Placing ").size(), 4u) << "every entrant on the grid";
+    const auto graph = [](const char* name) { return std::string("CS: Stategraph OpponentNormal: ") + name + " is "; };
+    const std::vector<std::string> started = ConsoleWith(document, "from countdown to running");
+    ASSERT_EQ(started.size(), 4u);
+    // The cars driven on this machine cross the finish; the other player's copy is aborted
+    // when the player leaves the post-race screen.
+    for (const char* name : {"Player", "Razor", "Viper"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ConsoleWith(document, std::string("CS: ") + name + " has finished routing.").size(), 1u);
+        EXPECT_EQ(ConsoleWith(document, graph(name) + "transitioning from running to raceover").size(), 1u);
+    }
+    EXPECT_EQ(ConsoleWith(document, graph("Player") + "transitioning from raceover to post").size(), 1u);
+    EXPECT_EQ(ConsoleWith(document, graph("Rival") + "transitioning from running to done").size(), 1u);
+    EXPECT_EQ(ConsoleWith(document, " is complete").size(), 4u);
+    EXPECT_EQ(ConsoleWith(document, "Workflow Instance Completed"),
+              std::vector<std::string>{"Workflow Instance Completed: GameCore.Activities.Event.Modes.BasicEventFlow"});
+    ASSERT_EQ(document["server"].size(), 1u) << "the player's result went to the server, which answered";
+    EXPECT_EQ(document["server"][0]["root"], "RouteEventResult");
+    EXPECT_EQ(document["server"][0]["eventSessionId"], 900);
+    EXPECT_EQ(document["server"][0]["delivered"], true) << "the verdict reached the event before its post-race screen ended";
+    EXPECT_NE(document["server"][0]["xml"].get<std::string>().find("<FinishReason>6</FinishReason>"), std::string::npos);
+    EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
+}
+
+}  // namespace
+}  // namespace gamecore::e2e
