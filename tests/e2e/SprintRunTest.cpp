@@ -55,5 +55,22 @@ TEST(SprintRun, TheSprintScenarioRunsFromFreeRoamThroughTheRaceAndBack) {
     EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
 }
 
+TEST(CircuitRun, TheCircuitScenarioRunsThreeLapsForEveryCarDrivenOnThisMachine) {
+    const std::string circuit = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/circuit.json";
+    ProcessResult run = RunHost({"--module", kModule, "--scenario", circuit, "--frames", "2800", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    for (const char* name : {"Player", "Razor", "Viper"})
+        EXPECT_EQ(ConsoleWith(document, std::string("CS: ") + name + " has finished routing.").size(), 1u) << name;
+    std::vector<std::string> laps;  // the player's lap flashers
+    for (const auto& flasher : document["hud"]["flashers"])
+        if (flasher["message"].get<std::string>().rfind("Lap ", 0) == 0) laps.push_back(flasher["message"]);
+    EXPECT_EQ(laps.size(), 3u);
+    ASSERT_EQ(document["server"].size(), 1u);
+    EXPECT_EQ(document["server"][0]["delivered"], true);
+    EXPECT_EQ(ConsoleWith(document, " is complete").size(), 4u);
+    EXPECT_EQ(ConsoleWith(document, "Gameflow.StateGraph").back(), "CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam");
+}
+
 }  // namespace
 }  // namespace gamecore::e2e
