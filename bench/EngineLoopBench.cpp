@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Parallel.h"
+
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
 #include "engine/events/InternalEventRepository.h"
@@ -37,14 +39,7 @@ struct Step : GameCore::Workflow::WorkflowElement {
     void Execute(const ContextPtr&) override {}
 };
 
-/// Runs its children side by side and waits for all of them.
-struct Parallel : GameCore::Workflow::WorkflowElement {
-    std::vector<ElementPtr> children;
-    void OnGetChildren(std::vector<ElementPtr>& list) override { list.insert(list.end(), children.begin(), children.end()); }
-    void Execute(const ContextPtr& context) override {
-        for (const auto& child : children) context->ScheduleActivity(child);
-    }
-};
+using gamecore::bench::Parallel;
 
 ElementPtr g_flow;
 ElementPtr Flow(const std::shared_ptr<GameCore::Manager>&) { return g_flow; }

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "Parallel.h"
+
 #include "activities/components/Timer.h"
 #include "workflow/MessageHandlerActivity.h"
 #include "surface/Registration.h"
@@ -117,15 +119,7 @@ struct Idle : GameCore::Workflow::Activities::SimulationTick {
     void Tick(float) override {}
 };
 
-/// Runs its children side by side.
-struct Parallel : GameCore::Workflow::WorkflowElement {
-    GC_CLASS_NAME("Bench.Parallel")
-    std::vector<ElementPtr> children;
-    void OnGetChildren(std::vector<ElementPtr>& list) override { list.insert(list.end(), children.begin(), children.end()); }
-    void Execute(const ContextPtr& context) override {
-        for (const auto& child : children) context->ScheduleActivity(child);
-    }
-};
+using gamecore::bench::Parallel;
 
 float AnHour() { return 3600.0f; }
 

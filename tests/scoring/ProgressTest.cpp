@@ -283,6 +283,18 @@ TEST_F(ProgressTest, APursuitMirrorsTheEnginesCountsForTheLocalPlayerAndKeepsEve
     EXPECT_EQ(mine.get_CopsDeployed(), 7) << "a count falls with the engine's";
     EXPECT_EQ(mine.get_EventDurationInMilliseconds(), 500u) << "a duration of 0 hands it back to the event timer";
 
+    // The engine gives no pursuit record: the records are still kept, the counts stay, and
+    // one trace line says so.
+    layout->Answer(engine::GameCore__InternalLocalHumanOpponent__GetPursuitData__463, [](void*) -> void* { return nullptr; });
+    counts.copsDeployed = 11;
+    Car(*player).speed = 50;
+    const size_t lines = Console().lines.size();
+    event->get_ScoringMethod()->OnUpdate(player, event, 0.1f);
+    EXPECT_EQ(mine.get_TopSpeed(), 50.0f);
+    EXPECT_EQ(mine.get_CopsDeployed(), 7);
+    ASSERT_EQ(Console().lines.size(), lines + 1);
+    EXPECT_NE(Console().lines.back().find("no pursuit record"), std::string::npos) << Console().lines.back();
+
     mine.set_FinishReason(FinishReason::kReason_Busted);
     counts.copsDeployed = 12;
     player->Update(event, 0.1f);

@@ -70,7 +70,7 @@ TEST_F(FinishTest, AFinishWatcherEndsAtTheFirstWriteOfAReasonInsideItsMask) {
     }
 }
 
-TEST_F(FinishTest, AReasonAlreadyMatchingEndsTheWatcherAtOnceAndLeavesNoHandler) {
+TEST_F(FinishTest, AReasonAlreadyMatchingEndsTheWatcherAtOnceAndNoWatcherThatEndedKeepsItsHandler) {
     MakeRace("Tests.NamedScoring");
     auto entrant = Racer(OpponentKind::LocalArtificial, 3);
     RunAlone(std::make_shared<E::FinishEntrant>(event, entrant, FinishReason::kReason_CrossedFinish));
@@ -81,6 +81,11 @@ TEST_F(FinishTest, AReasonAlreadyMatchingEndsTheWatcherAtOnceAndLeavesNoHandler)
     const size_t closes = Console().Count(closing);
     State(*entrant).set_FinishReason(FinishReason::kReason_Completed);
     EXPECT_EQ(Console().Count(closing), closes) << "no handler left to hear the write";
+
+    auto left = RunAlone(std::make_shared<E::EntrantFinished>(event, entrant, Reason(0x100a)));
+    left->Stop();  // its state is left first
+    State(*entrant).set_FinishReason(FinishReason::kReason_Aborted);
+    EXPECT_EQ(Console().Count(closing), closes + 1) << "the cancel's own close only";
 }
 
 TEST_F(FinishTest, FinishEntrantIsHeardAtOnceByAWaitingWatcher) {

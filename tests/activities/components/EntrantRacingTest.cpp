@@ -307,8 +307,8 @@ TEST_F(RaceTest, ADisconnectedDriverIsGivenItsReasonAgainAtEveryTick) {
     Frame(0.2f);
     EXPECT_EQ(writes->count, 0);
     Peer(entrant->get_Opponent()).status |= static_cast<uint32_t>(GameCore::OpponentStatus::kOpponent_Disconnected);
-    for (int i = 0; i < 3; ++i) Frame(0.2f);
-    EXPECT_EQ(writes->count, 3);
+    for (int i = 0; i < 6; ++i) Frame(0.1f);
+    EXPECT_EQ(writes->count, 3) << "every 0.2 s";
     EXPECT_EQ(State(*entrant).get_FinishReason(), GameCore::FinishReason::kReason_Disconnected);
 }
 
