@@ -62,6 +62,34 @@ struct EventFlowsTest : ComponentTest {
         Peer(player).gridIndex = 2;
         Peer(rival).gridIndex = 1;
     }
+    /// A point-to-point race over "cp.a" to "cp.finish" whose countdown flasher stays up
+    /// for the given seconds, with the local player 5 and another player 6; started.
+    void StartRace(float countdownSeconds) {
+        Load(nlohmann::json::parse(R"({"records": [
+            { "key": "events.race", "attributes": [
+              { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicEventFlow" },
+              { "key": "0x42791b7f", "type": "stringkey", "value": "Tests.RaceScoring" },
+              { "key": "0x1de898a0", "type": "stringkey", "value": "GameCore.Routing.P2PRoutingMethod" },
+              { "key": "0x7668d5a9", "type": "key", "value": "layouts.race" } ] },
+            { "key": "layouts.race", "attributes": [
+              { "key": "0xebcdc4ee", "type": "key", "value": "cp.start" },
+              { "key": "0x18c1a5e6", "type": "key", "values": ["cp.a"] },
+              { "key": "0x9bcabfef", "type": "key", "value": "cp.finish" } ] },
+            { "key": "cp.start", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 0.0, 0.0] } ] },
+            { "key": "cp.a", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 100.0, 0.0] } ] },
+            { "key": "cp.finish", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 200.0, 0.0] } ] },
+            { "key": "0x540536ad", "class": "fe_flashers", "attributes": [
+              { "key": "0xeefc8b0e", "type": "float", "value": )" + std::to_string(countdownSeconds) + R"( },
+              { "key": "0x09ac7cf0", "type": "float", "value": -1.0 } ] }
+        ]})"));
+        GameCore::Activator::Register<RaceScoring, GameCore::IScoringMethod>(&ConstructTest<RaceScoring>);
+        event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline);
+        player = Join(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
+        rival = Join(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
+        Peer(player).status |= 0x8;
+        Peer(rival).status |= 0x8;
+        event->Run();
+    }
     /// A frame of the engine's session (loading block, grid order) and of the module.
     void Frame() {
         gchost::StepSession(*module, 0.1);
@@ -115,29 +143,7 @@ TEST_F(EventFlowsTest, AMeetingPlaceRunsEveryEntrantsGraphUntilEachHasAFinishRea
 }
 
 TEST_F(EventFlowsTest, ARaceTakesEachEntrantFromLoadingThroughTheStartToTheFinishAndThePostRaceScreen) {
-    Load(nlohmann::json::parse(R"({"records": [
-        { "key": "events.race", "attributes": [
-          { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicEventFlow" },
-          { "key": "0x42791b7f", "type": "stringkey", "value": "Tests.RaceScoring" },
-          { "key": "0x1de898a0", "type": "stringkey", "value": "GameCore.Routing.P2PRoutingMethod" },
-          { "key": "0x7668d5a9", "type": "key", "value": "layouts.race" } ] },
-        { "key": "layouts.race", "attributes": [
-          { "key": "0xebcdc4ee", "type": "key", "value": "cp.start" },
-          { "key": "0x18c1a5e6", "type": "key", "values": ["cp.a"] },
-          { "key": "0x9bcabfef", "type": "key", "value": "cp.finish" } ] },
-        { "key": "cp.start", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 0.0, 0.0] } ] },
-        { "key": "cp.a", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 100.0, 0.0] } ] },
-        { "key": "cp.finish", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 200.0, 0.0] } ] },
-        { "key": "0x540536ad", "class": "fe_flashers", "attributes": [
-          { "key": "0xeefc8b0e", "type": "float", "value": 0.3 }, { "key": "0x09ac7cf0", "type": "float", "value": -1.0 } ] }
-    ]})"));
-    GameCore::Activator::Register<RaceScoring, GameCore::IScoringMethod>(&ConstructTest<RaceScoring>);
-    event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline);
-    player = Join(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
-    rival = Join(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
-    Peer(player).status |= 0x8;
-    Peer(rival).status |= 0x8;
-    event->Run();
+    StartRace(0.3f);
     EXPECT_NE(Signal::Find(std::string("Entrants.Countdown")), nullptr);
     for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
     const char* me = "OpponentNormal: Player";
@@ -168,6 +174,25 @@ TEST_F(EventFlowsTest, ARaceTakesEachEntrantFromLoadingThroughTheStartToTheFinis
     EXPECT_EQ(Signal::Find(std::string("Entrants.Countdown")), nullptr);
     EXPECT_EQ(Signal::Find(std::string("Entrants.Loading")), nullptr);
     EXPECT_EQ(EngineEvent().cleanups, 1) << "the tear-down ran to its end";
+}
+
+TEST_F(EventFlowsTest, APauseDuringTheCountdownAbortsTheRaceForEveryEntrant) {
+    StartRace(5.0f);
+    for (int i = 0; i < 30 && World().session.flashers.showing.empty(); ++i) Frame();
+    ASSERT_FALSE(World().session.flashers.showing.empty()) << "the countdown is up";
+    event->OnPaused();
+    Frame();
+    const char* me = "OpponentNormal: Player";
+    const char* other = "OpponentNormal: Rival";
+    EXPECT_EQ(GraphTrace(me), (std::vector<std::string>{Moved(me, "initial", "countdown"), Moved(me, "countdown", "aborted"),
+                                                        Moved(me, "aborted", "done"), Complete(me)}));
+    EXPECT_EQ(GraphTrace(other), (std::vector<std::string>{Moved(other, "initial", "countdown"), Moved(other, "countdown", "running"),
+                                                           Moved(other, "running", "done"), Complete(other)}))
+        << "released at the start by the player's abort, then aborted";
+    EXPECT_EQ(EngineEvent().launches, std::vector<int64_t>{77}) << "the player still launched before its abort";
+    std::vector<FinishReason> reasons;
+    for (const auto& entrant : event->get_Entrants()) reasons.push_back(entrant->get_ScoringState()->get_FinishReason());
+    EXPECT_EQ(reasons, (std::vector<FinishReason>{FinishReason::kReason_PauseDetected, FinishReason::kReason_Aborted}));
 }
 
 }  // namespace
