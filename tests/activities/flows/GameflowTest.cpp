@@ -9,10 +9,12 @@
 #include "activities/graphs/Activity.h"
 #include "bus/Messenger.h"
 #include "bus/messages/LocalMessages.h"
+#include "bus/messages/OnTeleportTo.h"
 #include "bus/Ports.h"
 #include "core/Format.h"
 #include "engine/Journal.h"
 #include "workflow/Signal.h"
+#include "world/SessionStep.h"
 
 namespace gamecore::testing {
 namespace {
@@ -223,6 +225,24 @@ TEST_F(GameflowTest, FreeRoamLaunchesAPursuitPerAcceptedRequest) {
     Send<Messages::OnPursuitRequested>(::PursuitInstigator::kInstigator_Force);
     using Launches = std::vector<std::pair<uint32_t, uint32_t>>;
     EXPECT_EQ(World().session.bridge.launches, (Launches{{2, 1}, {2, 1}})) << "two in one dispatch give one launch";
+}
+
+TEST_F(GameflowTest, FreeRoamTeleportsThePlayersCarBehindTheLoadingScreen) {
+    Join(gchost::OpponentKind::LocalHuman, 5);
+    ToFreeRoam();
+    Journal().enabled = true;
+    Post<Messages::OnTeleportTo>(1.0f, 2.0f, 3.0f, 4.0f);
+    Frame();
+    Send<Messages::OnTeleportTo>(5.0f, 6.0f, 7.0f, 8.0f);  // while the loading check waits: dropped
+    for (int i = 0; i < 8; ++i) {  // the engine loads where the car went
+        gchost::StepSession(*module, 0.1);
+        Frame();
+    }
+    std::vector<std::string> calls;
+    for (const gchost::JournalEntry& entry : Journal().entries)
+        if (entry.name.find("EnableLoadingScreen") != std::string::npos) calls.push_back("screen " + entry.arguments);
+        else if (entry.name.find("InternalOpponent__TeleportTo") != std::string::npos) calls.push_back("teleport");
+    EXPECT_EQ(calls, (std::vector<std::string>{"screen 1", "teleport", "screen 0"}));
 }
 
 }  // namespace
