@@ -93,7 +93,9 @@ TEST_F(GridTest, NamedDriversThenDistinctDrawnOnesFillTheGridNumberedInEntrantOr
         for (const auto& [driver, car] : requests) {
             drivers.insert(driver);
             EXPECT_NE(driver, 99u) << "a driver without a car in range is never drawn";
-            if (driver != 2 && driver != 7) EXPECT_EQ(car, "near");
+            if (driver != 2 && driver != 7) {
+                EXPECT_EQ(car, "near");
+            }
         }
         EXPECT_EQ(drivers.size(), 5u) << "named.1 is in the pool too but is not drawn again";
         EXPECT_EQ(event->get_Entrants().size(), 6u);
