@@ -55,6 +55,18 @@ TEST(SprintRun, TheSprintScenarioRunsFromFreeRoamThroughTheRaceAndBack) {
     EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
 }
 
+TEST(SprintRun, TheSameScenarioGivesTheSameTraceAndResultsOnEveryRun) {
+    nlohmann::json runs[2];
+    for (auto& document : runs) {
+        ProcessResult run = RunHost({"--module", kModule, "--scenario", kSprint, "--frames", "1200", "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        document = nlohmann::json::parse(run.out);
+    }
+    EXPECT_EQ(runs[0]["console"], runs[1]["console"]);
+    EXPECT_EQ(runs[0]["server"], runs[1]["server"]);
+    EXPECT_EQ(runs[0]["packets"], runs[1]["packets"]);
+}
+
 TEST(CircuitRun, TheCircuitScenarioRunsThreeLapsForEveryCarDrivenOnThisMachine) {
     const std::string circuit = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/circuit.json";
     ProcessResult run = RunHost({"--module", kModule, "--scenario", circuit, "--frames", "2800", "--json"});
