@@ -67,6 +67,37 @@ TEST(SprintRun, TheSameScenarioGivesTheSameTraceAndResultsOnEveryRun) {
     EXPECT_EQ(runs[0]["packets"], runs[1]["packets"]);
 }
 
+// The other player's machine is a second host process (scenarios/sprint_rival.json), linked
+// as a peer and run in real time beside the first: each machine's copy of the other player
+// follows the checkpoints that player's machine sends, to the end of its route.
+TEST(SprintRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    const std::string scenarios[2] = {kSprint, std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint_rival.json"};
+    std::vector<std::unique_ptr<Process>> hosts;
+    for (size_t i = 0; i < 2; ++i)
+        hosts.push_back(std::make_unique<Process>(std::vector<std::string>{
+            GAMECORE_HOST_PATH, "--module", kModule, "--scenario", scenarios[i], "--json", "--realtime", "--frames", "1200",
+            "--step", "0.0166667", "--listen", std::to_string(ports[i]), "--peer", std::to_string(ports[1 - i])}));
+    std::vector<nlohmann::json> documents;
+    for (auto& host : hosts) {
+        ProcessResult run = host->Wait();
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        documents.push_back(nlohmann::json::parse(run.out));
+    }
+    for (const char* name : {"Player", "Rival"}) {
+        SCOPED_TRACE(name);
+        for (const auto& document : documents)
+            EXPECT_EQ(ConsoleWith(document, std::string("CS: ") + name + " has finished routing.").size(), 1u)
+                << "on both machines";
+    }
+    // Completing its route does not finish another player's copy: it is aborted when the
+    // local player leaves the post-race screen.
+    EXPECT_EQ(ConsoleWith(documents[0], "OpponentNormal: Rival is transitioning from running to done").size(), 1u);
+    EXPECT_EQ(ConsoleWith(documents[1], "OpponentNormal: Player is transitioning from running to done").size(), 1u);
+    for (const auto& document : documents)
+        EXPECT_EQ(ConsoleWith(document, "Gameflow.StateGraph").back(), "CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam");
+}
+
 TEST(CircuitRun, TheCircuitScenarioRunsThreeLapsForEveryCarDrivenOnThisMachine) {
     const std::string circuit = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/circuit.json";
     ProcessResult run = RunHost({"--module", kModule, "--scenario", circuit, "--frames", "2800", "--json"});
