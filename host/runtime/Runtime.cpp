@@ -52,21 +52,29 @@ void* Resolve(const char* library, const char* function) {
 }
 
 void LeaveModule(void*) {
-    ++TheNotices().leaves;
-    ++TheNotices().depth;
+    Notices& notices = TheNotices();
+    ++notices.leaves;
+    ++notices.depth;
 }
 
 void EnterModule(void*) {
-    ++TheNotices().enters;
-    --TheNotices().depth;
+    Notices& notices = TheNotices();
+    ++notices.enters;
+    --notices.depth;
 }
 
 uint32_t Hash32(std::string_view bytes) {
     uint32_t hash = 2166136261u;
-    for (unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 16777619u;
+    const auto* c = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = c + bytes.size();
+    const auto step = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
+    for (; end - c >= 4; c += 4) {  // four bytes a round: the same result, less loop
+        step(c[0]);
+        step(c[1]);
+        step(c[2]);
+        step(c[3]);
     }
+    for (; c != end; ++c) step(*c);
     return hash;
 }
 

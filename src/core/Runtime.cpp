@@ -59,17 +59,7 @@ const volatile uint32_t* g_pollWord = nullptr;
 bool detail::g_hostGone = false;
 void MarkHostGone() { detail::g_hostGone = true; }
 
-GcResolveFn Resolver() { return reinterpret_cast<GcResolveFn>(ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]); }
-
-EngineCallScope::EngineCallScope() {
-    auto& record = ModuleRecord();
-    if (auto leave = reinterpret_cast<GcNoticeFn>(record.runtimeServices[GC_SERVICE_LEAVE_MODULE])) leave(record.moduleHandle);
-}
-
-EngineCallScope::~EngineCallScope() {
-    auto& record = ModuleRecord();
-    if (auto enter = reinterpret_cast<GcNoticeFn>(record.runtimeServices[GC_SERVICE_ENTER_MODULE])) enter(record.moduleHandle);
-}
+GcResolveFn Resolver() { return reinterpret_cast<GcResolveFn>(detail::g_runtimeServices[GC_SERVICE_RESOLVE]); }
 
 const volatile uint32_t* PollWord() { return g_pollWord; }
 void SetPollWord(const volatile uint32_t* word) { g_pollWord = word; }

@@ -39,12 +39,6 @@ extern const char* const kCounterNames[GC_COUNTER_COUNT + 1];
 /// The module record the registration record points at.
 GcModuleRecord& ModuleRecord();
 
-inline uint64_t& CounterValue(Counter counter) { return ModuleRecord().counters[static_cast<int>(counter)]; }
-inline void Count(Counter counter) { ++CounterValue(counter); }
-/// Marks an entry into one of the module's protected regions: every guard at which the
-/// module catches errors (a surface entry, a frame step, a facade's release, ...).
-inline void EnterProtectedRegion() { Count(Counter::Exceptions_ExceptionContextsEntered); }
-
 namespace detail {
 // Static data the module record points at (defined in Runtime.cpp).
 extern uint64_t g_counters[GC_COUNTER_COUNT];
@@ -54,6 +48,14 @@ extern void* const g_staticRoots[1];
 extern const unsigned char g_stackMap[1];
 void RaiseNullReference() noexcept;
 }  // namespace detail
+
+// The record's counters and runtime services are these tables (the host fills the services
+// in place), so the module reaches them directly.
+inline uint64_t& CounterValue(Counter counter) { return detail::g_counters[static_cast<int>(counter)]; }
+inline void Count(Counter counter) { ++CounterValue(counter); }
+/// Marks an entry into one of the module's protected regions: every guard at which the
+/// module catches errors (a surface entry, a frame step, a facade's release, ...).
+inline void EnterProtectedRegion() { Count(Counter::Exceptions_ExceptionContextsEntered); }
 
 namespace detail {
 extern bool g_hostGone;
@@ -69,10 +71,15 @@ GcResolveFn Resolver();
 /// Brackets a call into the engine with the leave and return notices.
 class EngineCallScope {
 public:
-    EngineCallScope();
-    ~EngineCallScope();
+    EngineCallScope() { Notify(GC_SERVICE_LEAVE_MODULE); }
+    ~EngineCallScope() { Notify(GC_SERVICE_ENTER_MODULE); }
     EngineCallScope(const EngineCallScope&) = delete;
     EngineCallScope& operator=(const EngineCallScope&) = delete;
+
+private:
+    static void Notify(int service) {
+        if (auto notice = reinterpret_cast<GcNoticeFn>(detail::g_runtimeServices[service])) notice(detail::g_moduleHandle);
+    }
 };
 
 /// The poll word the host gave at registration (kept, never read).

@@ -44,6 +44,14 @@ void Widen(const char* from, size_t count, uint16_t* to) {
         if (i < count) sixteen(count - 16);  // the last characters again, with the ones before them
         return;
     }
+    if (count >= 8) {  // two rounds of eight, overlapping when fewer than sixteen
+        const __m128i zero = _mm_setzero_si128();
+        for (const size_t at : {size_t{0}, count - 8}) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(bytes, zero));
+        }
+        return;
+    }
 #endif
     for (; i < count; ++i) to[i] = static_cast<unsigned char>(from[i]);
 }

@@ -149,7 +149,9 @@ ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstan
     gamecore::Deref(Element, "ActivityExecutionContext element").OnGetChildren(Pending.Refill());
 }
 
-bool ActivityExecutionContext::InstanceGone() const { return Instance == nullptr || Instance->Destroying; }
+[[gnu::always_inline]] inline bool ActivityExecutionContext::InstanceGone() const {
+    return Instance == nullptr || Instance->Destroying;
+}
 
 std::shared_ptr<WorkflowInstance> ActivityExecutionContext::get_Instance() const {
     if (InstanceGone()) return nullptr;

@@ -8,6 +8,15 @@ namespace GameCore::Workflow::Activities {
 
 namespace {
 bool IsEmpty(const gamecore::NullableString& text) { return !text || text->empty(); }
+
+/// Equality of two names; names of one graph mostly differ in their last character, which
+/// is compared first.
+bool SameName(const gamecore::NullableString& a, const gamecore::NullableString& b) {
+    if (!a || !b) return !a && !b;
+    const std::string& x = *a;
+    const std::string& y = *b;
+    return x.size() == y.size() && (x.empty() || (x.back() == y.back() && x == y));
+}
 }  // namespace
 
 // ---- Transition ----
@@ -52,7 +61,7 @@ void State::OnTransitionCompleted(const ContextPtr& context, const ElementPtr& e
     auto transition = gamecore::As<Transition>(element);
     if (!transition) return;
     const gamecore::NullableString& target = transition->get_Target();
-    if (!IsEmpty(target) && IsEmpty(NextState) && target != Name) {
+    if (!IsEmpty(target) && IsEmpty(NextState) && !SameName(target, Name)) {
         NextState = target;
         context->CancelChildren();
         context->ScheduleActivity(Exit);
@@ -65,7 +74,7 @@ void State::OnTransitionCompleted(const ContextPtr& context, const ElementPtr& e
 
 std::shared_ptr<State> StateGraph::FindState(const gamecore::NullableString& name) const {
     for (const auto& state : States) {
-        if (state && state->get_Name() == name) return state;
+        if (state && SameName(state->get_Name(), name)) return state;
     }
     return nullptr;
 }
@@ -88,7 +97,7 @@ void StateGraph::OnStateCompleted(const ContextPtr& context, const ElementPtr& e
     if (!next) return;
     gamecore::Trace("CS: Stategraph {0} is transitioning from {1} to {2}", Name, finished->get_Name(),
                     finished->get_NextState());
-    if (finished->get_NextState() == FinalState) {
+    if (SameName(finished->get_NextState(), FinalState)) {
         context->ScheduleActivity(next->get_Entry(),
                                   OwnCallback<&StateGraph::OnFinalEntryCompleted>(this));
     } else {

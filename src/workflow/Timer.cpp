@@ -86,9 +86,20 @@ void Timer::Reschedule() {
 }
 
 void Timer::RemoveFromQueue() {
-    Queue().neutralised += Queued;
+    gamecore::TimerQueue& queue = Queue();
+    queue.neutralised += Queued;
     Queued = 0;
     ++Generation;
+    // A pair that is the heap's last leaf (a timer queued and rescheduled at once, whose pair
+    // has not moved up) goes now: taking a last leaf keeps the heap whole. The queue may
+    // hold the last reference to this timer: it is let go of on return.
+    std::shared_ptr<Timer> kept;
+    while (!queue.firing && !queue.heap.empty() && queue.heap.back().timer.get() == this &&
+           IsNeutralised(queue.heap.back())) {
+        kept = std::move(queue.heap.back().timer);
+        queue.heap.pop_back();
+        --queue.neutralised;
+    }
 }
 
 void Timer::Fire() {

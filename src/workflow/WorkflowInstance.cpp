@@ -45,6 +45,7 @@ void WorkflowInstance::DropQueueAndKept() {
 void WorkflowInstance::Start() {
     if (RootContext) return;
     auto self = SharedAs<WorkflowInstance>();
+    RunPass = 0;  // a new start runs in the current pass too
     auto& running = Running();
     running.push_back(self);
     try {
@@ -124,9 +125,24 @@ void WorkflowInstance::Run(float) {
 }
 
 void WorkflowInstance::RunAll(float elapsed) {
-    auto& running = Running();
-    // Run keeps the instance alive while it runs.
-    for (size_t position = 0; position < running.size(); ++position) running[position]->Run(elapsed);
+    gamecore::WorkflowState& state = gamecore::Workflow();
+    auto& running = state.running;
+    const uint64_t pass = ++state.runPasses;
+    // The list is walked live, in order of starting, and every instance in it runs once,
+    // also one started during the pass. An instance that leaves (it completed, or a run
+    // stopped it) moves the others down: the walk then starts over from the front and
+    // passes the instances that have had their turn.
+    size_t position = 0;
+    while (position < running.size()) {
+        WorkflowInstance& instance = *running[position];
+        if (instance.RunPass == pass) {
+            ++position;
+            continue;
+        }
+        instance.RunPass = pass;
+        instance.Run(elapsed);  // keeps the instance alive while it runs
+        if (position >= running.size() || running[position]->RunPass != pass) position = 0;
+    }
 }
 
 void WorkflowInstance::Dispose() {

@@ -76,6 +76,7 @@ private:
     // instance forgets them when it goes (contexts held elsewhere may outlive it).
     ActivityExecutionContext* Contexts = nullptr;
     bool Destroying = false;
+    uint64_t RunPass = 0;  // the last run pass that ran this instance since it started
 };
 
 }  // namespace GameCore::Workflow

@@ -57,6 +57,7 @@ struct WorkflowState {
     std::map<uint32_t, std::shared_ptr<GameCore::Workflow::Signal>> signals;
     ActiveTicks activeTicks{RemovedDuringRaise::StillCalled};
     std::vector<std::shared_ptr<GameCore::Workflow::WorkflowInstance>> running;
+    uint64_t runPasses = 0;  // the run passes over `running` so far
 };
 
 /// The workflow statics of the current module state.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -133,18 +134,29 @@ TEST_F(ActivitiesTest, AFaultedBodyFaultsTheFlowInsteadOfCompletingIt) {
 
 // ---- instances ----
 
-TEST_F(ActivitiesTest, RunAllWalksTheLiveListByPosition) {
-    // A completes during its run: C moves into A's place and waits for the next pass, B is
-    // not reached (it sits after the current position only when A leaves before it runs).
+TEST_F(ActivitiesTest, RunAllRunsEveryInstanceOnceThoughInstancesLeaveDuringThePass) {
+    // A completes during its run; B then stops the instance before it and its own, so the
+    // list shrinks by two in front of the walk. Every instance still runs in this pass, once.
     auto a = StartInstance(MakeProbe("A"));
-    auto b = StartInstance(MakeProbe("B", true));
+    auto a2 = StartInstance(MakeProbe("A2", true));
+    auto bRoot = MakeProbe("B", true);
+    auto b = WorkflowInstance::Create(bRoot);
+    bRoot->onExecute = [before = std::weak_ptr<WorkflowInstance>(a2), own = std::weak_ptr<WorkflowInstance>(b)](
+                           Probe&, const ContextPtr&) {
+        before.lock()->Stop();
+        own.lock()->Stop();
+    };
+    b->Start();
     auto c = StartInstance(MakeProbe("C", true));
+    auto d = StartInstance(MakeProbe("D", true));
     WorkflowInstance::RunAll(0);
-    EXPECT_EQ(Console().Count("CS: Executing activity B"), 0u);
-    EXPECT_EQ(Console().Count("CS: Executing activity C"), 1u);
+    const std::vector<std::string> lines = Console().lines;
+    for (const char* name : {"A", "A2", "B", "C", "D"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("CS: Executing activity ") + name), 1) << name;
+    EXPECT_EQ(WorkflowInstance::Running(), (std::vector<std::shared_ptr<WorkflowInstance>>{c, d}));
+    Console().Clear();
     WorkflowInstance::RunAll(0);
-    EXPECT_EQ(Console().Count("CS: Executing activity B"), 1u);
-    EXPECT_EQ(WorkflowInstance::Running().size(), 2u);
+    EXPECT_TRUE(Console().lines.empty());
 }
 
 TEST_F(ActivitiesTest, StartStopDisposeAreIdempotentAndStartedDuringRunAllRunsInTheSamePass) {
@@ -227,10 +239,6 @@ TEST_F(ActivitiesTest, SignalReleasesAllWaitersWhenArrivalsReachTheirNumber) {
     // WaitAll was latched and completes at once.
     EXPECT_EQ(after[0]->closes + after[1]->closes, 0);
     EXPECT_EQ(after[2]->closes, 1);
-    WorkflowInstance::RunAll(0);
-    // The first instance completes in that pass, so the second moves into its place and
-    // runs in the pass after.
-    EXPECT_EQ(after[1]->closes, 0);
     WorkflowInstance::RunAll(0);
     for (const auto& probe : after) EXPECT_EQ(probe->closes, 1);
     EXPECT_EQ(signal->get_Count(), -3);

@@ -83,6 +83,19 @@ TEST_F(TimerTest, StoppedTimersAreDroppedWithoutFiringAndEnablingTwiceChangesNot
     EXPECT_TRUE(Dues().empty());
 }
 
+TEST_F(TimerTest, ATimerRescheduledOverAndOverKeepsTheQueueSmallAndItsOrder) {
+    // Each reschedule neutralises the timer's pairs; those still at the heap's end go at once.
+    Recorder recorder;
+    auto early = recorder.Make(1), late = recorder.Make(50);
+    late->Start();
+    for (int i = 0; i < 200; ++i) late->set_Interval(50);  // each leaves one pair
+    early->Start();                                         // two pairs
+    EXPECT_LE(gamecore::Workflow().timerQueue.heap.size(), 8u);
+    EXPECT_EQ(Dues(), (std::vector<float>{50, 1, 1}));
+    Timer::Update(100);
+    EXPECT_EQ(recorder.fired, (std::vector<Timer*>{early.get(), early.get(), late.get()}));
+}
+
 TEST_F(TimerTest, AFailingHandlerDropsItsPairAndTheOthersStayQueued) {
     Recorder recorder;
     auto early = recorder.Make(1), failing = recorder.Make(2), late = recorder.Make(3);

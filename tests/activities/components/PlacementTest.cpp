@@ -50,7 +50,6 @@ struct ResetToPointTest : PlacementTest {
     void SetUp() override {
         PlacementTest::SetUp();
         Load(nlohmann::json::parse(kResets));
-        Frame();  // the engine's game flow (here an empty sequence) runs its course first
     }
     /// A runner of the activity the module's entry registered, bound to the trigger's
     /// record (loaded, as the engine hands it).
