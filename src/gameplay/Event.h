@@ -208,9 +208,8 @@ public:
     void OnArbitrated(const std::shared_ptr<XmlString>& verdict);
     /// A new accolades record from the verdict's accolades, in place of the previous one.
     void SetAccolades(const Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades& contract);
+    /// The accolades record of the last verdict that carried accolades; null before.
     [[nodiscard]] const std::shared_ptr<Interop::Accolades>& get_Accolades() const { return accolades; }
-    [[nodiscard]] const std::shared_ptr<Interop::LivePacket>& get_LivePacket() const { return livePacket; }
-    [[nodiscard]] const std::shared_ptr<Interop::ArbitratedPacket>& get_ArbitratedPacket() const { return arbitratedPacket; }
     /// Marks every entrant's scoring state arbitrated.
     void MarkAllArbitrated();
     void RequestAccolades(const std::shared_ptr<Interop::ICallback>& callback);

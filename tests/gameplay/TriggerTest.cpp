@@ -242,8 +242,7 @@ TEST_F(TriggerRunTest, AScriptedLocalCarCrossingThreeCheckpointsPostsEntriesAndE
     gchost::LoadScenario(scenario, "checkpoint_triggers");
     gchost::HostOptions options;
     std::ostringstream out, err;
-    gchost::HostContext context{options, out, err};
-    context.module = module.get();
+    gchost::HostContext context{options, out, err, module.get(), nullptr, {}};
     context.AddDriver(gchost::MakeScriptDriver(scenario));
     context.AddDriver(gchost::MakeMovingWorldDriver());
     context.AddDriver(gchost::MakeSessionDriver());
@@ -261,7 +260,9 @@ TEST_F(TriggerRunTest, AScriptedLocalCarCrossingThreeCheckpointsPostsEntriesAndE
     for (int64_t frame = 0; frame < 200; ++frame) {
         for (size_t d = 0; d < context.drivers.size(); ++d) {
             context.drivers[d]->Frame(context, frame, options.step);
-            if (d == 1) EXPECT_TRUE(listener->received.empty()) << "frame " << frame << ": nothing before the dispatch";
+            if (d == 1) {
+                EXPECT_TRUE(listener->received.empty()) << "frame " << frame << ": nothing before the dispatch";
+            }
         }
         const auto& stimuli = World().moving.collision.stimuli;
         size_t localStimuli = 0;
