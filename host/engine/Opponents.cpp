@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/EngineFunctions.h"
 #include "world/World.h"
@@ -214,6 +215,7 @@ void* GameCore__InternalOpponentManager__CreateLocalAI__237(void* self, uint32_t
     uint32_t offlineId = manager->nextOfflineId++;
     HostOpponent& driver = Gameplay().AddOpponent(OpponentKind::LocalArtificial, static_cast<int64_t>(offlineId), name);
     driver.vehicleName = vehicle;
+    driver.car = std::exchange(Gameplay().nextArtificialCar, 0);  // known before the module asks for the car
     driver.status = 0x4u | 0x8u;  // ready and queued
     return &driver;
 }

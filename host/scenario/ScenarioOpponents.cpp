@@ -50,10 +50,11 @@ void JoinArtificial(const Module& module, const OpponentAction& action) {
     using Add = void* (*)(void*, uint32_t, int32_t);
     GameplayState& gameplay = TheWorld().gameplay;
     const size_t before = gameplay.opponents.size();
+    gameplay.nextArtificialCar = action.car;  // the engine gives the new driver this car
     void* added = module.Entry<Add>("GameCore.OpponentManager", "AddArtificialOpponent(UInt32,Int32)")(RegistryOrFail(), action.driver,
                                                                                                     action.vehicleIndex);
+    gameplay.nextArtificialCar = 0;
     if (added != nullptr && gameplay.opponents.size() > before) {
-        gameplay.opponents.back()->car = action.car;
         gameplay.Note(RosterNotice::What::Joined, *gameplay.opponents.back());
     } else {  // no driver was made (the module traced why)
         gameplay.roster.push_back({RosterNotice::What::Refused, OpponentKind::LocalArtificial, 0, 0, {}, TheWorld().clock.ticks});

@@ -92,7 +92,7 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     }
     if (call != nullptr) return ReadEngineCall(item, where, *call);
 
-    const Fields fields(item, where, {"frame", "post", "synchronize", "persona", "respawnPoint", "port"});
+    const Fields fields(item, where, {"frame", "post", "synchronize", "persona", "respawnPoint", "port", "eventKey", "eventSessionId", "connection"});
     action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
     const bool post = fields.Find("post") != nullptr;
     action.synchronize = fields.Find("synchronize") != nullptr;
@@ -101,6 +101,13 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     const char* verb = post ? "post" : "synchronize";
     action.message = Text(fields.Need(verb), fields.Where(verb));
     if (action.message.empty()) Fail(fields.Where(verb), "the message is named by its full class name");
+    if (const nlohmann::json* eventKey = fields.Find("eventKey")) {
+        // The enter-event message: the session id, the event's key and the connection kind.
+        action.enterEvent = true;
+        action.key = Key(*eventKey, fields.Where("eventKey"));
+        action.eventSessionId = IntegerOf<int64_t>(fields.Need("eventSessionId"), fields.Where("eventSessionId"));
+        action.connection = IntegerOf<int32_t>(fields.Need("connection"), fields.Where("connection"));
+    }
     if (fields.Find("respawnPoint") && !fields.Find("persona")) Fail(where, "a respawn point needs a persona");
     for (const char* key : {"persona", "respawnPoint"}) {
         int64_t argument = 0;
@@ -152,7 +159,10 @@ public:
 private:
     void SendMessage(Module& module, const ScriptAction& action) {
         void* message = nullptr;
-        switch (action.arguments.size()) {
+        if (action.enterEvent) {
+            message = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>(action.message, ".ctor(Int64,UInt32,GameCore.ConnectionSupport)")(
+                action.eventSessionId, action.key, action.connection);
+        } else switch (action.arguments.size()) {
             case 0:
                 message = module.Entry<void* (*)()>(action.message, ".ctor()")();
                 break;

@@ -49,6 +49,7 @@ struct ScriptAction {
     bool synchronize = false;  // else posted on this machine
     std::string message;       // the message class's full name
     std::vector<int64_t> arguments;
+    bool enterEvent = false;  // made with (session id, event key, connection): eventSessionId, key, connection
     std::optional<uint32_t> port;
     // An engine call: the verb and its values.
     std::string verb;

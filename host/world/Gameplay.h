@@ -197,6 +197,7 @@ struct GameplayState {
     std::vector<HostOpponent*> opponents;            // the engine's drivers, in joining order
     uint32_t nextOpponentId = 1;
     bool refuseArtificialDrivers = false;            // CreateLocalAI answers null
+    int32_t nextArtificialCar = 0;                   // the world id of the car the next CreateLocalAI drives (0: its own)
     int32_t notInGrid = -1;
     std::vector<HostObjectiveSlot*> slots;
     std::vector<RosterNotice> roster;                // drivers joining and leaving the registry, in order

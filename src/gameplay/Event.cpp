@@ -111,10 +111,19 @@ void Event::Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t
     routingMethod = Activator::CreateInstance<IRoutingMethod>(attributes->get_RoutingMethod()->GetKey());
     flowInstance = Workflow::WorkflowInstance::Create(parts.flow);
     flowInstance->Completed.AddUnowned<&Event::OnFlowCompleted>(this);
+    flowInstance->Faulted.AddUnowned<&Event::OnFlowFaulted>(this);
 }
 
-Event::~Event() {
-    if (flowInstance != nullptr) flowInstance->Completed.Remove<&Event::OnFlowCompleted>(this);
+Event::~Event() { DetachFlow(); }
+
+std::shared_ptr<Workflow::WorkflowInstance> Event::DetachFlow() {
+    std::shared_ptr<Workflow::WorkflowInstance> instance = std::move(flowInstance);
+    flowInstance = nullptr;
+    if (instance != nullptr) {
+        instance->Completed.Remove<&Event::OnFlowCompleted>(this);
+        instance->Faulted.Remove<&Event::OnFlowFaulted>(this);
+    }
+    return instance;
 }
 
 void Event::Run() {
@@ -127,8 +136,21 @@ void Event::Run() {
 
 void Event::OnFlowCompleted(const std::shared_ptr<Workflow::WorkflowInstance>& instance) {
     auto self = SharedAs<Event>();  // the Completed handler disposes the event and may drop its last owner
-    if (instance) instance->Completed.Remove<&Event::OnFlowCompleted>(this);
-    flowInstance = nullptr;
+    if (instance != flowInstance) return;
+    DetachFlow();
+    RaiseCompleted();
+}
+
+void Event::OnFlowFaulted(const std::shared_ptr<Workflow::WorkflowInstance>& instance) {
+    auto self = SharedAs<Event>();
+    if (instance != flowInstance) return;
+    gamecore::Trace("CS: Event {0} ends: its flow faulted", get_EventId());
+    std::shared_ptr<Workflow::WorkflowInstance> flow = DetachFlow();
+    try {
+        flow->Stop();
+    } catch (const std::exception& error) {
+        gamecore::Trace("CS: Event {0}: its flow could not be stopped whole: {1}", get_EventId(), gamecore::DescribeError(error));
+    }
     RaiseCompleted();
 }
 
@@ -169,13 +191,8 @@ void Event::Dispose() {
         return;
     }
     disposed = true;
-    if (flowInstance != nullptr) {
-        // Disposed before its flow completed: the flow stops first, so Completed never comes.
-        std::shared_ptr<Workflow::WorkflowInstance> instance = std::move(flowInstance);
-        flowInstance = nullptr;
-        instance->Completed.Remove<&Event::OnFlowCompleted>(this);
-        instance->Stop();
-    }
+    // Disposed before its flow completed: the flow stops first, so Completed never comes.
+    if (std::shared_ptr<Workflow::WorkflowInstance> instance = DetachFlow()) instance->Stop();
     gamecore::NullableString packetName = scoringMethod->get_ArbitratedPacketName();
     if (Named(packetName)) internalEvent->UnRegisterArbitrationListener(packetName);
     internalEvent->Dispose();

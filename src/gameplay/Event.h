@@ -10,7 +10,9 @@
 // completes, Completed is raised once and its handler disposes the event. Whoever calls
 // Create owns the event; the flow and the engine-side event only refer to it. Dispose may
 // come at any time and more than once: a flow still running is stopped first, so Completed
-// is never raised on a disposed event. A Dispose from inside the Completed raise takes
+// is never raised on a disposed event. A flow that faults is stopped (whatever still runs in
+// it is cancelled, so an entrant runner gives its barrier names back) and the event
+// completes all the same, so that the game goes back to free roam. A Dispose from inside the Completed raise takes
 // effect once the raise has returned, so that every handler of the raise sees the event
 // whole.
 //
@@ -231,6 +233,10 @@ private:
     void Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t sessionId, const std::shared_ptr<Manager>& world,
                    std::shared_ptr<Data::Collection> record, ConnectionSupport connection, Parts parts);
     void OnFlowCompleted(const std::shared_ptr<Workflow::WorkflowInstance>& instance);
+    /// The flow failed: the event ends as if its flow had completed (its flow stopped first).
+    void OnFlowFaulted(const std::shared_ptr<Workflow::WorkflowInstance>& instance);
+    /// Takes the flow's instance and its handlers off the event; the instance, or null.
+    std::shared_ptr<Workflow::WorkflowInstance> DetachFlow();
     void RaiseCompleted();
     /// Ends the Completed raise and carries out a Dispose asked for during it.
     void EndCompletedRaise();

@@ -3,12 +3,15 @@
 #include <memory>
 
 #include "activities/components/ResetToPoint.h"
+#include "activities/flows/EventFlows.h"
+#include "activities/flows/Gameflow.h"
 #include "bus/Activator.h"
 #include "bus/Message.h"
 #include "bus/messages/OnRespawn.h"
 #include "bus/messages/PursuitMessages.h"
 #include "bus/messages/TriggerMessages.h"
 #include "core/Trace.h"
+#include "gameplay/Engine.h"
 #include "gameplay/IScoringMethod.h"
 #include "scoring/NullScoringMethod.h"
 #include "scoring/PursuitScoringMethod.h"
@@ -42,8 +45,8 @@ void RegisterNew() {
 using Registration = void (*)();
 const Registration kActivatableClasses[] = {
     // 1  GameCore.Activities.Event.Modes.TeamEscapeFlow         (Workflow::Mode, Workflow::WorkflowElement)
-    // 2  GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow  (Workflow::Mode, Workflow::WorkflowElement)
-    // 3  GameCore.Activities.Event.Modes.BasicEventFlow         (Workflow::Mode, Workflow::WorkflowElement)
+    &RegisterNew<Activities::Event::Modes::BasicMeetingPlaceFlow, Workflow::Mode, Workflow::WorkflowElement>,  // 2
+    &RegisterNew<Activities::Event::Modes::BasicEventFlow, Workflow::Mode, Workflow::WorkflowElement>,         // 3
     // 4  GameCore.Activities.Event.Modes.BasicPursuitFlow       (Workflow::Mode, Workflow::WorkflowElement)
     &RegisterNew<Activities::ResetToPoint, Workflow::WorkflowElement>,                           // 5
     &RegisterNew<Routing::CircuitRoutingMethod, IRoutingMethod>,                               // 6
@@ -69,6 +72,8 @@ const Registration kActivatableClasses[] = {
 int32_t Entry::Initialize(const std::vector<std::string>& /*arguments*/) {
     gamecore::WriteLine("Scripting Initialized!");
     for (Registration registration : kActivatableClasses) registration();
+    // The engine object, made next by the host, starts this game flow when it is readied.
+    Engine::SetGameFlowFactory(&Activities::Gameflow::CreateRoot);
     return 0;
 }
 

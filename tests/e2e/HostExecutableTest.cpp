@@ -80,21 +80,15 @@ TEST(HostExecutable, EngineLoopRunsFramesAndDumpsTheWorkflowsOnRequest) {
     // No frame: the game flow is queued, not run, when the dump comes; then it is stopped.
     ProcessResult run = RunHost({"--module", kModule, "--frames", "0", "--dump-workflows"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("Scripting Initialized!\n"
-                            "Workflows running after 0 frames:\n"
-                            "GameCore.Workflow.Activities.Sequence : Initialized - 0 - 0\n"
-                            "CS: Closing activity GameCore.Workflow.Activities.Sequence\n"
-                            "Run: 0 frames",
-                            0),
-              0u)
-        << run.out;
-    // Frames later: the (still empty) game flow ran and completed in the first workflow step,
-    // and the dump says that nothing runs any more.
-    run = RunHost({"--module", kModule, "--frames", "3", "--dump-workflows"});
+    std::string dump = "Scripting Initialized!\nWorkflows running after 0 frames:\nGameCore.Activities.Gameflow : Initialized - 7 - 0\n";
+    for (const char* state : {"initial", "safehouse", "freeroam", "disconnected", "matchmaking", "event", "done"})
+        dump += std::string("Child: GameCore.Workflow.Activities.State : ") + state + "\n";
+    EXPECT_EQ(run.out.rfind(dump + "CS: Closing activity GameCore.Activities.Gameflow\nRun: 0 frames", 0), 0u) << run.out;
+    // One frame: the game flow enters its initial state and waits there.
+    run = RunHost({"--module", kModule, "--frames", "1", "--dump-workflows"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(CountOf(run.out, "Workflow Instance Completed: GameCore.Workflow.Activities.Sequence"), 1u);
-    EXPECT_NE(run.out.find("Workflows running after 3 frames:\n  none\n"), std::string::npos) << run.out;
-    EXPECT_EQ(CountOf(run.out, " : Initialized - "), 0u);
+    EXPECT_EQ(CountOf(run.out, "CS: Executing activity GameCore.Workflow.Activities.State : initial"), 1u);
+    EXPECT_EQ(CountOf(run.out, "Workflow Instance Completed"), 0u);
 }
 
 TEST(HostExecutable, ARunEndsWithAReadableAccount) {

@@ -125,6 +125,7 @@ TEST_F(EngineTest, FramesBeforeReadyRunTheStepsAndReadyOnlyQueuesTheGameFlow) {
 }
 
 TEST_F(EngineTest, WithoutAFactoryTheGameFlowIsEmptyAndCompletesInTheFirstFrame) {
+    Engine::SetGameFlowFactory(nullptr);  // the module's entry installed the game flow's
     engine->Ready();
     Frame(0.1f);
     EXPECT_EQ(FramesOf("Workflow Instance Completed: GameCore.Workflow.Activities.Sequence"), std::vector<int>{1});
@@ -180,7 +181,8 @@ TEST_F(EngineTest, TheHostReachesTheEngineThroughTheExposedList) {
     ASSERT_NE(handle, nullptr);
     module->Entry<void (*)(void*)>("GameCore.Engine", "Ready()")(handle);
     module->Entry<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(handle, 0.1f);
-    EXPECT_EQ(Console().Count("Workflow Instance Completed"), 1u);
+    EXPECT_EQ(Console().Count("CS: Executing activity GameCore.Activities.Gameflow"), 1u) << "the module's game flow runs";
+    EXPECT_EQ(Console().Count("Workflow Instance Completed"), 0u) << "and never completes by itself";
     for (const char* getter : {"get_OpponentManager()", "get_EventRepository()", "get_PoiManager()"}) {
         void* registry = module->Entry<void* (*)(void*)>("GameCore.Engine", getter)(handle);
         EXPECT_NE(registry, nullptr) << getter;

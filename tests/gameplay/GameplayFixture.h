@@ -81,6 +81,7 @@ struct GameplayTest : WorkflowTest {
         hostRepository = World().objects.MakePermanent<gchost::HostEventRepository>();
         engine = GameCore::Engine::Create(GameCore::InternalEventRepository::FromPointer(hostRepository),
                                           GameCore::InternalManager::FromPointer(hostManager));
+        GameCore::Engine::SetGameFlowFactory(nullptr);  // an empty game flow, out of the tests' way
         engine->Ready();
         Load(LayoutRecords());
     }

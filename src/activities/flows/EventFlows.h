@@ -1,0 +1,32 @@
+#pragma once
+// The event flows of races and meeting places: a sequence that sets the event up, runs one
+// entrant graph per entrant side by side until all have ended, and takes the set-up down.
+// The event in progress creates its flow by the class name its record gives (through the
+// activator) and runs it as the root of its own workflow instance; the body is built when
+// that instance starts, with every step's constructor run then (the runner declares its
+// barrier names at that moment). A flow object runs once.
+
+#include "workflow/WorkflowElement.h"
+
+namespace GameCore::Activities::Event::Modes {
+
+/// Races: 17 set-up steps (loading screen, blackboards, triggers, route, traffic, opponents,
+/// grid padding and order, barriers, track layout, grid, assets, collisions, power-ups),
+/// the entrants' race graphs, 9 tear-down steps.
+class BasicEventFlow : public GameCore::Workflow::Mode {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Event.Modes.BasicEventFlow")
+    GameCore::Workflow::ElementPtr CreateBody() override;
+};
+
+/// Meeting places: loading screen, blackboards, opponents, barriers, assets, placement at
+/// the layout's locators, collisions, camera bounds, power-ups, the entrants' meeting
+/// graphs, then barriers, collisions, flagged opponents, camera bounds and the event's
+/// clean-up. The loading screen is hidden by the graphs once every entrant has loaded.
+class BasicMeetingPlaceFlow : public GameCore::Workflow::Mode {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow")
+    GameCore::Workflow::ElementPtr CreateBody() override;
+};
+
+}  // namespace GameCore::Activities::Event::Modes

@@ -1,0 +1,91 @@
+#pragma once
+// The event flow's step that hands the event to its entrants: one entrant graph of class
+// TGraph per entrant, in the order of the event's entrant list, all run side by side; the
+// step ends when the last graph has ended (at once when there is none).
+//
+// The runner owns the barrier signals the graphs meet at: it declares their names when it
+// is built (with the flow's body, before the flow's first step) and undeclares them when it
+// ends, whether it completes, is cancelled (the event stopped) or faults (a graph failed),
+// so that the next event can declare them again. A name that is still declared cannot be
+// declared: the duplicate-key error leaves the constructor, and the names this runner had
+// declared before it are undeclared again.
+
+#include <memory>
+#include <vector>
+
+#include "activities/components/Component.h"
+#include "core/GenericName.h"
+#include "core/Text.h"
+#include "gameplay/Event.h"
+#include "workflow/ActivityExecutionContext.h"
+#include "workflow/Signal.h"
+
+namespace GameCore::Activities::Event::Components {
+
+template <typename TGraph>
+class Running : public GameCore::Activities::Event::Component {
+public:
+    static constexpr auto kFullNameText = gamecore::JoinNames("GameCore.Activities.Event.Components.Running<", TGraph::kFullName, ">");
+    [[nodiscard]] const char* FullTypeName() const override { return kFullNameText.data(); }
+
+    Running(const std::shared_ptr<GameCore::Event>& event, const std::vector<gamecore::NullableString>& signalNames)
+        : Component(event) {
+        try {
+            for (const gamecore::NullableString& name : signalNames) Signals.push_back(GameCore::Workflow::Signal::Declare(name));
+        } catch (...) {
+            UndeclareSignals();
+            throw;
+        }
+    }
+
+    /// A runner that never ran (its flow failed before it, or was stopped) still gives its
+    /// names back when its flow goes.
+    ~Running() override {
+        try {
+            UndeclareSignals();
+        } catch (...) {  // the module is being torn down: there is no table left
+        }
+    }
+
+    /// Makes one graph per entrant (event, then entrant) and lists them, in entrant order.
+    void OnGetChildren(std::vector<GameCore::Workflow::ElementPtr>& children) override {
+        std::shared_ptr<GameCore::Event> event = RequireEvent();
+        for (const std::shared_ptr<GameCore::EntrantInfo>& entrant : event->get_Entrants()) {
+            std::shared_ptr<TGraph> graph = TGraph::CreateDefault();
+            graph->set_Event(event);
+            graph->set_Entrant(entrant);
+            Graphs.push_back(std::move(graph));
+        }
+        for (const auto& graph : Graphs) children.push_back(graph);
+    }
+
+    /// Schedules every graph at once; scheduling builds each graph's body.
+    void Execute(const GameCore::Workflow::ContextPtr& context) override {
+        for (const auto& graph : Graphs) context->ScheduleActivity(graph, GameCore::Workflow::CompletionCallback());
+    }
+
+    void Close() override {
+        UndeclareSignals();
+        Component::Close();
+    }
+
+    /// A graph faulted: the names are given back all the same.
+    void Abandon() override { UndeclareSignals(); }
+
+    [[nodiscard]] const std::vector<std::shared_ptr<TGraph>>& get_Graphs() const { return Graphs; }
+    [[nodiscard]] const std::vector<std::shared_ptr<GameCore::Workflow::Signal>>& get_Signals() const { return Signals; }
+
+private:
+    /// In declaration order; each once, so that a second close cannot remove a signal that
+    /// a later runner declared under the same name.
+    void UndeclareSignals() {
+        std::vector<std::shared_ptr<GameCore::Workflow::Signal>> signals = std::move(Signals);
+        Signals.clear();
+        for (const auto& signal : signals) GameCore::Workflow::Signal::Undeclare(signal);
+    }
+
+    std::vector<std::shared_ptr<TGraph>> Graphs;  // filled once, when the runner is scheduled
+    std::vector<std::shared_ptr<GameCore::Workflow::Signal>> Signals;
+};
+
+}  // namespace GameCore::Activities::Event::Components

@@ -1,0 +1,56 @@
+#include "activities/graphs/Activity.h"
+
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Opponent.h"
+#include "workflow/BorrowedLink.h"
+
+namespace GameCore::Activities::Entrant {
+
+using GameCore::Workflow::Activities::State;
+using GameCore::Workflow::Activities::StateGraph;
+using GameCore::Workflow::Activities::Transition;
+
+std::shared_ptr<GameCore::Event> Activity::RequireEvent() const { return GameCore::Workflow::RequireLink(Event_, *this, "event"); }
+
+std::shared_ptr<GameCore::EntrantInfo> Activity::RequireEntrant() const {
+    return GameCore::Workflow::RequireLink(Entrant_, *this, "entrant");
+}
+
+bool Activity::IsLocalPlayer() const {
+    return std::dynamic_pointer_cast<GameCore::Opponents::LocalHumanOpponent>(RequireEntrant()->get_Opponent()) != nullptr;
+}
+
+std::shared_ptr<StateGraph> Activity::MakeGraph(const char* nameFormat, std::initializer_list<const char*> states) const {
+    Opponent& opponent = gamecore::Deref(RequireEntrant()->get_Opponent(), "the entrant's driver");
+    auto graph = std::make_shared<StateGraph>(gamecore::Format(nameFormat, opponent.get_OpponentName()));
+    for (const char* name : states) graph->get_States().push_back(std::make_shared<State>(std::string(name)));
+    graph->set_InitialState(std::string("initial"));
+    graph->set_FinalState(std::string("done"));
+    return graph;
+}
+
+State& StateOf(StateGraph& graph, const char* name) {
+    std::shared_ptr<State> state = graph.FindState(std::string(name));
+    if (!state) gamecore::Throw<gamecore::InvalidOperationError>("the graph {0} has no state {1}", graph.get_Name(), name);
+    return *state;
+}
+
+void AddEntry(State& state, GameCore::Workflow::ElementPtr element) { state.get_Entry()->get_Children().push_back(std::move(element)); }
+
+void AddExit(State& state, GameCore::Workflow::ElementPtr element) { state.get_Exit()->get_Children().push_back(std::move(element)); }
+
+void AddTransition(State& state, const char* target, GameCore::Workflow::ElementPtr trigger) {
+    state.get_Transitions().push_back(std::make_shared<Transition>(std::string(target), std::move(trigger)));
+}
+
+void AddListener(State& state, GameCore::Workflow::ElementPtr trigger) {
+    state.get_Transitions().push_back(std::make_shared<Transition>(std::move(trigger)));
+}
+
+void AddImmediate(State& state, const char* target) {
+    state.get_Transitions().push_back(std::make_shared<Transition>(gamecore::NullableString(target)));
+}
+
+}  // namespace GameCore::Activities::Entrant

@@ -1,0 +1,65 @@
+#pragma once
+// The base of every entrant graph: an activity that drives one entrant of the event in
+// progress from loading to the end of the event. Its body, a state graph named after the
+// entrant's driver, is built when the graph is scheduled, so every effect of its elements'
+// construction (a waiter registered on a barrier signal) happens before any graph of the
+// event runs a step.
+//
+// The event and the entrant are borrowed: the event owns the flow that owns the graph.
+
+#include <initializer_list>
+#include <memory>
+
+#include "workflow/StateGraph.h"
+#include "workflow/WorkflowElement.h"
+
+namespace GameCore {
+class EntrantInfo;
+class Event;
+}  // namespace GameCore
+
+namespace GameCore::Activities::Entrant {
+
+class Activity : public GameCore::Workflow::Activity {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Activity")
+
+    Activity() = default;
+    Activity(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant)
+        : Event_(event), Entrant_(entrant) {}
+
+    [[nodiscard]] std::shared_ptr<GameCore::Event> get_Event() const { return Event_.lock(); }
+    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> get_Entrant() const { return Entrant_.lock(); }
+    /// Only the runner sets them, before it schedules the graph.
+    virtual void set_Event(const std::shared_ptr<GameCore::Event>& event) { Event_ = event; }
+    virtual void set_Entrant(const std::shared_ptr<GameCore::EntrantInfo>& entrant) { Entrant_ = entrant; }
+
+protected:
+    /// The event and the entrant, for a builder; the null-reference error when one is gone.
+    [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const;
+    [[nodiscard]] std::shared_ptr<GameCore::EntrantInfo> RequireEntrant() const;
+    /// Whether the entrant's driver is the local human player.
+    [[nodiscard]] bool IsLocalPlayer() const;
+    /// A new state graph named by the format with the driver's name as {0}, holding the
+    /// states in this order, with the initial state "initial" and the final state "done".
+    [[nodiscard]] std::shared_ptr<GameCore::Workflow::Activities::StateGraph> MakeGraph(
+        const char* nameFormat, std::initializer_list<const char*> states) const;
+
+private:
+    std::weak_ptr<GameCore::Event> Event_;
+    std::weak_ptr<GameCore::EntrantInfo> Entrant_;
+};
+
+/// A state of the graph by name (the invalid-operation error for a name it lacks).
+GameCore::Workflow::Activities::State& StateOf(GameCore::Workflow::Activities::StateGraph& graph, const char* name);
+
+// Filling a state, in the order of the calls: its entry and exit sequences, and its
+// transitions (to a target on the trigger's completion; a listener, whose trigger runs for
+// as long as the state does and moves nothing; an immediate one, taken as soon as armed).
+void AddEntry(GameCore::Workflow::Activities::State& state, GameCore::Workflow::ElementPtr element);
+void AddExit(GameCore::Workflow::Activities::State& state, GameCore::Workflow::ElementPtr element);
+void AddTransition(GameCore::Workflow::Activities::State& state, const char* target, GameCore::Workflow::ElementPtr trigger);
+void AddListener(GameCore::Workflow::Activities::State& state, GameCore::Workflow::ElementPtr trigger);
+void AddImmediate(GameCore::Workflow::Activities::State& state, const char* target);
+
+}  // namespace GameCore::Activities::Entrant

@@ -1,0 +1,249 @@
+// The game flow: its states and their trace, the engine calls of free roam's entry and exit
+// in order, the hand-off into an event and back, and what becomes of an event whose flow
+// fails or that is running when the engine is cleaned up.
+
+#include "activities/components/ComponentFixture.h"
+#include "activities/components/EventOpponents.h"
+#include "activities/flows/Gameflow.h"
+#include "activities/flows/Running.h"
+#include "activities/graphs/Activity.h"
+#include "bus/Messenger.h"
+#include "bus/messages/LocalMessages.h"
+#include "bus/messages/OnTeleportTo.h"
+#include "bus/Ports.h"
+#include "core/Format.h"
+#include "engine/Journal.h"
+#include "workflow/Signal.h"
+#include "world/SessionStep.h"
+
+namespace gamecore::testing {
+namespace {
+
+using GameCore::ConnectionSupport;
+namespace Messages = GameCore::Messages;
+
+/// A graph that fails as soon as it runs.
+class FailingGraph : public GameCore::Activities::Entrant::Activity {
+public:
+    GC_CLASS_NAME("Tests.FailingGraph")
+    static std::shared_ptr<FailingGraph> CreateDefault() { return std::make_shared<FailingGraph>(); }
+    ElementPtr CreateBody() override {
+        auto body = MakeProbe("FailingBody");
+        body->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("graph failed"); };
+        return body;
+    }
+};
+
+/// A flow that makes the queued drivers its entrants and runs a failing graph for each.
+class FaultingFlow : public GameCore::Workflow::Mode {
+public:
+    GC_CLASS_NAME("Tests.FaultingFlow")
+    ElementPtr CreateBody() override {
+        auto body = std::make_shared<GameCore::Workflow::Activities::Sequence>();
+        body->get_Children() = {std::make_shared<GameCore::Activities::Event::Components::AddOpponents>(get_Event()),
+                                std::make_shared<GameCore::Activities::Event::Components::Running<FailingGraph>>(
+                                    get_Event(), std::vector<gamecore::NullableString>{"Entrants.Loading"}),
+                                MakeProbe("LaterStep")};
+        return body;
+    }
+};
+
+struct GameflowTest : ComponentTest {
+    void SetUp() override {
+        ComponentTest::SetUp();
+        engine->Shutdown();  // the fixture's empty game flow
+        GameCore::Engine::SetGameFlowFactory(&GameCore::Activities::Gameflow::CreateRoot);
+        engine->Ready();
+        Load(EventRecord("Tests.TestFlow", "Tests.NamedScoring"));
+        Console().Clear();
+    }
+    void TearDown() override {
+        Journal().enabled = false;
+        ComponentTest::TearDown();
+    }
+    template <typename M, typename... A>
+    static void Post(A... arguments) {
+        GameCore::Messenger::Post(std::make_shared<M>(arguments...), GameCore::Ports::get_Gameplay());
+    }
+    /// Posts, then runs one frame.
+    template <typename M, typename... A>
+    void Send(A... arguments) {
+        Post<M>(arguments...);
+        Frame();
+    }
+    void ToFreeRoam() {
+        Frame();  // enters "initial"
+        Send<Messages::OnEnterSafeHouse>();
+        Send<Messages::OnEnterWorld>();
+    }
+    static std::vector<std::string> StateTrace() { return LinesWith({"Stategraph Gameflow.StateGraph"}); }
+    static std::string Moved(const char* from, const char* to) {
+        return gamecore::Format("CS: Stategraph Gameflow.StateGraph is transitioning from {0} to {1}", from, to);
+    }
+    /// The world and session calls of the journal, in order, each as "Name args" without the
+    /// engine object an instance call is made on.
+    static std::vector<std::string> WorldCalls() {
+        static const std::pair<const char*, bool> kCalls[] = {
+            {"BlackBoard__Change", true},          {"World__ResetProps", false},
+            {"InternalEventRepository__RefreshEvents", true}, {"Cops__SetPursuitHeat", false},
+            {"Net__ConnectToRoaming", false},      {"Net__DisconnectFromRoaming", false},
+            {"Powerups__AssignPowerupConfiguration", false}, {"Powerups__RechargeAllPowerups", false},
+            {"LoadingMonitor__EnableLoadingScreen", false},  {"Marshal__LaunchEvent", true},
+        };
+        std::vector<std::string> out;
+        for (const gchost::JournalEntry& entry : Journal().entries)
+            for (const auto& [name, instance] : kCalls) {
+                if (entry.name.find(name) == std::string::npos) continue;
+                std::string arguments = entry.arguments;
+                if (instance) arguments = arguments.find(", ") == std::string::npos ? "" : arguments.substr(arguments.find(", ") + 2);
+                out.push_back(std::string(name) + (arguments.empty() ? "" : " " + arguments));
+            }
+        return out;
+    }
+    /// The calls that are among the expected ones, in the order they were made.
+    static std::vector<std::string> Among(const std::vector<std::string>& calls, const std::vector<std::string>& expected) {
+        std::vector<std::string> out;
+        for (const std::string& call : calls)
+            if (std::find(expected.begin(), expected.end(), call) != expected.end()) out.push_back(call);
+        return out;
+    }
+    static std::string Board(int channel, uint32_t key) { return gamecore::Format("BlackBoard__Change {0}, {1}", channel, key); }
+    static std::string Board(int channel, const char* name) { return Board(channel, gchost::Hash32(name)); }
+};
+
+TEST_F(GameflowTest, MovesThroughItsStatesWithTheEngineCallsOfEachEntryAndExitInOrder) {
+    Join(gchost::OpponentKind::LocalHuman, 5);
+    Journal().enabled = true;
+    Frame();
+    EXPECT_EQ(WorldCalls(), (std::vector<std::string>{Board(1, "frontend_initial"), Board(1, "frontend_safehouse")}));
+    Send<Messages::OnEnterWorld>();  // not heard in "initial"
+    Send<Messages::OnEnterSafeHouse>();
+    Journal().Clear();
+    Send<Messages::OnEnterWorld>();
+    const std::vector<std::string> freeRoamEntry = {
+        Board(0, 0xa5c371e0),
+        Board(2, "ai_freeroam"),
+        Board(1, "frontend_freeroam"),
+        Board(3, "worldmap_freeroam"),
+        "World__ResetProps",
+        "InternalEventRepository__RefreshEvents",
+        "Cops__SetPursuitHeat 0",
+        "Net__ConnectToRoaming",
+        "Powerups__AssignPowerupConfiguration 0",
+        "Powerups__RechargeAllPowerups",
+    };
+    EXPECT_EQ(WorldCalls(), freeRoamEntry);
+    Journal().Clear();
+    Send<Messages::OnEnterSafeHouse>();
+    // Free roam's listeners still run at the win, so its exit runs beside the safe house's
+    // entry (the state graph's hand-over): each in its own order.
+    const std::vector<std::string> freeRoamExit = {"Net__DisconnectFromRoaming", "Powerups__RechargeAllPowerups"};
+    const std::vector<std::string> safeHouseEntry = {Board(0, 0x840f1fb0), Board(1, "frontend_safehouse")};
+    EXPECT_EQ(Among(WorldCalls(), freeRoamExit), freeRoamExit);
+    EXPECT_EQ(Among(WorldCalls(), safeHouseEntry), safeHouseEntry);
+    EXPECT_EQ(WorldCalls().size(), 4u);
+    EXPECT_EQ(StateTrace(), (std::vector<std::string>{Moved("initial", "safehouse"), Moved("safehouse", "freeroam"),
+                                                      Moved("freeroam", "safehouse")}));
+    Console().Clear();
+    Post<Messages::OnEnterWorld>();
+    Post<Messages::OnEnterSafeHouse>();
+    Frame();
+    EXPECT_EQ(StateTrace(), (std::vector<std::string>{Moved("safehouse", "freeroam")})) << "a message for the next state, "
+                                                                                         "dispatched with the one that enters it, is dropped";
+}
+
+TEST_F(GameflowTest, AnEventRunsFromFreeRoamAndTheGameReturnsToFreeRoamWhenItCompletes) {
+    auto body = MakeProbe("EventBody", true);
+    TestFlow::body = body;
+    Join(gchost::OpponentKind::LocalHuman, 5);
+    ToFreeRoam();
+    Journal().enabled = true;
+    Send<Messages::OnEnterEvent>(int64_t{4242}, Key("events.test"), ConnectionSupport::kConnectionOnline);
+    const std::vector<std::string> calls = WorldCalls();
+    EXPECT_EQ(Among(calls, {"Net__DisconnectFromRoaming", "Powerups__RechargeAllPowerups"}),
+              (std::vector<std::string>{"Net__DisconnectFromRoaming", "Powerups__RechargeAllPowerups"}));
+    EXPECT_EQ(Among(calls, {"Net__DisconnectFromRoaming", "World__ResetProps"}),
+              (std::vector<std::string>{"Net__DisconnectFromRoaming", "World__ResetProps"}));
+    EXPECT_EQ(LinesWith({"Running Event"}), std::vector<std::string>{"CS: Running Event Id : 1001"});
+    auto flow = std::dynamic_pointer_cast<GameCore::Activities::Gameflow>(engine->get_GameFlow()->get_Root());
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->get_SessionId(), 4242);
+    EXPECT_EQ(flow->get_EventId(), Key("events.test"));
+    EXPECT_EQ(flow->get_ConnectionSupport(), ConnectionSupport::kConnectionOnline);
+    ASSERT_EQ(World().gameplay.events.size(), 1u);
+    Frame();
+    ASSERT_NE(body->bookmark, nullptr) << "the event's flow runs";
+
+    Send<Messages::OnEnterSafeHouse>();  // heard by nothing while the event runs
+    Send<Messages::OnEnterEvent>(int64_t{1}, Key("events.test"), ConnectionSupport::kConnectionOnline);
+    EXPECT_EQ(World().gameplay.events.size(), 1u);
+    Journal().Clear();
+    body->bookmark->Close();  // the event's flow completes
+    Frame();
+    EXPECT_TRUE(EngineEvent().disposed);
+    EXPECT_EQ(WorldCalls().size(), 10u) << "free roam's whole entry runs again";
+    EXPECT_EQ(WorldCalls().front(), Board(0, 0xa5c371e0));
+    EXPECT_EQ(StateTrace(), (std::vector<std::string>{Moved("initial", "safehouse"), Moved("safehouse", "freeroam"),
+                                                      Moved("freeroam", "event"), Moved("event", "freeroam")}));
+}
+
+TEST_F(GameflowTest, AFaultInsideTheEventsFlowEndsTheEventAndTheGameReturnsToFreeRoam) {
+    GameCore::Activator::Register<FaultingFlow, GameCore::Workflow::Mode, GameCore::Workflow::WorkflowElement>(&ConstructTest<FaultingFlow>);
+    Load(EventRecord("Tests.FaultingFlow", "Tests.NamedScoring", "", "events.faulting"));
+    Peer(Join(gchost::OpponentKind::LocalHuman, 5)).status |= 0x8;  // queued for the event
+    ToFreeRoam();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first event" : "a second event declares the names again");
+        Send<Messages::OnEnterEvent>(int64_t{7}, Key("events.faulting"), ConnectionSupport::kConnectionOnline);
+        Frame();
+        EXPECT_EQ(LinesWith({"graph failed"}).size(), 1u);
+        EXPECT_TRUE(LinesWith({"Executing activity LaterStep"}).empty()) << "the flow goes no further";
+        EXPECT_TRUE(World().gameplay.events.back()->disposed) << "the event ended and was disposed";
+        EXPECT_EQ(GameCore::Workflow::Signal::Find(std::string("Entrants.Loading")), nullptr);
+        EXPECT_EQ(StateTrace().back(), Moved("event", "freeroam"));
+        EXPECT_EQ(WorkflowInstance::Running().size(), 1u) << "only the game flow runs";
+        Console().Clear();
+    }
+}
+
+TEST_F(GameflowTest, CleaningUpTheEngineDuringAnEventStopsAndDisposesTheEvent) {
+    TestFlow::body = MakeProbe("EventBody", true);
+    ToFreeRoam();
+    Send<Messages::OnEnterEvent>(int64_t{7}, Key("events.test"), ConnectionSupport::kConnectionOnline);
+    Frame();
+    ASSERT_EQ(WorkflowInstance::Running().size(), 2u);
+    engine->Cleanup();
+    EXPECT_TRUE(EngineEvent().disposed);
+    EXPECT_TRUE(WorkflowInstance::Running().empty());
+}
+
+TEST_F(GameflowTest, FreeRoamLaunchesAPursuitPerAcceptedRequest) {
+    ToFreeRoam();
+    Send<Messages::OnPursuitRequested>(::PursuitInstigator::kInstigator_Trespass);
+    Post<Messages::OnPursuitRequested>(::PursuitInstigator::kInstigator_Collision);
+    Send<Messages::OnPursuitRequested>(::PursuitInstigator::kInstigator_Force);
+    Send<Messages::OnPursuitRequested>(::PursuitInstigator::kInstigator_Force);
+    using Launches = std::vector<std::pair<uint32_t, uint32_t>>;
+    EXPECT_EQ(World().session.bridge.launches, (Launches{{2, 1}, {2, 1}})) << "two in one dispatch give one launch";
+}
+
+TEST_F(GameflowTest, FreeRoamTeleportsThePlayersCarBehindTheLoadingScreen) {
+    Join(gchost::OpponentKind::LocalHuman, 5);
+    ToFreeRoam();
+    Journal().enabled = true;
+    Post<Messages::OnTeleportTo>(1.0f, 2.0f, 3.0f, 4.0f);
+    Frame();
+    Send<Messages::OnTeleportTo>(5.0f, 6.0f, 7.0f, 8.0f);  // while the loading check waits: dropped
+    for (int i = 0; i < 8; ++i) {  // the engine loads where the car went
+        gchost::StepSession(*module, 0.1);
+        Frame();
+    }
+    std::vector<std::string> calls;
+    for (const gchost::JournalEntry& entry : Journal().entries)
+        if (entry.name.find("EnableLoadingScreen") != std::string::npos) calls.push_back("screen " + entry.arguments);
+        else if (entry.name.find("InternalOpponent__TeleportTo") != std::string::npos) calls.push_back("teleport");
+    EXPECT_EQ(calls, (std::vector<std::string>{"screen 1", "teleport", "screen 0"}));
+}
+
+}  // namespace
+}  // namespace gamecore::testing

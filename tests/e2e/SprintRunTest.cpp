@@ -1,0 +1,119 @@
+// The sprint scenario played by the host program: the game flow into the race, four entrants
+// (the player, another player and two artificial drivers) loaded, counted down and started
+// together, the checkpoints in order to the finish for the cars driven on this machine, the
+// player's post-race screen, the server's verdict, and the game back in free roam.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/Process.h"
+
+namespace gamecore::e2e {
+namespace {
+
+const std::string kModule = GAMECORE_MODULE_PATH;
+const std::string kSprint = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json";
+
+std::vector<std::string> ConsoleWith(const nlohmann::json& document, const std::string& text) {
+    std::vector<std::string> out;
+    for (const auto& line : document["console"])
+        if (line.get<std::string>().find(text) != std::string::npos) out.push_back(line.get<std::string>());
+    return out;
+}
+
+TEST(SprintRun, TheSprintScenarioRunsFromFreeRoamThroughTheRaceAndBack) {
+    ProcessResult run = RunHost({"--module", kModule, "--scenario", kSprint, "--frames", "1200", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    const std::string flow = "CS: Stategraph Gameflow.StateGraph is transitioning from ";
+    EXPECT_EQ(ConsoleWith(document, "Gameflow.StateGraph"),
+              (std::vector<std::string>{flow + "initial to safehouse", flow + "safehouse to freeroam", flow + "freeroam to event",
+                                        flow + "event to freeroam"}));
+    EXPECT_EQ(ConsoleWith(document, "is loaded.").size(), 4u);
+    EXPECT_EQ(ConsoleWith(document, "Placing ").size(), 4u) << "every entrant on the grid";
+    const auto graph = [](const char* name) { return std::string("CS: Stategraph OpponentNormal: ") + name + " is "; };
+    const std::vector<std::string> started = ConsoleWith(document, "from countdown to running");
+    ASSERT_EQ(started.size(), 4u);
+    // The cars driven on this machine cross the finish; the other player's copy is aborted
+    // when the player leaves the post-race screen.
+    for (const char* name : {"Player", "Razor", "Viper"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ConsoleWith(document, std::string("CS: ") + name + " has finished routing.").size(), 1u);
+        EXPECT_EQ(ConsoleWith(document, graph(name) + "transitioning from running to raceover").size(), 1u);
+    }
+    EXPECT_EQ(ConsoleWith(document, graph("Player") + "transitioning from raceover to post").size(), 1u);
+    EXPECT_EQ(ConsoleWith(document, graph("Rival") + "transitioning from running to done").size(), 1u);
+    EXPECT_EQ(ConsoleWith(document, " is complete").size(), 4u);
+    EXPECT_EQ(ConsoleWith(document, "Workflow Instance Completed"),
+              std::vector<std::string>{"Workflow Instance Completed: GameCore.Activities.Event.Modes.BasicEventFlow"});
+    ASSERT_EQ(document["server"].size(), 1u) << "the player's result went to the server, which answered";
+    EXPECT_EQ(document["server"][0]["root"], "RouteEventResult");
+    EXPECT_EQ(document["server"][0]["eventSessionId"], 900);
+    EXPECT_EQ(document["server"][0]["delivered"], true) << "the verdict reached the event before its post-race screen ended";
+    EXPECT_NE(document["server"][0]["xml"].get<std::string>().find("<FinishReason>6</FinishReason>"), std::string::npos);
+    EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
+}
+
+TEST(SprintRun, TheSameScenarioGivesTheSameTraceAndResultsOnEveryRun) {
+    nlohmann::json runs[2];
+    for (auto& document : runs) {
+        ProcessResult run = RunHost({"--module", kModule, "--scenario", kSprint, "--frames", "1200", "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        document = nlohmann::json::parse(run.out);
+    }
+    EXPECT_EQ(runs[0]["console"], runs[1]["console"]);
+    EXPECT_EQ(runs[0]["server"], runs[1]["server"]);
+    EXPECT_EQ(runs[0]["packets"], runs[1]["packets"]);
+}
+
+// The other player's machine is a second host process (scenarios/sprint_rival.json), linked
+// as a peer and run in real time beside the first: each machine's copy of the other player
+// follows the checkpoints that player's machine sends, to the end of its route.
+TEST(SprintRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    const std::string scenarios[2] = {kSprint, std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint_rival.json"};
+    std::vector<std::unique_ptr<Process>> hosts;
+    for (size_t i = 0; i < 2; ++i)
+        hosts.push_back(std::make_unique<Process>(std::vector<std::string>{
+            GAMECORE_HOST_PATH, "--module", kModule, "--scenario", scenarios[i], "--json", "--realtime", "--frames", "1200",
+            "--step", "0.0166667", "--listen", std::to_string(ports[i]), "--peer", std::to_string(ports[1 - i])}));
+    std::vector<nlohmann::json> documents;
+    for (auto& host : hosts) {
+        ProcessResult run = host->Wait();
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        documents.push_back(nlohmann::json::parse(run.out));
+    }
+    for (const char* name : {"Player", "Rival"}) {
+        SCOPED_TRACE(name);
+        for (const auto& document : documents)
+            EXPECT_EQ(ConsoleWith(document, std::string("CS: ") + name + " has finished routing.").size(), 1u)
+                << "on both machines";
+    }
+    // Completing its route does not finish another player's copy: it is aborted when the
+    // local player leaves the post-race screen.
+    EXPECT_EQ(ConsoleWith(documents[0], "OpponentNormal: Rival is transitioning from running to done").size(), 1u);
+    EXPECT_EQ(ConsoleWith(documents[1], "OpponentNormal: Player is transitioning from running to done").size(), 1u);
+    for (const auto& document : documents)
+        EXPECT_EQ(ConsoleWith(document, "Gameflow.StateGraph").back(), "CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam");
+}
+
+TEST(CircuitRun, TheCircuitScenarioRunsThreeLapsForEveryCarDrivenOnThisMachine) {
+    const std::string circuit = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/circuit.json";
+    ProcessResult run = RunHost({"--module", kModule, "--scenario", circuit, "--frames", "2800", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    for (const char* name : {"Player", "Razor", "Viper"})
+        EXPECT_EQ(ConsoleWith(document, std::string("CS: ") + name + " has finished routing.").size(), 1u) << name;
+    std::vector<std::string> laps;  // the player's lap flashers
+    for (const auto& flasher : document["hud"]["flashers"])
+        if (flasher["message"].get<std::string>().rfind("Lap ", 0) == 0) laps.push_back(flasher["message"]);
+    EXPECT_EQ(laps.size(), 3u);
+    ASSERT_EQ(document["server"].size(), 1u);
+    EXPECT_EQ(document["server"][0]["delivered"], true);
+    EXPECT_EQ(ConsoleWith(document, " is complete").size(), 4u);
+    EXPECT_EQ(ConsoleWith(document, "Gameflow.StateGraph").back(), "CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam");
+}
+
+}  // namespace
+}  // namespace gamecore::e2e
