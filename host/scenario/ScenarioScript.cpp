@@ -46,7 +46,8 @@ struct ScriptAction {
 };
 
 /// The verbs of each engine call and the values each needs.
-const std::vector<std::string> kEventVerbs = {"create", "run", "dispose", "addLaps", "paused", "abort", "setFinishReason"};
+const std::vector<std::string> kEventVerbs = {"create", "run", "dispose", "addLaps", "paused", "abort", "setFinishReason",
+                                              "standings", "results", "accolades", "timingOut"};
 const std::vector<std::string> kCatalogueVerbs = {"refresh", "activate", "deactivate"};
 const std::vector<std::string> kObjectiveVerbs = {"announce"};
 
@@ -216,11 +217,29 @@ private:
         else if (action.verb == "setFinishReason")
             module.Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", "SetFinishReason(Int64,GameCore.FinishReason)")(
                 event, action.persona, action.amount);
-        else if (action.verb == "dispose") {
+        else if (const char* request = RequestOf(action.verb)) {
+            // The engine's request with a callback of its own, handed to the module wrapped by
+            // the module; the answer is kept with the packets.
+            void* callback = MakeCallback();
+            void* wrapped = module.Entry<void* (*)(int64_t)>("Interop.ICallback", "FromPointer(Int64)")(
+                static_cast<int64_t>(reinterpret_cast<intptr_t>(callback)));
+            module.Entry<void (*)(void*, void*)>("GameCore.Event", request)(event, wrapped);
+            module.Release(wrapped);
+            ReleaseCallback(callback);
+        } else if (action.verb == "dispose") {
             module.Entry<Call>("GameCore.Event", "Dispose()")(event);
             if (event_ != nullptr) module.Release(event_);
             event_ = nullptr;
         }
+    }
+
+    /// The event's request method of a request verb; null for any other verb.
+    static const char* RequestOf(const std::string& verb) {
+        if (verb == "standings") return "SendLivePacket(Interop.ICallback)";
+        if (verb == "results") return "SendArbitratedPacket(Interop.ICallback)";
+        if (verb == "accolades") return "RequestAccolades(Interop.ICallback)";
+        if (verb == "timingOut") return "SendTimingOut(Interop.ICallback)";
+        return nullptr;
     }
 
     void CallCatalogue(Module& module, const ScriptAction& action) {

@@ -80,8 +80,8 @@ public:
     int64_t replyAfterFrames = 30;
     ServerRewards rewards;
     std::vector<ServerNotice> script;
-    /// Hands a document to the module (its notice entries); unset, the documents are only
-    /// kept in `sent`.
+    /// Hands a document to the module (its notice and verdict entries); unset, the documents
+    /// are only kept in `sent`.
     std::function<void(ServerDocument&)> deliver;
     std::vector<ServerDocument> sent;
 

@@ -1,5 +1,6 @@
 #include "server/GameServerDriver.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -14,9 +15,10 @@ namespace gchost {
 
 namespace {
 
-/// Hands a notice to the module's entry that takes it, as the engine does: an objective
+/// Hands a document to the module's entry that takes it, as the engine does: an objective
 /// announcement to the objective monitor the engine holds, a time-out notice to the event
-/// each engine-side event holds. Verdicts are kept only. Whether it reached an entry is noted.
+/// each engine-side event holds, a verdict to the event of each engine-side event that has a
+/// listener of the verdict's name registered. Whether it reached an entry is noted.
 void Deliver(Module& module, ServerDocument& document) {
     using Take = void (*)(void*, void*);
     const GameplayState& gameplay = TheWorld().gameplay;
@@ -29,6 +31,12 @@ void Deliver(Module& module, ServerDocument& document) {
         const std::string signature = "On" + document.root + "(GameCore.XmlString)";
         for (const HostInternalEvent* event : gameplay.events)
             if (event->event != nullptr) receivers.emplace_back(event->event, module.Entry<Take>("GameCore.Event", signature));
+    } else {
+        for (const HostInternalEvent* event : gameplay.events) {
+            const auto& names = event->listeners;
+            if (event->event != nullptr && std::find(names.begin(), names.end(), document.root) != names.end())
+                receivers.emplace_back(event->event, module.Entry<Take>("GameCore.Event", "OnArbitrated(GameCore.XmlString)"));
+        }
     }
     if (receivers.empty()) return;
     void* text = module.Entry<void* (*)(const char*)>("GameCore.XmlString", ".ctor(String)")(document.xml.c_str());

@@ -128,8 +128,8 @@ nlohmann::json ToJson(const RecordData& record) {
     nlohmann::json out;
     out["class"] = record.className;
     nlohmann::json fields = nlohmann::json::object();
-    for (const auto& [name, value] : record.fields)
-        std::visit([&](const auto& v) { fields[name] = v; }, value);
+    for (const auto& field : record.fields)  // by pair: clang 14 cannot capture a structured binding
+        std::visit([&](const auto& v) { fields[field.first] = v; }, field.second);
     out["fields"] = std::move(fields);
     nlohmann::json parts = nlohmann::json::object();
     for (const auto& [slot, part] : record.parts) parts[slot] = ToJson(part);

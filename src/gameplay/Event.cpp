@@ -30,7 +30,7 @@
 #include "net/Arbitration.h"
 #include "net/Callbacks.h"
 #include "net/LivePacket.h"
-#include "net/Notices.h"
+#include "net/Documents.h"
 #include "net/TimingOutPacket.h"
 #include "types/CoordSys.h"
 #include "workflow/WorkflowElement.h"
@@ -214,18 +214,26 @@ void Event::AddRoutePoint(const std::shared_ptr<RoutePoint>& point) {
     route.push_back(point);
 }
 
+template <typename Each>
+size_t Event::RankWith(IScoringMethod& method, Each each) {
+    method.Sort(entrants);
+    const size_t count = entrants.size();
+    size_t ranked = 0;
+    // The list is read again at every step: a fill that reaches the engine cannot shrink it under us.
+    for (; ranked < count && ranked < entrants.size(); ++ranked) {
+        std::shared_ptr<EntrantInfo> entrant = entrants[ranked];
+        const std::shared_ptr<ScoringState>& state = entrant->get_ScoringState();
+        if (state == nullptr) break;
+        state->set_Rank(static_cast<uint32_t>(ranked + 1));
+        each(entrant);
+    }
+    return ranked;
+}
+
 size_t Event::RankEntrants() {
     IScoringMethod* method = ScoringFor("RankEntrants");
     if (method == nullptr) return 0;
-    method->Sort(entrants);
-    const size_t count = entrants.size();
-    size_t ranked = 0;
-    for (; ranked < count; ++ranked) {
-        const std::shared_ptr<ScoringState>& state = entrants[ranked]->get_ScoringState();
-        if (state == nullptr) break;
-        state->set_Rank(static_cast<uint32_t>(ranked + 1));
-    }
-    return ranked;
+    return RankWith(*method, [](const std::shared_ptr<EntrantInfo>&) {});
 }
 
 std::shared_ptr<EntrantInfo> Event::FindEntrantByPersonaId(int64_t personaId) {
@@ -258,7 +266,14 @@ std::shared_ptr<EntrantInfo> Event::FindEntrantByOpponent(const std::shared_ptr<
     return FindEntrantByPersonaId(opponent->get_PersonaId());
 }
 
+bool Event::IgnoredOnceDisposed(const char* operation) const {
+    if (!disposed) return false;
+    gamecore::Trace("GameCore.Event.{0}: the event has been disposed; the notice is ignored", operation);
+    return true;
+}
+
 void Event::OnEventTimingOut(const std::shared_ptr<XmlString>& notice) {
+    if (IgnoredOnceDisposed("OnEventTimingOut")) return;
     std::shared_ptr<xsd2cpp::XSD2CPP::EventTimingOut> document;
     if (!xsd2cpp::XSD2CPP::ReadEventTimingOut(notice, document) || document->EventSessionId != eventSessionId) return;
     timeOutStart = Simulation::GetTick();
@@ -272,6 +287,7 @@ void Event::OnEventTimingOut(const std::shared_ptr<XmlString>& notice) {
 }
 
 void Event::OnEventTimedOut(const std::shared_ptr<XmlString>& notice) {
+    if (IgnoredOnceDisposed("OnEventTimedOut")) return;
     std::shared_ptr<xsd2cpp::XSD2CPP::EventTimedOut> document;
     if (!xsd2cpp::XSD2CPP::ReadEventTimedOut(notice, document) || document->EventSessionId != eventSessionId) return;
     std::make_shared<Messages::OnInterupt>()->Post(Ports::get_Gameplay());
@@ -333,7 +349,60 @@ uint32_t Event::get_CollectionKey() { return attributes->GetCollection(); }
 uint32_t Event::get_EventId() { return ReadUInt32(kEventId); }
 uint32_t Event::GetAttribute0x4e93c4e8() { return ReadUInt32(kHostValue); }
 
-// ---- accolades and the time-out ----
+// ---- standings, verdicts, accolades and the time-out ----
+
+template <typename Packet>
+void Event::SendStandings(const char* operation, const std::shared_ptr<Packet>& held, const std::shared_ptr<Interop::ICallback>& callback) {
+    IScoringMethod* method = ScoringFor(operation);
+    if (method == nullptr) return;
+    if (held == nullptr) {
+        gamecore::Trace("GameCore.Event.{0}: the event has no packet to fill; no answer", operation);
+        return;
+    }
+    if (callback == nullptr) {
+        gamecore::Trace("GameCore.Event.{0}: no callback to answer", operation);
+        return;
+    }
+    const std::shared_ptr<Packet> packet = held;  // kept for the request, whatever the fills do
+    const std::shared_ptr<Event> self = SharedAs<Event>();
+    packet->Reset();
+    method->Fill(packet, self);
+    RankWith(*method, [&](const std::shared_ptr<EntrantInfo>& entrant) { method->Fill(packet, entrant); });
+    callback->Respond(packet);
+}
+
+void Event::SendLivePacket(const std::shared_ptr<Interop::ICallback>& callback) { SendStandings("SendLivePacket", livePacket, callback); }
+
+void Event::SendArbitratedPacket(const std::shared_ptr<Interop::ICallback>& callback) {
+    SendStandings("SendArbitratedPacket", arbitratedPacket, callback);
+}
+
+void Event::OnArbitrated(const std::shared_ptr<XmlString>& verdict) {
+    IScoringMethod* method = ScoringFor("OnArbitrated");
+    if (method == nullptr) return;
+    std::shared_ptr<Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades> contract =
+        method->Arbitrated(SharedAs<Event>(), verdict);
+    if (contract != nullptr) SetAccolades(*contract);
+}
+
+void Event::SetAccolades(const Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades& contract) {
+    Interop::AccoladesValues values;
+    if (contract.FinalRewards) values.finalRewards = Interop::AccoladesValues::Reward{contract.FinalRewards->Rep, contract.FinalRewards->Tokens};
+    if (contract.OriginalRewards)
+        values.originalRewards = Interop::AccoladesValues::Reward{contract.OriginalRewards->Rep, contract.OriginalRewards->Tokens};
+    values.hasLeveledUp = contract.HasLeveledUp;
+    if (contract.LuckyDrawDef)
+        values.luckyDraw = Interop::AccoladesValues::LuckyDraw{contract.LuckyDrawDef->CardSet, contract.LuckyDrawDef->CardCount,
+                                                               contract.LuckyDrawDef->DrawsAllowed};
+    if (contract.RewardInfo)
+        for (const auto& part : *contract.RewardInfo) {
+            if (part == nullptr) continue;
+            values.rewardInfo.push_back({gamecore::EnumToString(part->RewardType), gamecore::EnumToString(part->RewardCategory),
+                                         part->RepPart, part->TokenPart});
+        }
+    accolades = std::make_shared<Interop::Accolades>();
+    Interop::FillAccolades(*accolades, values);
+}
 
 void Event::MarkAllArbitrated() {
     for (const auto& entrant : entrants) {
@@ -343,6 +412,10 @@ void Event::MarkAllArbitrated() {
 }
 
 void Event::RequestAccolades(const std::shared_ptr<Interop::ICallback>& callback) {
+    if (callback == nullptr) {
+        gamecore::Trace("GameCore.Event.RequestAccolades: no callback to answer");
+        return;
+    }
     pendingAccoladesCallback = callback;
     RespondAccolades();
 }

@@ -193,7 +193,21 @@ public:
     [[nodiscard]] ConnectionSupport get_ConnectionSupport() const { return connectionSupport; }
     [[nodiscard]] const std::shared_ptr<ISpectateMethod>& get_SpectateMethod() const { return spectateMethod; }
 
-    // ---- accolades and the time-out ----
+    // ---- standings, verdicts, accolades and the time-out ----
+    /// Live standings: the live packet reset and filled (event fields, then one line per
+    /// ranked entrant in rank order), handed to the callback. No packet (pursuit events, a
+    /// disposed event) or no callback: no answer, with a trace.
+    void SendLivePacket(const std::shared_ptr<Interop::ICallback>& callback);
+    /// The final results the same way, from the final results packet, which exists only
+    /// while the local player's post-event screen is open.
+    void SendArbitratedPacket(const std::shared_ptr<Interop::ICallback>& callback);
+    /// The server's verdict: applied to the entrants by the scoring method; its accolades,
+    /// when it yields some, become the accolades record. Ignored, with a trace, once disposed.
+    void OnArbitrated(const std::shared_ptr<XmlString>& verdict);
+    /// A new accolades record from the verdict's accolades, in place of the previous one.
+    void SetAccolades(const Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades& contract);
+    /// The accolades record of the last verdict that carried accolades; null before.
+    [[nodiscard]] const std::shared_ptr<Interop::Accolades>& get_Accolades() const { return accolades; }
     /// Marks every entrant's scoring state arbitrated.
     void MarkAllArbitrated();
     void RequestAccolades(const std::shared_ptr<Interop::ICallback>& callback);
@@ -230,6 +244,15 @@ private:
                            bool (*ask)(IScoringMethod&, const std::shared_ptr<EntrantInfo>&, const std::shared_ptr<Event>&, int32_t),
                            int32_t value);
     [[nodiscard]] uint32_t ReadUInt32(uint32_t key) const;
+    /// True, with a trace naming the operation, once the event is disposed.
+    [[nodiscard]] bool IgnoredOnceDisposed(const char* operation) const;
+    /// Sorts the entrants with the scoring method and numbers their ranks from 1, stopping at
+    /// the first entrant without a scoring state; `each` follows every numbered entrant.
+    template <typename Each>
+    size_t RankWith(IScoringMethod& method, Each each);
+    /// The steps of a standings request on the packet.
+    template <typename Packet>
+    void SendStandings(const char* operation, const std::shared_ptr<Packet>& packet, const std::shared_ptr<Interop::ICallback>& callback);
 
     int64_t eventSessionId = 0;
     std::weak_ptr<Manager> manager;                    // the engine's

@@ -5,7 +5,7 @@
 #include "engine/world/AttributeReader.h"
 #include "gameplay/Event.h"
 #include "gameplay/GameplayState.h"
-#include "net/Notices.h"
+#include "net/Documents.h"
 
 namespace GameCore {
 

@@ -6,16 +6,13 @@
 #include "gameplay/Opponent.h"
 #include "net/ArbitratedPacket.h"
 #include "net/LivePacket.h"
+#include "scoring/Results.h"
 #include "scoring/ScoringStates.h"
 
 namespace GameCore::Scoring {
 
 namespace {
-/// The not-implemented error, announced on the console as the error is made.
-[[noreturn]] void ThrowNotImplemented(const char* operation) {
-    gamecore::WriteLine("Throwing a NotImplementedException.  Please check the callstack to determine what method threw this exception.");
-    gamecore::Throw<gamecore::NotImplementedError>("GameCore.Scoring.NullScoringMethod.{0}", operation);
-}
+[[noreturn]] void ThrowNotImplemented(const char* operation) { Results::ThrowNotImplemented(NullScoringMethod::kFullName, operation); }
 }  // namespace
 
 std::shared_ptr<ScoringState> NullScoringMethod::Prepare(const std::shared_ptr<EntrantInfo>&) {

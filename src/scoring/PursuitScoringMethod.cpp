@@ -7,7 +7,9 @@
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Opponent.h"
 #include "net/ArbitratedPacket.h"
-#include "scoring/Pending.h"
+#include "net/Arbitration.h"
+#include "net/Documents.h"
+#include "scoring/Results.h"
 #include "scoring/Progress.h"
 #include "scoring/ScoringStates.h"
 
@@ -56,6 +58,62 @@ std::shared_ptr<Interop::ArbitratedPacket> PursuitScoringMethod::CreateArbitrate
 }
 gamecore::NullableString PursuitScoringMethod::get_ArbitratedPacketName() { return std::string("PursuitEventResult"); }
 
-GC_SCORING_RESULTS_PENDING(PursuitScoringMethod)
+void PursuitScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>&, const std::shared_ptr<Event>&) {
+    Results::ThrowNotImplemented(kFullName, "Fill(Interop.LivePacket,GameCore.Event)");
+}
+
+void PursuitScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>&, const std::shared_ptr<EntrantInfo>&) {
+    Results::ThrowNotImplemented(kFullName, "Fill(Interop.LivePacket,GameCore.EntrantInfo)");
+}
+
+void PursuitScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>&, const std::shared_ptr<Event>&) {}
+
+void PursuitScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>& packet, const std::shared_ptr<EntrantInfo>& entrant) {
+    auto pursuit = gamecore::As<Interop::PursuitArbitratedPacket>(packet);
+    auto state = Results::StateOf<PursuitScoringState>(entrant);
+    if (pursuit == nullptr || state == nullptr) return;
+    auto line = Results::NewLine(pursuit->CreateEntrantArbitratedPacket(), "GameCore.Scoring.PursuitScoringMethod.Fill(Interop.ArbitratedPacket)");
+    if (line == nullptr) return;
+    Results::WriteResultLine(line, *entrant, *state);
+    line->set_LongestJumpDuration(state->get_LongestJumpDuration());
+    line->set_TopSpeed(state->get_TopSpeed());
+    line->set_CopsDeployed(state->get_CopsDeployed());
+    line->set_CopsDisabled(state->get_CopsDisabled());
+    line->set_CopsRammed(state->get_CopsRammed());
+    line->set_CostToState(state->get_CostToState());
+    line->set_Heat(state->get_Heat());
+    line->set_Infractions(state->get_Infractions());
+    line->set_RoadBlocksDodged(state->get_RoadBlocksDodged());
+    line->set_SpikeStripsDodged(state->get_SpikeStripsDodged());
+}
+
+std::shared_ptr<Arbitration::Packet> PursuitScoringMethod::FillArbitrationRecord(const std::shared_ptr<EntrantInfo>& entrant) {
+    auto state = Results::StateOf<PursuitScoringState>(entrant);
+    if (state == nullptr) return nullptr;
+    auto record = Results::NewRecord<Arbitration::PursuitPacket>(*entrant, *state);
+    record->WritePursuit({.topSpeed = state->get_TopSpeed(),
+                          .longestJumpDuration = state->get_LongestJumpDuration(),
+                          .heat = state->get_Heat(),
+                          .copsDeployed = state->get_CopsDeployed(),
+                          .copsDisabled = state->get_CopsDisabled(),
+                          .copsRammed = state->get_CopsRammed(),
+                          .costToState = state->get_CostToState(),
+                          .infractions = state->get_Infractions(),
+                          .roadBlocksDodged = state->get_RoadBlocksDodged(),
+                          .spikeStripsDodged = state->get_SpikeStripsDodged()});
+    return record;
+}
+
+std::shared_ptr<Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades> PursuitScoringMethod::Arbitrated(
+    const std::shared_ptr<Event>& event, const std::shared_ptr<XmlString>& verdict) {
+    Event& running = gamecore::Deref(event.get(), "event");
+    std::shared_ptr<xsd2cpp::XSD2CPP::PursuitEventResult> document;
+    if (!Results::VerdictOfEvent(xsd2cpp::XSD2CPP::ReadPursuitEventResult(verdict, document), document, running)) return nullptr;
+    if (document->Entrant == nullptr) return document->Accolades;  // nobody to mark
+    std::shared_ptr<EntrantInfo> entrant = running.FindEntrantByPersonaId(document->Entrant->PersonaId);
+    if (entrant == nullptr) return nullptr;
+    if (auto state = gamecore::As<PursuitScoringState>(entrant->get_ScoringState())) state->set_HasArbitrated(true);
+    return document->Accolades;
+}
 
 }  // namespace GameCore::Scoring

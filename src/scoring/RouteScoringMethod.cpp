@@ -9,11 +9,15 @@
 #include "gameplay/Flashers.h"
 #include "gameplay/Opponent.h"
 #include "net/ArbitratedPacket.h"
+#include "engine/world/Conversions.h"
+#include "gameplay/TimeSpan.h"
+#include "net/Arbitration.h"
+#include "net/Documents.h"
 #include "net/LivePacket.h"
 #include "scoring/DriverSkills.h"
-#include "scoring/Pending.h"
 #include "scoring/Progress.h"
 #include "scoring/Ranking.h"
+#include "scoring/Results.h"
 #include "scoring/ScoringStates.h"
 
 namespace GameCore::Scoring {
@@ -25,6 +29,13 @@ constexpr float kFractionCap = 0.99999f;
 constexpr float kLastLapThreshold = 0.95f;
 /// The flasher record of the local player's lap time.
 constexpr uint32_t kLapTimeFlasher = 0xb4095eb5;
+/// A best lap while no lap is completed.
+constexpr uint32_t kNoLap = 0xFFFFFFFFu;
+
+/// A count of milliseconds into a line's time span, through a single-precision value.
+void CopyMilliseconds(uint32_t milliseconds, const std::shared_ptr<Interop::TimeSpan>& target) {
+    TimeSpan::CopyTo(Math::Conversions::ToTimeSpan(static_cast<double>(static_cast<float>(milliseconds))), target);
+}
 }  // namespace
 
 // ---- lifecycle ----
@@ -137,7 +148,75 @@ std::shared_ptr<Interop::ArbitratedPacket> RouteScoringMethod::CreateArbitratedP
 }
 gamecore::NullableString RouteScoringMethod::get_ArbitratedPacketName() { return std::string("RouteEventResult"); }
 
-GC_SCORING_RESULTS_PENDING(RouteScoringMethod)
+void RouteScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>& packet, const std::shared_ptr<Event>& event) {
+    auto route = gamecore::As<Interop::RouteLivePacket>(packet);
+    if (route == nullptr) return;
+    route->set_NumLaps(gamecore::Deref(event.get(), "event").get_LapCount());
+}
+
+void RouteScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>& packet, const std::shared_ptr<EntrantInfo>& entrant) {
+    auto route = gamecore::As<Interop::RouteLivePacket>(packet);
+    auto state = Results::StateOf<RouteScoringState>(entrant);
+    if (route == nullptr || state == nullptr) return;
+    auto line = Results::NewLine(route->CreateEntrantLivePacket(), "GameCore.Scoring.RouteScoringMethod.Fill(Interop.LivePacket)");
+    if (line == nullptr) return;
+    line->WriteCommon(Results::LiveValues(*entrant, *state));
+    line->set_Percentage(state->get_FractionCompleted());
+    line->set_Lap(gamecore::WrapAdd(state->get_Lap(), 1));
+    CopyMilliseconds(state->get_LapTimer()->get_ElapsedTicks(), line->GetLapTime());
+    const uint32_t best = state->get_BestLapInMilliseconds();
+    CopyMilliseconds(best == kNoLap ? 0 : best, line->GetBestLapTime());
+}
+
+void RouteScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>& packet, const std::shared_ptr<Event>& event) {
+    auto route = gamecore::As<Interop::RouteArbitratedPacket>(packet);
+    if (route == nullptr) return;
+    Event& running = gamecore::Deref(event.get(), "event");
+    route->set_NumLaps(running.get_LapCount());
+    TimeSpan::CopyTo(running.GetTimeOutRemaining(), route->GetEventTimeout());
+}
+
+void RouteScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>& packet, const std::shared_ptr<EntrantInfo>& entrant) {
+    auto route = gamecore::As<Interop::RouteArbitratedPacket>(packet);
+    auto state = Results::StateOf<RouteScoringState>(entrant);
+    if (route == nullptr || state == nullptr) return;
+    auto line = Results::NewLine(route->CreateEntrantArbitratedPacket(), "GameCore.Scoring.RouteScoringMethod.Fill(Interop.ArbitratedPacket)");
+    if (line == nullptr) return;
+    Results::WriteResultLine(line, *entrant, *state);
+    line->set_BestLapDuration(GetBestLapSeconds(state));
+    line->set_TopSpeed(state->get_TopSpeed());
+}
+
+float RouteScoringMethod::GetBestLapSeconds(const std::shared_ptr<RouteScoringState>& state) {
+    const uint32_t best = gamecore::Deref(state.get(), "route scoring state").get_BestLapInMilliseconds();
+    if (best == kNoLap) return 0.0f;  // no lap completed: no best lap to show
+    return static_cast<float>(best) / 1000.0f;
+}
+
+std::shared_ptr<Arbitration::Packet> RouteScoringMethod::FillArbitrationRecord(const std::shared_ptr<EntrantInfo>& entrant) {
+    auto state = Results::StateOf<RouteScoringState>(entrant);
+    if (state == nullptr) return nullptr;
+    auto record = Results::NewRecord<Arbitration::RoutePacket>(*entrant, *state);
+    const uint32_t best = state->get_BestLapInMilliseconds();
+    record->WriteRoute({.fractionCompleted = state->get_FractionCompleted(),
+                        .bestLapDurationInMilliseconds = best == kNoLap ? state->get_LapTimer()->get_ElapsedTicks() : best,
+                        .topSpeed = state->get_TopSpeed(),
+                        .longestJumpDuration = state->get_LongestJumpDuration(),
+                        .perfectStart = state->get_PerfectStart(),
+                        .numberOfCollisions = state->get_NumberOfCollisions()});
+    return record;
+}
+
+std::shared_ptr<Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades> RouteScoringMethod::Arbitrated(
+    const std::shared_ptr<Event>& event, const std::shared_ptr<XmlString>& verdict) {
+    Event& running = gamecore::Deref(event.get(), "event");
+    std::shared_ptr<xsd2cpp::XSD2CPP::RouteEventResult> document;
+    const bool read = xsd2cpp::XSD2CPP::ReadRouteEventResult(verdict, document);
+    return Results::ApplyVerdict<RouteScoringState>(running, read, document, [](RouteScoringState& state, const auto& line) {
+        state.set_TopSpeed(line.TopSpeed);
+        state.set_BestLapInMilliseconds(line.BestLapDurationInMilliseconds);
+    });
+}
 
 // ---- driver skills and power-ups ----
 

@@ -62,6 +62,9 @@ public:
     /// timer restarted for the next lap. Nothing for a state of another mode.
     void OnLapCompleted(const std::shared_ptr<EntrantInfo>& entrant, const std::shared_ptr<Event>& event, int32_t laps);
 
+    /// The best lap in seconds (single precision); 0 while no lap is completed.
+    static float GetBestLapSeconds(const std::shared_ptr<RouteScoringState>& state);
+
     /// Negative puts x ahead, positive behind, 0 no preference; 0 when either has no route state.
     static int32_t CompareEntrants(const std::shared_ptr<EntrantInfo>& x, const std::shared_ptr<EntrantInfo>& y);
 };

@@ -8,11 +8,18 @@
 #include "gameplay/Opponent.h"
 #include "gameplay/Trackers.h"
 #include "net/ArbitratedPacket.h"
+#include "core/Format.h"
+#include "core/Wrapping.h"
+#include "engine/events/Localizer.h"
+#include "engine/events/Marshal.h"
+#include "gameplay/TimeSpan.h"
+#include "net/Arbitration.h"
+#include "net/Documents.h"
 #include "net/LivePacket.h"
 #include "scoring/DriverSkills.h"
-#include "scoring/Pending.h"
 #include "scoring/Progress.h"
 #include "scoring/Ranking.h"
+#include "scoring/Results.h"
 #include "scoring/ScoringStates.h"
 
 namespace GameCore::Scoring {
@@ -20,6 +27,8 @@ namespace GameCore::Scoring {
 namespace {
 /// Fractions compare to this many parts of the course.
 constexpr float kFractionScale = 10000.0f;
+/// Feet in a metre, as the distance text converts them.
+constexpr float kFeetPerMeter = 3.2808f;
 }  // namespace
 
 // ---- lifecycle ----
@@ -128,7 +137,85 @@ std::shared_ptr<Interop::ArbitratedPacket> TeamEscapeScoringMethod::CreateArbitr
 }
 gamecore::NullableString TeamEscapeScoringMethod::get_ArbitratedPacketName() { return std::string("TeamEscapeEventResult"); }
 
-GC_SCORING_RESULTS_PENDING(TeamEscapeScoringMethod)
+void TeamEscapeScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>& packet, const std::shared_ptr<Event>& event) {
+    auto teamEscape = gamecore::As<Interop::TeamEscapeLivePacket>(packet);
+    if (teamEscape == nullptr) return;
+    teamEscape->set_MaxStrikes(gamecore::Deref(event.get(), "event").get_StrikeLimit());
+}
+
+void TeamEscapeScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>& packet, const std::shared_ptr<EntrantInfo>& entrant) {
+    auto teamEscape = gamecore::As<Interop::TeamEscapeLivePacket>(packet);
+    auto state = Results::StateOf<TeamEscapeScoringState>(entrant);
+    if (teamEscape == nullptr || state == nullptr) return;
+    auto line = Results::NewLine(teamEscape->CreateEntrantLivePacket(), "GameCore.Scoring.TeamEscapeScoringMethod.Fill(Interop.LivePacket)");
+    if (line == nullptr) return;
+    line->WriteCommonPersonaFirst(Results::LiveValues(*entrant, *state));
+    line->set_DistanceToFinish(state->get_DistanceToFinish());
+    line->SetDistanceToFinishString(FormatDistance(state->get_DistanceToFinish()));
+    teamEscape->set_NumBusts(gamecore::WrapAdd(teamEscape->get_NumBusts(), state->get_Strikes()));
+    if (!line->get_IsLocal()) return;
+    TimeSpan::CopyTo(gamecore::TimeSpan::FromSeconds(static_cast<double>(state->get_TimeRemaining())), teamEscape->GetEventTimer());
+    teamEscape->set_IsTimerUrgent(state->get_IsTimerUrgent());
+}
+
+gamecore::NullableString TeamEscapeScoringMethod::FormatDistance(float meters) {
+    std::shared_ptr<Marshal> marshal = Marshal::Get();
+    const bool metric = marshal == nullptr || marshal->GetIsMetricUnits();  // no bridge object: metres
+    const float value = metric ? meters : MetersToFeet(meters);
+    const gamecore::NullableString format =
+        Localizer::GetLocalizedString(gamecore::NullableString(metric ? "TXT_CMN_DISTANCE_METERS" : "TXT_CMN_DISTANCE_FEET"));
+    try {
+        return gamecore::Format(format.value_or("{0}"), value);
+    } catch (const gamecore::FormatError&) {
+        gamecore::Trace("GameCore.Scoring.TeamEscapeScoringMethod.FormatDistance: the distance format \"{0}\" is malformed", *format);
+        return gamecore::Format("{0}", value);
+    }
+}
+
+float TeamEscapeScoringMethod::MetersToFeet(float meters) { return meters * kFeetPerMeter; }
+
+void TeamEscapeScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>& packet, const std::shared_ptr<Event>& event) {
+    auto teamEscape = gamecore::As<Interop::TeamEscapeArbitratedPacket>(packet);
+    if (teamEscape == nullptr) return;
+    teamEscape->set_MaxStrikes(gamecore::Deref(event.get(), "event").get_StrikeLimit());
+}
+
+void TeamEscapeScoringMethod::Fill(const std::shared_ptr<Interop::ArbitratedPacket>& packet, const std::shared_ptr<EntrantInfo>& entrant) {
+    auto teamEscape = gamecore::As<Interop::TeamEscapeArbitratedPacket>(packet);
+    auto state = Results::StateOf<TeamEscapeScoringState>(entrant);
+    if (teamEscape == nullptr || state == nullptr) return;
+    auto line = Results::NewLine(teamEscape->CreateEntrantArbitratedPacket(),
+                                 "GameCore.Scoring.TeamEscapeScoringMethod.Fill(Interop.ArbitratedPacket)");
+    if (line == nullptr) return;
+    Results::WriteResultLine(line, *entrant, *state);
+    line->set_DistanceToFinish(state->get_DistanceToFinish());
+    line->set_Strikes(state->get_Strikes());
+    teamEscape->set_Strikes(gamecore::WrapAdd(teamEscape->get_Strikes(), state->get_Strikes()));
+    const float duration = state->get_EventDurationInSeconds();
+    const float longest = teamEscape->get_EventDuration();
+    teamEscape->set_EventDuration(duration > longest ? duration : longest);
+}
+
+std::shared_ptr<Arbitration::Packet> TeamEscapeScoringMethod::FillArbitrationRecord(const std::shared_ptr<EntrantInfo>& entrant) {
+    auto state = Results::StateOf<TeamEscapeScoringState>(entrant);
+    if (state == nullptr) return nullptr;
+    auto record = Results::NewRecord<Arbitration::TeamEscapePacket>(*entrant, *state);
+    record->WriteTeamEscape({.fractionCompleted = state->get_FractionCompleted(),
+                             .topSpeed = state->get_TopSpeed(),
+                             .longestJumpDuration = state->get_LongestJumpDuration(),
+                             .perfectStart = state->get_PerfectStart(),
+                             .numberOfCollisions = state->get_NumberOfCollisions(),
+                             .strikes = state->get_Strikes()});
+    return record;
+}
+
+std::shared_ptr<Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades> TeamEscapeScoringMethod::Arbitrated(
+    const std::shared_ptr<Event>& event, const std::shared_ptr<XmlString>& verdict) {
+    Event& running = gamecore::Deref(event.get(), "event");
+    std::shared_ptr<xsd2cpp::XSD2CPP::TeamEscapeEventResult> document;
+    const bool read = xsd2cpp::XSD2CPP::ReadTeamEscapeEventResult(verdict, document);
+    return Results::ApplyVerdict<TeamEscapeScoringState>(running, read, document, [](TeamEscapeScoringState&, const auto&) {});
+}
 
 // ---- driver skills and power-ups ----
 

@@ -62,6 +62,12 @@ public:
     virtual float GetDistanceToFinish(const std::shared_ptr<TeamEscapeScoringState>& state, const std::shared_ptr<EntrantInfo>& entrant,
                                       const std::shared_ptr<Event>& event);
 
+    /// The distance as the live line shows it: metres or feet, as the engine's units say,
+    /// in the localized distance format.
+    static gamecore::NullableString FormatDistance(float meters);
+    /// Metres times 3.2808, in single precision.
+    static float MetersToFeet(float meters);
+
     /// Negative puts x ahead, positive behind, 0 no preference; 0 when either has no
     /// team-escape state.
     static int32_t CompareEntrants(const std::shared_ptr<EntrantInfo>& x, const std::shared_ptr<EntrantInfo>& y);

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "net/Notices.h"
+#include "net/Documents.h"
 #include "support/ModuleFixture.h"
 
 namespace gamecore::testing {

@@ -1,0 +1,362 @@
+// What the host and the game server get out of an event: live standings and final results
+// for each mode, the local player's arbitration record, and the server's verdict applied
+// back onto the entrants with its accolades.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/events/XmlString.h"
+#include "gameplay/Event.h"
+#include "net/Arbitration.h"
+#include "net/Callbacks.h"
+#include "scoring/ResultsFixture.h"
+#include "bus/Messenger.h"
+#include "scoring/RouteScoringMethod.h"
+#include "scoring/TeamEscapeScoringMethod.h"
+#include "world/Clock.h"
+
+namespace gamecore::testing {
+namespace {
+
+using GameCore::FinishReason;
+using GameCore::Scoring::PursuitScoringState;
+using GameCore::Scoring::RouteScoringState;
+using GameCore::Scoring::TeamEscapeScoringState;
+using gchost::OpponentKind;
+using List = std::vector<std::string>;
+
+TEST_F(ResultsTest, RouteLiveLinesComeInRankOrderWithLapsTimesAndTheLocalFlag) {
+    auto event = CreateEvent(77, "events.circuit");
+    auto slow = Join(*event, OpponentKind::LocalArtificial, 6, 1);
+    auto player = Join(*event, OpponentKind::LocalHuman, 5, 0);
+    StateOf<RouteScoringState>(*slow).set_FractionCompleted(0.2f);
+    auto& mine = StateOf<RouteScoringState>(*player);
+    mine.set_FractionCompleted(0.7f);
+    mine.set_Lap(2);
+    mine.set_BestLapInMilliseconds(61250);
+    mine.get_LapTimer()->Start();
+    gchost::AdvanceClock(12.5f);
+
+    const List order = Recorded([&] { event->SendLivePacket(Callback()); });
+    const gchost::RecordData packet = Answer();
+    EXPECT_EQ(packet.Int("NumLaps"), 3);
+    ASSERT_EQ(packet.lines.size(), 2u);
+    const gchost::RecordData& first = packet.lines[0];
+    EXPECT_EQ(first.Int("PersonaId"), 5);
+    EXPECT_EQ(first.Text("PersonaName"), "driver5");
+    EXPECT_EQ(first.Int("Rank"), 1);
+    EXPECT_TRUE(first.Flag("IsLocal"));
+    EXPECT_FLOAT_EQ(static_cast<float>(first.Real("Percentage")), 0.7f);
+    EXPECT_EQ(first.Int("Lap"), 3) << "two laps completed: the third is driven";
+    EXPECT_EQ(first.Part("LapTime")->Int("Seconds"), 12);
+    EXPECT_EQ(first.Part("LapTime")->Int("Milliseconds"), 500);
+    EXPECT_EQ(first.Part("BestLapTime")->Int("Minutes"), 1);
+    EXPECT_DOUBLE_EQ(first.Part("BestLapTime")->Real("TotalSeconds"), 61.25);
+    const gchost::RecordData& second = packet.lines[1];
+    EXPECT_EQ(second.Int("Rank"), 2);
+    EXPECT_FALSE(second.Flag("IsLocal"));
+    EXPECT_EQ(second.Int("Lap"), 1);
+    EXPECT_DOUBLE_EQ(second.Part("BestLapTime")->Real("TotalSeconds"), 0.0) << "no lap completed: no best lap";
+    EXPECT_EQ(Between(order, "Reset", "Percentage"),
+              (List{"NumLaps", "CreateEntrantLivePacket", "SetPersonaName", "PersonaId", "FinishReason", "Rank", "IsLocal"}));
+}
+
+TEST_F(ResultsTest, TeamEscapeLiveLinesSumTheStrikesAndTimeTheLocalPlayerOnly) {
+    for (const bool metric : {true, false}) {
+        SCOPED_TRACE(metric ? "metric" : "imperial");
+        World().session.bridge.metricUnits = metric;
+        auto event = CreateEvent(77, "events.escape");
+        const int strikes[] = {1, 0, 2};
+        for (int64_t persona = 1; persona <= 3; ++persona) {
+            auto entrant = Join(*event, persona == 2 ? OpponentKind::LocalHuman : OpponentKind::RemoteHuman, persona,
+                                static_cast<int32_t>(persona));
+            auto& state = StateOf<TeamEscapeScoringState>(*entrant);
+            state.set_Strikes(strikes[persona - 1]);
+            state.set_DistanceToFinish(100.0f);
+            state.set_TimeRemaining(-1.5f);
+            state.set_IsTimerUrgent(true);
+        }
+        const List order = Recorded([&] { event->SendLivePacket(Callback()); });
+        const gchost::RecordData packet = Answer();
+        EXPECT_EQ(packet.Int("NumBusts"), 3);
+        ASSERT_EQ(packet.lines.size(), 3u);
+        EXPECT_FLOAT_EQ(static_cast<float>(packet.lines[0].Real("DistanceToFinish")), 100.0f);
+        EXPECT_EQ(packet.lines[0].Text("DistanceToFinishString"), metric ? "100 m" : "328 ft");
+        EXPECT_EQ(packet.Part("EventTimer")->Int("Seconds"), -1) << "the time limit has passed";
+        EXPECT_EQ(packet.Part("EventTimer")->Int("Milliseconds"), -500);
+        EXPECT_TRUE(packet.Flag("IsTimerUrgent"));
+        EXPECT_EQ(std::count(order.begin(), order.end(), "GetEventTimer"), 1) << "the local player's line alone";
+        EXPECT_EQ(Between(order, "CreateEntrantLivePacket", "DistanceToFinish"),
+                  (List{"PersonaId", "SetPersonaName", "FinishReason", "Rank", "IsLocal"}));
+        event->Dispose();
+    }
+    EXPECT_FLOAT_EQ(GameCore::Scoring::TeamEscapeScoringMethod::MetersToFeet(100.0f), 328.08f);
+}
+
+TEST_F(ResultsTest, FinalResultsCarryEachModesFiguresAndTotals) {
+    auto race = CreateEvent(77, "events.circuit");
+    auto player = Join(*race, OpponentKind::LocalHuman, 5);
+    StateOf<RouteScoringState>(*player).set_BestLapInMilliseconds(83456);
+    StateOf<RouteScoringState>(*player).set_TopSpeed(61.5f);
+    race->OnEventTimingOut(Xml("<EventTimingOut><EventSessionId>77</EventSessionId><TimeInMilliseconds>90000</TimeInMilliseconds>"
+                               "</EventTimingOut>"));
+    race->CreateArbitratedPacket();
+    const List order = Recorded([&] { race->SendArbitratedPacket(Callback()); });
+    gchost::RecordData packet = Answer();
+    EXPECT_EQ(packet.Int("NumLaps"), 3);
+    EXPECT_EQ(packet.Part("EventTimeout")->Int("Minutes"), 1) << "the event's remaining time-out";
+    ASSERT_EQ(packet.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(packet.lines[0].Real("BestLapDuration")), 83.456f);
+    EXPECT_EQ(Between(order, "CreateEntrantArbitratedPacket", "TopSpeed"),
+              (List{"PersonaId", "SetPersonaName", "SetMotto", "HasArbitrated", "FinishReason", "Rank", "Level", "IconIndex", "IsLocal",
+                    "EventDuration", "FillEntrantArbitratedPacket", "GetVehicleInfo", "Heat", "Fill", "BestLapDuration"}));
+
+    auto escape = CreateEvent(78, "events.escape");
+    const int strikes[] = {2, 0, 1};
+    const uint32_t durations[] = {310500, 295000, 312250};
+    for (int i = 0; i < 3; ++i) {
+        auto entrant = Join(*escape, OpponentKind::RemoteHuman, 10 + i, i);
+        StateOf<TeamEscapeScoringState>(*entrant).set_Strikes(strikes[i]);
+        entrant->get_ScoringState()->set_EventDurationInMilliseconds(durations[i]);
+    }
+    escape->CreateArbitratedPacket();
+    escape->SendArbitratedPacket(Callback());
+    packet = Answer();
+    EXPECT_EQ(packet.Int("Strikes"), 3);
+    EXPECT_FLOAT_EQ(static_cast<float>(packet.Real("EventDuration")), 312.25f);
+    EXPECT_EQ(packet.lines.size(), 3u);
+
+    auto chase = CreateEvent(79, "events.pursuit");
+    auto driver = Join(*chase, OpponentKind::LocalHuman, 20);
+    StateOf<PursuitScoringState>(*driver).set_CopsRammed(4);
+    StateOf<PursuitScoringState>(*driver).set_Heat(2.5f);
+    chase->CreateArbitratedPacket();
+    chase->SendArbitratedPacket(Callback());
+    packet = Answer();
+    const gchost::RecordData* line = packet.Part("Entrant");  // the pursuit packet's one line
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Int("CopsRammed"), 4);
+    EXPECT_FLOAT_EQ(static_cast<float>(line->Real("Heat")), 2.5f);
+    EXPECT_EQ(packet.Part("EventTimeout"), nullptr) << "a pursuit packet gets no event-level values";
+}
+
+TEST_F(ResultsTest, RequestsWithoutAPacketOrCallbackAreNotAnsweredAndNumberingStopsAtAnUnpreparedEntrant) {
+    auto event = CreateEvent(77, "events.sprint");
+    Join(*event, OpponentKind::LocalHuman, 5, 0);
+    event->AddEntrant(std::make_shared<GameCore::Opponents::LocalArtificalOpponent>(
+        0u, GameCore::InternalLocalArtificalOpponent::FromPointer(&World().gameplay.AddOpponent(OpponentKind::LocalArtificial, 6, "x"))));
+    auto third = Join(*event, OpponentKind::LocalArtificial, 7, 2);
+    third->get_ScoringState()->set_Rank(9);
+
+    const struct {
+        const char* name;
+        std::function<void()> request;
+        const char* trace;
+    } cases[] = {
+        {"no final results packet", [&] { event->SendArbitratedPacket(Callback()); },
+         "GameCore.Event.SendArbitratedPacket: the event has no packet to fill; no answer"},
+        {"no callback", [&] { event->SendLivePacket(nullptr); }, "GameCore.Event.SendLivePacket: no callback to answer"},
+        {"no accolades callback", [&] { event->RequestAccolades(nullptr); }, "GameCore.Event.RequestAccolades: no callback to answer"},
+        {"a pursuit event's live standings", [&] { CreateEvent(78, "events.pursuit")->SendLivePacket(Callback()); },
+         "GameCore.Event.SendLivePacket: the event has no packet to fill; no answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t answers = World().packets.responses.size();
+        c.request();
+        EXPECT_EQ(World().packets.responses.size(), answers);
+        EXPECT_EQ(Console().lines.back(), c.trace);
+    }
+    event->SendLivePacket(Callback());
+    const gchost::RecordData packet = Answer();
+    ASSERT_EQ(packet.lines.size(), 1u) << "the entrant without a scoring state ends the lines";
+    EXPECT_EQ(third->get_ScoringState()->get_Rank(), 9u);
+}
+
+TEST_F(ResultsTest, TheArbitrationRecordCarriesTheLocalPlayersFigures) {
+    auto race = CreateEvent(77, "events.sprint");
+    auto player = Join(*race, OpponentKind::LocalHuman, 5);
+    auto& state = StateOf<RouteScoringState>(*player);
+    state.set_Rank(2);
+    state.set_FinishReason(FinishReason::kReason_CrossedFinish);
+    state.get_LapTimer()->Start();
+    gchost::AdvanceClock(42.0f);
+    auto scoring = race->get_ScoringMethod();
+    std::optional<gchost::RecordData> record = gchost::CopyPacket(scoring->FillArbitrationRecord(player)->Pointer());
+    EXPECT_EQ(record->className, "GameCore.Arbitration.RoutePacket");
+    EXPECT_EQ(record->Int("PersonaId"), 5);
+    EXPECT_EQ(record->Int("Rank"), 2);
+    EXPECT_EQ(record->Int("FinishReason"), 0x6);
+    EXPECT_DOUBLE_EQ(record->Real("BestLapDurationInMilliseconds"), 42000.0) << "no lap completed: the lap under way";
+    EXPECT_EQ(record->Int("PerfectStart"), 0xFFFFFFFF);
+    state.set_BestLapInMilliseconds(83456);
+    record = gchost::CopyPacket(scoring->FillArbitrationRecord(player)->Pointer());
+    EXPECT_DOUBLE_EQ(record->Real("BestLapDurationInMilliseconds"), 83456.0);
+
+    auto escape = CreateEvent(78, "events.escape");
+    EXPECT_EQ(escape->get_ScoringMethod()->FillArbitrationRecord(player), nullptr) << "a route state in a team escape";
+    auto chase = CreateEvent(79, "events.pursuit");
+    auto driver = Join(*chase, OpponentKind::LocalHuman, 20);
+    StateOf<PursuitScoringState>(*driver).set_Infractions(7);
+    record = gchost::CopyPacket(chase->get_ScoringMethod()->FillArbitrationRecord(driver)->Pointer());
+    EXPECT_EQ(record->className, "GameCore.Arbitration.PursuitPacket");
+    EXPECT_EQ(record->Int("Infractions"), 7);
+}
+
+TEST_F(ResultsTest, ARouteVerdictOverwritesTheListedEntrantsAndYieldsItsAccolades) {
+    auto event = CreateEvent(77, "events.circuit");
+    auto a = Join(*event, OpponentKind::LocalHuman, 5, 0);
+    auto b = Join(*event, OpponentKind::LocalArtificial, 6, 1);
+    auto c = Join(*event, OpponentKind::LocalArtificial, 7, 2);
+    int heard = 0;
+    auto counter = Counter(*b->get_ScoringState(), heard);
+    b->get_ScoringState()->set_FinishReason(FinishReason::kReason_CrossedFinish);
+    heard = 0;
+    event->OnArbitrated(Xml(RouteVerdict(77, {Line(6, 0x6, 2, 90500) + "<TopSpeed>61.5</TopSpeed>",
+                                              Line(5, 0x6, 1, 88000) + "<BestLapDurationInMilliseconds>29000</BestLapDurationInMilliseconds>"},
+                                         kAccolades)));
+    auto& sa = StateOf<RouteScoringState>(*a);
+    auto& sb = StateOf<RouteScoringState>(*b);
+    EXPECT_TRUE(sa.get_HasArbitrated());
+    EXPECT_EQ(sa.get_Rank(), 1u);
+    EXPECT_EQ(sa.get_EventDurationInMilliseconds(), 88000u);
+    EXPECT_EQ(sa.get_BestLapInMilliseconds(), 29000u);
+    EXPECT_EQ(sb.get_Rank(), 2u);
+    EXPECT_FLOAT_EQ(sb.get_TopSpeed(), 61.5f);
+    EXPECT_EQ(heard, 1) << "the same finish reason is announced again";
+    EXPECT_FALSE(c->get_ScoringState()->get_HasArbitrated()) << "not listed: untouched";
+    ASSERT_NE(event->get_Accolades(), nullptr);
+
+    // The final results show the verdict's figures, ranked by the event's own sort.
+    event->CreateArbitratedPacket();
+    event->SendArbitratedPacket(Callback());
+    const gchost::RecordData packet = Answer();
+    EXPECT_TRUE(packet.lines[0].Flag("HasArbitrated"));
+    EXPECT_FLOAT_EQ(static_cast<float>(packet.lines[0].Real("EventDuration")), 88.0f);
+}
+
+TEST_F(ResultsTest, AVerdictStopsAtAnUnknownPersonaAndRejectsAnUnnamedFinishReason) {
+    auto event = CreateEvent(77, "events.escape");
+    auto a = Join(*event, OpponentKind::LocalHuman, 5, 0);
+    auto b = Join(*event, OpponentKind::RemoteHuman, 6, 1);
+    auto c = Join(*event, OpponentKind::RemoteHuman, 7, 2);
+    b->get_ScoringState()->set_FinishReason(FinishReason::kReason_Busted);
+    event->OnArbitrated(Xml(TeamEscapeVerdict(77, {Line(5, 0x6, 1, 1000), Line(6, 0x7, 2, 2000), Line(99, 0x6, 3, 3000),
+                                                   Line(7, 0x6, 4, 4000)})));
+    EXPECT_TRUE(a->get_ScoringState()->get_HasArbitrated());
+    EXPECT_EQ(a->get_ScoringState()->get_EventDurationInMilliseconds(), 1000u);
+    EXPECT_FALSE(b->get_ScoringState()->get_HasArbitrated()) << "0x7 names no finish reason";
+    EXPECT_EQ(b->get_ScoringState()->get_FinishReason(), FinishReason::kReason_Busted);
+    EXPECT_TRUE(Traced("The server's verdict gives persona 6 the finish reason 7, which is no finish reason; its line is not applied"));
+    EXPECT_FALSE(c->get_ScoringState()->get_HasArbitrated()) << "after the unknown persona nothing is applied";
+    EXPECT_EQ(event->get_Accolades(), nullptr);
+
+    const struct {
+        const char* name;
+        std::string xml;
+        bool accolades;
+    } documents[] = {
+        {"another session", TeamEscapeVerdict(76, {}), false},
+        {"a route verdict", RouteVerdict(77, {}), false},
+        {"no Entrants list", "<TeamEscapeEventResult><EventSessionId>77</EventSessionId>" + std::string(kAccolades) + "</TeamEscapeEventResult>", true},
+        {"nil Entrants", "<TeamEscapeEventResult><EventSessionId>77</EventSessionId><Entrants i:nil=\"true\"/>" + std::string(kAccolades) +
+                             "</TeamEscapeEventResult>", true},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.name);
+        event->OnArbitrated(Xml(d.xml));
+        EXPECT_EQ(event->get_Accolades() != nullptr, d.accolades);
+    }
+}
+
+TEST_F(ResultsTest, APursuitVerdictOnlyMarksItsEntrantAndALateVerdictIsIgnored) {
+    auto event = CreateEvent(77, "events.pursuit");
+    auto driver = Join(*event, OpponentKind::LocalHuman, 20);
+    driver->get_ScoringState()->set_FinishReason(FinishReason::kReason_Evaded);
+    const std::string verdict = "<PursuitEventResult><EventSessionId>77</EventSessionId><Entrant>" + Line(20, 0x8a, 3, 5) +
+                                "</Entrant><Heat>2.5</Heat>" + kAccolades + "</PursuitEventResult>";
+    event->OnArbitrated(Xml(verdict));
+    EXPECT_TRUE(driver->get_ScoringState()->get_HasArbitrated());
+    EXPECT_EQ(driver->get_ScoringState()->get_FinishReason(), FinishReason::kReason_Evaded);
+    EXPECT_NE(event->get_Accolades(), nullptr);
+
+    driver->get_ScoringState()->set_HasArbitrated(false);
+    event->OnArbitrated(Xml("<PursuitEventResult><EventSessionId>77</EventSessionId><Entrant i:nil=\"true\" xmlns:i=\"x\"/>" +
+                            std::string(kAccolades) + "</PursuitEventResult>"));
+    EXPECT_FALSE(driver->get_ScoringState()->get_HasArbitrated()) << "no entrant result: nobody is marked";
+
+    event->Dispose();
+    event->OnArbitrated(Xml(verdict));
+    EXPECT_EQ(Console().lines.back(), "GameCore.Event.OnArbitrated: the event has been disposed");
+    event->OnEventTimedOut(Xml("<EventTimedOut><EventSessionId>77</EventSessionId></EventTimedOut>"));
+    EXPECT_EQ(Console().lines.back(), "GameCore.Event.OnEventTimedOut: the event has been disposed; the notice is ignored");
+    EXPECT_EQ(GameCore::Messenger::QueueLength(), 0u);
+}
+
+TEST_F(ResultsTest, AccoladesReachTheHostInTheirLineOrder) {
+    auto event = CreateEvent(77, "events.sprint");
+    Join(*event, OpponentKind::LocalHuman, 5);
+    const std::string accolades =
+        "<Accolades><FinalRewards><Rep>1300</Rep><Tokens>80</Tokens></FinalRewards><HasLeveledUp>true</HasLeveledUp>"
+        "<LuckyDrawDef xmlns:b=\"http://schemas.datacontract.org/2004/07/Oxar.HALVO.ENGINE.DataLayer.Serialization.LuckyDraw\">"
+        "<b:CardCount>5</b:CardCount><b:DrawsAllowed>1</b:DrawsAllowed></LuckyDrawDef>"
+        "<RewardInfo><RewardPart><RepPart>300</RepPart><RewardCategory>Rank</RewardCategory><RewardType>Player1</RewardType>"
+        "<TokenPart>30</TokenPart></RewardPart><RewardPart><RewardCategory>Bonus</RewardCategory><RewardType>TimeBonus</RewardType>"
+        "<TokenPart>5</TokenPart></RewardPart><RewardPart><RepPart>7</RepPart><RewardType>None</RewardType></RewardPart>"
+        "<RewardPart><RewardCategory>Skill</RewardCategory></RewardPart></RewardInfo></Accolades>";
+    event->OnArbitrated(Xml(RouteVerdict(77, {Line(5, 0x6, 1, 1)}, accolades)));
+    event->RequestAccolades(Callback());
+    const gchost::RecordData record = Answer();
+    EXPECT_EQ(record.Int("Reputation"), 1300);
+    EXPECT_EQ(record.Int("Tokens"), 80);
+    EXPECT_TRUE(record.Flag("HasLeveledUp"));
+    EXPECT_EQ(record.Text("LuckyDrawCardSet"), "") << "no CardSet: the empty text";
+    EXPECT_EQ(record.Int("LuckyDrawCardCount"), 5);
+    EXPECT_TRUE(record.Flag("LuckyBoxWon"));
+    EXPECT_FALSE(record.Has("OriginalReputation"));
+    const struct {
+        const char* name;
+        const char* type;
+        const char* category;
+        int value;
+    } lines[] = {
+        {"REWARD_TYPE_Player1_REP", "rep", "Rank", 300},
+        {"REWARD_TYPE_Player1_TOKEN", "tokens", "Rank", 30},
+        {"REWARD_TYPE_TimeBonus_TOKEN", "tokens", "Bonus", 5},
+        {"", "rep", "Base", 7},
+    };
+    ASSERT_EQ(record.lines.size(), std::size(lines));
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(record.lines[i].Text("Name"), lines[i].name);
+        EXPECT_EQ(record.lines[i].Text("Type"), lines[i].type);
+        EXPECT_EQ(record.lines[i].Text("Category"), lines[i].category);
+        EXPECT_EQ(record.lines[i].Int("Value"), lines[i].value);
+    }
+}
+
+TEST_F(ResultsTest, TheRemainingTimeOutSaturatesAndEndsAtZero) {
+    auto event = CreateEvent(77, "events.sprint");
+    const struct {
+        const char* length;
+        float after;
+        double totalSeconds;
+    } cases[] = {
+        {"90000", 30.5f, 59.5},
+        {"1000", 2.0f, 0.0},
+        {"9223372036854775807", 1.0f, 922337203685.4775},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        event->OnEventTimingOut(Xml(std::string("<EventTimingOut><EventSessionId>77</EventSessionId><TimeInMilliseconds>") + c.length +
+                                    "</TimeInMilliseconds></EventTimingOut>"));
+        gchost::AdvanceClock(c.after);
+        EXPECT_NEAR(event->GetTimeOutRemaining().TotalSeconds(), c.totalSeconds, 1e-3);
+    }
+}
+
+}  // namespace
+}  // namespace gamecore::testing
