@@ -3,6 +3,8 @@
 // together, the checkpoints in order to the finish for the cars driven on this machine, the
 // player's post-race screen, the server's verdict, and the game back in free roam.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -67,36 +69,90 @@ TEST(SprintRun, TheSameScenarioGivesTheSameTraceAndResultsOnEveryRun) {
     EXPECT_EQ(runs[0]["packets"], runs[1]["packets"]);
 }
 
-// The other player's machine is a second host process (scenarios/sprint_rival.json), linked
-// as a peer and run in real time beside the first: each machine's copy of the other player
-// follows the checkpoints that player's machine sends, to the end of its route.
-TEST(SprintRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
+// The other player's machine is a second host process (scenarios/*_rival.json), linked as a
+// peer: the two hosts keep frame pace, so the run is the same with or without real-time pacing.
+// Each machine's copy of the other player follows what that player's machine sends.
+struct LinkedCase {
+    const char* scenario;
+    const char* rival;
+    const char* frames;
+    bool realtime;
+    const char* graph;  // the entrant graph of the event's mode
+    bool race;          // a race: every player's route is finished on both machines
+    size_t laps;        // lap flashers of each machine's own player
+    size_t entrants[2];
+};
+
+void PrintTo(const LinkedCase& c, std::ostream* out) { *out << c.scenario << " and " << c.rival; }
+
+class LinkedRun : public ::testing::TestWithParam<LinkedCase> {};
+
+TEST_P(LinkedRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
+    const LinkedCase& c = GetParam();
     const std::vector<uint16_t> ports = FreePorts(2);
-    const std::string scenarios[2] = {kSprint, std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint_rival.json"};
+    const std::string scenarios[2] = {std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + c.scenario,
+                                      std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + c.rival};
     std::vector<std::unique_ptr<Process>> hosts;
-    for (size_t i = 0; i < 2; ++i)
-        hosts.push_back(std::make_unique<Process>(std::vector<std::string>{
-            GAMECORE_HOST_PATH, "--module", kModule, "--scenario", scenarios[i], "--json", "--realtime", "--frames", "1200",
-            "--step", "0.0166667", "--listen", std::to_string(ports[i]), "--peer", std::to_string(ports[1 - i])}));
+    for (size_t i = 0; i < 2; ++i) {
+        std::vector<std::string> arguments{GAMECORE_HOST_PATH, "--module", kModule, "--scenario", scenarios[i], "--json", "--journal",
+                                           "--frames", c.frames, "--step", "0.0166667", "--listen", std::to_string(ports[i]),
+                                           "--peer", std::to_string(ports[1 - i])};
+        if (c.realtime) arguments.push_back("--realtime");
+        hosts.push_back(std::make_unique<Process>(arguments));
+    }
     std::vector<nlohmann::json> documents;
     for (auto& host : hosts) {
         ProcessResult run = host->Wait();
         ASSERT_EQ(run.exitCode, 0) << run.err;
         documents.push_back(nlohmann::json::parse(run.out));
     }
-    for (const char* name : {"Player", "Rival"}) {
-        SCOPED_TRACE(name);
-        for (const auto& document : documents)
-            EXPECT_EQ(ConsoleWith(document, std::string("CS: ") + name + " has finished routing.").size(), 1u)
-                << "on both machines";
-    }
-    // Completing its route does not finish another player's copy: it is aborted when the
-    // local player leaves the post-race screen.
-    EXPECT_EQ(ConsoleWith(documents[0], "OpponentNormal: Rival is transitioning from running to done").size(), 1u);
-    EXPECT_EQ(ConsoleWith(documents[1], "OpponentNormal: Player is transitioning from running to done").size(), 1u);
-    for (const auto& document : documents)
+    const char* players[2] = {"Player", "Rival"};  // the local players of the two machines
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? c.scenario : c.rival);
+        const nlohmann::json& document = documents[i];
+        EXPECT_EQ(ConsoleWith(document, "Adding opponent").size(), c.entrants[i]);
+        EXPECT_EQ(ConsoleWith(document, "is loaded.").size(), c.entrants[i]);
+        for (const char* name : players) {
+            SCOPED_TRACE(name);
+            const std::string graph = std::string("CS: Stategraph ") + c.graph + ": " + name;
+            EXPECT_EQ(ConsoleWith(document, graph + " is complete").size(), 1u);
+            if (c.race) {
+                EXPECT_EQ(ConsoleWith(document, std::string("CS: ") + name + " has finished routing.").size(), 1u);
+            }
+        }
+        if (c.race) {
+            // Completing its route does not finish another player's copy: it is aborted when
+            // the local player leaves the post-race screen.
+            EXPECT_EQ(ConsoleWith(document, std::string("OpponentNormal: ") + players[1 - i] + " is transitioning from running to done").size(),
+                      1u);
+        } else {
+            EXPECT_EQ(std::count_if(document["journal"].begin(), document["journal"].end(),
+                                    [](const nlohmann::json& call) {
+                                        return call["name"].get<std::string>().find("Vehicle__WarpTo") != std::string::npos;
+                                    }),
+                      static_cast<std::ptrdiff_t>(c.entrants[i]))
+                << "each entrant placed at a locator";
+        }
+        size_t laps = 0;
+        for (const auto& flasher : document["hud"]["flashers"])
+            if (flasher["message"].get<std::string>().rfind("Lap ", 0) == 0) ++laps;
+        EXPECT_EQ(laps, c.laps);
+        EXPECT_EQ(ConsoleWith(document, "Workflow Instance Completed").size(), 1u);
+        EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
         EXPECT_EQ(ConsoleWith(document, "Gameflow.StateGraph").back(), "CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam");
+    }
 }
+
+// The sprint and the meeting run in real time (about 20 s and 7 s); the circuit's three laps
+// would take 47 s so, the pace being kept by the link, it runs as fast as the hosts go.
+INSTANTIATE_TEST_SUITE_P(Scenarios, LinkedRun,
+                         ::testing::Values(LinkedCase{"sprint.json", "sprint_rival.json", "1200", true, "OpponentNormal", true, 0, {4, 2}},
+                                           LinkedCase{"circuit.json", "circuit_rival.json", "2800", false, "OpponentNormal", true, 3, {4, 2}},
+                                           LinkedCase{"meeting.json", "meeting_rival.json", "400", true, "EntrantMeeting", false, 0, {4, 2}}),
+                         [](const auto& info) {
+                             const std::string name = info.param.scenario;
+                             return name.substr(0, name.find('.'));
+                         });
 
 TEST(CircuitRun, TheCircuitScenarioRunsThreeLapsForEveryCarDrivenOnThisMachine) {
     const std::string circuit = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/circuit.json";
