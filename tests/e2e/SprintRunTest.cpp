@@ -70,8 +70,8 @@ TEST(SprintRun, TheSameScenarioGivesTheSameTraceAndResultsOnEveryRun) {
 }
 
 // The other player's machine is a second host process (scenarios/*_rival.json), linked as a
-// peer: the two hosts keep frame pace, so the run is the same with or without real-time pacing.
-// Each machine's copy of the other player follows what that player's machine sends.
+// peer: the two hosts keep frame pace, so a pair may also run without real-time pacing. Each
+// machine's copy of the other player follows what that player's machine sends.
 struct LinkedCase {
     const char* scenario;
     const char* rival;
@@ -144,7 +144,7 @@ TEST_P(LinkedRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
 }
 
 // The sprint and the meeting run in real time (about 20 s and 7 s); the circuit's three laps
-// would take 47 s so, the pace being kept by the link, it runs as fast as the hosts go.
+// would take 47 s, so it runs as fast as the hosts go.
 INSTANTIATE_TEST_SUITE_P(Scenarios, LinkedRun,
                          ::testing::Values(LinkedCase{"sprint.json", "sprint_rival.json", "1200", true, "OpponentNormal", true, 0, {4, 2}},
                                            LinkedCase{"circuit.json", "circuit_rival.json", "2800", false, "OpponentNormal", true, 3, {4, 2}},
