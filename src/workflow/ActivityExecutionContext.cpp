@@ -193,12 +193,15 @@ void ActivityExecutionContext::set_Status(ActivityExecutionStatus status) {
     SetStatus(status);
 }
 
-void ActivityExecutionContext::SetStatus(ActivityExecutionStatus status) {
+[[gnu::always_inline]] inline void ActivityExecutionContext::SetStatus(ActivityExecutionStatus status) {
     if (status == Status) return;
     Status = status;
     // The parent reacts to any other status by trying to close, which it can do only when
     // nothing is pending: the call is made only then.
-    if (Parent != nullptr) Parent->OnChildStatusChanged(Self, status);
+    if (Parent != nullptr) {
+        if (IsEnd(status)) Parent->OnChildEnded(*this, status);
+        else if (Parent->CanClose()) Parent->TryClose();
+    }
     if (!StatusChanged.Empty()) StatusChanged.Raise(Self, status);
 }
 
@@ -415,12 +418,12 @@ void ActivityExecutionContext::OnFaulted(const std::exception& error, const Elem
 }
 
 void ActivityExecutionContext::OnChildStatusChanged(const ContextPtr& child, ActivityExecutionStatus status) {
-    if (!IsEnd(status)) {
-        TryClose();
-        return;
-    }
+    if (IsEnd(status)) OnChildEnded(*child, status);
+    else TryClose();
+}
+
+void ActivityExecutionContext::OnChildEnded(ActivityExecutionContext& ended, ActivityExecutionStatus status) {
     Scope scope(*this);
-    ActivityExecutionContext& ended = *child;
     Unlink(ended);
     if (status == ActivityExecutionStatus::Closed && Completion) Completion.Invoke(Self, ended.Element);
     if (CanClose()) Close();

@@ -232,6 +232,8 @@ private:
     void SetStatus(ActivityExecutionStatus status);
     void Close();
     void Unlink(ActivityExecutionContext& child);
+    /// The reaction to a child's end (Closed, Canceled or Faulted).
+    void OnChildEnded(ActivityExecutionContext& ended, ActivityExecutionStatus status);
     /// Forgets a closed bookmark and tries to close; returns the reference it held.
     std::shared_ptr<Bookmark> BookmarkClosed(Bookmark& bookmark);
     /// A fault of this context (origin: where the error was raised, not on its way up).
