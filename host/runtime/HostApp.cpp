@@ -15,6 +15,7 @@
 #include "net/NetProbe.h"
 #include "net/PeerLink.h"
 #include "runtime/Module.h"
+#include "runtime/RunAccount.h"
 #include "runtime/Runtime.h"
 #include "world/World.h"
 
@@ -196,7 +197,7 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 namespace {
 
 nlohmann::json Summary(const HostContext& context, int exitCode, const std::string& failure, bool started,
-                       int32_t entryResult, int64_t framesRun) {
+                       int32_t entryResult, int64_t framesRun, const GameflowStates& gameflow) {
     const HostOptions& options = context.options;
     nlohmann::json document;
     document["ok"] = exitCode == kExitOk;
@@ -248,11 +249,12 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
         for (int i = 0; i < GC_COUNTER_COUNT; ++i) counters[record.counterNames[i]] = record.counters[i];
     }
     for (const auto& driver : context.drivers) driver->Report(document);
+    document["account"] = RunAccount(gameflow);
     return document;
 }
 
 /// The end of a run for a person: what ran, where the cars ended, what went between the
-/// peers, how busy the module was. Read from the run's JSON document.
+/// peers, how busy the module was, and what the event came to. Read from the run's JSON document.
 void PrintAccount(const nlohmann::json& document, std::ostream& out) {
     auto number = [](const nlohmann::json& value, int decimals) {
         std::ostringstream text;
@@ -284,6 +286,7 @@ void PrintAccount(const nlohmann::json& document, std::ostream& out) {
     if (document.contains("counters"))
         out << "Engine calls: " << document["counters"]["Interop_PlatformInvokeCalls"].get<uint64_t>() << "\n";
     out << "Trace lines: " << document["consoleLines"].get<uint64_t>() << "\n";
+    PrintRunAccount(document["account"], out);
 }
 
 void PrintJournal(std::ostream& out) {
@@ -339,7 +342,11 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     std::string failure;
 
     Console& console = TheConsole();
-    if (!options.json) console.onLine = [&out](const std::string& line) { out << line << '\n' << std::flush; };
+    GameflowStates gameflow;  // from every trace line, also those the console no longer keeps
+    console.onLine = [&out, &gameflow, plain = !options.json](const std::string& line) {
+        gameflow.Note(line);
+        if (plain) out << line << '\n' << std::flush;
+    };
     TheJournal().enabled = options.journal;
 
     try {
@@ -391,7 +398,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
 
     const int exitCode = failure.empty() ? kExitOk : kExitFailure;
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
-    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun);
+    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, gameflow);
     if (options.json) {
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {

@@ -67,6 +67,67 @@ TEST(SprintRun, TheSameScenarioGivesTheSameTraceAndResultsOnEveryRun) {
     EXPECT_EQ(runs[0]["console"], runs[1]["console"]);
     EXPECT_EQ(runs[0]["server"], runs[1]["server"]);
     EXPECT_EQ(runs[0]["packets"], runs[1]["packets"]);
+    EXPECT_EQ(runs[0]["account"], runs[1]["account"]);
+}
+
+// The account at the end of the run. The cars start at the layout's start and drive 300
+// units to the finish, whose trigger they enter 6 units early: at 40, 36 and 32 units a
+// second the player, Razor and Viper finish in 294/40 = 7.35 s, 8.17 s and 9.19 s (to the
+// next 1/60 s frame: 9.200 s). The other player's copy stands still and is still racing when
+// the script asks for the final results. Only the player's record goes to the server, whose
+// verdict ranks it first with the first rank's rewards.
+TEST(SprintRun, TheAccountTellsTheStatesPassedTheResultsAndTheVerdict) {
+    std::string accounts[2];
+    for (std::string& account : accounts) {
+        ProcessResult run = RunHost({"--scenario", kSprint});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const size_t at = run.out.find("\nGame flow: ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        account = run.out.substr(at + 1);
+    }
+    EXPECT_EQ(accounts[0], accounts[1]) << "the same scenario gives the same account";
+    const std::string& text = accounts[0];
+    EXPECT_EQ(text.rfind("Game flow: initial -> safehouse -> freeroam -> event -> freeroam\n"
+                         "Final results (Interop.RouteArbitratedPacket):\n"
+                         "  1 Player (local): kReason_CrossedFinish, time 7.350 s, best lap 7.350 s\n"
+                         "  2 Razor: kReason_CrossedFinish, time 8.167 s, best lap ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("\n  3 Viper: kReason_CrossedFinish, time 9.200 s, best lap "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  4 Rival: kReason_Unknown, time "), std::string::npos) << text;
+    const size_t verdict = text.find("\nVerdict RouteEventResult for session 900 at frame ");
+    ASSERT_NE(verdict, std::string::npos) << text;
+    EXPECT_NE(text.find(": 300 rep, 30 tokens\n  1 Player: kReason_CrossedFinish, time 7.350 s, best lap 7.350 s\n", verdict),
+              std::string::npos)
+        << text;
+
+    // The document holds the same.
+    ProcessResult run = RunHost({"--scenario", kSprint, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+    EXPECT_EQ(account["gameflowStates"], nlohmann::json({"initial", "safehouse", "freeroam", "event", "freeroam"}));
+    const nlohmann::json& entrants = account["results"]["entrants"];
+    ASSERT_EQ(entrants.size(), 4u);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Player", "kReason_CrossedFinish"}, {"Razor", "kReason_CrossedFinish"}, {"Viper", "kReason_CrossedFinish"}, {"Rival", "kReason_Unknown"}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(entrants[i]["name"], expected[i].first);
+        EXPECT_EQ(entrants[i]["rank"], i + 1);
+        EXPECT_EQ(entrants[i]["finishReason"], expected[i].second);
+    }
+    EXPECT_EQ(entrants[0]["local"], true);
+    EXPECT_EQ(entrants[0]["time"], 7.35);
+    ASSERT_EQ(account["verdicts"].size(), 1u);
+    const nlohmann::json& sent = account["verdicts"][0];
+    EXPECT_EQ(sent["root"], "RouteEventResult");
+    EXPECT_EQ(sent["delivered"], true);
+    EXPECT_EQ(sent["rewards"], nlohmann::json({{"rep", 300}, {"tokens", 30}}));
+    ASSERT_EQ(sent["entrants"].size(), 1u);
+    EXPECT_EQ(sent["entrants"][0]["name"], "Player");
+    EXPECT_EQ(sent["entrants"][0]["rank"], 1);
+    EXPECT_EQ(sent["entrants"][0]["finishReasonCode"], 6);
+    EXPECT_EQ(sent["entrants"][0]["time"], 7.35);
 }
 
 // The other player's machine is a second host process (scenarios/*_rival.json), linked as a

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -159,8 +160,9 @@ TEST(PeerLink, OversizeAndEmptyRecordsAreDroppedAndCounted) {
 
 /// A record as one datagram of the link.
 Bytes Datagram(const Bytes& record) {
-    Bytes datagram{'R'};
-    datagram.insert(datagram.end(), record.begin(), record.end());
+    Bytes datagram(record.size() + 1);
+    datagram[0] = 'R';
+    std::copy(record.begin(), record.end(), datagram.begin() + 1);
     return datagram;
 }
 

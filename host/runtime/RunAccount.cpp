@@ -1,0 +1,172 @@
+#include "runtime/RunAccount.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "runtime/HostApp.h"
+#include "world/World.h"
+
+namespace gchost {
+
+namespace {
+
+constexpr std::string_view kGameflowTransition = "CS: Stategraph Gameflow.StateGraph is transitioning from ";
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+/// The final-results packets ("Interop.RouteArbitratedPacket" and its kin), not their entrant lines.
+bool IsFinalResults(const RecordData& packet) {
+    return EndsWith(packet.className, "ArbitratedPacket") && !EndsWith(packet.className, "EntrantArbitratedPacket");
+}
+
+/// Seconds to the millisecond; null for a value that is not a finite number.
+nlohmann::json Seconds(double seconds) {
+    if (!std::isfinite(seconds)) return nullptr;
+    return std::round(seconds * 1000.0) / 1000.0;
+}
+
+nlohmann::json Reason(int64_t code) { return {{"finishReason", FinishReasonName(code)}, {"finishReasonCode", code}}; }
+
+nlohmann::json PacketEntrant(const RecordData& line) {
+    nlohmann::json entrant = {{"name", Latin1ToUtf8(line.Text("PersonaName"))},
+                              {"personaId", line.Int("PersonaId")},
+                              {"local", line.Flag("IsLocal")},
+                              {"rank", line.Int("Rank")},
+                              {"time", Seconds(line.Real("EventDuration"))},
+                              {"bestLap", line.Has("BestLapDuration") ? Seconds(line.Real("BestLapDuration")) : nlohmann::json()}};
+    entrant.update(Reason(line.Int("FinishReason")));
+    return entrant;
+}
+
+/// The last final-results packet handed to a host callback, or null.
+nlohmann::json LastResults() {
+    const std::vector<PacketResponse>& responses = TheWorld().packets.responses;
+    for (auto response = responses.rbegin(); response != responses.rend(); ++response) {
+        if (!response->packet || !IsFinalResults(*response->packet)) continue;
+        const RecordData& packet = *response->packet;
+        nlohmann::json entrants = nlohmann::json::array();
+        for (const RecordData& line : packet.lines) entrants.push_back(PacketEntrant(line));
+        if (const RecordData* single = packet.Part("Entrant")) entrants.push_back(PacketEntrant(*single));  // a pursuit's one entrant
+        return {{"packet", packet.className}, {"entrants", entrants}};
+    }
+    return nullptr;
+}
+
+nlohmann::json Verdicts(const nlohmann::json& results) {
+    std::map<int64_t, std::string> names;
+    if (results.is_object())
+        for (const auto& entrant : results["entrants"]) names[entrant["personaId"].get<int64_t>()] = entrant["name"].get<std::string>();
+    nlohmann::json verdicts = nlohmann::json::array();
+    for (const ServerDocument& sent : TheWorld().server.sent) {
+        const std::optional<ParsedVerdict> verdict = ReadVerdict(sent.xml);
+        if (!verdict) continue;  // a notice
+        nlohmann::json entrants = nlohmann::json::array();
+        for (const ParsedEntrantResult& result : verdict->entrants) {
+            const auto name = names.find(result.personaId);
+            nlohmann::json entrant = {{"name", name != names.end() ? nlohmann::json(name->second) : nlohmann::json()},
+                                      {"personaId", result.personaId},
+                                      {"rank", result.ranking},
+                                      {"time", Seconds(result.eventDurationInMilliseconds / 1000.0)},
+                                      {"bestLap", Seconds(result.bestLapDurationInMilliseconds / 1000.0)},
+                                      {"topSpeed", result.topSpeed}};
+            entrant.update(Reason(result.finishReason));
+            entrants.push_back(std::move(entrant));
+        }
+        nlohmann::json item = {{"root", verdict->root},
+                               {"eventSessionId", verdict->eventSessionId},
+                               {"frame", sent.frame},
+                               {"delivered", sent.delivered},
+                               {"entrants", entrants}};
+        item["rewards"] = verdict->hasAccolades ? nlohmann::json{{"rep", verdict->finalRep}, {"tokens", verdict->finalTokens}}
+                                                : nlohmann::json();
+        verdicts.push_back(std::move(item));
+    }
+    return verdicts;
+}
+
+std::string SecondsText(const nlohmann::json& seconds) {
+    if (!seconds.is_number() || seconds.get<double>() == 0.0) return "none";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", seconds.get<double>());
+    return text;
+}
+
+void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
+    out << "  " << entrant["rank"].get<int64_t>() << " ";
+    if (entrant["name"].is_string()) out << entrant["name"].get<std::string>();
+    else out << "persona " << entrant["personaId"].get<int64_t>();
+    if (entrant.value("local", false)) out << " (local)";
+    out << ": " << entrant["finishReason"].get<std::string>() << ", time " << SecondsText(entrant["time"]) << ", best lap "
+        << SecondsText(entrant["bestLap"]) << "\n";
+}
+
+}  // namespace
+
+void GameflowStates::Note(std::string_view line) {
+    if (line.substr(0, kGameflowTransition.size()) != kGameflowTransition) return;
+    line.remove_prefix(kGameflowTransition.size());
+    const size_t to = line.find(" to ");
+    if (to == std::string_view::npos) return;
+    const std::string_view from = line.substr(0, to);
+    if (states_.empty() || states_.back() != from) states_.emplace_back(from);
+    states_.emplace_back(line.substr(to + 4));
+}
+
+std::string FinishReasonName(int64_t reason) {
+    static const std::map<int64_t, const char*> kNames = {
+        {0x0, "kReason_Unknown"},          {0x2, "kReason_Completed"},        {0x6, "kReason_CrossedFinish"},
+        {0xa, "kReason_DidNotFinish"},     {0x1a, "kReason_KnockedOut"},      {0x2a, "kReason_Totalled"},
+        {0x4a, "kReason_EngineBlown"},     {0x8a, "kReason_Busted"},          {0x102, "kReason_Evaded"},
+        {0x202, "kReason_ChallengeCompleted"}, {0x40a, "kReason_Disconnected"}, {0x80a, "kReason_FalseStart"},
+        {0x100a, "kReason_Aborted"},       {0x200a, "kReason_TimedOut"},      {0x4002, "kReason_TimeLimitExpired"},
+        {0x800a, "kReason_PauseDetected"},
+    };
+    const auto name = kNames.find(reason);
+    if (name != kNames.end()) return name->second;
+    std::ostringstream text;
+    text << "0x" << std::hex << reason;
+    return text.str();
+}
+
+nlohmann::json RunAccount(const GameflowStates& gameflow) {
+    nlohmann::json results = LastResults();
+    nlohmann::json verdicts = Verdicts(results);
+    return {{"gameflowStates", gameflow.States()}, {"results", std::move(results)}, {"verdicts", std::move(verdicts)}};
+}
+
+void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
+    if (!account.is_object()) return;
+    out << "Game flow:";
+    if (account["gameflowStates"].empty()) out << " no change of state";
+    bool first = true;
+    for (const auto& state : account["gameflowStates"]) {
+        out << (first ? " " : " -> ") << state.get<std::string>();
+        first = false;
+    }
+    out << "\n";
+    const nlohmann::json& results = account["results"];
+    if (results.is_object()) {
+        out << "Final results (" << results["packet"].get<std::string>() << "):\n";
+        for (const auto& entrant : results["entrants"]) PrintEntrant(entrant, out);
+    } else {
+        out << "Final results: none received\n";
+    }
+    if (account["verdicts"].empty()) out << "Verdict: none\n";
+    for (const auto& verdict : account["verdicts"]) {
+        out << "Verdict " << verdict["root"].get<std::string>() << " for session " << verdict["eventSessionId"].get<int64_t>()
+            << " at frame " << verdict["frame"].get<int64_t>() << (verdict["delivered"].get<bool>() ? "" : " (not delivered)");
+        if (verdict["rewards"].is_object())
+            out << ": " << verdict["rewards"]["rep"].get<int64_t>() << " rep, " << verdict["rewards"]["tokens"].get<int64_t>() << " tokens";
+        out << "\n";
+        for (const auto& entrant : verdict["entrants"]) PrintEntrant(entrant, out);
+    }
+}
+
+}  // namespace gchost
