@@ -53,7 +53,11 @@ void EntrantFinished::Abandon() {
 
 // ---- FinishEntrant, EntrantInterupt, EntrantExtrapolate ----
 
-void FinishEntrant::Execute(const Workflow::ContextPtr&) { StateOf(*RequireEntrant()).set_FinishReason(Reason); }
+void FinishEntrant::Execute(const Workflow::ContextPtr&) {
+    ScoringState& state = StateOf(*RequireEntrant());
+    if (KeepEarlierReason && state.get_HasFinishReason()) return;
+    state.set_FinishReason(Reason);
+}
 
 void EntrantInterupt::OnExecute(const Workflow::ContextPtr&) {}
 

@@ -1,5 +1,7 @@
 #include "activities/graphs/EntrantTeamEscape.h"
 
+#include "activities/graphs/EntrantPursuitSubgraph.h"
+
 #include <string>
 
 #include "activities/components/ChangeBlackBoard.h"
@@ -106,7 +108,7 @@ GameCore::Workflow::ElementPtr EntrantTeamEscape::CreateBody() {
     // running: the listeners, in construction order first.
     auto routing = std::make_shared<Mine::RoutingTriggered>(event, entrant, port);
     auto allBusted = SequenceOf({std::make_shared<WaitAll>(std::string(kAllBusted)),
-                                 std::make_shared<Mine::FinishEntrant>(event, entrant, FinishReason::kReason_Busted)});
+                                 std::make_shared<Mine::FinishEntrant>(event, entrant, FinishReason::kReason_Busted, true)});
     auto update = std::make_shared<Mine::OnUpdateTick>(event, entrant);
     auto interupt = std::make_shared<Mine::EntrantInterupt>(event, entrant, port, FinishReason::kReason_TimedOut);
     auto extrapolate = std::make_shared<Mine::EntrantExtrapolate>(event, entrant, port);
@@ -119,6 +121,7 @@ GameCore::Workflow::ElementPtr EntrantTeamEscape::CreateBody() {
             InArgumentHandler<float>::Bind<&Attrib::Gen::gameplay::get_TimeLimit>(record))),
         std::make_shared<Mine::FinishEntrant>(event, entrant, FinishReason::kReason_TimeLimitExpired),
     });
+    auto pursuit = std::make_shared<EntrantPursuitSubgraph>(event, entrant);
     auto conclude = std::make_shared<Mine::Conclude>(event, entrant);
     auto sort = std::make_shared<EventSteps::SortEntrants>(event);
     auto report = std::make_shared<Mine::ReportEntrantFinished>(event, entrant);
@@ -152,6 +155,8 @@ GameCore::Workflow::ElementPtr EntrantTeamEscape::CreateBody() {
         AddListener(running, wrongWay);
         AddListener(running, gps);
     }
+    // The only way out: the pursuit phase ends once the entrant has a finish reason.
+    AddTransition(running, "raceover", pursuit);
     if (local) AddExit(running, arbitrate);
     for (const ElementPtr& step : {ElementPtr(conclude), ElementPtr(sort), ElementPtr(report), ElementPtr(hudOff)}) AddExit(running, step);
     if (local) AddExit(running, killPursuit);

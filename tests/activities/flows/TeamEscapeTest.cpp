@@ -7,6 +7,7 @@
 #include "bus/Messenger.h"
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
+#include "bus/messages/TriggerMessages.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "engine/Journal.h"
@@ -28,9 +29,11 @@ const char kAllBusted[] = "TeamEscape.AllBusted";
 struct TeamEscapeTest : ComponentTest {
     std::shared_ptr<GameCore::Opponent> player, rival;
 
-    /// A team escape "events.te" over checkpoints "cp.a" and "cp.finish", whose countdown
-    /// flasher stays up for a third of a second, with more event attributes as JSON.
-    void MakeEscape(const std::string& attributes = "") {
+    /// A team escape "events.te" over checkpoints "cp.a" and "cp.finish", with its time limit
+    /// and urgent time in seconds, whose countdown flasher stays up for a third of a second.
+    void MakeEscape(float timeLimit = 600.0f, float urgentTime = 0.0f) {
+        const std::string attributes = R"(, { "key": "0x7585f041", "type": "float", "value": )" + std::to_string(timeLimit) +
+                                       R"( }, { "key": "0x49454d07", "type": "float", "value": )" + std::to_string(urgentTime) + " }";
         Load(nlohmann::json::parse(R"({"records": [
             { "key": "events.te", "attributes": [
               { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.TeamEscapeFlow" },
@@ -53,6 +56,7 @@ struct TeamEscapeTest : ComponentTest {
     }
     /// The local player 5 and another player 6, both queued for the event.
     void JoinBoth() {
+        Journal().enabled = true;
         player = Join(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
         rival = Join(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
         Peer(player).status |= 0x8;
@@ -134,8 +138,7 @@ TEST_F(TeamEscapeTest, EveryEntrantLoadsCountsDownAndLaunchesWithTheLocalPlayer)
 }
 
 TEST_F(TeamEscapeTest, TheTimeLimitFinishesEveryEntrantAndWarnsTheLocalPlayerAtTheUrgentTime) {
-    MakeEscape(R"(, { "key": "0x7585f041", "type": "float", "value": 1.0 },
-                    { "key": "0x49454d07", "type": "float", "value": 0.6 })");
+    MakeEscape(1.0f, 0.6f);
     JoinBoth();
     RunToTheStart();
     auto warnings = [] {
@@ -154,6 +157,34 @@ TEST_F(TeamEscapeTest, TheTimeLimitFinishesEveryEntrantAndWarnsTheLocalPlayerAtT
     frames(6);
     EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_TimeLimitExpired, FinishReason::kReason_TimeLimitExpired}));
     EXPECT_EQ(warnings(), 1u) << "only the local player's graph warns";
+}
+
+TEST_F(TeamEscapeTest, APlayerWhoCrossesTheFinishHoldsThePostRaceScreenAndLeavingItAbortsTheRest) {
+    MakeEscape();
+    JoinBoth();
+    RunToTheStart();
+    const uint32_t port = GameCore::Ports::get_Gameplay();
+    for (const char* checkpoint : {"cp.a", "cp.finish"})
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
+    Frame();
+    EXPECT_EQ(GraphTrace(kMe).back(), Moved(kMe, "crossedfinish", "post")) << "on the post-race screen";
+    EXPECT_EQ(GraphTrace(kOther).size(), 2u) << "the other player still races";
+    EXPECT_EQ(Journal().Count("GameCore__Cops__KillPursuit__36"), 1u) << "the player's race ends the police pursuit";
+
+    GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
+    Frame();
+    EXPECT_EQ(GraphTrace(kMe), (std::vector<std::string>{Moved(kMe, "initial", "countdown"), Moved(kMe, "countdown", "running"),
+                                                        Moved(kMe, "running", "raceover"), Moved(kMe, "raceover", "crossedfinish"),
+                                                        Moved(kMe, "crossedfinish", "post"), Moved(kMe, "post", "done"), Complete(kMe)}));
+    EXPECT_EQ(GraphTrace(kOther), (std::vector<std::string>{Moved(kOther, "initial", "countdown"), Moved(kOther, "countdown", "running"),
+                                                           Moved(kOther, "running", "raceover"), Moved(kOther, "raceover", "done"),
+                                                           Complete(kOther)}))
+        << "aborted as the player left the post-race screen, and not counted busted with the finished player";
+    EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_CrossedFinish, FinishReason::kReason_Aborted}));
+    EXPECT_EQ(Journal().Count("GameCore__Cops__KillPursuit__36"), 1u) << "only the local player's graph ends the pursuit";
+    EXPECT_EQ(EngineEvent().cleanups, 1) << "the tear-down ran to its end";
+    for (const char* name : {kAllBusted, "Entrants.Countdown", "Entrants.Loading"})
+        EXPECT_EQ(Signal::Find(std::string(name)), nullptr) << name;
 }
 
 }  // namespace
