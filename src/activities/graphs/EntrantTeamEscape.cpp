@@ -11,7 +11,7 @@
 #include "activities/components/EntrantSetup.h"
 #include "activities/components/EntrantTicks.h"
 #include "activities/components/FinishWatchers.h"
-#include "activities/components/KillPursuit.h"
+#include "activities/components/Pursuit.h"
 #include "activities/components/LoadBlackBoards.h"
 #include "activities/components/PlayerControls.h"
 #include "activities/components/PostRace.h"
