@@ -1,7 +1,5 @@
 #include "activities/flows/EventFlows.h"
 
-#include <initializer_list>
-
 #include "activities/components/Course.h"
 #include "activities/components/EnableLoadingScreen.h"
 #include "activities/components/EventOpponents.h"
@@ -17,7 +15,6 @@
 #include "activities/graphs/EntrantNormal.h"
 #include "bus/Ports.h"
 #include "core/Errors.h"
-#include "workflow/Sequence.h"
 
 namespace GameCore::Activities::Event::Modes {
 
@@ -26,13 +23,13 @@ using GameCore::Workflow::ElementPtr;
 namespace {
 namespace World = GameCore::Activities::Components;
 namespace Steps = GameCore::Activities::Event::Components;
+}  // namespace
 
 std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initializer_list<ElementPtr> steps) {
     auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
     sequence->get_Children().assign(steps.begin(), steps.end());
     return sequence;
 }
-}  // namespace
 
 std::vector<ElementPtr> RaceSetUpSteps(const std::shared_ptr<GameCore::Event>& event) {
     const uint32_t gameplayPort = Ports::get_Gameplay();
