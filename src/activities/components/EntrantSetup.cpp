@@ -39,6 +39,12 @@ void EnableHud::Execute(const Workflow::ContextPtr&) {
         gamecore::components::ToggleGadget(hud, gamecore::attrib::ReadText(record, kGadgets, i), static_cast<uint32_t>(Toggle));
 }
 
+void EnableGadget::Execute(const Workflow::ContextPtr&) {
+    const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*RequireEntrant());
+    if (player == nullptr) return;
+    gamecore::components::ToggleGadget(gamecore::components::HudOf(*player), Gadget, static_cast<uint32_t>(Toggle));
+}
+
 void HandleTutorial::Execute(const Workflow::ContextPtr&) {
     if (LocalPlayerOf(*RequireEntrant()) == nullptr) return;
     std::shared_ptr<Marshal> bridge = Marshal::Get();

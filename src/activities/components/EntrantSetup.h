@@ -9,6 +9,7 @@
 
 #include "activities/components/Component.h"
 #include "core/Text.h"
+#include "types/GadgetToggle.h"
 #include "types/HudToggle.h"
 
 namespace GameCore::Activities::Entrant::Components {
@@ -48,6 +49,20 @@ public:
 
 private:
     HudToggle Toggle;
+};
+
+/// The local player only: the one named gadget is switched by the toggle.
+class EnableGadget : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.EnableGadget")
+    EnableGadget(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
+                 std::string gadget, GadgetToggle toggle)
+        : Component(event, entrant), Gadget(std::move(gadget)), Toggle(toggle) {}
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+
+private:
+    std::string Gadget;
+    GadgetToggle Toggle;
 };
 
 /// The local player only: the engine runs the tutorial step of the id.

@@ -245,6 +245,22 @@ TEST_F(RaceTest, TheHudTheTutorialAndTheKeyboardAreTheLocalPlayers) {
     EXPECT_EQ(keyboard->ToString(), "EnableKeyboard: True");
 }
 
+TEST_F(RaceTest, OneGadgetIsSwitchedOnTheLocalPlayersHudOnly) {
+    MakeRace();
+    auto remote = Racer(OpponentKind::RemoteHuman, 2);
+    auto local = Racer(OpponentKind::LocalHuman, 1);
+    gchost::HostHud& hud = *World().session.huds.back();
+    RunAlone(std::make_shared<E::EnableGadget>(event, remote, "Bar", GadgetToggle::Disable));
+    EXPECT_TRUE(hud.gadgetCalls.empty());
+
+    // Disable also disposes; Enable does not.
+    RunAlone(std::make_shared<E::EnableGadget>(event, local, "Bar", GadgetToggle::Disable));
+    RunAlone(std::make_shared<E::EnableGadget>(event, local, "Bar", GadgetToggle::Enable));
+    EXPECT_EQ(hud.gadgetCalls, (std::vector<std::pair<std::string, bool>>{{"Bar", false}, {"Bar", true}}));
+    EXPECT_EQ(hud.disposed, std::vector<std::string>{"Bar"});
+    EXPECT_EQ(hud.gadgets, (std::map<std::string, bool>{{"Bar", true}}));
+}
+
 TEST_F(ComponentTest, ChangeBlackBoardNamesItsChannelAndKeyAndSwitchesTheChannel) {
     auto change = std::make_shared<C::ChangeBlackBoard>(BlackBoardChannel::kBlackBoard_Frontend, 7u);
     EXPECT_EQ(change->ToString(), "ChangeBlackBoard: kBlackBoard_Frontend -> 7");
