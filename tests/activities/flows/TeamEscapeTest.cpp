@@ -7,6 +7,7 @@
 #include "bus/Messenger.h"
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
+#include "bus/messages/PursuitMessages.h"
 #include "bus/messages/TriggerMessages.h"
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -29,11 +30,12 @@ const char kAllBusted[] = "TeamEscape.AllBusted";
 struct TeamEscapeTest : ComponentTest {
     std::shared_ptr<GameCore::Opponent> player, rival;
 
-    /// A team escape "events.te" over checkpoints "cp.a" and "cp.finish", with its time limit
-    /// and urgent time in seconds, whose countdown flasher stays up for a third of a second.
-    void MakeEscape(float timeLimit = 600.0f, float urgentTime = 0.0f) {
+    /// A team escape "events.te" over checkpoints "cp.a" and "cp.finish", whose countdown
+    /// flasher stays up for a third of a second, with its time limit and urgent time in seconds in seconds and its pool of strikes.
+    void MakeEscape(float timeLimit = 600.0f, float urgentTime = 0.0f, int strikeLimit = 0) {
         const std::string attributes = R"(, { "key": "0x7585f041", "type": "float", "value": )" + std::to_string(timeLimit) +
-                                       R"( }, { "key": "0x49454d07", "type": "float", "value": )" + std::to_string(urgentTime) + " }";
+                                       R"( }, { "key": "0x49454d07", "type": "float", "value": )" + std::to_string(urgentTime) +
+                                       R"( }, { "key": "0x28cbf1c0", "type": "int32", "value": )" + std::to_string(strikeLimit) + " }";
         Load(nlohmann::json::parse(R"({"records": [
             { "key": "events.te", "attributes": [
               { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.TeamEscapeFlow" },
@@ -81,6 +83,11 @@ struct TeamEscapeTest : ComponentTest {
         return gamecore::Format("CS: Stategraph {0} is transitioning from {1} to {2}", graph, from, to);
     }
     static std::string Complete(const char* graph) { return gamecore::Format("CS: Stategraph {0} is complete", graph); }
+    static size_t FinalStrikeBoards() {
+        size_t count = 0;
+        for (const auto& change : gchost::TheBlackBoard().changes) count += change == std::pair<int32_t, uint32_t>{0, 0x99d53563};
+        return count;
+    }
     static size_t IndexOf(const std::string& text) {
         const auto& lines = Console().lines;
         for (size_t i = 0; i < lines.size(); ++i)
@@ -164,10 +171,14 @@ TEST_F(TeamEscapeTest, APlayerWhoCrossesTheFinishHoldsThePostRaceScreenAndLeavin
     JoinBoth();
     RunToTheStart();
     const uint32_t port = GameCore::Ports::get_Gameplay();
+    Deliver(std::make_shared<GameCore::Messages::OnFinalStrike>());
+    Deliver(std::make_shared<GameCore::Messages::OnFinalStrike>());
+    EXPECT_EQ(FinalStrikeBoards(), 2u) << "the final strike switches the audio board at every message while the entrants run";
     for (const char* checkpoint : {"cp.a", "cp.finish"})
         GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
     Frame();
     EXPECT_EQ(GraphTrace(kMe).back(), Moved(kMe, "crossedfinish", "post")) << "on the post-race screen";
+    EXPECT_TRUE(event->get_SuddenDeath()) << "the crossing put the event into sudden death";
     EXPECT_EQ(GraphTrace(kOther).size(), 2u) << "the other player still races";
     EXPECT_EQ(Journal().Count("GameCore__Cops__KillPursuit__36"), 1u) << "the player's race ends the police pursuit";
 
@@ -185,6 +196,8 @@ TEST_F(TeamEscapeTest, APlayerWhoCrossesTheFinishHoldsThePostRaceScreenAndLeavin
     EXPECT_EQ(EngineEvent().cleanups, 1) << "the tear-down ran to its end";
     for (const char* name : {kAllBusted, "Entrants.Countdown", "Entrants.Loading"})
         EXPECT_EQ(Signal::Find(std::string(name)), nullptr) << name;
+    Deliver(std::make_shared<GameCore::Messages::OnFinalStrike>());
+    EXPECT_EQ(FinalStrikeBoards(), 2u) << "no listener once the entrants are done";
 }
 
 }  // namespace
