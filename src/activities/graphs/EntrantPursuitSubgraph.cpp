@@ -5,6 +5,9 @@
 #include "activities/components/FlasherSteps.h"
 #include "activities/components/FreeRoamWaits.h"
 #include "activities/components/PlayerControls.h"
+#include "activities/components/Police.h"
+#include "activities/components/Pursuit.h"
+#include "activities/components/RaceControl.h"
 #include "activities/components/Respawn.h"
 #include "activities/components/Spectating.h"
 #include "activities/components/Strikes.h"
@@ -38,6 +41,7 @@ constexpr uint32_t kGhostTime = 0xa4f8ec09;     // seconds as a ghost after it
 constexpr uint32_t kBustedPlayerFlasher = 0x994785e5;  // "{0} busted", shown for another player
 const char kAllBusted[] = "TeamEscape.AllBusted";
 const char kPursuitSlot[] = "BEHAVIOR_GAMEPLAY_PURSUIT";
+const char kPursuitBehavior[] = "PursuitMonitorBehavior";
 const char kPursuitBar[] = "TeamEscapePursuitBarGadget";
 
 /// A duration of the event's record in seconds, 0.0 when the record lacks it.
@@ -49,7 +53,8 @@ float Seconds(const std::shared_ptr<Data::Collection>& record, uint32_t key) {
 /// event owns it.
 std::shared_ptr<InArgument<float>> EventSeconds(const std::shared_ptr<Data::Collection>& record, uint32_t key) {
     std::weak_ptr<Data::Collection> weak = record;
-    return std::make_shared<InArgument<float>>(InArgumentHandler<float>(std::function<float()>([weak, key]() { return Seconds(weak.lock(), key); })));
+    return std::make_shared<InArgument<float>>(
+        InArgumentHandler<float>(std::function<float()>([weak, key]() { return Seconds(weak.lock(), key); })));
 }
 }  // namespace
 
@@ -69,8 +74,8 @@ GameCore::Workflow::ElementPtr EntrantPursuitSubgraph::CreateBody() {
     const std::shared_ptr<GameCore::EntrantInfo> entrant = RequireEntrant();
     const bool local = IsLocalPlayer();
     const uint32_t port = Ports::get_Gameplay();
-    const std::shared_ptr<GameCore::Opponent> opponent = entrant->get_Opponent();
-    const std::shared_ptr<GameCore::Vehicle> vehicle = opponent->get_Vehicle();
+    GameCore::Opponent& opponent = gamecore::Deref(entrant->get_Opponent(), "the entrant's driver");
+    const std::shared_ptr<GameCore::Vehicle> vehicle = opponent.get_Vehicle();
     const std::shared_ptr<Data::Collection>& record = event->get_Attributes();
     auto graph = MakeGraph("OpponentPursuitSubgraph: {0}",
                            {"initial", "inpursuit", "cooldown", "eluded", "busted", "spectate", "ghost", "post", "done"});
@@ -91,6 +96,7 @@ GameCore::Workflow::ElementPtr EntrantPursuitSubgraph::CreateBody() {
     auto finished = std::make_shared<Mine::EntrantFinished>(event, entrant, kAnyReason);
     auto countUp = std::make_shared<SetSignal>(std::string(kAllBusted));
     auto countDown = std::make_shared<UnSetSignal>(std::string(kAllBusted));
+    auto hidden = std::make_shared<Mine::SetOpponentStatus>(event, entrant, OpponentStatus::kOpponent_NotSpectatable, true);
     auto barOff = std::make_shared<Mine::EnableGadget>(event, entrant, kPursuitBar, GadgetToggle::Disable);
 
     // The bust cycle's steps. Building the two that write the shared variables resets them,
@@ -100,7 +106,8 @@ GameCore::Workflow::ElementPtr EntrantPursuitSubgraph::CreateBody() {
     target->set_Position(std::make_shared<OutArgument<std::shared_ptr<UMath::Vector3>>>(RespawnPosition));
     target->set_Direction(std::make_shared<OutArgument<std::shared_ptr<UMath::Vector3>>>(RespawnDirection));
     target->set_Speed(std::make_shared<OutArgument<float>>(RespawnSpeed));
-    auto respawned = std::make_shared<Mine::WaitForRespawnMessage>(event, entrant, port, std::make_shared<OutArgument<int64_t>>(SpectatePersona));
+    auto respawned =
+        std::make_shared<Mine::WaitForRespawnMessage>(event, entrant, port, std::make_shared<OutArgument<int64_t>>(SpectatePersona));
     auto warp = std::make_shared<Mine::WarpTo>(event, entrant);
     warp->set_Position(std::make_shared<InArgument<std::shared_ptr<UMath::Vector3>>>(RespawnPosition));
     warp->set_Direction(std::make_shared<InArgument<std::shared_ptr<UMath::Vector3>>>(RespawnDirection));
@@ -109,10 +116,12 @@ GameCore::Workflow::ElementPtr EntrantPursuitSubgraph::CreateBody() {
     auto respawnFlasher = std::make_shared<GameCore::RespawnFlasher>(Seconds(record, kSpectateTime) * 1000.0f);
 
     if (local) {
-        AddEntry(initial, std::make_shared<Mine::LoadBehavior>(event, entrant, std::string(kPursuitSlot), std::string("PursuitMonitorBehavior")));
+        AddEntry(initial, std::make_shared<Mine::LoadBehavior>(event, entrant, std::string(kPursuitSlot), std::string(kPursuitBehavior)));
+        AddEntry(initial, std::make_shared<EventSteps::LaunchPursuitByEventHeat>(event));
     }
     AddImmediate(initial, "inpursuit");
 
+    if (local) AddEntry(inpursuit, std::make_shared<World::ReinitiatePursuit>());
     AddTransition(inpursuit, "cooldown", std::make_shared<Mine::CloseOnReceive<Messages::OnPursuitCooldown>>(event, entrant, port));
     AddTransition(inpursuit, "busted", bust);
     AddTransition(inpursuit, "post", finished);
@@ -130,6 +139,7 @@ GameCore::Workflow::ElementPtr EntrantPursuitSubgraph::CreateBody() {
     // With a strike left the strike wait ends first and cancels the finish before it runs;
     // without one the finish sets the reason and the wait on it wins.
     AddEntry(busted, countUp);
+    AddEntry(busted, hidden);
     AddTransition(busted, "spectate", std::make_shared<Mine::WaitForAvailableStrike>(event, entrant, port));
     AddListener(busted, std::make_shared<Mine::FinishEntrant>(event, entrant, FinishReason::kReason_Busted));
     AddTransition(busted, "post", finished);
@@ -146,7 +156,7 @@ GameCore::Workflow::ElementPtr EntrantPursuitSubgraph::CreateBody() {
         AddEntry(spectate, std::make_shared<Mine::DisplayFlasher>(event, entrant, respawnFlasher));
         AddTransition(spectate, "ghost", std::make_shared<World::Timer>(EventSeconds(record, kSpectateTime)));
     } else {
-        auto named = std::make_shared<GameCore::FormattedFlasher>(kBustedPlayerFlasher, opponent->get_OpponentName());
+        auto named = std::make_shared<GameCore::FormattedFlasher>(kBustedPlayerFlasher, opponent.get_OpponentName());
         AddEntry(spectate, std::make_shared<Mine::DisplayFlasher>(event, entrant, named));
         AddTransition(spectate, "ghost", respawned);
     }
@@ -155,12 +165,14 @@ GameCore::Workflow::ElementPtr EntrantPursuitSubgraph::CreateBody() {
         // The team-mate is recorded before the message names it and before the ghost
         // entry warps to it and copies its route.
         AddExit(spectate, target);
-        AddExit(spectate, std::make_shared<Mine::SendRespawnMessage>(event, entrant, std::make_shared<InArgument<int64_t>>(SpectatePersona)));
+        AddExit(spectate,
+                std::make_shared<Mine::SendRespawnMessage>(event, entrant, std::make_shared<InArgument<int64_t>>(SpectatePersona)));
         AddExit(spectate, std::make_shared<Mine::HideFlasher>(event, entrant, respawnFlasher));
     }
     AddExit(spectate, countDown);
 
     auto release = std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Release);
+    auto seen = std::make_shared<Mine::SetOpponentStatus>(event, entrant, OpponentStatus::kOpponent_NotSpectatable, false);
     if (local) {
         AddEntry(ghost, std::make_shared<Mine::EnableGhosting>(event, entrant, true, Seconds(record, kGhostTime)));
         AddEntry(ghost, release);
@@ -169,9 +181,11 @@ GameCore::Workflow::ElementPtr EntrantPursuitSubgraph::CreateBody() {
         AddEntry(ghost, barOff);
         AddEntry(ghost, std::make_shared<Mine::RepairTires>(event, entrant));
         AddEntry(ghost, std::make_shared<Mine::SetCamera>(event, entrant, std::string("QyActionDrive")));
+        AddEntry(ghost, seen);
     } else {
         AddEntry(ghost, copyRoute);
         AddEntry(ghost, release);
+        AddEntry(ghost, seen);
     }
     AddTransition(ghost, "inpursuit", std::make_shared<World::Timer>(EventSeconds(record, kGhostTime)));
     AddTransition(ghost, "post", finished);
@@ -181,6 +195,7 @@ GameCore::Workflow::ElementPtr EntrantPursuitSubgraph::CreateBody() {
     }
 
     AddEntry(post, countUp);
+    AddEntry(post, hidden);
     AddEntry(post, std::make_shared<Mine::ReleaseBehavior>(event, entrant, std::string(kPursuitSlot)));
     AddImmediate(post, "done");
     return graph;
