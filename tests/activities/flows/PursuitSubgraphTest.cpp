@@ -106,6 +106,18 @@ struct PursuitSubgraphTest : RaceTest {
         }
         return names;
     }
+    /// The two persona ids of each respawn record sent to the other machines.
+    static std::vector<std::pair<int64_t, int64_t>> RespawnsSent() {
+        std::vector<std::pair<int64_t, int64_t>> out;
+        for (const auto& record : gchost::TheWorld().net.sent) {
+            EXPECT_EQ(record.size(), 24u) << "port, kind and two persona ids";
+            if (record.size() != 24u) continue;
+            int64_t fields[2];
+            std::memcpy(fields, record.data() + 8, sizeof fields);
+            out.emplace_back(fields[0], fields[1]);
+        }
+        return out;
+    }
     static bool Hidden(const GameCore::EntrantInfo& entrant) { return (Peer(entrant.get_Opponent()).status & kNotSpectatable) != 0; }
     static int32_t Strikes(const GameCore::EntrantInfo& entrant) {
         return gamecore::As<GameCore::Scoring::TeamEscapeScoringState>(entrant.get_ScoringState())->get_Strikes();
@@ -260,8 +272,7 @@ TEST_F(PursuitSubgraphTest, TheLocalPlayerWatchesATeamMateThenRespawnsAtItsCarAs
 
     event->get_SpectateMethod()->UpdateTarget(event);  // the engine asks whom to watch
     ASSERT_EQ(event->get_SpectateMethod()->get_Target(), rival);
-    auto& sent = gchost::TheWorld().net.sent;
-    sent.clear();
+    gchost::TheWorld().net.sent.clear();
     Console().lines.clear();
     Frame(0.6f);
     EXPECT_EQ(Entered("Player"), States{}) << "the spectate time is not over";
@@ -275,12 +286,7 @@ TEST_F(PursuitSubgraphTest, TheLocalPlayerWatchesATeamMateThenRespawnsAtItsCarAs
               (States{"GetSpectateTargetPosition", "EnableGhosting", "SendRespawnMessage", "OverrideVehicleControl", "HideFlasher",
                       "WarpTo", "UnSetSignal", "CopyRoutingState"}));
     EXPECT_EQ(subgraph->SpectatePersona->get_Value(), 6);
-    ASSERT_EQ(sent.size(), 1u);
-    ASSERT_EQ(sent[0].size(), 24u);
-    int64_t fields[2];
-    std::memcpy(fields, sent[0].data() + 8, sizeof fields);
-    EXPECT_EQ(fields[0], 5);
-    EXPECT_EQ(fields[1], 6) << "the team-mate at whose car the player respawns";
+    EXPECT_EQ(RespawnsSent(), (std::vector<std::pair<int64_t, int64_t>>{{5, 6}})) << "the team-mate at whose car it respawns";
     EXPECT_EQ(Car(*player).position, Car(*rival).position);
     EXPECT_EQ(Car(*player).direction, Car(*rival).direction);
     EXPECT_FLOAT_EQ(Car(*player).speed, 20.0f) << "the team-mate's speed times the event's factor";
@@ -348,12 +354,11 @@ TEST_F(PursuitSubgraphTest, AFinishWhileWatchingEndsTheCycleAfterTheWholeExit) {
     State(*player).set_FinishReason(FinishReason::kReason_TimeLimitExpired);
     Frame();
     EXPECT_EQ(Entered("Player").back(), "spectate");
-    auto& sent = gchost::TheWorld().net.sent;
-    sent.clear();
+    gchost::TheWorld().net.sent.clear();
     Flashers().OnFlasherDismissed(mine->BustedFlasher->get_Id());
     Frame();
     EXPECT_EQ(Entered("Player"), (States{"inpursuit", "busted", "spectate", "post", "done"}));
-    EXPECT_EQ(sent.size(), 1u) << "the exit still names the team-mate to the other machines";
+    EXPECT_EQ(RespawnsSent(), (std::vector<std::pair<int64_t, int64_t>>{{5, 0}})) << "the exit still sends, naming no one watched";
     EXPECT_EQ(Up(), States{"Rival busted"}) << "the respawn message is down";
 
     State(*rival).set_FinishReason(FinishReason::kReason_Busted);
@@ -361,6 +366,34 @@ TEST_F(PursuitSubgraphTest, AFinishWhileWatchingEndsTheCycleAfterTheWholeExit) {
     EXPECT_EQ(Entered("Rival"), (States{"inpursuit", "busted", "spectate", "post", "done"}));
     EXPECT_EQ(Count(), 2) << "each finished entrant counts once, after its watching is counted down";
     EXPECT_TRUE(Hidden(*player) && Hidden(*rival));
+}
+
+TEST_F(PursuitSubgraphTest, WithNoTeamMateWatchedThePlayerRespawnsAtTheRespawnPointItHolds) {
+    MakeEscape(2, 1.0f, 2.0f);
+    auto player = Racer(OpponentKind::LocalHuman, 5, "Player");
+    Racer(OpponentKind::RemoteHuman, 6, "Rival");
+    auto subgraph = std::make_shared<EntrantPursuitSubgraph>(event, player);
+    subgraph->SpectatePersona->set_Value(6);
+    subgraph->RespawnSpeed->set_Value(9.0f);
+    auto instance = RunAlone(subgraph);
+    EXPECT_EQ(subgraph->SpectatePersona->get_Value(), 0) << "building the body clears the variables";
+    EXPECT_EQ(subgraph->RespawnPosition->get_Value(), nullptr);
+    EXPECT_EQ(subgraph->RespawnSpeed->get_Value(), 0.0f);
+
+    // What the enclosing graph writes for the last checkpoint passed.
+    subgraph->RespawnPosition->set_Value(std::make_shared<GameCore::Math::Vector3>(1.0f, 2.0f, 3.0f));
+    subgraph->RespawnDirection->set_Value(std::make_shared<GameCore::Math::Vector3>(0.0f, 0.0f, -1.0f));
+    Send(std::make_shared<M::OnPursuitBusted>(5));
+    Flashers().OnFlasherDismissed(subgraph->BustedFlasher->get_Id());
+    Frame();
+    Frame(1.1f);  // the engine never asked whom to watch
+    EXPECT_EQ(Entered("Player"), (States{"inpursuit", "busted", "spectate", "ghost"}));
+    EXPECT_EQ(Car(*player).position, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(Car(*player).direction, (std::array<float, 3>{0.0f, 0.0f, -1.0f}));
+    EXPECT_FLOAT_EQ(Car(*player).speed, 0.0f);
+    EXPECT_EQ(RespawnsSent(), (std::vector<std::pair<int64_t, int64_t>>{{5, 0}}));
+    EXPECT_TRUE(instance->get_IsRunning()) << "a respawn without a team-mate does not stop the event";
+    EXPECT_TRUE(LinesWith({"Workflow Instance Faulted"}).empty());
 }
 
 }  // namespace
