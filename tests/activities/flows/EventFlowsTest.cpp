@@ -8,7 +8,6 @@
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/TriggerMessages.h"
-#include "core/Format.h"
 #include "engine/Journal.h"
 #include "gameplay/FlasherManager.h"
 #include "gameplay/ScoringState.h"
@@ -95,13 +94,6 @@ struct EventFlowsTest : ComponentTest {
         gchost::StepSession(*module, 0.1);
         ComponentTest::Frame();
     }
-    static std::vector<std::string> GraphTrace(const char* graph) {
-        return LinesWith({gamecore::Format("Stategraph {0} ", graph)});
-    }
-    static std::string Moved(const char* graph, const char* from, const char* to) {
-        return gamecore::Format("CS: Stategraph {0} is transitioning from {1} to {2}", graph, from, to);
-    }
-    static std::string Complete(const char* graph) { return gamecore::Format("CS: Stategraph {0} is complete", graph); }
 };
 
 TEST_F(EventFlowsTest, AMeetingPlaceRunsEveryEntrantsGraphUntilEachHasAFinishReason) {
