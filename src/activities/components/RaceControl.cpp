@@ -1,6 +1,11 @@
 #include "activities/components/RaceControl.h"
 
+#include "activities/components/Records.h"
+#include "engine/world/AttributeReader.h"
+#include "engine/world/Cops.h"
 #include "gameplay/Event.h"
+#include "gameplay/FlasherManager.h"
+#include "gameplay/Flashers.h"
 #include "workflow/ActivityExecutionContext.h"
 
 namespace GameCore::Activities::Event::Components {
@@ -8,6 +13,20 @@ namespace GameCore::Activities::Event::Components {
 void SortEntrants::Execute(const Workflow::ContextPtr&) { RequireEvent()->RankEntrants(); }
 
 void AbortEvent::Execute(const Workflow::ContextPtr&) { RequireEvent()->Abort(); }
+
+void ActivateSuddenDeath::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    if (event->get_SuddenDeath()) return;
+    event->set_SuddenDeath(true);
+    event->ResetStrikeLimit();
+    FlasherManager::get_Instance()->Add(std::make_shared<FlasherBase>(kFlasher));
+}
+
+void LaunchPursuitByEventHeat::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    const int32_t heat = gamecore::attrib::ReadInt32(gamecore::components::AttributesOf(*event).GetInternalCollection(), kHeat);
+    Cops::LaunchPursuit(heat, false);
+}
 
 PauseDetected::~PauseDetected() { StopListening(); }
 

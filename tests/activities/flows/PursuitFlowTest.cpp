@@ -48,6 +48,7 @@ struct PursuitFlowTest : ComponentTest {
         ASSERT_NE(event, nullptr);
         if (entrants) {
             player = Join(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
+            Peer(player).localHeat = 2.7f;
             rival = Join(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
             Peer(player).status |= 0xc;
             Peer(rival).status |= 0x8;
@@ -69,6 +70,12 @@ struct PursuitFlowTest : ComponentTest {
     }
     FinishReason ReasonOf(size_t entrant) const { return event->get_Entrants().at(entrant)->get_ScoringState()->get_FinishReason(); }
     static size_t Calls(const char* function) { return Journal().Count(function); }
+    /// The arguments of every call of the engine function, in order.
+    static std::vector<std::string> Arguments(const char* function) {
+        std::vector<std::string> out;
+        for (const gchost::JournalEntry& entry : Journal().Matching(function)) out.push_back(entry.arguments);
+        return out;
+    }
     /// The graph's trace as the states it entered after "initial", in order.
     static std::vector<std::string> Path(const char* graph, const std::vector<const char*>& states) {
         std::vector<std::string> lines;
@@ -136,6 +143,8 @@ TEST_F(PursuitFlowTest, WithoutEntrantsTheFlowEndsInTheFrameItStarts) {
 
 TEST_F(PursuitFlowTest, AnEvasionPassesCooldownEvadedAndThePostRaceScreen) {
     StartPursuit();
+    EXPECT_EQ(Arguments("Cops__LaunchPursuit"), std::vector<std::string>{"2, 1"})
+        << "the local player's pursuit at its stored heat 2.7, truncated; the other player's graph launches none";
     // Messages the chase does not await, or that name another player, change nothing.
     Send({std::make_shared<OnPursuitEvaded>(5), std::make_shared<OnPursuitEngaged>(5), std::make_shared<OnPursuitCooldown>(7)});
     EXPECT_EQ(GraphTrace(kMe), Path(kMe, {"inpursuit"}));
@@ -145,6 +154,7 @@ TEST_F(PursuitFlowTest, AnEvasionPassesCooldownEvadedAndThePostRaceScreen) {
     Send({std::make_shared<OnPursuitCooldown>(5), std::make_shared<OnPursuitEvaded>(6)});  // awaited by neither graph now
     Send({std::make_shared<OnPursuitEngaged>(5)});
     Send({std::make_shared<OnPursuitCooldown>(5)});
+    World().services.police.heat = 4.5f;  // the pursuit has escalated
     Send({std::make_shared<OnPursuitEvaded>(5)});
     EXPECT_EQ(GraphTrace(kMe), Path(kMe, {"inpursuit", "cooldown", "inpursuit", "cooldown", "evaded", "post"}));
     EXPECT_EQ(GraphTrace(kOther), Path(kOther, {"inpursuit"})) << "the other player is still pursued";
@@ -154,6 +164,11 @@ TEST_F(PursuitFlowTest, AnEvasionPassesCooldownEvadedAndThePostRaceScreen) {
     EXPECT_EQ(Peer(player).releases, std::vector<uint32_t>{gchost::Hash32("BEHAVIOR_GAMEPLAY_PURSUIT")});
     EXPECT_EQ(EngineEvent().arbitrations, 1) << "the local player's result goes to the server";
     EXPECT_EQ(Calls("Marshal__HandleTutorial"), 3u) << "the pursuit tutorial once, the cool-down one on each cool-down";
+    EXPECT_EQ(Arguments("Effect__TriggerEffect"), (std::vector<std::string>{"1", "1", "1"}))
+        << "the screen effect on each entry of the chase: both graphs', then the player's return";
+    EXPECT_EQ(Calls("Cops__LaunchPursuit"), 1u) << "the engine's pursuit still runs on the return to the chase";
+    EXPECT_EQ(Arguments("Hardware__BlinkEffect"), std::vector<std::string>{"4278216447, 3.8, 0.4"}) << "blue, once";
+    EXPECT_EQ(Peer(player).localHeat, 4.5f) << "the pursuit's heat at its end, stored with the player";
 
     Send({std::make_shared<GameCore::Messages::OnResumePostrace>()});
     EXPECT_EQ(GraphTrace(kMe), Path(kMe, {"inpursuit", "cooldown", "inpursuit", "cooldown", "evaded", "post", "done"}));
@@ -177,6 +192,8 @@ TEST_F(PursuitFlowTest, ABustOfAnyPlayerBustsEveryEntrantStillChased) {
     EXPECT_EQ(ReasonOf(0), FinishReason::kReason_Busted);
     EXPECT_EQ(ReasonOf(1), FinishReason::kReason_Busted);
     EXPECT_EQ(EngineEvent().arbitrations, 1) << "only the local player arbitrates";
+    EXPECT_EQ(Arguments("Hardware__BlinkEffect"), (std::vector<std::string>{"4294901760, 3, 0.1", "4294901760, 3, 0.1"}))
+        << "red, once for each entrant";
 
     Send({std::make_shared<GameCore::Messages::OnResumePostrace>()});
     EXPECT_EQ(GraphTrace(kMe).back(), Complete(kMe));
