@@ -89,6 +89,16 @@ struct ComponentTest : GameplayTest {
                 }
         return out;
     }
+    /// Sets the flag when the event raises its completion (its flow has completed).
+    static void WatchCompletion(GameCore::Event& event, bool& completed) {
+        struct Watch : gamecore::Object {
+            bool* completed = nullptr;
+            void On(const std::shared_ptr<GameCore::Event>&, const std::shared_ptr<GameCore::EventCompletedArgs>&) { *completed = true; }
+        };
+        auto watch = std::make_shared<Watch>();
+        watch->completed = &completed;
+        event.add_Completed<&Watch::On>(watch);  // the event keeps the watch
+    }
     /// The state graph's trace lines: its changes of state and its completion.
     static std::vector<std::string> GraphTrace(const char* graph) {
         return LinesWith({gamecore::Format("Stategraph {0} ", graph)});

@@ -100,13 +100,7 @@ TEST_F(EventFlowsTest, AMeetingPlaceRunsEveryEntrantsGraphUntilEachHasAFinishRea
     MakeEventOf("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod",
                 "GameCore.Routing.P2PRoutingMethod");
     bool completed = false;
-    struct Watch : gamecore::Object {
-        bool* completed;
-        void On(const std::shared_ptr<GameCore::Event>&, const std::shared_ptr<GameCore::EventCompletedArgs>&) { *completed = true; }
-    };
-    auto watch = std::make_shared<Watch>();
-    watch->completed = &completed;
-    event->add_Completed<&Watch::On>(watch);
+    WatchCompletion(*event, completed);
     event->Run();
     EXPECT_NE(Signal::Find(std::string("Entrants.Loading")), nullptr) << "declared as the body is built";
     for (int i = 0; i < 10; ++i) Frame();  // the assets load, then the engine lifts the loading block

@@ -53,13 +53,7 @@ struct PursuitFlowTest : ComponentTest {
             Peer(player).status |= 0xc;
             Peer(rival).status |= 0x8;
         }
-        struct Watch : gamecore::Object {
-            bool* completed;
-            void On(const std::shared_ptr<GameCore::Event>&, const std::shared_ptr<GameCore::EventCompletedArgs>&) { *completed = true; }
-        };
-        auto watch = std::make_shared<Watch>();
-        watch->completed = &completed;
-        event->add_Completed<&Watch::On>(watch);
+        WatchCompletion(*event, completed);
         event->Run();
         Frame();
     }
