@@ -200,5 +200,23 @@ TEST_F(TeamEscapeTest, APlayerWhoCrossesTheFinishHoldsThePostRaceScreenAndLeavin
     EXPECT_EQ(FinalStrikeBoards(), 2u) << "no listener once the entrants are done";
 }
 
+TEST_F(TeamEscapeTest, WhenEveryoneIsBustedSpectatingOrFinishedTheRestAreFinishedAsBusted) {
+    MakeEscape(600.0f, 0.0f, 1);
+    JoinBoth();
+    RunToTheStart();
+    Deliver(std::make_shared<GameCore::Messages::OnPursuitBusted>(int64_t{6}));
+    Frame();
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted))->get_Count(), 1) << "the busted team-mate counts while it spectates";
+    EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_Unknown, FinishReason::kReason_Unknown}));
+
+    const uint32_t port = GameCore::Ports::get_Gameplay();
+    for (const char* checkpoint : {"cp.a", "cp.finish"})
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
+    Frame();
+    EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_CrossedFinish, FinishReason::kReason_Busted}))
+        << "the finished player keeps its reason; the spectating team-mate is out";
+    EXPECT_EQ(GraphTrace(kOther).back(), Complete(kOther));
+}
+
 }  // namespace
 }  // namespace gamecore::testing
