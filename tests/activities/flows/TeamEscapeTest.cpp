@@ -4,6 +4,7 @@
 
 #include "activities/components/ComponentFixture.h"
 #include "activities/flows/TeamEscapeFlow.h"
+#include "activities/graphs/EntrantTeamEscape.h"
 #include "bus/Messenger.h"
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
@@ -14,6 +15,7 @@
 #include "engine/Journal.h"
 #include "gameplay/ScoringState.h"
 #include "workflow/Signal.h"
+#include "workflow/StateGraph.h"
 #include "world/Services.h"
 #include "world/SessionStep.h"
 #include "world/Vehicles.h"
@@ -216,6 +218,48 @@ TEST_F(TeamEscapeTest, WhenEveryoneIsBustedSpectatingOrFinishedTheRestAreFinishe
     EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_CrossedFinish, FinishReason::kReason_Busted}))
         << "the finished player keeps its reason; the spectating team-mate is out";
     EXPECT_EQ(GraphTrace(kOther).back(), Complete(kOther));
+}
+
+TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsAndTheOthersReleaseTheirCarTwice) {
+    MakeEscape();  // the event makes its flow, which declares the all-busted barrier
+    Enter(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
+    Enter(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
+    auto loading = Signal::Declare(std::string("Entrants.Loading"));
+    auto countdown = Signal::Declare(std::string("Entrants.Countdown"));
+    struct Shape {
+        const char* who;
+        size_t countdownEntry, runningEntry, runningTransitions, runningExit;
+        const char* firstCountdownExit;
+    };
+    const Shape shapes[] = {{"local", 7, 0, 20, 7, "GameCore.Activities.Entrant.Components.TryPerfectLaunch"},
+                            {"others", 6, 1, 9, 4, "GameCore.Workflow.Activities.SetSignal"}};
+    std::vector<GameCore::Workflow::ElementPtr> bodies;  // kept: a body's waiters leave the barrier with it
+    for (size_t i = 0; i < 2; ++i) {
+        const Shape& shape = shapes[i];
+        SCOPED_TRACE(shape.who);
+        auto graph = GameCore::Activities::Entrant::Graphs::EntrantTeamEscape::CreateDefault();
+        graph->set_Event(event);
+        graph->set_Entrant(event->get_Entrants()[i]);
+        auto body = std::dynamic_pointer_cast<GameCore::Workflow::Activities::StateGraph>(graph->CreateBody());
+        ASSERT_NE(body, nullptr);
+        bodies.push_back(body);
+        std::vector<std::string> names;
+        for (const auto& state : body->get_States()) names.push_back(*state->get_Name());
+        EXPECT_EQ(names, (std::vector<std::string>{"initial", "countdown", "running", "raceover", "crossedfinish", "post", "done"}));
+        auto count = body->FindState(std::string("countdown"));
+        auto running = body->FindState(std::string("running"));
+        EXPECT_EQ(count->get_Entry()->get_Children().size(), shape.countdownEntry);
+        EXPECT_STREQ(count->get_Exit()->get_Children().front()->FullTypeName(), shape.firstCountdownExit);
+        EXPECT_EQ(running->get_Entry()->get_Children().size(), shape.runningEntry);
+        EXPECT_EQ(running->get_Transitions().size(), shape.runningTransitions);
+        EXPECT_EQ(running->get_Exit()->get_Children().size(), shape.runningExit);
+        if (shape.runningEntry == 1)
+            EXPECT_EQ(running->get_Entry()->get_Children().front(), count->get_Exit()->get_Children().back()) << "the same releasing lock";
+    }
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted))->get_Waiters(), 2) << "every graph waits on the all-busted barrier, whatever its branch";
+    bodies.clear();
+    Signal::Undeclare(countdown);
+    Signal::Undeclare(loading);
 }
 
 }  // namespace
