@@ -25,12 +25,6 @@ namespace World = GameCore::Activities::Components;
 namespace Steps = GameCore::Activities::Event::Components;
 }  // namespace
 
-std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initializer_list<ElementPtr> steps) {
-    auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
-    sequence->get_Children().assign(steps.begin(), steps.end());
-    return sequence;
-}
-
 std::vector<ElementPtr> RaceSetUpSteps(const std::shared_ptr<GameCore::Event>& event) {
     const uint32_t gameplayPort = Ports::get_Gameplay();
     return {

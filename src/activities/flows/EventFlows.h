@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "activities/graphs/Activity.h"
 #include "workflow/Sequence.h"
 #include "workflow/WorkflowElement.h"
 
@@ -20,7 +21,7 @@ class Event;
 namespace GameCore::Activities::Event::Modes {
 
 /// A flow's body: the steps in the order they run.
-std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initializer_list<GameCore::Workflow::ElementPtr> steps);
+using GameCore::Activities::Entrant::SequenceOf;
 /// The flow's event; a flow built without one fails here, before any step is made.
 std::shared_ptr<GameCore::Event> EventOf(GameCore::Workflow::Mode& flow);
 

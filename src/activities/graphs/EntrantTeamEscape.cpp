@@ -56,12 +56,6 @@ constexpr uint32_t kTimeWarningFlasher = 0x2d32f09d;  // formatted with the urge
 const char kLoading[] = "Entrants.Loading";
 const char kCountdown[] = "Entrants.Countdown";
 const char kAllBusted[] = "TeamEscape.AllBusted";
-
-std::shared_ptr<Sequence> SequenceOf(std::initializer_list<ElementPtr> steps) {
-    auto sequence = std::make_shared<Sequence>();
-    sequence->get_Children().assign(steps.begin(), steps.end());
-    return sequence;
-}
 }  // namespace
 
 float EntrantTeamEscape::GetTimeUntilUrgent() {
