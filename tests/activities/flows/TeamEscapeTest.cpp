@@ -116,6 +116,10 @@ TEST_F(TeamEscapeTest, TheFlowHoldsTheAllBustedSignalFromItsConstructionToItsClo
     first->Close();
     first = nullptr;
     EXPECT_EQ(Signal::Find(std::string(kAllBusted)), second->get_AllBustedSignal()) << "the old flow leaves the new one's signal alone";
+
+    second->Abandon();  // its run faulted
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted)), nullptr) << "a faulted flow gives the name back for the next escape";
+    EXPECT_NO_THROW(std::make_shared<TeamEscapeFlow>());
 }
 
 TEST_F(TeamEscapeTest, AnEscapeWithoutEntrantsSetsUpAndTearsDownAtOnce) {
