@@ -34,6 +34,7 @@ constexpr uint32_t kBustedPlayer = 0x994785e5;
 
 struct PursuitSubgraphTest : RaceTest {
     std::shared_ptr<Signal> allBusted;
+    std::shared_ptr<GameCore::EntrantInfo> player, rival;
     std::vector<std::shared_ptr<WorkflowInstance>> instances;
 
     void SetUp() override {
@@ -53,22 +54,25 @@ struct PursuitSubgraphTest : RaceTest {
     }
     void TearDown() override {
         instances.clear();
+        player = rival = nullptr;
         Signal::Undeclare(allBusted);
         allBusted = nullptr;
         RaceTest::TearDown();
     }
 
-    /// A team escape scored and watched by its own classes, with the strike limit, the
-    /// spectate and ghost times (seconds), the pursuit heat and the respawn speed factor in
-    /// its record.
-    void MakeEscape(int32_t strikes, float spectateSeconds = 1.0f, float ghostSeconds = 2.0f) {
+    /// A team escape scored and watched by its own classes, with the strike limit, 1 s of
+    /// spectating, 2 s as a ghost, heat 3 and a respawn speed factor of 0.5 in its record;
+    /// the local player 5 "Player" and the other player 6 "Rival" take part.
+    void MakeEscape(int32_t strikes) {
         MakeRace("GameCore.Scoring.TeamEscapeScoringMethod", "GameCore.Routing.P2PRoutingMethod", R"(,
             { "key": "0x6c700e8e", "type": "stringkey", "value": "GameCore.Spectate.TeamEscapeSpectateMethod" },
             { "key": "0x28cbf1c0", "type": "int32", "value": )" + std::to_string(strikes) + R"( },
-            { "key": "0xe9cc1dd3", "type": "float", "value": )" + std::to_string(spectateSeconds) + R"( },
-            { "key": "0xa4f8ec09", "type": "float", "value": )" + std::to_string(ghostSeconds) + R"( },
+            { "key": "0xe9cc1dd3", "type": "float", "value": 1.0 },
+            { "key": "0xa4f8ec09", "type": "float", "value": 2.0 },
             { "key": "0x6d075c5d", "type": "int32", "value": 3 },
             { "key": "0x8585a652", "type": "float", "value": 0.5 })");
+        player = Racer(OpponentKind::LocalHuman, 5, "Player");
+        rival = Racer(OpponentKind::RemoteHuman, 6, "Rival");
     }
     /// The entrant's subgraph, started alone in a workflow instance of its own.
     std::shared_ptr<EntrantPursuitSubgraph> Start(const std::shared_ptr<GameCore::EntrantInfo>& entrant) {
@@ -136,8 +140,6 @@ struct PursuitSubgraphTest : RaceTest {
 
 TEST_F(PursuitSubgraphTest, TheChaseFollowsOnlyTheEntrantsOwnMessagesAndTheLocalPlayerDrivesThePolice) {
     MakeEscape(2);
-    auto player = Racer(OpponentKind::LocalHuman, 5, "Player");
-    auto rival = Racer(OpponentKind::RemoteHuman, 6, "Rival");
     Start(player);
     Start(rival);
     auto& police = gchost::TheWorld().services.police;
@@ -179,8 +181,6 @@ TEST_F(PursuitSubgraphTest, TheChaseFollowsOnlyTheEntrantsOwnMessagesAndTheLocal
 
 TEST_F(PursuitSubgraphTest, AnEntrantFinishedBeforeItStartsPassesToPostAndCompletesInTheSameRun) {
     MakeEscape(2);
-    auto player = Racer(OpponentKind::LocalHuman, 5, "Player");
-    auto rival = Racer(OpponentKind::RemoteHuman, 6, "Rival");
     State(*player).set_FinishReason(FinishReason::kReason_TimeLimitExpired);
     State(*rival).set_FinishReason(FinishReason::kReason_Busted);
     Start(player);
@@ -196,8 +196,6 @@ TEST_F(PursuitSubgraphTest, AnEntrantFinishedBeforeItStartsPassesToPostAndComple
 
 TEST_F(PursuitSubgraphTest, ABustWithoutAStrikeLeftFinishesTheEntrantAsBusted) {
     MakeEscape(0);
-    auto player = Racer(OpponentKind::LocalHuman, 5, "Player");
-    auto rival = Racer(OpponentKind::RemoteHuman, 6, "Rival");
     Start(player);
     Start(rival);
     Send(std::make_shared<M::OnPursuitBusted>(6));
@@ -211,8 +209,6 @@ TEST_F(PursuitSubgraphTest, ABustWithoutAStrikeLeftFinishesTheEntrantAsBusted) {
 
 TEST_F(PursuitSubgraphTest, TheStrikePoolIsSharedAndTheBarrierReleasesWhenEveryEntrantCounts) {
     MakeEscape(1);
-    auto player = Racer(OpponentKind::LocalHuman, 5, "Player");
-    auto rival = Racer(OpponentKind::RemoteHuman, 6, "Rival");
     auto waiters = std::make_shared<GameCore::Workflow::Activities::Sequence>();
     for (int i = 0; i < 2; ++i) waiters->get_Children().push_back(std::make_shared<WaitAll>(std::string("TeamEscape.AllBusted")));
     Start(player);
@@ -234,9 +230,7 @@ TEST_F(PursuitSubgraphTest, TheStrikePoolIsSharedAndTheBarrierReleasesWhenEveryE
 }
 
 TEST_F(PursuitSubgraphTest, TheLocalPlayerWatchesATeamMateThenRespawnsAtItsCarAsAGhostAndRejoinsTheChase) {
-    MakeEscape(2, 1.0f, 2.0f);
-    auto player = Racer(OpponentKind::LocalHuman, 5, "Player");
-    auto rival = Racer(OpponentKind::RemoteHuman, 6, "Rival");
+    MakeEscape(2);
     Car(*rival).position = {10.0f, 20.0f, 30.0f};
     Car(*rival).direction = {0.0f, 1.0f, 0.0f};
     Car(*rival).speed = 40.0f;
@@ -311,9 +305,7 @@ TEST_F(PursuitSubgraphTest, TheLocalPlayerWatchesATeamMateThenRespawnsAtItsCarAs
 }
 
 TEST_F(PursuitSubgraphTest, AnotherPlayersCopyWatchesUntilThatPlayersRespawnMessageAndRespawnsAtTheNamedTeamMate) {
-    MakeEscape(2, 1.0f, 2.0f);
-    auto player = Racer(OpponentKind::LocalHuman, 5, "Player");
-    auto rival = Racer(OpponentKind::RemoteHuman, 6, "Rival");
+    MakeEscape(2);
     auto subgraph = Start(rival);
     Send(std::make_shared<M::OnPursuitBusted>(6));
     EXPECT_EQ(Entered("Rival"), (States{"inpursuit", "busted", "spectate"}));
@@ -342,8 +334,6 @@ TEST_F(PursuitSubgraphTest, AnotherPlayersCopyWatchesUntilThatPlayersRespawnMess
 
 TEST_F(PursuitSubgraphTest, AFinishWhileWatchingEndsTheCycleAfterTheWholeExit) {
     MakeEscape(2);
-    auto player = Racer(OpponentKind::LocalHuman, 5, "Player");
-    auto rival = Racer(OpponentKind::RemoteHuman, 6, "Rival");
     auto mine = Start(player);
     Start(rival);
     Send(std::make_shared<M::OnPursuitBusted>(5));
@@ -369,9 +359,7 @@ TEST_F(PursuitSubgraphTest, AFinishWhileWatchingEndsTheCycleAfterTheWholeExit) {
 }
 
 TEST_F(PursuitSubgraphTest, WithNoTeamMateWatchedThePlayerRespawnsAtTheRespawnPointItHolds) {
-    MakeEscape(2, 1.0f, 2.0f);
-    auto player = Racer(OpponentKind::LocalHuman, 5, "Player");
-    Racer(OpponentKind::RemoteHuman, 6, "Rival");
+    MakeEscape(2);
     auto subgraph = std::make_shared<EntrantPursuitSubgraph>(event, player);
     subgraph->SpectatePersona->set_Value(6);
     subgraph->RespawnSpeed->set_Value(9.0f);
