@@ -4,7 +4,9 @@
 // starts, the post-race screen with the server's verdict, the other player's copy aborted as
 // the player leaves it, and the game back in free roam.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,40 @@ TEST(TeamEscapeRun, TheTeamEscapeScenarioRunsFromFreeRoamThroughTheEscapeAndBack
     EXPECT_EQ(verdict["delivered"], true) << "the verdict reached the event before its post-race screen ended";
     EXPECT_EQ(verdict["entrants"][0]["finishReasonCode"], 6);
     EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
+}
+
+// Linked with the other player's machine (scenarios/teamescape_rival.json), whose police bust
+// that player once: it watches the player, respawns as a ghost at the player's car with a
+// strike of the team's two taken, is chased again and crosses the finish on its own machine;
+// the player's machine follows the bust and the respawn its messages report.
+TEST(TeamEscapeRun, TheOtherPlayersBustAndRespawnAreFollowedOnBothMachines) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    const std::string scenarios[2] = {kEscape, std::string(GAMECORE_SOURCE_DIR) + "/scenarios/teamescape_rival.json"};
+    std::vector<std::unique_ptr<Process>> hosts;
+    for (size_t i = 0; i < 2; ++i)
+        hosts.push_back(std::make_unique<Process>(std::vector<std::string>{
+            GAMECORE_HOST_PATH, "--module", kModule, "--scenario", scenarios[i], "--json", "--frames", "1200", "--step", "0.0166667",
+            "--listen", std::to_string(ports[i]), "--peer", std::to_string(ports[1 - i])}));
+    std::vector<nlohmann::json> documents;
+    for (auto& host : hosts) {
+        ProcessResult run = host->Wait();
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        documents.push_back(nlohmann::json::parse(run.out));
+    }
+    const std::string chase = "OpponentPursuitSubgraph: Rival";
+    for (const nlohmann::json& document : documents) {
+        EXPECT_EQ(ConsoleWith(document, chase + " is "), Path(chase, {"inpursuit", "busted", "spectate", "ghost", "inpursuit", "post", "done"}));
+        EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
+    }
+    std::vector<std::string> shown[2];
+    for (size_t i = 0; i < 2; ++i)
+        for (const auto& flasher : documents[i]["hud"]["flashers"]) shown[i].push_back(flasher["message"]);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"3 2 1 GO", "Rival busted", "55 seconds left", "Sudden death"}));
+    EXPECT_EQ(shown[1], (std::vector<std::string>{"3 2 1 GO", "Busted", "Respawning", "55 seconds left", "Sudden death"}));
+    const nlohmann::json& rivalResults = documents[1]["account"]["results"]["entrants"];
+    ASSERT_EQ(rivalResults.size(), 2u);
+    EXPECT_EQ(rivalResults[0]["name"], "Rival");
+    EXPECT_EQ(rivalResults[0]["finishReason"], "kReason_CrossedFinish") << "back in the race after its respawn, it crossed the finish";
 }
 
 }  // namespace
