@@ -3,6 +3,7 @@
 // team-mate, the respawn hand-shake between the player's machine and the copies, the ghost
 // period, the count of "TeamEscape.AllBusted" and the finish from every state.
 
+#include <algorithm>
 #include <cstring>
 
 #include "activities/components/EntrantFixture.h"
@@ -96,16 +97,18 @@ struct PursuitSubgraphTest : RaceTest {
     static bool Completed(const std::string& driver) {
         return !LinesWith({"CS: Stategraph OpponentPursuitSubgraph: " + driver + " is complete"}).empty();
     }
-    /// The components and signal steps executed since the console was last cleared, by
-    /// their text forms (states, sequences and transitions left out).
-    static States Executed() {
+    /// The components and signal steps executed from the console line `from` on, by their
+    /// text forms (states, sequences and transitions left out).
+    static States Executed(size_t from = 0) {
         const std::string prefix = "CS: Executing activity ";
+        const std::vector<std::string>& lines = Console().lines;
         States names;
-        for (const std::string& line : Console().lines) {
-            if (line.rfind(prefix, 0) != 0) continue;
-            const std::string name = line.substr(prefix.size());
+        for (size_t i = from; i < lines.size(); ++i) {
+            if (lines[i].rfind(prefix, 0) != 0) continue;
+            const std::string name = lines[i].substr(prefix.size());
             if (name.rfind("WarpTo:", 0) == 0) names.emplace_back("WarpTo");
-            else if (name.rfind("GameCore.Activities.", 0) == 0 || name.rfind("GameCore.Workflow.Activities.UnSetSignal", 0) == 0)
+            else if (name.rfind("GameCore.Activities.", 0) == 0 || name.rfind("GameCore.Workflow.Activities.SetSignal", 0) == 0 ||
+                     name.rfind("GameCore.Workflow.Activities.UnSetSignal", 0) == 0)
                 names.push_back(name.substr(name.rfind('.') + 1));
         }
         return names;
@@ -345,8 +348,12 @@ TEST_F(PursuitSubgraphTest, AFinishWhileWatchingEndsTheCycleAfterTheWholeExit) {
     Frame();
     EXPECT_EQ(Entered("Player").back(), "spectate");
     gchost::TheWorld().net.sent.clear();
+    const size_t mark = Console().lines.size();
     Flashers().OnFlasherDismissed(mine->BustedFlasher->get_Id());
     Frame();
+    const States steps = Executed(mark);
+    const auto at = [&steps](const char* name) { return std::find(steps.begin(), steps.end(), name) - steps.begin(); };
+    EXPECT_LT(at("SetSignal"), at("UnSetSignal")) << "post counts up before the exit's last step counts down";
     EXPECT_EQ(Entered("Player"), (States{"inpursuit", "busted", "spectate", "post", "done"}));
     EXPECT_EQ(RespawnsSent(), (std::vector<std::pair<int64_t, int64_t>>{{5, 0}})) << "the exit still sends, naming no one watched";
     EXPECT_EQ(Up(), States{"Rival busted"}) << "the respawn message is down";
