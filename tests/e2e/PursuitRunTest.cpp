@@ -68,6 +68,9 @@ TEST(PursuitRun, ThePursuitScenarioRunsFromFreeRoamThroughTheChaseToTheEvasionAn
               Path({"inpursuit", "cooldown", "inpursuit", "cooldown", "evaded", "post", "done"}));
     EXPECT_EQ(ConsoleWith(document, "Workflow Instance Completed"),
               std::vector<std::string>{"Workflow Instance Completed: GameCore.Activities.Event.Modes.BasicPursuitFlow"});
+    const std::vector<std::string> launches = Calls(document, "Marshal__LaunchEvent");
+    ASSERT_EQ(launches.size(), 1u) << "free roam's answer to the pursuit request";
+    EXPECT_TRUE(launches[0].ends_with(", 2, 1")) << launches[0];
     EXPECT_EQ(Calls(document, "Cops__LaunchPursuit"), std::vector<std::string>{"2, 1"})
         << "launched once, at the player's heat; still running when the police find the car again";
     EXPECT_EQ(Calls(document, "Hardware__BlinkEffect"), std::vector<std::string>{"4278216447, 3.8, 0.4"});
@@ -106,9 +109,9 @@ TEST(PursuitRun, WhenThePoliceBustTheCarThePursuitEndsBusted) {
     EXPECT_EQ(document["account"]["gameflowStates"].back(), "freeroam");
 }
 
-// The account printed at the end of the run: the event time is the engine's pursuit record,
-// from the launch as the event starts (frame 10) to the evasion (frame 200), counted in
-// whole milliseconds a frame.
+// The account printed at the end of the run. The event time is the duration of the engine's
+// pursuit record (launched as the event starts, at frame 10) as the last scoring update before
+// the evasion (frame 200) read it: the updates come every 0.1 s.
 TEST(PursuitRun, TheAccountTellsTheEvasionAndTheVerdict) {
     ProcessResult run = RunHost({"--scenario", kPursuit});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -117,9 +120,9 @@ TEST(PursuitRun, TheAccountTellsTheEvasionAndTheVerdict) {
     EXPECT_EQ(run.out.substr(at + 1),
               "Game flow: initial -> safehouse -> freeroam -> event -> freeroam\n"
               "Final results (Interop.PursuitArbitratedPacket):\n"
-              "  1 Player (local): kReason_Evaded, time 3.196 s, best lap none\n"
+              "  1 Player (local): kReason_Evaded, time 3.133 s, best lap none\n"
               "Verdict PursuitEventResult for session 901 at frame 231: 1250 rep, 75 tokens\n"
-              "  0 Player: kReason_Evaded, time 3.196 s, best lap none\n");
+              "  0 Player: kReason_Evaded, time 3.133 s, best lap none\n");
 }
 
 }  // namespace
