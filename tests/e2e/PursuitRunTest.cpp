@@ -11,26 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/Process.h"
+#include "e2e/RunDocument.h"
 
 namespace gamecore::e2e {
 namespace {
 
 const std::string kModule = GAMECORE_MODULE_PATH;
 const std::string kPursuit = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/pursuit.json";
-
-std::vector<std::string> ConsoleWith(const nlohmann::json& document, const std::string& text) {
-    std::vector<std::string> out;
-    for (const auto& line : document["console"])
-        if (line.get<std::string>().find(text) != std::string::npos) out.push_back(line.get<std::string>());
-    return out;
-}
-
-std::vector<std::string> Calls(const nlohmann::json& document, const std::string& function) {
-    std::vector<std::string> out;
-    for (const auto& call : document["journal"])
-        if (call["name"].get<std::string>().find(function) != std::string::npos) out.push_back(call["arguments"].get<std::string>());
-    return out;
-}
 
 /// The player's graph: its changes of state, from "initial", and its completion.
 std::vector<std::string> Path(std::initializer_list<const char*> states) {

@@ -30,8 +30,9 @@ struct PursuitFlowTest : ComponentTest {
     bool completed = false;
 
     /// A pursuit event with a running and a loading blackboard slot, a base skill of 150 and
-    /// a traffic density of 30; the local player 5 (queued and ready) and another player 6
-    /// (queued only) take part unless `entrants` is false. Started, and one frame run.
+    /// a traffic density of 30; the local player 5 (queued and ready, stored heat 2.7) and
+    /// another player 6 (queued only) take part unless `entrants` is false. Started, and one
+    /// frame run.
     void StartPursuit(bool entrants = true) {
         Load(nlohmann::json::parse(R"({"records": [ { "key": "events.pursuit", "attributes": [
             { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicPursuitFlow" },
