@@ -13,19 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/Process.h"
+#include "e2e/RunDocument.h"
 
 namespace gamecore::e2e {
 namespace {
 
 const std::string kModule = GAMECORE_MODULE_PATH;
 const std::string kEscape = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/teamescape.json";
-
-std::vector<std::string> ConsoleWith(const nlohmann::json& document, const std::string& text) {
-    std::vector<std::string> out;
-    for (const auto& line : document["console"])
-        if (line.get<std::string>().find(text) != std::string::npos) out.push_back(line.get<std::string>());
-    return out;
-}
 
 /// A graph's changes of state from "initial", then its completion.
 std::vector<std::string> Path(const std::string& graph, std::initializer_list<const char*> states) {
