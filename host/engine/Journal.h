@@ -29,7 +29,11 @@ public:
     [[nodiscard]] size_t Count(std::string_view text) const { return Matching(text).size(); }
 };
 
-Journal& TheJournal();
+namespace detail {
+extern Journal g_journal;
+}  // namespace detail
+/// The one journal (asked on every engine call, so it is a plain global).
+inline Journal& TheJournal() { return detail::g_journal; }
 
 struct EngineFunctionInfo {
     const char* name;  // full binding name

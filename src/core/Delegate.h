@@ -257,7 +257,7 @@ public:
 
     /// Entries present (not removed).
     [[nodiscard]] size_t Count() const { return slots_.size() - removed_; }
-    [[nodiscard]] bool Empty() const { return Count() == 0; }
+    [[nodiscard]] bool Empty() const { return slots_.empty() || Count() == 0; }  // the first test is the cheap one
     /// Whether an entry present has this target.
     [[nodiscard]] bool Contains(const Object* target) const {
         for (const Slot& slot : slots_)

@@ -146,7 +146,8 @@ ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstan
     if (InstanceNext != nullptr) InstanceNext->InstancePrev = this;
     instance->Contexts = this;
     Element = element;
-    gamecore::Deref(Element, "ActivityExecutionContext element").OnGetChildren(Pending.Refill());
+    WorkflowElement& declaring = gamecore::Deref(Element, "ActivityExecutionContext element");
+    Pending.Declare([&declaring](std::vector<ElementPtr>& children) { declaring.OnGetChildren(children); });
 }
 
 [[gnu::always_inline]] inline bool ActivityExecutionContext::InstanceGone() const {
@@ -169,14 +170,18 @@ void ActivityExecutionContext::ForgetInstance() {
 
 [[gnu::always_inline]] inline void ActivityExecutionContext::Recycle() {
     // The links that point at this context go first.
-    for (ActivityExecutionContext* child : Children) {
-        child->Parent = nullptr;
-        child->Release();
+    if (!Children.empty()) {
+        for (ActivityExecutionContext* child : Children) {
+            child->Parent = nullptr;
+            child->Release();
+        }
+        Children.clear();
     }
-    Children.clear();
-    for (const auto& bookmark : Bookmarks) bookmark->Listener = nullptr;
-    Bookmarks.clear();
-    Pending.Clear();
+    if (!Bookmarks.empty()) {
+        for (const auto& bookmark : Bookmarks) bookmark->Listener = nullptr;
+        Bookmarks.clear();
+    }
+    if (!Pending.empty()) Pending.Clear();
     Element.reset();
     if (Completion) Completion = CompletionCallback();
     if (!StatusChanged.Empty()) StatusChanged.Clear();

@@ -87,34 +87,37 @@ class HeldChildren;
 }
 
 /// A context's pending children, in order. The first ones leave without moving the others
-/// (a sequence's children leave in order).
+/// (a sequence's children leave in order). Once none is left the list is emptied.
 class PendingChildren {
 public:
     using const_iterator = std::vector<ElementPtr>::const_iterator;
     [[nodiscard]] const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
     [[nodiscard]] const_iterator end() const { return items_.end(); }
-    [[nodiscard]] size_t size() const { return items_.size() - head_; }
-    [[nodiscard]] bool empty() const { return head_ == items_.size(); }
+    [[nodiscard]] size_t size() const { return count_; }
+    [[nodiscard]] bool empty() const { return count_ == 0; }
     [[nodiscard]] const ElementPtr& operator[](size_t i) const { return items_[head_ + i]; }
 
     [[nodiscard]] bool Contains(const WorkflowElement* element) const {
-        for (size_t i = head_; i < items_.size(); ++i)
-            if (items_[i].get() == element) return true;
+        for (const ElementPtr* item = items_.data() + head_, *last = item + count_; item != last; ++item)
+            if (item->get() == element) return true;
         return false;
     }
     void Append(const ElementPtr& element) {
-        if (empty()) Clear();
         items_.push_back(element);
+        ++count_;
     }
     /// Takes out the first occurrence, if any.
     void EraseFirst(const WorkflowElement* element) {
-        for (size_t i = head_; i < items_.size(); ++i) {
-            if (items_[i].get() != element) continue;
-            if (i == head_) {
-                items_[head_++].reset();
-                if (empty()) Clear();
+        ElementPtr* first = items_.data() + head_;
+        for (ElementPtr* item = first, *last = first + count_; item != last; ++item) {
+            if (item->get() != element) continue;
+            if (--count_ == 0) {
+                Clear();
+            } else if (item == first) {
+                item->reset();
+                ++head_;
             } else {
-                items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+                items_.erase(items_.begin() + (item - items_.data()));
             }
             return;
         }
@@ -122,16 +125,25 @@ public:
     void Clear() {
         items_.clear();
         head_ = 0;
+        count_ = 0;
     }
-    /// The list emptied, for an element's OnGetChildren to fill.
-    std::vector<ElementPtr>& Refill() {
+    /// Fills the list with `declare` (an element's OnGetChildren) from empty.
+    template <typename F>
+    void Declare(F&& declare) {
         Clear();
-        return items_;
+        try {
+            declare(items_);
+        } catch (...) {
+            items_.clear();
+            throw;
+        }
+        count_ = items_.size();
     }
 
 private:
-    std::vector<ElementPtr> items_;
-    size_t head_ = 0;  // the elements before it have left
+    std::vector<ElementPtr> items_;  // empty whenever no child is pending
+    size_t head_ = 0;                // the elements before it have left
+    size_t count_ = 0;               // the elements from head_ on
 };
 
 class ActivityExecutionContext final : public gamecore::Object {
