@@ -269,7 +269,9 @@ private:
     void ChangeKept();
     /// Whether the instance has gone (or is going).
     [[nodiscard]] bool InstanceGone() const;
-    /// Leaves the instance's list of contexts.
+    /// The instance; null once it has gone (or is going).
+    [[nodiscard]] WorkflowInstance* Instance() const { return Link != nullptr ? Link->instance : nullptr; }
+    /// Lets go of the link to the instance.
     void ForgetInstance();
 
     ContextPtr Self;           // this context, counting nothing (see the rule above)
@@ -280,11 +282,9 @@ private:
     bool Kept = false;   // ended with children still running
     bool HasParent = false;  // false for a root context
     ActivityExecutionContext* Parent = nullptr;  // while this context runs
-    // The instance, listed with the other contexts of that instance (see WorkflowInstance):
-    // an instance that goes forgets its contexts, and a released context leaves the list.
-    WorkflowInstance* Instance = nullptr;
-    ActivityExecutionContext* InstancePrev = nullptr;
-    ActivityExecutionContext* InstanceNext = nullptr;
+    // The instance, through the link its contexts share (see WorkflowTypes.h): it reads
+    // null once the instance has gone (or is going), and a released context lets go of it.
+    detail::InstanceLink* Link = nullptr;
     ElementPtr Element;
     PendingChildren Pending;
     std::vector<std::shared_ptr<Bookmark>> Bookmarks;
