@@ -143,7 +143,7 @@ ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstan
 [[gnu::always_inline]] inline void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const ElementPtr& element) {
     Link = instance->Link;
     ++Link->refs;
-    Element = element;
+    ElementPtr(element).swap(Element);  // Element is empty here: nothing to let go of
     WorkflowElement& declaring = gamecore::Deref(Element, "ActivityExecutionContext element");
     Pending.Declare([&declaring](std::vector<ElementPtr>& children) { declaring.OnGetChildren(children); });
 }

@@ -127,10 +127,9 @@ public:
         head_ = 0;
         count_ = 0;
     }
-    /// Fills the list with `declare` (an element's OnGetChildren) from empty.
+    /// Fills the empty list with `declare` (an element's OnGetChildren).
     template <typename F>
     void Declare(F&& declare) {
-        Clear();
         try {
             declare(items_);
         } catch (...) {
