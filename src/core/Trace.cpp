@@ -16,10 +16,10 @@ namespace {
 
 GcPrintWCharArrayFn Console() {
     static GcPrintWCharArrayFn cached = nullptr;
-    static uint64_t generation = 0;
-    if (cached == nullptr || generation != g_bindingGeneration) {
+    static uint64_t generation = 0;  // of the binding that resolved `cached`; 0 (no binding) while unresolved
+    if (generation != g_bindingGeneration) [[unlikely]] {
         cached = reinterpret_cast<GcPrintWCharArrayFn>(ResolveFunction(GC_LIBRARY_RUNTIME, "PrintWCharArray"));
-        generation = g_bindingGeneration;
+        generation = cached != nullptr ? g_bindingGeneration : 0;
     }
     return cached;
 }
