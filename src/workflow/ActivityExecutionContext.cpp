@@ -136,14 +136,14 @@ ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstan
                                             const ElementPtr& element) {
     ActivityExecutionContext* context = Allocate();
     ContextPtr made(context);
-    context->Reuse(instance.get(), element);  // an error releases it again
+    context->Reuse(instance.get(), ElementPtr(element));  // an error releases it again
     return made;
 }
 
-[[gnu::always_inline]] inline void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const ElementPtr& element) {
+[[gnu::always_inline]] inline void ActivityExecutionContext::Reuse(WorkflowInstance* instance, ElementPtr&& element) {
     Link = instance->Link;
     ++Link->refs;
-    ElementPtr(element).swap(Element);  // Element is empty here: nothing to let go of
+    Element.swap(element);  // Element is empty here: nothing to let go of
     WorkflowElement& declaring = gamecore::Deref(Element, "ActivityExecutionContext element");
     Pending.Declare([&declaring](std::vector<ElementPtr>& children) { declaring.OnGetChildren(children); });
 }
@@ -246,13 +246,12 @@ void ActivityExecutionContext::Close() {
     UpdateKept();
 }
 
-void ActivityExecutionContext::ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback) {
-    if (!element) return;
+void ActivityExecutionContext::Schedule(ElementPtr&& element, const CompletionCallback& callback) {
     if (InstanceGone()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
     ActivityExecutionContext* child = Allocate();
     child->Holds = 2;  // its parent's and the run queue's
     try {
-        child->Reuse(Link->instance, element);
+        child->Reuse(Link->instance, std::move(element));
     } catch (...) {
         child->Holds = 1;
         child->Release();
@@ -261,7 +260,8 @@ void ActivityExecutionContext::ScheduleActivity(const ElementPtr& element, const
     child->Parent = this;
     child->HasParent = true;
     Completion = callback;
-    if (!Pending.Contains(element.get())) Pending.Append(element);
+    const ElementPtr& scheduled = child->Element;
+    if (!Pending.Contains(scheduled.get())) Pending.Append(scheduled);
     Children.push_back(child);
     Link->instance->RunQueue.push_back(child);
     if (HasEnded() && !Kept) {

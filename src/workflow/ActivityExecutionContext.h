@@ -38,6 +38,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Delegate.h"
@@ -160,8 +161,22 @@ public:
     [[nodiscard]] ActivityExecutionStatus get_Status() const { return Status; }
     void set_Status(ActivityExecutionStatus status);
 
-    void ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback);
+    /// Queues a child context for the element (nothing for a null element).
+    void ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback) {
+        if (element) Schedule(ElementPtr(element), callback);
+    }
     void ScheduleActivity(const ElementPtr& element) { ScheduleActivity(element, CompletionCallback()); }
+    /// The same for an element held by its own class: its reference converts once.
+    template <typename E>
+        requires(!std::is_same_v<E, WorkflowElement> && std::is_convertible_v<E*, WorkflowElement*>)
+    void ScheduleActivity(const std::shared_ptr<E>& element, const CompletionCallback& callback) {
+        if (element) Schedule(ElementPtr(element), callback);
+    }
+    template <typename E>
+        requires(!std::is_same_v<E, WorkflowElement> && std::is_convertible_v<E*, WorkflowElement*>)
+    void ScheduleActivity(const std::shared_ptr<E>& element) {
+        ScheduleActivity(element, CompletionCallback());
+    }
 
     std::shared_ptr<Bookmark> CreateBookmark(const gamecore::NullableString& name, const BookmarkCallback& callback,
                                              BookmarkOptions options);
@@ -227,7 +242,9 @@ private:
     static ActivityExecutionContext* Allocate();
     /// Gives back a context whose counts have fallen to zero.
     static void Free(ActivityExecutionContext* context) noexcept;
-    void Reuse(WorkflowInstance* instance, const ElementPtr& element);
+    void Reuse(WorkflowInstance* instance, ElementPtr&& element);
+    /// ScheduleActivity for a non-null element, taken over.
+    void Schedule(ElementPtr&& element, const CompletionCallback& callback);
     void Recycle();
 
     void Hold() { ++Holds; }
