@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "activities/components/ResetToPoint.h"
+#include "activities/components/ScriptActions.h"
 #include "activities/flows/EventFlows.h"
 #include "activities/flows/Gameflow.h"
 #include "bus/Activator.h"
@@ -55,8 +56,8 @@ const Registration kActivatableClasses[] = {
     &RegisterNew<Scoring::RouteScoringMethod, IScoringMethod>,                                 // 9
     &RegisterNew<Scoring::PursuitScoringMethod, IScoringMethod>,                               // 10
     &RegisterNew<Scoring::TeamEscapeScoringMethod, IScoringMethod>,                            // 11
-    // 12 GameCore.ScriptAction.Entrant.SpawnRhino               (ScriptAction::Entrant::IScriptAction)
-    // 13 GameCore.ScriptAction.Event.SpawnRoadblock             (ScriptAction::Event::IScriptAction)
+    &RegisterNew<ScriptAction::Entrant::SpawnRhino, ScriptAction::Entrant::IScriptAction>,     // 12
+    &RegisterNew<ScriptAction::Event::SpawnRoadblock, ScriptAction::Event::IScriptAction>,     // 13
     &RegisterMessage<Messages::OnPursuitBusted, &Messages::OnPursuitBusted::Deserialize>,      // 14
     &RegisterMessage<Messages::OnPursuitCooldown, &Messages::OnPursuitCooldown::Deserialize>,  // 15
     &RegisterMessage<Messages::OnPursuitEngaged, &Messages::OnPursuitEngaged::Deserialize>,    // 16

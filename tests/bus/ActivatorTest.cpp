@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "activities/components/ScriptActions.h"
 #include "bus/Activator.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/OnRespawn.h"
@@ -77,6 +78,22 @@ TEST_F(ActivatorTest, BeforeTheEntryRunsEveryCreationGivesNull) {
     EXPECT_EQ(Activator::Find(Id(OnRespawn::kFullName)), nullptr);
     GameCore::Entry::Initialize({});
     EXPECT_NE(Activator::Find(Id(OnRespawn::kFullName)), nullptr);
+}
+
+TEST_F(ActivatorTest, TheScriptActionsAreBuiltNewAsTheirOwnLevelsActionsOnly) {
+    namespace Entrant = GameCore::ScriptAction::Entrant;
+    namespace Event = GameCore::ScriptAction::Event;
+    const uint32_t rhino = Id("GameCore.ScriptAction.Entrant.SpawnRhino");
+    const uint32_t roadblock = Id("GameCore.ScriptAction.Event.SpawnRoadblock");
+    auto first = Activator::CreateInstance<Entrant::IScriptAction>(rhino);
+    EXPECT_NE(std::dynamic_pointer_cast<Entrant::SpawnRhino>(first), nullptr);
+    EXPECT_NE(Activator::CreateInstance<Entrant::IScriptAction>(rhino), first);  // a new object each time
+    auto block = std::dynamic_pointer_cast<Event::SpawnRoadblock>(Activator::CreateInstance<Event::IScriptAction>(roadblock));
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(block->get_Done());
+    // Each is an action of its own level only.
+    EXPECT_EQ(Activator::CreateInstance<Event::IScriptAction>(rhino), nullptr);
+    EXPECT_EQ(Activator::CreateInstance<Entrant::IScriptAction>(roadblock), nullptr);
 }
 
 TEST_F(ActivatorTest, TheFirstRegistrationOfAnIdWins) {

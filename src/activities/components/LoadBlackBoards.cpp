@@ -1,5 +1,6 @@
 #include "activities/components/LoadBlackBoards.h"
 
+#include "core/Errors.h"
 #include "engine/world/BlackBoardSlots.h"
 #include "gameplay/Event.h"
 
@@ -7,6 +8,15 @@ namespace GameCore::Activities::Event::Components {
 
 void LoadBlackBoards::Execute(const Workflow::ContextPtr&) {
     gamecore::ApplyBlackBoardSlots(RequireEvent()->get_Attributes(), Flags);
+}
+
+void LoadFinalStrikeBlackboard::OnExecute(const Workflow::ContextPtr&) {}
+
+void LoadFinalStrikeBlackboard::OnMessage(const std::shared_ptr<Messages::OnFinalStrike>&) {
+    if (Slots.empty()) return;
+    std::shared_ptr<BlackBoard> board = BlackBoard::Get();
+    BlackBoard& blackboard = gamecore::Deref(board.get(), "the engine's blackboard");
+    for (const InternalBlackboardSlot& slot : Slots) blackboard.Change(slot.Channel, slot.Key);
 }
 
 }  // namespace GameCore::Activities::Event::Components

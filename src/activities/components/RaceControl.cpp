@@ -1,6 +1,11 @@
 #include "activities/components/RaceControl.h"
 
+#include "activities/components/Records.h"
+#include "engine/world/AttributeReader.h"
+#include "engine/world/Cops.h"
 #include "gameplay/Event.h"
+#include "gameplay/FlasherManager.h"
+#include "gameplay/Flashers.h"
 #include "workflow/ActivityExecutionContext.h"
 
 namespace GameCore::Activities::Event::Components {
@@ -9,6 +14,20 @@ void SortEntrants::Execute(const Workflow::ContextPtr&) { RequireEvent()->RankEn
 
 void AbortEvent::Execute(const Workflow::ContextPtr&) { RequireEvent()->Abort(); }
 
+void ActivateSuddenDeath::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    if (event->get_SuddenDeath()) return;
+    event->set_SuddenDeath(true);
+    event->ResetStrikeLimit();
+    FlasherManager::get_Instance()->Add(std::make_shared<FlasherBase>(kFlasher));
+}
+
+void LaunchPursuitByEventHeat::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    const int32_t heat = gamecore::attrib::ReadInt32(gamecore::components::AttributesOf(*event).GetInternalCollection(), kHeat);
+    Cops::LaunchPursuit(heat, false);
+}
+
 PauseDetected::~PauseDetected() { StopListening(); }
 
 void PauseDetected::Execute(const Workflow::ContextPtr& context) {
@@ -16,11 +35,10 @@ void PauseDetected::Execute(const Workflow::ContextPtr& context) {
     StopListening();  // a run still open when scheduled again
     event->add_Paused<&PauseDetected::OnPaused>(this);  // by address: withdrawn before this goes
     Listened = event;
-    Bookmark_ = context->CreateBookmark(std::nullopt, Workflow::BookmarkCallback());
+    OpenWait(context);
 }
 
 void PauseDetected::OnPaused(const std::shared_ptr<GameCore::Event>&, const std::shared_ptr<gamecore::EventArgs>&) {
-    auto self = SharedAs<PauseDetected>();  // closing may let the last owner go
     Close();
 }
 
@@ -28,17 +46,6 @@ void PauseDetected::StopListening() {
     std::shared_ptr<GameCore::Event> event = Listened.lock();
     Listened.reset();
     if (event != nullptr) event->remove_Paused<&PauseDetected::OnPaused>(this);
-}
-
-void PauseDetected::Close() {
-    StopListening();
-    if (std::shared_ptr<Workflow::Bookmark> bookmark = std::move(Bookmark_)) bookmark->Close();
-    WorkflowElement::Close();
-}
-
-void PauseDetected::Abandon() {
-    StopListening();
-    Bookmark_ = nullptr;
 }
 
 }  // namespace GameCore::Activities::Event::Components

@@ -23,4 +23,17 @@ template class SynchronizeOnReceive<GameCore::Messages::OnPursuitCooldown>;
 template class SynchronizeOnReceive<GameCore::Messages::OnPursuitEvaded>;
 template class SynchronizeOnReceive<GameCore::Messages::OnPursuitBusted>;
 
+template <typename T>
+void CloseOnReceive<T>::OnExecute(const Workflow::ContextPtr&) {}
+
+template <typename T>
+void CloseOnReceive<T>::OnMessage(const std::shared_ptr<T>& message) {
+    if (message->get_PersonaId() == this->RequireEntrant()->get_PersonaId()) this->Close();
+}
+
+template class CloseOnReceive<GameCore::Messages::OnPursuitEngaged>;
+template class CloseOnReceive<GameCore::Messages::OnPursuitCooldown>;
+template class CloseOnReceive<GameCore::Messages::OnPursuitEvaded>;
+template class CloseOnReceive<GameCore::Messages::OnPursuitBusted>;
+
 }  // namespace GameCore::Activities::Entrant::Components

@@ -1,7 +1,9 @@
 #pragma once
 // The relay of the local player's own messages to the other players: on their machines the
 // copies of the player's graph see them as if posted there. A copy received from another
-// machine is never sent on, so a message crosses the network once.
+// machine is never sent on, so a message crosses the network once. And the wait that ends
+// on one entrant's message of a class, local or such a copy, so that every entrant's graph
+// follows that player's pursuit.
 
 #include <memory>
 #include <type_traits>
@@ -37,5 +39,26 @@ extern template class SynchronizeOnReceive<GameCore::Messages::OnPursuitEngaged>
 extern template class SynchronizeOnReceive<GameCore::Messages::OnPursuitCooldown>;
 extern template class SynchronizeOnReceive<GameCore::Messages::OnPursuitEvaded>;
 extern template class SynchronizeOnReceive<GameCore::Messages::OnPursuitBusted>;
+
+/// Ends on the first message of class T on its port that carries the entrant's persona id,
+/// whoever drives the entrant. Instantiated for the four pursuit messages.
+template <typename T>
+class CloseOnReceive : public MessageHandler<T> {
+    static_assert(std::is_base_of_v<GameCore::Interfaces::IPersonaMessage, T>, "the wait matches messages by persona");
+
+public:
+    static constexpr auto kFullNameText =
+        gamecore::JoinNames("GameCore.Activities.Entrant.Components.CloseOnReceive<", T::kFullName, ">");
+    [[nodiscard]] const char* FullTypeName() const override { return kFullNameText.data(); }
+
+    using MessageHandler<T>::MessageHandler;
+    void OnExecute(const GameCore::Workflow::ContextPtr& context) override;
+    void OnMessage(const std::shared_ptr<T>& message) override;
+};
+
+extern template class CloseOnReceive<GameCore::Messages::OnPursuitEngaged>;
+extern template class CloseOnReceive<GameCore::Messages::OnPursuitCooldown>;
+extern template class CloseOnReceive<GameCore::Messages::OnPursuitEvaded>;
+extern template class CloseOnReceive<GameCore::Messages::OnPursuitBusted>;
 
 }  // namespace GameCore::Activities::Entrant::Components

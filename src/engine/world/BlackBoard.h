@@ -56,6 +56,13 @@ public:
     GC_FACADE_RECORD_FIELD(BlackBoardFlags, mFlags, GameCore__BlackBoardSlot__mFlags__313, GameCore__BlackBoardSlot__mFlags__312)
 };
 
+/// One board to switch a channel to, as a flow hands it to a component: the channel, then
+/// the board's key.
+struct InternalBlackboardSlot {
+    BlackBoardChannel Channel = BlackBoardChannel::kBlackBoard_Audio;
+    uint32_t Key = 0;
+};
+
 /// The flag word of a point of interest's record; bit 0x1 asks for a map icon.
 class PoiBehaviorFlags : public Vornic::ExposedCommonBase {
 public:

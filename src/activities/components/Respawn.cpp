@@ -1,0 +1,134 @@
+#include "activities/components/Respawn.h"
+
+#include "activities/components/EntrantParts.h"
+#include "activities/components/Records.h"
+#include "bus/Ports.h"
+#include "core/EngineCounts.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "core/Trace.h"
+#include "engine/events/Marshal.h"
+#include "engine/world/AttributeReader.h"
+#include "engine/world/Vehicle.h"
+#include "gameplay/EntrantInfo.h"
+#include "gameplay/Event.h"
+#include "gameplay/Opponent.h"
+#include "gameplay/RoutingState.h"
+#include "types/Vectors.h"
+
+namespace GameCore::Activities::Entrant::Components {
+
+using gamecore::components::LocalPlayerOf;
+
+namespace {
+/// The car of the entrant's driver.
+std::shared_ptr<Vehicle> CarOf(const EntrantInfo& entrant) {
+    std::shared_ptr<Vehicle> car = gamecore::Deref(entrant.get_Opponent().get(), "the entrant's driver").get_Vehicle();
+    gamecore::Deref(car.get(), "the driver's car");
+    return car;
+}
+}  // namespace
+
+// ---- The hand-shake ----
+
+void SendRespawnMessage::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    const int64_t persona = entrant->get_PersonaId();
+    const int64_t target = gamecore::Deref(RespawnPoint.get(), "SendRespawnMessage: target persona").Get();
+    auto message = std::make_shared<Messages::OnRespawn>(persona, target);
+    if (LocalPlayerOf(*entrant) != nullptr) message->Synchronize(Ports::get_Gameplay());
+}
+
+void WaitForRespawnMessage::OnExecute(const Workflow::ContextPtr&) {}
+
+void WaitForRespawnMessage::OnMessage(const std::shared_ptr<Messages::OnRespawn>& message) {
+    if (message->get_PersonaId() != RequireEntrant()->get_PersonaId()) return;
+    gamecore::Deref(RespawnPoint.get(), "WaitForRespawnMessage: target persona").Set(message->get_RespawnPoint());
+    Close();
+}
+
+void CopyRoutingState::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    const Workflow::InArgument<int64_t>& persona = gamecore::Deref(PersonaId.get(), "CopyRoutingState: persona id");
+    std::shared_ptr<EntrantInfo> source;
+    for (const std::shared_ptr<EntrantInfo>& each : event->get_Entrants())
+        if (each != nullptr && each->get_PersonaId() == persona.Get()) {
+            source = each;
+            break;
+        }
+    if (source == nullptr) {
+        gamecore::Trace("CopyRoutingState failed. Could not find entrant with personaId {0}; {1} keeps its own progress", persona.Get(),
+                        entrant);
+        return;
+    }
+    if (source->get_RoutingState() == nullptr || entrant->get_RoutingState() == nullptr) {
+        gamecore::Trace("CopyRoutingState: {0} or {1} has no routing state; {1} keeps its own progress", source, entrant);
+        return;
+    }
+    source->get_RoutingState()->CopyTo(entrant->get_RoutingState());
+}
+
+// ---- The respawned car ----
+
+void EnableGhosting::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    if (LocalPlayerOf(*entrant) != nullptr) gamecore::Deref(Marshal::Get().get(), "the engine's session bridge").EnableGhosting(On, Duration);
+    gamecore::Deref(entrant->get_Opponent().get(), "the entrant's driver").EnableCollisions(!On);
+}
+
+void WarpTo::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<UMath::Vector3> position = gamecore::Deref(Position.get(), "WarpTo: position").Get();
+    std::shared_ptr<UMath::Vector3> direction = gamecore::Deref(Direction.get(), "WarpTo: direction").Get();
+    const float speed = gamecore::Deref(Speed.get(), "WarpTo: speed").Get();
+    auto absent = [](const std::shared_ptr<UMath::Vector3>& vector) { return vector == nullptr || vector->Pointer() == nullptr; };
+    if (absent(position) || absent(direction)) {
+        gamecore::Trace("CS: {0} has no position or direction to warp to; the car stays where it is", this);
+        return;
+    }
+    CarOf(*RequireEntrant())->WarpTo(position, direction, speed);
+}
+
+std::string WarpTo::ToString() const { return gamecore::Format("WarpTo: {0} - {1} {2} {3}", get_Entrant(), Position, Direction, Speed); }
+
+void RepairTires::Execute(const Workflow::ContextPtr&) { CarOf(*RequireEntrant())->RepairTires(); }
+
+// ---- RespawnCheckpointSelector ----
+
+namespace {
+/// The number of respawn checkpoints the event's record lists now.
+uint32_t CheckpointCount(GameCore::Event& event) {
+    return gamecore::attrib::ReadLength(gamecore::components::AttributesOf(event).GetInternalCollection(),
+                                        RespawnCheckpointSelector::kCheckpoints);
+}
+}  // namespace
+
+void RespawnCheckpointSelector::OnExecute(const Workflow::ContextPtr&) { SelectCheckpoint(); }
+
+void RespawnCheckpointSelector::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>& message) {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    if (message->get_PersonaId() != RequireEntrant()->get_PersonaId()) return;
+    Attrib::Gen::gameplay& record = gamecore::components::AttributesOf(*event);
+    // The length is asked again before each entry, as the engine may change the array.
+    for (uint32_t i = static_cast<uint32_t>(LastIndex) + 1;
+         gamecore::WithinEngineCap(i, "respawn checkpoints") && i < CheckpointCount(*event); ++i) {
+        if (gamecore::components::ReadKey(record, kCheckpoints, i) != message->get_TriggerKey()) continue;
+        LastIndex = static_cast<int32_t>(i);
+        SelectCheckpoint();
+    }
+}
+
+void RespawnCheckpointSelector::SelectCheckpoint() {
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
+    if (static_cast<uint32_t>(LastIndex) >= CheckpointCount(*event)) {
+        gamecore::Trace("CS: {0}: the event lists no respawn checkpoint {1}; nothing is selected", this, LastIndex);
+        return;
+    }
+    const uint32_t key = gamecore::components::ReadKey(gamecore::components::AttributesOf(*event), kCheckpoints, static_cast<uint32_t>(LastIndex));
+    gamecore::components::Place place = gamecore::components::ReadPlace(key);
+    gamecore::Deref(Position.get(), "RespawnCheckpointSelector: position").Set(place.position);
+    gamecore::Deref(Direction.get(), "RespawnCheckpointSelector: direction").Set(place.direction);
+    gamecore::Deref(Speed.get(), "RespawnCheckpointSelector: speed").Set(0.0f);
+}
+
+}  // namespace GameCore::Activities::Entrant::Components
