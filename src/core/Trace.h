@@ -107,15 +107,16 @@ struct KeptLine {
     std::vector<uint16_t> chars;
 };
 
-/// Writes the line of `format` with `object` as its one argument. When the format is made
-/// only of text and "{n}" placeholders and the object keeps its text, the line is made once
-/// into `kept` and written from there afterwards; otherwise it is formatted as by Trace.
 namespace detail {
-/// Writes a line kept from `format`.
+/// Writes a line kept from its format.
 void WriteKept(const KeptLine& kept) noexcept;
 /// The first line of an object with a format, or a line that cannot be kept.
 void TraceFirstKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept;
 }  // namespace detail
+
+/// Writes the line of `format` with `object` as its one argument. When the format is made
+/// only of text and "{n}" placeholders and the object keeps its text, the line is made once
+/// into `kept` and written from there afterwards; otherwise it is formatted as by Trace.
 inline void TraceKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
     if (kept.format == format.Text().data()) [[likely]]
         detail::WriteKept(kept);
