@@ -38,6 +38,7 @@ const std::vector<EngineCall>& EngineCalls() {
           {"standings", {}}, {"results", {}}, {"accolades", {}}, {"timingOut", {}}}},
         {"catalogue", ActionKind::Catalogue, {{"refresh", {}}, {"activate", {"eventId"}}, {"deactivate", {"eventId"}}}},
         {"objective", ActionKind::Objective, {{"announce", {"persona", "announcementId", "amount"}}}},
+        {"pursuit", ActionKind::Pursuit, {{"engage", {}}, {"cooldown", {}}, {"evade", {}}, {"bust", {}}, {"heat", {"heat"}}}},
     };
     return calls;
 }
@@ -66,6 +67,7 @@ ScriptAction ReadEngineCall(const nlohmann::json& item, const std::string& where
         else if (name == "eventSessionId") action.eventSessionId = IntegerOf<int64_t>(value, place);
         else if (name == "persona") action.persona = IntegerOf<int64_t>(value, place);
         else if (name == "connection") action.connection = IntegerOf<int32_t>(value, place);
+        else if (name == "heat") action.heat = Single(value, place);
         else action.amount = IntegerOf<int32_t>(value, place);  // laps, reason, amount
     }
     return action;
@@ -92,12 +94,13 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     }
     if (call != nullptr) return ReadEngineCall(item, where, *call);
 
-    const Fields fields(item, where, {"frame", "post", "synchronize", "persona", "respawnPoint", "port", "eventKey", "eventSessionId", "connection"});
+    const Fields fields(item, where,
+                        {"frame", "post", "synchronize", "persona", "respawnPoint", "port", "eventKey", "eventSessionId", "connection", "instigator"});
     action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
     const bool post = fields.Find("post") != nullptr;
     action.synchronize = fields.Find("synchronize") != nullptr;
     if (post == action.synchronize)
-        Fail(where, "an action has one of \"post\", \"synchronize\", \"event\", \"catalogue\", \"objective\", \"join\" or \"leave\"");
+        Fail(where, "an action has one of \"post\", \"synchronize\", \"event\", \"catalogue\", \"objective\", \"pursuit\", \"join\" or \"leave\"");
     const char* verb = post ? "post" : "synchronize";
     action.message = Text(fields.Need(verb), fields.Where(verb));
     if (action.message.empty()) Fail(fields.Where(verb), "the message is named by its full class name");
@@ -107,6 +110,11 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
         action.key = Key(*eventKey, fields.Where("eventKey"));
         action.eventSessionId = IntegerOf<int64_t>(fields.Need("eventSessionId"), fields.Where("eventSessionId"));
         action.connection = IntegerOf<int32_t>(fields.Need("connection"), fields.Where("connection"));
+    }
+    if (const nlohmann::json* instigator = fields.Find("instigator")) {
+        // The pursuit request: its PursuitInstigator bits, and nothing else.
+        if (action.enterEvent || fields.Find("persona")) Fail(fields.Where("instigator"), "a pursuit request takes its instigator alone");
+        action.instigator = IntegerOf<int32_t>(*instigator, fields.Where("instigator"));
     }
     if (fields.Find("respawnPoint") && !fields.Find("persona")) Fail(where, "a respawn point needs a persona");
     for (const char* key : {"persona", "respawnPoint"}) {
@@ -141,6 +149,7 @@ public:
                 case ActionKind::Event: CallEvent(*module, action); break;
                 case ActionKind::Catalogue: CallCatalogue(*module, action); break;
                 case ActionKind::Objective: CallObjectiveMonitor(*module, action); break;
+                case ActionKind::Pursuit: ChangePursuit(*module, action); break;
             }
         }
     }
@@ -162,6 +171,8 @@ private:
         if (action.enterEvent) {
             message = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>(action.message, ".ctor(Int64,UInt32,GameCore.ConnectionSupport)")(
                 action.eventSessionId, action.key, action.connection);
+        } else if (action.instigator) {
+            message = module.Entry<void* (*)(int32_t)>(action.message, ".ctor(PursuitInstigator)")(*action.instigator);
         } else switch (action.arguments.size()) {
             case 0:
                 message = module.Entry<void* (*)()>(action.message, ".ctor()")();
@@ -253,6 +264,32 @@ private:
         if (monitor == nullptr || monitor->monitor == nullptr) return;
         module.Entry<void (*)(void*, int64_t, uint32_t, int32_t)>("GameCore.ObjectiveMonitor", "AnnounceIncrement(Int64,UInt32,Int32)")(
             monitor->monitor, action.persona, action.key, action.amount);
+    }
+
+    /// The police change their pursuit of the local player's car, and the engine posts the
+    /// message of the change with that player's persona id: engaged (the police have the car
+    /// again), cooling down, evaded or busted (either ends the pursuit). "heat" sets the
+    /// pursuit's heat and posts nothing.
+    void ChangePursuit(Module& module, const ScriptAction& action) {
+        PoliceState& police = TheWorld().services.police;
+        if (action.verb == "heat") {
+            police.heat = action.heat;
+            return;
+        }
+        const HostOpponent* player = TheWorld().gameplay.LocalHuman();
+        if (player == nullptr) throw std::runtime_error("a pursuit action needs the local player, and none has joined");
+        ScriptAction report;
+        report.arguments = {player->personaId};
+        if (action.verb == "engage") {
+            police.pursuitActive = true;
+            report.message = "GameCore.Messages.OnPursuitEngaged";
+        } else if (action.verb == "cooldown") {
+            report.message = "GameCore.Messages.OnPursuitCooldown";
+        } else {
+            police.pursuitActive = false;
+            report.message = action.verb == "evade" ? "GameCore.Messages.OnPursuitEvaded" : "GameCore.Messages.OnPursuitBusted";
+        }
+        SendMessage(module, report);
     }
 
     std::vector<ScriptAction> actions_;

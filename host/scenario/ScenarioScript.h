@@ -4,7 +4,8 @@
 // on this machine or synchronises it to the other players, has a driver join or leave
 // (scenario/ScenarioOpponents.h), shows a flasher or tracks a car (scenario/ScenarioHud.h),
 // or makes one of the engine's calls into the module: on the running event, the event
-// catalogue or the objective monitor.
+// catalogue or the objective monitor; or has the police change the pursuit of the local
+// player's car, which the engine reports with the pursuit message of that change.
 //
 //   "script": [
 //     { "frame": 30, "post": "GameCore.Messages.OnEnterWorld" },
@@ -14,12 +15,14 @@
 //     { "frame": 3, "event": "run" },
 //     { "frame": 90, "event": "dispose" },
 //     { "frame": 1, "catalogue": "refresh" },
-//     { "frame": 4, "objective": "announce", "persona": 7, "announcementId": "announcements.laps", "amount": 1 }
+//     { "frame": 4, "objective": "announce", "persona": 7, "announcementId": "announcements.laps", "amount": 1 },
+//     { "frame": 60, "pursuit": "heat", "heat": 3.5 },
+//     { "frame": 90, "pursuit": "cooldown" }
 //   ]
 //
-// A message is made with ".ctor()", ".ctor(Int64)" (persona) or ".ctor(Int64,Int64)" (persona
-// and respawn point); the port defaults to the gameplay port. docs/scenarios.md lists every
-// verb and its values.
+// A message is made with ".ctor()", ".ctor(Int64)" (persona), ".ctor(Int64,Int64)" (persona
+// and respawn point) or ".ctor(PursuitInstigator)" (instigator); the port defaults to the
+// gameplay port. docs/scenarios.md lists every verb and its values.
 
 #include <cstdint>
 #include <memory>
@@ -35,10 +38,10 @@
 
 namespace gchost {
 
-/// What an action does: build and send a gameplay message, or make one of the engine's
-/// calls into the module (on the running event, the event catalogue or the objective
-/// monitor).
-enum class ActionKind { Message, Event, Catalogue, Objective };
+/// What an action does: build and send a gameplay message, make one of the engine's calls
+/// into the module (on the running event, the event catalogue or the objective monitor),
+/// or change the police's pursuit of the local player's car.
+enum class ActionKind { Message, Event, Catalogue, Objective, Pursuit };
 
 struct ScriptAction {
     int64_t frame = 0;
@@ -50,6 +53,7 @@ struct ScriptAction {
     std::string message;       // the message class's full name
     std::vector<int64_t> arguments;
     bool enterEvent = false;  // made with (session id, event key, connection): eventSessionId, key, connection
+    std::optional<int32_t> instigator;  // a pursuit request, made with its PursuitInstigator bits
     std::optional<uint32_t> port;
     // An engine call: the verb and its values.
     std::string verb;
@@ -58,6 +62,7 @@ struct ScriptAction {
     int32_t connection = 0;
     int64_t persona = 0;
     int32_t amount = 0;  // laps, finish reason or increment
+    float heat = 0.0f;   // the pursuit's heat
 };
 
 /// Reads the "script" section; a malformed action is a ScenarioError naming its place.

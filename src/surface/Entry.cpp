@@ -6,6 +6,7 @@
 #include "activities/components/ScriptActions.h"
 #include "activities/flows/EventFlows.h"
 #include "activities/flows/Gameflow.h"
+#include "activities/flows/PursuitFlow.h"
 #include "bus/Activator.h"
 #include "bus/Message.h"
 #include "bus/messages/OnRespawn.h"
@@ -48,7 +49,7 @@ const Registration kActivatableClasses[] = {
     // 1  GameCore.Activities.Event.Modes.TeamEscapeFlow         (Workflow::Mode, Workflow::WorkflowElement)
     &RegisterNew<Activities::Event::Modes::BasicMeetingPlaceFlow, Workflow::Mode, Workflow::WorkflowElement>,  // 2
     &RegisterNew<Activities::Event::Modes::BasicEventFlow, Workflow::Mode, Workflow::WorkflowElement>,         // 3
-    // 4  GameCore.Activities.Event.Modes.BasicPursuitFlow       (Workflow::Mode, Workflow::WorkflowElement)
+    &RegisterNew<Activities::Event::Modes::BasicPursuitFlow, Workflow::Mode, Workflow::WorkflowElement>,      // 4
     &RegisterNew<Activities::ResetToPoint, Workflow::WorkflowElement>,                           // 5
     &RegisterNew<Routing::CircuitRoutingMethod, IRoutingMethod>,                               // 6
     &RegisterNew<Routing::P2PRoutingMethod, IRoutingMethod>,                                   // 7

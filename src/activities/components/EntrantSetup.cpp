@@ -45,4 +45,12 @@ void HandleTutorial::Execute(const Workflow::ContextPtr&) {
     gamecore::Deref(bridge.get(), "the session bridge").HandleTutorial(static_cast<TutorialSource>(TutorialId));
 }
 
+void LoadBehavior::Execute(const Workflow::ContextPtr&) {
+    RequireEntrant()->get_Opponent()->LoadBehavior(Slot, Behavior);
+}
+
+void ReleaseBehavior::Execute(const Workflow::ContextPtr&) {
+    RequireEntrant()->get_Opponent()->ReleaseBehavior(Slot);
+}
+
 }  // namespace GameCore::Activities::Entrant::Components

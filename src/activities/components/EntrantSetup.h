@@ -1,12 +1,14 @@
 #pragma once
 // The steps that bring an entrant to its start: a fresh scoring state, the car pinned or
-// let go, the local player's HUD gadgets and tutorial notice.
+// let go, the local player's HUD gadgets and tutorial notice, and the engine behaviours
+// loaded into the driver for the event and released after it.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "activities/components/Component.h"
+#include "core/Text.h"
 #include "types/HudToggle.h"
 
 namespace GameCore::Activities::Entrant::Components {
@@ -58,6 +60,34 @@ public:
 
 private:
     uint32_t TutorialId;
+};
+
+/// The driver loads the named behaviour into the named slot (both passed to the engine as
+/// their hashes); every entrant.
+class LoadBehavior : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.LoadBehavior")
+    LoadBehavior(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
+                 gamecore::NullableString slot, gamecore::NullableString behavior)
+        : Component(event, entrant), Slot(std::move(slot)), Behavior(std::move(behavior)) {}
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+
+private:
+    gamecore::NullableString Slot;
+    gamecore::NullableString Behavior;
+};
+
+/// The driver frees the behaviour held in the named slot; every entrant.
+class ReleaseBehavior : public Component {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Entrant.Components.ReleaseBehavior")
+    ReleaseBehavior(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
+                    gamecore::NullableString slot)
+        : Component(event, entrant), Slot(std::move(slot)) {}
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+
+private:
+    gamecore::NullableString Slot;
 };
 
 }  // namespace GameCore::Activities::Entrant::Components

@@ -1,7 +1,5 @@
 #include "activities/flows/EventFlows.h"
 
-#include <initializer_list>
-
 #include "activities/components/Course.h"
 #include "activities/components/EnableLoadingScreen.h"
 #include "activities/components/EventOpponents.h"
@@ -17,7 +15,6 @@
 #include "activities/graphs/EntrantNormal.h"
 #include "bus/Ports.h"
 #include "core/Errors.h"
-#include "workflow/Sequence.h"
 
 namespace GameCore::Activities::Event::Modes {
 
@@ -25,6 +22,7 @@ namespace {
 namespace World = GameCore::Activities::Components;
 namespace Steps = GameCore::Activities::Event::Components;
 using GameCore::Workflow::ElementPtr;
+}  // namespace
 
 std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initializer_list<ElementPtr> steps) {
     auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
@@ -32,13 +30,11 @@ std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initia
     return sequence;
 }
 
-/// The flow's event; a flow built without one fails here, before any step is made.
 std::shared_ptr<GameCore::Event> EventOf(GameCore::Workflow::Mode& flow) {
     std::shared_ptr<GameCore::Event> event = flow.get_Event();
     if (!event) gamecore::Throw<gamecore::NullReferenceError>("{0}: the flow has no event", flow.ToString());
     return event;
 }
-}  // namespace
 
 ElementPtr BasicEventFlow::CreateBody() {
     const std::shared_ptr<GameCore::Event> event = EventOf(*this);

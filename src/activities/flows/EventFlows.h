@@ -6,9 +6,22 @@
 // that instance starts, with every step's constructor run then (the runner declares its
 // barrier names at that moment). A flow object runs once.
 
+#include <initializer_list>
+#include <memory>
+
+#include "workflow/Sequence.h"
 #include "workflow/WorkflowElement.h"
 
+namespace GameCore {
+class Event;
+}
+
 namespace GameCore::Activities::Event::Modes {
+
+/// A flow's body: the steps in the order they run.
+std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initializer_list<GameCore::Workflow::ElementPtr> steps);
+/// The flow's event; a flow built without one fails here, before any step is made.
+std::shared_ptr<GameCore::Event> EventOf(GameCore::Workflow::Mode& flow);
 
 /// Races: 17 set-up steps (loading screen, blackboards, triggers, route, traffic, opponents,
 /// grid padding and order, barriers, track layout, grid, assets, collisions, power-ups),
