@@ -6,10 +6,7 @@
 
 namespace gchost {
 
-Journal& TheJournal() {
-    static Journal journal;
-    return journal;
-}
+constinit Journal detail::g_journal;
 
 std::vector<JournalEntry> Journal::Matching(std::string_view text) const {
     std::vector<JournalEntry> found;

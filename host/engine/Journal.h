@@ -29,7 +29,11 @@ public:
     [[nodiscard]] size_t Count(std::string_view text) const { return Matching(text).size(); }
 };
 
-Journal& TheJournal();
+namespace detail {
+extern Journal g_journal;
+}  // namespace detail
+/// The one journal (asked on every engine call, so it is a plain global).
+inline Journal& TheJournal() { return detail::g_journal; }
 
 struct EngineFunctionInfo {
     const char* name;  // full binding name
@@ -84,7 +88,12 @@ struct Journaled;
 template <typename R, typename... A, R (*F)(A...), int Number>
 struct Journaled<F, Number> {
     static R Call(A... args) {
-        if (!TheJournal().enabled) return F(args...);
+        if (!TheJournal().enabled) [[likely]]
+            return F(args...);
+        return CallRecorded(args...);
+    }
+    /// The call with its entry in the journal, apart so that the plain call stays small.
+    [[gnu::noinline]] static R CallRecorded(A... args) {
         std::string arguments = DescribeAll(args...);
         if constexpr (std::is_void_v<R>) {
             F(args...);

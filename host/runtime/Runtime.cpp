@@ -37,10 +37,11 @@ Console& TheConsole() {
     return console;
 }
 
-Notices& TheNotices() {
-    static Notices notices;
-    return notices;
-}
+namespace {
+Notices g_notices;  // plain counters: no guard on the way in and out of every engine call
+}  // namespace
+
+Notices& TheNotices() { return g_notices; }
 
 namespace {
 void PrintWCharArray(const uint16_t* chars, int32_t count) { TheConsole().Write(chars, count); }
@@ -55,15 +56,13 @@ void* Resolve(const char* library, const char* function) {
 }
 
 void LeaveModule(void*) {
-    Notices& notices = TheNotices();
-    ++notices.leaves;
-    ++notices.depth;
+    ++g_notices.leaves;
+    ++g_notices.depth;
 }
 
 void EnterModule(void*) {
-    Notices& notices = TheNotices();
-    ++notices.enters;
-    --notices.depth;
+    ++g_notices.enters;
+    --g_notices.depth;
 }
 
 uint32_t Hash32(std::string_view bytes) {
@@ -71,11 +70,15 @@ uint32_t Hash32(std::string_view bytes) {
     const auto* c = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = c + bytes.size();
     const auto step = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
-    for (; end - c >= 4; c += 4) {  // four bytes a round: the same result, less loop
+    for (; end - c >= 8; c += 8) {  // eight bytes a round: the same result, less loop
         step(c[0]);
         step(c[1]);
         step(c[2]);
         step(c[3]);
+        step(c[4]);
+        step(c[5]);
+        step(c[6]);
+        step(c[7]);
     }
     for (; c != end; ++c) step(*c);
     return hash;

@@ -5,16 +5,15 @@
 
 namespace gchost {
 
-namespace {
-World* g_world = nullptr;
-}  // namespace
+World* detail::g_world = nullptr;
 
-World& TheWorld() {
+World& detail::MakeWorld() {
     if (g_world == nullptr) g_world = new World();
     return *g_world;
 }
 
 void ResetWorld() {
+    using detail::g_world;
     delete g_world;
     g_world = new World();
     TheJournal() = Journal{};  // entries cleared and recording off

@@ -54,7 +54,12 @@ struct World {
     MovingWorld moving;  // vehicles, layouts, streaming, trigger volumes, traffic, props, trackers
 };
 
-World& TheWorld();
+namespace detail {
+World& MakeWorld();
+extern World* g_world;
+}  // namespace detail
+/// The world, made on first use (asked on most engine calls, so the test is inline).
+inline World& TheWorld() { return detail::g_world != nullptr ? *detail::g_world : detail::MakeWorld(); }
 /// A fresh world, an empty journal and console, and zeroed notices.
 void ResetWorld();
 

@@ -108,6 +108,16 @@ public:
     }
 
     [[nodiscard]] bool IsNull() const { return !many_ && single_.invoke == nullptr; }  // a list has two or more
+    /// Makes this the null value.
+    void Clear() noexcept {
+        if (many_ || single_.keep) {
+            *this = Delegate();
+            return;
+        }
+        single_.target = nullptr;  // one entry by address, or none: nothing to let go of
+        single_.method = nullptr;
+        single_.invoke = nullptr;
+    }
     explicit operator bool() const { return !IsNull(); }
     [[nodiscard]] size_t Count() const { return many_ ? many_->size() : (single_.invoke ? 1 : 0); }
     /// Entry i, in order of addition.
@@ -257,7 +267,7 @@ public:
 
     /// Entries present (not removed).
     [[nodiscard]] size_t Count() const { return slots_.size() - removed_; }
-    [[nodiscard]] bool Empty() const { return Count() == 0; }
+    [[nodiscard]] bool Empty() const { return slots_.empty() || Count() == 0; }  // the first test is the cheap one
     /// Whether an entry present has this target.
     [[nodiscard]] bool Contains(const Object* target) const {
         for (const Slot& slot : slots_)

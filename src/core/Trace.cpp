@@ -16,10 +16,10 @@ namespace {
 
 GcPrintWCharArrayFn Console() {
     static GcPrintWCharArrayFn cached = nullptr;
-    static uint64_t generation = 0;
-    if (cached == nullptr || generation != g_bindingGeneration) {
+    static uint64_t generation = 0;  // of the binding that resolved `cached`; 0 (no binding) while unresolved
+    if (generation != g_bindingGeneration) [[unlikely]] {
         cached = reinterpret_cast<GcPrintWCharArrayFn>(ResolveFunction(GC_LIBRARY_RUNTIME, "PrintWCharArray"));
-        generation = g_bindingGeneration;
+        generation = cached != nullptr ? g_bindingGeneration : 0;
     }
     return cached;
 }
@@ -191,9 +191,11 @@ bool MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) 
     return true;
 }
 
+}  // namespace
+
 /// The first line of an object with a format (or a line that cannot be kept): the line is
 /// kept when it can be, and written.
-[[gnu::noinline]] void TraceFirstKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
+void detail::TraceFirstKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
     if (HostGone() || Console() == nullptr) return;  // nothing is formatted without a console
     // An object whose text is not kept (it may change) keeps no line either.
     kept.format = nullptr;
@@ -210,10 +212,8 @@ bool MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) 
     const FormatArg arg(&object);
     TraceArgs(format, &arg, 1);
 }
-}  // namespace
 
-void TraceKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
-    if (kept.format != format.Text().data()) return TraceFirstKept(format, object, kept);
+void detail::WriteKept(const KeptLine& kept) noexcept {
     if (HostGone()) return;
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;

@@ -107,10 +107,22 @@ struct KeptLine {
     std::vector<uint16_t> chars;
 };
 
+namespace detail {
+/// Writes a line kept from its format.
+void WriteKept(const KeptLine& kept) noexcept;
+/// The first line of an object with a format, or a line that cannot be kept.
+void TraceFirstKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept;
+}  // namespace detail
+
 /// Writes the line of `format` with `object` as its one argument. When the format is made
 /// only of text and "{n}" placeholders and the object keeps its text, the line is made once
 /// into `kept` and written from there afterwards; otherwise it is formatted as by Trace.
-void TraceKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept;
+inline void TraceKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
+    if (kept.format == format.Text().data()) [[likely]]
+        detail::WriteKept(kept);
+    else
+        detail::TraceFirstKept(format, object, kept);
+}
 
 /// True the first time a site (any address that names it) asks in the present module
 /// state, false afterwards.

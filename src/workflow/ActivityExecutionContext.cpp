@@ -68,9 +68,9 @@ void Bookmark::Reuse(const gamecore::NullableString& name, const BookmarkCallbac
 }
 
 void Bookmark::Recycle() {
-    Closed.Clear();
+    if (!Closed.Empty()) Closed.Clear();
     Name.reset();
-    Callback = BookmarkCallback();
+    Callback.Clear();
     Owner.reset();
     Listener = nullptr;
 }
@@ -79,7 +79,7 @@ void Bookmark::Close() {
     ActivityExecutionContext* owner = Listener;
     Listener = nullptr;
     Owner.reset();
-    Callback = BookmarkCallback();
+    Callback.Clear();
     // The owner's reference keeps the bookmark alive until the close is over.
     std::shared_ptr<Bookmark> kept = owner != nullptr ? owner->BookmarkClosed(*this) : nullptr;
     OnClosed();
@@ -136,49 +136,49 @@ ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstan
                                             const ElementPtr& element) {
     ActivityExecutionContext* context = Allocate();
     ContextPtr made(context);
-    context->Reuse(instance.get(), element);  // an error releases it again
+    context->Reuse(instance.get(), ElementPtr(element));  // an error releases it again
     return made;
 }
 
-[[gnu::always_inline]] inline void ActivityExecutionContext::Reuse(WorkflowInstance* instance, const ElementPtr& element) {
-    Instance = instance;
-    InstanceNext = instance->Contexts;
-    if (InstanceNext != nullptr) InstanceNext->InstancePrev = this;
-    instance->Contexts = this;
-    Element = element;
-    gamecore::Deref(Element, "ActivityExecutionContext element").OnGetChildren(Pending.Refill());
+[[gnu::always_inline]] inline void ActivityExecutionContext::Reuse(WorkflowInstance* instance, ElementPtr&& element) {
+    Link = instance->Link;
+    ++Link->refs;
+    Element.swap(element);  // Element is empty here: nothing to let go of
+    WorkflowElement& declaring = gamecore::Deref(Element, "ActivityExecutionContext element");
+    Pending.Declare([&declaring](std::vector<ElementPtr>& children) { declaring.OnGetChildren(children); });
 }
 
 [[gnu::always_inline]] inline bool ActivityExecutionContext::InstanceGone() const {
-    return Instance == nullptr || Instance->Destroying;
+    return Instance() == nullptr;
 }
 
 std::shared_ptr<WorkflowInstance> ActivityExecutionContext::get_Instance() const {
     if (InstanceGone()) return nullptr;
-    return std::static_pointer_cast<WorkflowInstance>(Instance->weak_from_this().lock());
+    return std::static_pointer_cast<WorkflowInstance>(Instance()->weak_from_this().lock());
 }
 
 void ActivityExecutionContext::ForgetInstance() {
-    if (InstancePrev != nullptr) InstancePrev->InstanceNext = InstanceNext;
-    else if (Instance != nullptr && Instance->Contexts == this) Instance->Contexts = InstanceNext;
-    if (InstanceNext != nullptr) InstanceNext->InstancePrev = InstancePrev;
-    InstancePrev = nullptr;
-    InstanceNext = nullptr;
-    Instance = nullptr;
+    if (Link == nullptr) return;
+    detail::ReleaseInstanceLink(Link);
+    Link = nullptr;
 }
 
 [[gnu::always_inline]] inline void ActivityExecutionContext::Recycle() {
     // The links that point at this context go first.
-    for (ActivityExecutionContext* child : Children) {
-        child->Parent = nullptr;
-        child->Release();
+    if (!Children.empty()) {
+        for (ActivityExecutionContext* child : Children) {
+            child->Parent = nullptr;
+            child->Release();
+        }
+        Children.clear();
     }
-    Children.clear();
-    for (const auto& bookmark : Bookmarks) bookmark->Listener = nullptr;
-    Bookmarks.clear();
-    Pending.Clear();
+    if (!Bookmarks.empty()) {
+        for (const auto& bookmark : Bookmarks) bookmark->Listener = nullptr;
+        Bookmarks.clear();
+    }
+    if (!Pending.empty()) Pending.Clear();
     Element.reset();
-    if (Completion) Completion = CompletionCallback();
+    Completion.Clear();
     if (!StatusChanged.Empty()) StatusChanged.Clear();
     if (!Faulted.Empty()) Faulted.Clear();
     Status = ActivityExecutionStatus::Initialized;
@@ -242,17 +242,16 @@ void ActivityExecutionContext::TryClose() {
 void ActivityExecutionContext::Close() {
     SetStatus(ActivityExecutionStatus::Closed);
     Element->Close();
-    if (Completion) Completion = CompletionCallback();
+    Completion.Clear();
     UpdateKept();
 }
 
-void ActivityExecutionContext::ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback) {
-    if (!element) return;
+void ActivityExecutionContext::Schedule(ElementPtr&& element, const CompletionCallback& callback) {
     if (InstanceGone()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
     ActivityExecutionContext* child = Allocate();
     child->Holds = 2;  // its parent's and the run queue's
     try {
-        child->Reuse(Instance, element);
+        child->Reuse(Link->instance, std::move(element));
     } catch (...) {
         child->Holds = 1;
         child->Release();
@@ -261,9 +260,10 @@ void ActivityExecutionContext::ScheduleActivity(const ElementPtr& element, const
     child->Parent = this;
     child->HasParent = true;
     Completion = callback;
-    if (!Pending.Contains(element.get())) Pending.Append(element);
+    const ElementPtr& scheduled = child->Element;
+    if (!Pending.Contains(scheduled.get())) Pending.Append(scheduled);
     Children.push_back(child);
-    Instance->RunQueue.push_back(child);
+    Link->instance->RunQueue.push_back(child);
     if (HasEnded() && !Kept) {
         Scope scope(*this);
         UpdateKept();
@@ -317,7 +317,7 @@ void ActivityExecutionContext::Fault(const std::exception& error, const ElementP
         SetStatus(ActivityExecutionStatus::Faulted);
         GiveUpWaits(before);
         if (origin && HasParent) TraceFault(error, faulted);
-        if (IsInstanceRoot()) Instance->MarkKeptFaulted();
+        if (IsInstanceRoot()) Instance()->MarkKeptFaulted();
     }
     OnFaulted(error, faulted);
     UpdateKept();
@@ -328,7 +328,7 @@ void ActivityExecutionContext::TraceFault(const std::exception& error, const Ele
 }
 
 bool ActivityExecutionContext::IsInstanceRoot() const {
-    return !HasParent && !InstanceGone() && Instance->RootContext.get() == this;
+    return !HasParent && !InstanceGone() && Instance()->RootContext.get() == this;
 }
 
 ActivityExecutionContext* ActivityExecutionContext::FaultTarget() const {
@@ -344,7 +344,7 @@ ActivityExecutionContext* ActivityExecutionContext::FaultTarget() const {
     // Unlinked (closed before the fault) or below a context that has ended: the run still
     // belongs to the instance, whose root takes the fault.
     if (InstanceGone()) return nullptr;
-    ActivityExecutionContext* root = Instance->RootContext.get();
+    ActivityExecutionContext* root = Instance()->RootContext.get();
     return root != nullptr && root != this && canFault(root) ? root : nullptr;
 }
 
@@ -369,7 +369,7 @@ void ActivityExecutionContext::GiveUpWaits(ActivityExecutionStatus before) {
     for (const auto& bookmark : bookmarks) {
         bookmark->Listener = nullptr;
         bookmark->Owner.reset();
-        bookmark->Callback = BookmarkCallback();
+        bookmark->Callback.Clear();
     }
     if (before != ActivityExecutionStatus::Executing) return;  // nothing of this run is waiting
     try {
@@ -385,11 +385,11 @@ void ActivityExecutionContext::ChangeKept() {
     const bool instanceAlive = !InstanceGone();
     if (Kept) {
         Hold();
-        if (instanceAlive) Instance->Kept.push_back(this);
+        if (instanceAlive) Instance()->Kept.push_back(this);
         return;
     }
     if (instanceAlive) {
-        auto& kept = Instance->Kept;
+        auto& kept = Instance()->Kept;
         auto it = std::find(kept.begin(), kept.end(), this);
         if (it != kept.end()) kept.erase(it);
     }
@@ -455,6 +455,9 @@ void ReleaseContextWeakly(ActivityExecutionContext* context) noexcept {
     if (--context->WeakRefs == 0 && context->Holds == 0 && !context->Recycling) ActivityExecutionContext::Free(context);
 }
 bool ContextAlive(const ActivityExecutionContext* context) noexcept { return context != nullptr && context->Holds != 0; }
+void ReleaseInstanceLink(InstanceLink* link) noexcept {
+    if (--link->refs == 0) delete link;
+}
 }  // namespace detail
 
 }  // namespace GameCore::Workflow

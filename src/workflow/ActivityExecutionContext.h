@@ -38,6 +38,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Delegate.h"
@@ -87,34 +88,37 @@ class HeldChildren;
 }
 
 /// A context's pending children, in order. The first ones leave without moving the others
-/// (a sequence's children leave in order).
+/// (a sequence's children leave in order). Once none is left the list is emptied.
 class PendingChildren {
 public:
     using const_iterator = std::vector<ElementPtr>::const_iterator;
     [[nodiscard]] const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
     [[nodiscard]] const_iterator end() const { return items_.end(); }
-    [[nodiscard]] size_t size() const { return items_.size() - head_; }
-    [[nodiscard]] bool empty() const { return head_ == items_.size(); }
+    [[nodiscard]] size_t size() const { return count_; }
+    [[nodiscard]] bool empty() const { return count_ == 0; }
     [[nodiscard]] const ElementPtr& operator[](size_t i) const { return items_[head_ + i]; }
 
     [[nodiscard]] bool Contains(const WorkflowElement* element) const {
-        for (size_t i = head_; i < items_.size(); ++i)
-            if (items_[i].get() == element) return true;
+        for (const ElementPtr* item = items_.data() + head_, *last = item + count_; item != last; ++item)
+            if (item->get() == element) return true;
         return false;
     }
     void Append(const ElementPtr& element) {
-        if (empty()) Clear();
         items_.push_back(element);
+        ++count_;
     }
     /// Takes out the first occurrence, if any.
     void EraseFirst(const WorkflowElement* element) {
-        for (size_t i = head_; i < items_.size(); ++i) {
-            if (items_[i].get() != element) continue;
-            if (i == head_) {
-                items_[head_++].reset();
-                if (empty()) Clear();
+        ElementPtr* first = items_.data() + head_;
+        for (ElementPtr* item = first, *last = first + count_; item != last; ++item) {
+            if (item->get() != element) continue;
+            if (--count_ == 0) {
+                Clear();
+            } else if (item == first) {
+                item->reset();
+                ++head_;
             } else {
-                items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+                items_.erase(items_.begin() + (item - items_.data()));
             }
             return;
         }
@@ -122,16 +126,24 @@ public:
     void Clear() {
         items_.clear();
         head_ = 0;
+        count_ = 0;
     }
-    /// The list emptied, for an element's OnGetChildren to fill.
-    std::vector<ElementPtr>& Refill() {
-        Clear();
-        return items_;
+    /// Fills the empty list with `declare` (an element's OnGetChildren).
+    template <typename F>
+    void Declare(F&& declare) {
+        try {
+            declare(items_);
+        } catch (...) {
+            items_.clear();
+            throw;
+        }
+        count_ = items_.size();
     }
 
 private:
-    std::vector<ElementPtr> items_;
-    size_t head_ = 0;  // the elements before it have left
+    std::vector<ElementPtr> items_;  // empty whenever no child is pending
+    size_t head_ = 0;                // the elements before it have left
+    size_t count_ = 0;               // the elements from head_ on
 };
 
 class ActivityExecutionContext final : public gamecore::Object {
@@ -149,8 +161,22 @@ public:
     [[nodiscard]] ActivityExecutionStatus get_Status() const { return Status; }
     void set_Status(ActivityExecutionStatus status);
 
-    void ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback);
+    /// Queues a child context for the element (nothing for a null element).
+    void ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback) {
+        if (element) Schedule(ElementPtr(element), callback);
+    }
     void ScheduleActivity(const ElementPtr& element) { ScheduleActivity(element, CompletionCallback()); }
+    /// The same for an element held by its own class: its reference converts once.
+    template <typename E>
+        requires(!std::is_same_v<E, WorkflowElement> && std::is_convertible_v<E*, WorkflowElement*>)
+    void ScheduleActivity(const std::shared_ptr<E>& element, const CompletionCallback& callback) {
+        if (element) Schedule(ElementPtr(element), callback);
+    }
+    template <typename E>
+        requires(!std::is_same_v<E, WorkflowElement> && std::is_convertible_v<E*, WorkflowElement*>)
+    void ScheduleActivity(const std::shared_ptr<E>& element) {
+        ScheduleActivity(element, CompletionCallback());
+    }
 
     std::shared_ptr<Bookmark> CreateBookmark(const gamecore::NullableString& name, const BookmarkCallback& callback,
                                              BookmarkOptions options);
@@ -216,7 +242,9 @@ private:
     static ActivityExecutionContext* Allocate();
     /// Gives back a context whose counts have fallen to zero.
     static void Free(ActivityExecutionContext* context) noexcept;
-    void Reuse(WorkflowInstance* instance, const ElementPtr& element);
+    void Reuse(WorkflowInstance* instance, ElementPtr&& element);
+    /// ScheduleActivity for a non-null element, taken over.
+    void Schedule(ElementPtr&& element, const CompletionCallback& callback);
     void Recycle();
 
     void Hold() { ++Holds; }
@@ -257,7 +285,9 @@ private:
     void ChangeKept();
     /// Whether the instance has gone (or is going).
     [[nodiscard]] bool InstanceGone() const;
-    /// Leaves the instance's list of contexts.
+    /// The instance; null once it has gone (or is going).
+    [[nodiscard]] WorkflowInstance* Instance() const { return Link != nullptr ? Link->instance : nullptr; }
+    /// Lets go of the link to the instance.
     void ForgetInstance();
 
     ContextPtr Self;           // this context, counting nothing (see the rule above)
@@ -268,11 +298,9 @@ private:
     bool Kept = false;   // ended with children still running
     bool HasParent = false;  // false for a root context
     ActivityExecutionContext* Parent = nullptr;  // while this context runs
-    // The instance, listed with the other contexts of that instance (see WorkflowInstance):
-    // an instance that goes forgets its contexts, and a released context leaves the list.
-    WorkflowInstance* Instance = nullptr;
-    ActivityExecutionContext* InstancePrev = nullptr;
-    ActivityExecutionContext* InstanceNext = nullptr;
+    // The instance, through the link its contexts share (see WorkflowTypes.h): it reads
+    // null once the instance has gone (or is going), and a released context lets go of it.
+    detail::InstanceLink* Link = nullptr;
     ElementPtr Element;
     PendingChildren Pending;
     std::vector<std::shared_ptr<Bookmark>> Bookmarks;

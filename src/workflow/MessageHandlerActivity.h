@@ -82,7 +82,9 @@ private:
     void Unsubscribe() {
         if (!Subscribed) return;
         Subscribed = false;
-        GameCore::Messenger::Unsubscribe<T>(Handler(), get_Port());
+        // Handlers match by target and method: a probe that holds nothing finds the entry.
+        GameCore::Messenger::Unsubscribe<T>(
+            GameCore::MessageHandler<T>::template BindUnowned<&MessageHandler::OnMessage>(this), get_Port());
     }
 
     uint32_t Port;

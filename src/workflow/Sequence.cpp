@@ -6,6 +6,7 @@
 namespace GameCore::Workflow::Activities {
 
 void detail::OrderedChildren::OnGetChildren(std::vector<ElementPtr>& children) {
+    if (Children.empty()) return;
     children.insert(children.end(), Children.begin(), Children.end());
 }
 

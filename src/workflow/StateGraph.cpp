@@ -1,5 +1,7 @@
 #include "workflow/StateGraph.h"
 
+#include <typeinfo>
+
 #include "core/Format.h"
 #include "core/Trace.h"
 #include "workflow/ActivityExecutionContext.h"
@@ -7,6 +9,15 @@
 namespace GameCore::Workflow::Activities {
 
 namespace {
+/// The element as T (exact class first), or null; the caller holds the element.
+template <typename T>
+T* AsKind(const ElementPtr& element) {
+    WorkflowElement* raw = element.get();
+    if (raw == nullptr) return nullptr;
+    if (typeid(*raw) == typeid(T)) return static_cast<T*>(raw);
+    return dynamic_cast<T*>(raw);
+}
+
 bool IsEmpty(const gamecore::NullableString& text) { return !text || text->empty(); }
 
 /// Equality of two names; names of one graph mostly differ in their last character, which
@@ -58,7 +69,7 @@ void State::OnEntryCompleted(const ContextPtr& context, const ElementPtr&) {
 }
 
 void State::OnTransitionCompleted(const ContextPtr& context, const ElementPtr& element) {
-    auto transition = gamecore::As<Transition>(element);
+    const Transition* transition = AsKind<Transition>(element);
     if (!transition) return;
     const gamecore::NullableString& target = transition->get_Target();
     if (!IsEmpty(target) && IsEmpty(NextState) && !SameName(target, Name)) {
@@ -91,7 +102,7 @@ void StateGraph::Execute(const ContextPtr& context) {
 }
 
 void StateGraph::OnStateCompleted(const ContextPtr& context, const ElementPtr& element) {
-    auto finished = gamecore::As<State>(element);
+    const State* finished = AsKind<State>(element);
     if (!finished || IsEmpty(finished->get_NextState())) return;
     std::shared_ptr<State> next = FindState(finished->get_NextState());
     if (!next) return;

@@ -17,16 +17,16 @@ std::shared_ptr<WorkflowInstance> WorkflowInstance::Create(const ElementPtr& roo
     return std::make_shared<WorkflowInstance>(root);
 }
 
-WorkflowInstance::WorkflowInstance(ElementPtr root) : Root(std::move(root)) {}
+WorkflowInstance::WorkflowInstance(ElementPtr root) : Root(std::move(root)), Link(new detail::InstanceLink{this, 1}) {}
 
 WorkflowInstance::~WorkflowInstance() {
-    Destroying = true;
+    Link->instance = nullptr;  // every context of this instance finds it gone from here on
     if (RootContext) {  // the root may outlive the instance (someone else holds it)
         RootContext->Faulted.Remove<&WorkflowInstance::OnFaulted>(this);
         RootContext->StatusChanged.Remove<&WorkflowInstance::OnStatusChanged>(this);
     }
     DropQueueAndKept();
-    while (Contexts != nullptr) Contexts->ForgetInstance();
+    detail::ReleaseInstanceLink(Link);
 }
 
 void WorkflowInstance::DropQueueAndKept() {

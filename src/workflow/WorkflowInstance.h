@@ -72,10 +72,9 @@ private:
     std::vector<ActivityExecutionContext*> RunQueue;
     size_t QueueHead = 0;
     std::vector<ActivityExecutionContext*> Kept;
-    // Every context of this instance not yet released, linked through the contexts; the
-    // instance forgets them when it goes (contexts held elsewhere may outlive it).
-    ActivityExecutionContext* Contexts = nullptr;
-    bool Destroying = false;
+    // Shared with every context of this instance not yet released; cleared when the instance
+    // goes (contexts held elsewhere may outlive it).
+    detail::InstanceLink* Link;
     uint64_t RunPass = 0;  // the last run pass that ran this instance since it started
 };
 

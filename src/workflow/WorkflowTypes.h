@@ -41,6 +41,15 @@ void ReleaseContext(ActivityExecutionContext* context) noexcept;
 void RetainContextWeakly(ActivityExecutionContext* context) noexcept;
 void ReleaseContextWeakly(ActivityExecutionContext* context) noexcept;
 bool ContextAlive(const ActivityExecutionContext* context) noexcept;
+
+/// What the contexts of an instance reach it by: the instance clears it when it goes, so that
+/// every context it leaves behind finds it gone at once. Counted by the instance and by each
+/// context not yet released; the last of them frees it.
+struct InstanceLink {
+    WorkflowInstance* instance = nullptr;
+    uint32_t refs = 0;
+};
+void ReleaseInstanceLink(InstanceLink* link) noexcept;
 }  // namespace detail
 
 /// A shared reference to an execution context, used like a std::shared_ptr: the context

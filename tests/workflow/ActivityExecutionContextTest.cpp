@@ -81,6 +81,22 @@ TEST_F(ContextRulesTest, TableOfContextRules) {
           "callback P", "CS: Closing activity P", "CS: Closing activity X", "CS: Executing activity X",
           "CS: Closing activity X"}},
 
+        {"a context held after its instance has gone finds no instance and schedules nothing",
+         [] {
+             auto w = MakeProbe("W", true);
+             auto instance = StartInstance(MakeParent("P", {w}));
+             instance->Run(0);
+             ContextPtr kept = w->Context();
+             ASSERT_TRUE(kept);
+             EXPECT_EQ(kept->get_Instance(), instance);
+             instance->Stop();
+             instance.reset();  // the last reference: the instance goes, the context stays
+             EXPECT_EQ(kept->get_Instance(), nullptr);
+             EXPECT_THROW(kept->ScheduleActivity(MakeProbe("Late")), gamecore::InvalidOperationError);
+         },
+         {"CS: Executing activity P", "CS: Executing activity W", "CS: Closing activity P",
+          "CS: Closing activity W"}},
+
         {"scheduling a null element changes nothing, not even the callback",
          [] {
              auto w = MakeProbe("W", true);
