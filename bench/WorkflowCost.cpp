@@ -11,7 +11,7 @@
 //   idle        frames in which nothing is due;
 //   transition  frames that each deliver one message to one entrant: its trigger closes, its
 //               state hands over to the next state, whose entry runs and whose
-//               transitions start;
+//               transitions start (the messages are made before the region, freed after);
 //   idle-tick   idle frames with one simulation-tick element running (period 1 s);
 //   idle-ticks  idle frames with eight of them running.
 // Each region is framed by callgrind client requests (zero before, dump after; no effect
@@ -201,14 +201,22 @@ int main(int argc, char** argv) {
     auto run = [&](int count) {
         for (int i = 0; i < count; ++i) driver->Frame(context, frame++, kStep);
     };
-    // Entrant e's current state, to know which message moves it on.
-    std::vector<int> state(static_cast<size_t>(g_entrants), 0);
+    // The messages a measured region delivers are made before it and let go after it:
+    // making and freeing them is the poster's work, not the engine's. Outside a region
+    // each transition makes its own.
+    std::vector<std::shared_ptr<OnEnterWorld>> made;
+    size_t posted = 0;
+    auto makeMessages = [&](int count) {
+        made.clear();
+        posted = 0;
+        for (int i = 0; i < count; ++i) made.push_back(std::make_shared<OnEnterWorld>());
+    };
     int next = 0;
     auto transition = [&] {
-        const int e = next++ % g_entrants;
-        std::make_shared<OnEnterWorld>()->Post(kFirstPort + static_cast<uint32_t>(e));
+        const uint32_t port = kFirstPort + static_cast<uint32_t>(next++ % g_entrants);
+        if (posted < made.size()) made[posted++]->Post(port);
+        else std::make_shared<OnEnterWorld>()->Post(port);
         driver->Frame(context, frame++, kStep);
-        state[static_cast<size_t>(e)] = (state[static_cast<size_t>(e)] + 1) % kStates;
     };
 
     run(2);  // the flow starts, every entrant enters its first state and waits
@@ -227,7 +235,9 @@ int main(int argc, char** argv) {
     };
 
     measure("idle", [&] { run(1); });
+    makeMessages(frames);
     measure("transition", transition);
+    makeMessages(0);
     // Simulation ticks join through workflow instances of their own; the next frame starts
     // them. Each ticks once a second.
     std::vector<std::shared_ptr<GameCore::Workflow::WorkflowInstance>> tickers;
