@@ -83,11 +83,20 @@ void State::OnTransitionCompleted(const ContextPtr& context, const ElementPtr& e
 
 // ---- StateGraph ----
 
-std::shared_ptr<State> StateGraph::FindState(const gamecore::NullableString& name) const {
-    for (const auto& state : States) {
-        if (state && SameName(state->get_Name(), name)) return state;
+namespace {
+/// The first state of the list with the name, or null; no copy of the pointer is made.
+const std::shared_ptr<State>* StateNamed(const std::vector<std::shared_ptr<State>>& states,
+                                         const gamecore::NullableString& name) {
+    for (const auto& state : states) {
+        if (state && SameName(state->get_Name(), name)) return &state;
     }
     return nullptr;
+}
+}  // namespace
+
+std::shared_ptr<State> StateGraph::FindState(const gamecore::NullableString& name) const {
+    const std::shared_ptr<State>* state = StateNamed(States, name);
+    return state != nullptr ? *state : nullptr;
 }
 
 void StateGraph::OnGetChildren(std::vector<ElementPtr>& children) {
@@ -104,8 +113,10 @@ void StateGraph::Execute(const ContextPtr& context) {
 void StateGraph::OnStateCompleted(const ContextPtr& context, const ElementPtr& element) {
     const State* finished = AsKind<State>(element);
     if (!finished || IsEmpty(finished->get_NextState())) return;
-    std::shared_ptr<State> next = FindState(finished->get_NextState());
-    if (!next) return;
+    const std::shared_ptr<State>* found = StateNamed(States, finished->get_NextState());
+    if (found == nullptr) return;
+    // Nothing before the scheduling below, which takes its own copy, changes the list.
+    const std::shared_ptr<State>& next = *found;
     gamecore::Trace("CS: Stategraph {0} is transitioning from {1} to {2}", Name, finished->get_Name(),
                     finished->get_NextState());
     if (SameName(finished->get_NextState(), FinalState)) {
