@@ -29,9 +29,10 @@ HostPursuit& ThePursuit() {
 void AdvancePolice(float seconds) {
     if (!Police().pursuitActive || !(seconds > 0.0f)) return;
     HostPursuit& pursuit = ThePursuit();
-    // Saturates at the largest 32-bit count instead of wrapping.
-    uint64_t total = pursuit.durationMs + static_cast<uint64_t>(std::llround(std::min(static_cast<double>(seconds) * 1000.0, 4.0e9)));
-    pursuit.durationMs = static_cast<uint32_t>(std::min<uint64_t>(total, 0xFFFFFFFFu));
+    // Rounded from the total, so that frames of a fraction of a millisecond add up; saturates
+    // at the largest 32-bit count instead of wrapping.
+    pursuit.seconds = std::min(pursuit.seconds + static_cast<double>(seconds), 5.0e6);
+    pursuit.durationMs = static_cast<uint32_t>(std::min<long long>(std::llround(pursuit.seconds * 1000.0), 0xFFFFFFFFLL));
 }
 
 namespace engine {

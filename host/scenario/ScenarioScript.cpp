@@ -94,7 +94,8 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     }
     if (call != nullptr) return ReadEngineCall(item, where, *call);
 
-    const Fields fields(item, where, {"frame", "post", "synchronize", "persona", "respawnPoint", "port", "eventKey", "eventSessionId", "connection"});
+    const Fields fields(item, where,
+                        {"frame", "post", "synchronize", "persona", "respawnPoint", "port", "eventKey", "eventSessionId", "connection", "instigator"});
     action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
     const bool post = fields.Find("post") != nullptr;
     action.synchronize = fields.Find("synchronize") != nullptr;
@@ -109,6 +110,11 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
         action.key = Key(*eventKey, fields.Where("eventKey"));
         action.eventSessionId = IntegerOf<int64_t>(fields.Need("eventSessionId"), fields.Where("eventSessionId"));
         action.connection = IntegerOf<int32_t>(fields.Need("connection"), fields.Where("connection"));
+    }
+    if (const nlohmann::json* instigator = fields.Find("instigator")) {
+        // The pursuit request: its PursuitInstigator bits, and nothing else.
+        if (action.enterEvent || fields.Find("persona")) Fail(fields.Where("instigator"), "a pursuit request takes its instigator alone");
+        action.instigator = IntegerOf<int32_t>(*instigator, fields.Where("instigator"));
     }
     if (fields.Find("respawnPoint") && !fields.Find("persona")) Fail(where, "a respawn point needs a persona");
     for (const char* key : {"persona", "respawnPoint"}) {
@@ -165,6 +171,8 @@ private:
         if (action.enterEvent) {
             message = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>(action.message, ".ctor(Int64,UInt32,GameCore.ConnectionSupport)")(
                 action.eventSessionId, action.key, action.connection);
+        } else if (action.instigator) {
+            message = module.Entry<void* (*)(int32_t)>(action.message, ".ctor(PursuitInstigator)")(*action.instigator);
         } else switch (action.arguments.size()) {
             case 0:
                 message = module.Entry<void* (*)()>(action.message, ".ctor()")();

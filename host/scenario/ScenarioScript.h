@@ -20,9 +20,9 @@
 //     { "frame": 90, "pursuit": "cooldown" }
 //   ]
 //
-// A message is made with ".ctor()", ".ctor(Int64)" (persona) or ".ctor(Int64,Int64)" (persona
-// and respawn point); the port defaults to the gameplay port. docs/scenarios.md lists every
-// verb and its values.
+// A message is made with ".ctor()", ".ctor(Int64)" (persona), ".ctor(Int64,Int64)" (persona
+// and respawn point) or ".ctor(PursuitInstigator)" (instigator); the port defaults to the
+// gameplay port. docs/scenarios.md lists every verb and its values.
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +53,7 @@ struct ScriptAction {
     std::string message;       // the message class's full name
     std::vector<int64_t> arguments;
     bool enterEvent = false;  // made with (session id, event key, connection): eventSessionId, key, connection
+    std::optional<int32_t> instigator;  // a pursuit request, made with its PursuitInstigator bits
     std::optional<uint32_t> port;
     // An engine call: the verb and its values.
     std::string verb;

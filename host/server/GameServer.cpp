@@ -75,7 +75,8 @@ void AddRewardPart(pugi::xml_node list, const ServerRewardPart& part) {
 }
 
 void AddAccolades(pugi::xml_node root, const RecordData& local, const std::string& verdictRoot, const ServerRewards& rewards) {
-    const int64_t rank = local.Int("Rank");
+    // A pursuit has its one entrant, whom the module never ranks: it is paid as the first.
+    const int64_t rank = verdictRoot == "PursuitEventResult" ? 1 : local.Int("Rank");
     auto byRank = [rank](const std::vector<int32_t>& table) -> int64_t {
         return rank >= 1 && static_cast<uint64_t>(rank) <= table.size() ? table[static_cast<size_t>(rank - 1)] : 0;
     };

@@ -31,11 +31,13 @@ struct HostPursuit final : HostObject {
     int32_t copsDisabled = 0, copsRammed = 0, copsDeployed = 0, costToState = 0;
     int32_t spikeStripsDodged = 0, roadBlocksDodged = 0, infractions = 0;
     uint32_t durationMs = 0;
+    double seconds = 0.0;  // the active time the duration is rounded from
     bool valid = true;
     void Reset() {
         copsDisabled = copsRammed = copsDeployed = costToState = 0;
         spikeStripsDodged = roadBlocksDodged = infractions = 0;
         durationMs = 0;
+        seconds = 0.0;
         valid = true;
     }
 };

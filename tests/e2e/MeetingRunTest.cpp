@@ -8,32 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/Process.h"
+#include "e2e/RunDocument.h"
 
 namespace gamecore::e2e {
 namespace {
 
 const std::string kModule = GAMECORE_MODULE_PATH;
 const std::string kMeeting = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/meeting.json";
-
-std::vector<std::string> ConsoleWith(const nlohmann::json& document, std::initializer_list<const char*> texts) {
-    std::vector<std::string> out;
-    for (const auto& line : document["console"]) {
-        const std::string text = line.get<std::string>();
-        for (const char* what : texts)
-            if (text.find(what) != std::string::npos) {
-                out.push_back(text);
-                break;
-            }
-    }
-    return out;
-}
-
-std::vector<std::string> Calls(const nlohmann::json& document, const char* name) {
-    std::vector<std::string> out;
-    for (const auto& entry : document["journal"])
-        if (entry["name"].get<std::string>().find(name) != std::string::npos) out.push_back(entry["arguments"].get<std::string>());
-    return out;
-}
 
 TEST(MeetingRun, TheMeetingScenarioRunsFromFreeRoamThroughTheMeetingAndBack) {
     ProcessResult run = RunHost({"--module", kModule, "--scenario", kMeeting, "--frames", "400", "--json", "--journal"});

@@ -10,19 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/Process.h"
+#include "e2e/RunDocument.h"
 
 namespace gamecore::e2e {
 namespace {
 
 const std::string kModule = GAMECORE_MODULE_PATH;
 const std::string kSprint = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json";
-
-std::vector<std::string> ConsoleWith(const nlohmann::json& document, const std::string& text) {
-    std::vector<std::string> out;
-    for (const auto& line : document["console"])
-        if (line.get<std::string>().find(text) != std::string::npos) out.push_back(line.get<std::string>());
-    return out;
-}
 
 TEST(SprintRun, TheSprintScenarioRunsFromFreeRoamThroughTheRaceAndBack) {
     ProcessResult run = RunHost({"--module", kModule, "--scenario", kSprint, "--frames", "1200", "--json"});

@@ -52,6 +52,11 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
         {R"({"script": [{"frame": 1, "track": 7, "untrack": 7}]})", "s: script[0]: an action has one of \"flasher\", \"track\" or \"untrack\""},
         {R"({"script": [{"frame": 1, "track": 7, "name": "x"}]})", "s: script[0].name: unknown key; the nearest known is"},
         {R"({"script": [{"track": 7}]})", "s: script[0]: \"frame\" is required"},
+        {R"({"script": [{"frame": 1, "post": "X", "instigator": 2, "persona": 7}]})",
+         "s: script[0].instigator: a pursuit request takes its instigator alone"},
+        {R"({"script": [{"frame": 1, "pursuit": "flee"}]})", "s: script[0].pursuit: unknown verb \"flee\" (engage, cooldown, evade, bust, heat)"},
+        {R"({"script": [{"frame": 1, "pursuit": "heat"}]})", "s: script[0]: \"heat\" is required"},
+        {R"({"script": [{"frame": 1, "pursuit": "bust", "persona": 7}]})", "s: script[0].persona: unknown key; the nearest known is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

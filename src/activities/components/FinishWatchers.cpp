@@ -4,7 +4,6 @@
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Opponent.h"
 #include "gameplay/ScoringState.h"
-#include "workflow/ActivityExecutionContext.h"
 
 namespace GameCore::Activities::Entrant::Components {
 
@@ -20,11 +19,11 @@ bool EntrantFinished::Matches(FinishReason reason, FinishReason mask) {
 void EntrantFinished::Execute(const Workflow::ContextPtr& context) {
     std::shared_ptr<ScoringState> state = RequireEntrant()->get_ScoringState();
     gamecore::Deref(state.get(), "the entrant's scoring state (not prepared)");
-    StopWatching();  // a run still open when scheduled again
+    StopListening();  // a run still open when scheduled again
     state->add_FinishReasonChanged<&EntrantFinished::OnFinishReasonChanged>(SharedAs<EntrantFinished>());
     Watched = state;
     if (Matches(state->get_FinishReason(), Mask)) return;  // ends at once; its close withdraws the handler
-    Bookmark_ = context->CreateBookmark(std::nullopt, Workflow::BookmarkCallback());
+    OpenWait(context);
 }
 
 void EntrantFinished::OnFinishReasonChanged(const std::shared_ptr<ScoringState>& sender, const std::shared_ptr<gamecore::EventArgs>&) {
@@ -33,22 +32,10 @@ void EntrantFinished::OnFinishReasonChanged(const std::shared_ptr<ScoringState>&
     if (Matches(state->get_FinishReason(), Mask)) Close();
 }
 
-void EntrantFinished::StopWatching() {
+void EntrantFinished::StopListening() {
     std::shared_ptr<ScoringState> state = Watched.lock();
     Watched.reset();
     if (state != nullptr) state->remove_FinishReasonChanged<&EntrantFinished::OnFinishReasonChanged>(this);
-}
-
-void EntrantFinished::Close() {
-    auto self = SharedAs<EntrantFinished>();  // the state's notification may hold the last reference
-    StopWatching();
-    if (std::shared_ptr<Workflow::Bookmark> bookmark = std::move(Bookmark_)) bookmark->Close();
-    WorkflowElement::Close();
-}
-
-void EntrantFinished::Abandon() {
-    StopWatching();
-    Bookmark_ = nullptr;
 }
 
 // ---- FinishEntrant, EntrantInterupt, EntrantExtrapolate ----

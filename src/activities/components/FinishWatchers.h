@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "activities/components/CallbackWait.h"
 #include "activities/components/Component.h"
 #include "bus/messages/LocalMessages.h"
 #include "core/EventArgs.h"
@@ -23,27 +24,22 @@ namespace GameCore::Activities::Entrant::Components {
 /// at once, with no wait; otherwise every write of the reason is tested. Closing withdraws
 /// its handler; a write that reaches it after that (within the same notification) is
 /// ignored.
-class EntrantFinished : public Component {
+class EntrantFinished : public CallbackWait<Component> {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.EntrantFinished")
     EntrantFinished(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, FinishReason mask)
-        : Component(event, entrant), Mask(mask) {}
+        : CallbackWait(event, entrant), Mask(mask) {}
 
     /// Whether the reason matches the mask.
     [[nodiscard]] static bool Matches(FinishReason reason, FinishReason mask);
 
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
-    void Close() override;
-    void Abandon() override;
     void OnFinishReasonChanged(const std::shared_ptr<ScoringState>& sender, const std::shared_ptr<gamecore::EventArgs>& args);
-
-    [[nodiscard]] const std::shared_ptr<GameCore::Workflow::Bookmark>& get_Bookmark() const { return Bookmark_; }
 
 private:
     /// Takes the handler off the state it was added to.
-    void StopWatching();
+    void StopListening() override;
 
-    std::shared_ptr<GameCore::Workflow::Bookmark> Bookmark_;
     FinishReason Mask;
     std::weak_ptr<ScoringState> Watched;  // the state the handler was added to, while it is
 };

@@ -6,7 +6,6 @@
 #include "gameplay/Flashers.h"
 #include "gameplay/ScoringState.h"
 #include "types/FinishReason.h"
-#include "workflow/ActivityExecutionContext.h"
 
 namespace GameCore::Activities::Entrant::Components {
 
@@ -21,14 +20,14 @@ std::shared_ptr<FlasherBase> Required(std::shared_ptr<FlasherBase> flasher, cons
 
 DisplayFlasher::DisplayFlasher(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
                                std::shared_ptr<FlasherBase> flasher, bool wait)
-    : Component(event, entrant), Flasher(Required(std::move(flasher), kFullName)), Wait(wait) {}
+    : CallbackWait(event, entrant), Flasher(Required(std::move(flasher), kFullName)), Wait(wait) {}
 
 DisplayFlasher::~DisplayFlasher() { StopListening(); }
 
 void DisplayFlasher::Execute(const Workflow::ContextPtr& context) {
     if (Wait) {
         StopListening();  // a run still open when scheduled again
-        Bookmark_ = context->CreateBookmark(std::nullopt, Workflow::BookmarkCallback());
+        OpenWait(context);
         // Held by address: the flasher may outlive this step, which takes the handler off
         // when it ends or goes.
         Flasher->add_Dismissed<&DisplayFlasher::OnDismissed>(this);
@@ -38,26 +37,13 @@ void DisplayFlasher::Execute(const Workflow::ContextPtr& context) {
 }
 
 void DisplayFlasher::OnDismissed(const std::shared_ptr<FlasherBase>&, const std::shared_ptr<gamecore::EventArgs>&) {
-    if (!Listening) return;  // taken off during this notice
-    auto self = SharedAs<DisplayFlasher>();
-    Close();
+    if (Listening) Close();  // not when taken off during this notice
 }
 
 void DisplayFlasher::StopListening() {
     if (!Listening) return;
     Listening = false;
     Flasher->remove_Dismissed<&DisplayFlasher::OnDismissed>(this);
-}
-
-void DisplayFlasher::Close() {
-    StopListening();
-    if (std::shared_ptr<Workflow::Bookmark> bookmark = std::move(Bookmark_)) bookmark->Close();
-    WorkflowElement::Close();
-}
-
-void DisplayFlasher::Abandon() {
-    StopListening();
-    Bookmark_ = nullptr;
 }
 
 // ---- HideFlasher ----
@@ -78,8 +64,8 @@ void HideFlasher::Close() {
 void EntrantFinishedFlasher::Execute(const Workflow::ContextPtr& context) {
     std::shared_ptr<ScoringState> state = RequireEntrant()->get_ScoringState();
     gamecore::Deref(state.get(), "the entrant's scoring state (not prepared)");
-    StopWatching();  // a run still open when scheduled again
-    Bookmark_ = context->CreateBookmark(std::nullopt, Workflow::BookmarkCallback());
+    StopListening();  // a run still open when scheduled again
+    OpenWait(context);
     state->add_FinishReasonChanged<&EntrantFinishedFlasher::OnFinishReasonChanged>(SharedAs<EntrantFinishedFlasher>());
     Watched = state;
 }
@@ -93,22 +79,10 @@ void EntrantFinishedFlasher::OnFinishReasonChanged(const std::shared_ptr<Scoring
     FlasherManager::get_Instance()->Add(std::make_shared<FormattedFlasher>(kFlasher, entrant->ToString()));
 }
 
-void EntrantFinishedFlasher::StopWatching() {
+void EntrantFinishedFlasher::StopListening() {
     std::shared_ptr<ScoringState> state = Watched.lock();
     Watched.reset();
     if (state != nullptr) state->remove_FinishReasonChanged<&EntrantFinishedFlasher::OnFinishReasonChanged>(this);
-}
-
-void EntrantFinishedFlasher::Close() {
-    auto self = SharedAs<EntrantFinishedFlasher>();  // the state's notification may hold the last reference
-    StopWatching();
-    if (std::shared_ptr<Workflow::Bookmark> bookmark = std::move(Bookmark_)) bookmark->Close();
-    WorkflowElement::Close();
-}
-
-void EntrantFinishedFlasher::Abandon() {
-    StopWatching();
-    Bookmark_ = nullptr;
 }
 
 }  // namespace GameCore::Activities::Entrant::Components

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "activities/components/CallbackWait.h"
 #include "activities/components/Component.h"
 #include "core/EventArgs.h"
 
@@ -21,7 +22,7 @@ namespace GameCore::Activities::Entrant::Components {
 /// is left. Either way the flasher stays queued. A dismissal reported after it ended does
 /// nothing to it. A flasher still queued is not queued twice; a waiting step then waits for
 /// the dismissal of the one in the queue.
-class DisplayFlasher : public Component {
+class DisplayFlasher : public CallbackWait<Component> {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.DisplayFlasher")
     /// A null flasher is the argument-null error.
@@ -30,19 +31,14 @@ public:
     ~DisplayFlasher() override;
 
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
-    void Close() override;
-    void Abandon() override;
     void OnDismissed(const std::shared_ptr<GameCore::FlasherBase>& sender, const std::shared_ptr<gamecore::EventArgs>& args);
-
-    [[nodiscard]] const std::shared_ptr<GameCore::Workflow::Bookmark>& get_Bookmark() const { return Bookmark_; }
 
 private:
     /// Takes the dismissal handler off the flasher, when it is on.
-    void StopListening();
+    void StopListening() override;
 
     std::shared_ptr<GameCore::FlasherBase> Flasher;
     bool Wait;
-    std::shared_ptr<GameCore::Workflow::Bookmark> Bookmark_;
     bool Listening = false;  // the dismissal handler is on the flasher
 };
 
@@ -64,22 +60,19 @@ private:
 /// While its state runs, queues the finish flasher with the entrant's name at every write
 /// of a finish reason that holds kReason_CrossedFinish's bits (0x6), also when the reason
 /// is written again. Never ends by itself.
-class EntrantFinishedFlasher : public Component {
+class EntrantFinishedFlasher : public CallbackWait<Component> {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.EntrantFinishedFlasher")
     static constexpr uint32_t kFlasher = 0x2cf90b54;  // formatted with the entrant's name
 
-    using Component::Component;
+    using CallbackWait::CallbackWait;
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
-    void Close() override;
-    void Abandon() override;
     void OnFinishReasonChanged(const std::shared_ptr<GameCore::ScoringState>& sender, const std::shared_ptr<gamecore::EventArgs>& args);
 
 private:
     /// Takes the handler off the state it was added to.
-    void StopWatching();
+    void StopListening() override;
 
-    std::shared_ptr<GameCore::Workflow::Bookmark> Bookmark_;
     std::weak_ptr<GameCore::ScoringState> Watched;  // the state the handler was added to, while it is
 };
 

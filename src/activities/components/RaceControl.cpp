@@ -35,11 +35,10 @@ void PauseDetected::Execute(const Workflow::ContextPtr& context) {
     StopListening();  // a run still open when scheduled again
     event->add_Paused<&PauseDetected::OnPaused>(this);  // by address: withdrawn before this goes
     Listened = event;
-    Bookmark_ = context->CreateBookmark(std::nullopt, Workflow::BookmarkCallback());
+    OpenWait(context);
 }
 
 void PauseDetected::OnPaused(const std::shared_ptr<GameCore::Event>&, const std::shared_ptr<gamecore::EventArgs>&) {
-    auto self = SharedAs<PauseDetected>();  // closing may let the last owner go
     Close();
 }
 
@@ -47,17 +46,6 @@ void PauseDetected::StopListening() {
     std::shared_ptr<GameCore::Event> event = Listened.lock();
     Listened.reset();
     if (event != nullptr) event->remove_Paused<&PauseDetected::OnPaused>(this);
-}
-
-void PauseDetected::Close() {
-    StopListening();
-    if (std::shared_ptr<Workflow::Bookmark> bookmark = std::move(Bookmark_)) bookmark->Close();
-    WorkflowElement::Close();
-}
-
-void PauseDetected::Abandon() {
-    StopListening();
-    Bookmark_ = nullptr;
 }
 
 }  // namespace GameCore::Activities::Event::Components

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "activities/components/CallbackWait.h"
 #include "activities/components/Component.h"
 #include "core/EventArgs.h"
 
@@ -48,22 +49,19 @@ public:
 
 /// Waits until the host reports the event paused; a pause before the run starts or after
 /// it ended does not reach it (closing withdraws its handler).
-class PauseDetected : public Component {
+class PauseDetected : public CallbackWait<Component> {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.PauseDetected")
-    using Component::Component;
+    using CallbackWait::CallbackWait;
     ~PauseDetected() override;
 
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
-    void Close() override;
-    void Abandon() override;
     void OnPaused(const std::shared_ptr<GameCore::Event>& sender, const std::shared_ptr<gamecore::EventArgs>& args);
 
 private:
     /// Takes the handler off the event it was added to.
-    void StopListening();
+    void StopListening() override;
 
-    std::shared_ptr<GameCore::Workflow::Bookmark> Bookmark_;
     std::weak_ptr<GameCore::Event> Listened;  // the event the handler was added to, while it is
 };
 

@@ -39,8 +39,8 @@ void GetSpectateTargetPosition::Execute(const Workflow::ContextPtr&) {
 namespace GameCore::Activities::Entrant::Components {
 
 void SetCamera::Execute(const Workflow::ContextPtr&) {
-    std::shared_ptr<GameCore::Event> event = RequireEvent();
     if (gamecore::components::LocalPlayerOf(*RequireEntrant()) == nullptr) return;
+    std::shared_ptr<GameCore::Event> event = RequireEvent();
     if (const std::shared_ptr<ISpectateMethod>& method = event->get_SpectateMethod()) method->ClearTarget();
     Cameras::Set(Preset);
 }

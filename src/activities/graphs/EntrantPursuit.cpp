@@ -7,7 +7,9 @@
 #include "activities/components/FreeRoamSwitches.h"
 #include "activities/components/FreeRoamWaits.h"
 #include "activities/components/PlayerControls.h"
+#include "activities/components/Police.h"
 #include "activities/components/PostRace.h"
+#include "activities/components/Pursuit.h"
 #include "activities/components/SynchronizeOnReceive.h"
 #include "bus/Ports.h"
 #include "gameplay/EntrantInfo.h"
@@ -25,6 +27,8 @@ constexpr uint32_t kEndedAtOnce = 0x100a;   // completed, did not finish, aborte
 constexpr uint32_t kNotAborted = 0xffffefff;  // any reason but aborted: on to the post-race screen
 constexpr uint32_t kPursuitPoints = 0xffce53cf;   // points of interest shown during the chase
 constexpr uint32_t kCooldownPoints = 0xcee11aaf;  // points of interest shown during cool-down
+constexpr uint32_t kBustedBlink = 0xffff0000;  // opaque red
+constexpr uint32_t kEvadedBlink = 0xff0066ff;  // opaque blue
 const char kPursuitBehaviorSlot[] = "BEHAVIOR_GAMEPLAY_PURSUIT";
 const char kPursuitBehavior[] = "PursuitMonitorBehavior";
 }  // namespace
@@ -58,7 +62,9 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
     AddImmediate(initial, "inpursuit");
     AddExit(initial, std::make_shared<Mine::Launch>(event, entrant));
 
+    AddEntry(inpursuit, World::PursuitVisualEffect::CreateDefault());
     AddEntry(inpursuit, std::make_shared<World::EnablePointsOfInterest>(kPursuitPoints, true));
+    AddEntry(inpursuit, std::make_shared<Mine::LaunchPursuitByOpponentHeat>(event, entrant));
     AddTransition(inpursuit, "cooldown", std::make_shared<Mine::CloseOnReceive<Messages::OnPursuitCooldown>>(event, entrant, port));
     AddTransition(inpursuit, "busted", anyBust);
     AddTransition(inpursuit, "done", endedAtOnce);
@@ -77,14 +83,17 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
     AddEntry(busted, conclude);
     AddTransition(busted, "post", finished);
     AddTransition(busted, "done", endedAtOnce);
+    AddListener(busted, std::make_shared<Mine::HardwareBlinkingEffectEntrant>(event, entrant, kBustedBlink, 3.0f, 0.1f));
     AddListener(busted, std::make_shared<Mine::FinishEntrant>(event, entrant, FinishReason::kReason_Busted));
 
     AddEntry(evaded, conclude);
     AddTransition(evaded, "post", finished);
     AddTransition(evaded, "done", endedAtOnce);
+    AddListener(evaded, std::make_shared<Mine::HardwareBlinkingEffectEntrant>(event, entrant, kEvadedBlink, 3.8f, 0.4f));
     AddListener(evaded, std::make_shared<Mine::FinishEntrant>(event, entrant, FinishReason::kReason_Evaded));
 
     AddEntry(post, std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Stop));
+    AddEntry(post, std::make_shared<Mine::RecordHeat>(event, entrant));
     AddEntry(post, std::make_shared<Mine::ReleaseBehavior>(event, entrant, std::string(kPursuitBehaviorSlot)));
     AddEntry(post, std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Dispose));
     AddEntry(post, std::make_shared<Mine::ArbitrateWithServer>(event, entrant));

@@ -7,6 +7,7 @@
 
 #include "bus/Messenger.h"
 #include "bus/Ports.h"
+#include "core/Format.h"
 #include "engine/events/InternalOpponent.h"
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/GameplayFixture.h"
@@ -88,6 +89,24 @@ struct ComponentTest : GameplayTest {
                 }
         return out;
     }
+    /// Sets the flag when the event raises its completion (its flow has completed).
+    static void WatchCompletion(GameCore::Event& event, bool& completed) {
+        struct Watch : gamecore::Object {
+            bool* completed = nullptr;
+            void On(const std::shared_ptr<GameCore::Event>&, const std::shared_ptr<GameCore::EventCompletedArgs>&) { *completed = true; }
+        };
+        auto watch = std::make_shared<Watch>();
+        watch->completed = &completed;
+        event.add_Completed<&Watch::On>(watch);  // the event keeps the watch
+    }
+    /// The state graph's trace lines: its changes of state and its completion.
+    static std::vector<std::string> GraphTrace(const char* graph) {
+        return LinesWith({gamecore::Format("Stategraph {0} ", graph)});
+    }
+    static std::string Moved(const char* graph, const char* from, const char* to) {
+        return gamecore::Format("CS: Stategraph {0} is transitioning from {1} to {2}", graph, from, to);
+    }
+    static std::string Complete(const char* graph) { return gamecore::Format("CS: Stategraph {0} is complete", graph); }
 };
 
 }  // namespace gamecore::testing

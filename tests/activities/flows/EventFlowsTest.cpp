@@ -8,7 +8,6 @@
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/TriggerMessages.h"
-#include "core/Format.h"
 #include "engine/Journal.h"
 #include "gameplay/FlasherManager.h"
 #include "gameplay/ScoringState.h"
@@ -95,26 +94,13 @@ struct EventFlowsTest : ComponentTest {
         gchost::StepSession(*module, 0.1);
         ComponentTest::Frame();
     }
-    static std::vector<std::string> GraphTrace(const char* graph) {
-        return LinesWith({gamecore::Format("Stategraph {0} ", graph)});
-    }
-    static std::string Moved(const char* graph, const char* from, const char* to) {
-        return gamecore::Format("CS: Stategraph {0} is transitioning from {1} to {2}", graph, from, to);
-    }
-    static std::string Complete(const char* graph) { return gamecore::Format("CS: Stategraph {0} is complete", graph); }
 };
 
 TEST_F(EventFlowsTest, AMeetingPlaceRunsEveryEntrantsGraphUntilEachHasAFinishReason) {
     MakeEventOf("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod",
                 "GameCore.Routing.P2PRoutingMethod");
     bool completed = false;
-    struct Watch : gamecore::Object {
-        bool* completed;
-        void On(const std::shared_ptr<GameCore::Event>&, const std::shared_ptr<GameCore::EventCompletedArgs>&) { *completed = true; }
-    };
-    auto watch = std::make_shared<Watch>();
-    watch->completed = &completed;
-    event->add_Completed<&Watch::On>(watch);
+    WatchCompletion(*event, completed);
     event->Run();
     EXPECT_NE(Signal::Find(std::string("Entrants.Loading")), nullptr) << "declared as the body is built";
     for (int i = 0; i < 10; ++i) Frame();  // the assets load, then the engine lifts the loading block

@@ -77,7 +77,9 @@ TEST_F(ServicesTest, PursuitStatisticsReadTheEnginesTotals) {
     auto pursuit = GameCore::Pursuit::FromPointer(&record);
     EXPECT_TRUE(pursuit == GameCore::Pursuit::FromPointer(&record));
     GameCore::Cops::LaunchPursuit(1, true);
-    gchost::AdvancePolice(90.0f);
+    for (int frame = 0; frame < 60; ++frame) gchost::AdvancePolice(1.0f / 60.0f);
+    EXPECT_EQ(pursuit->GetPursuitDuration(), 1000u) << "sixty frames of a sixtieth make one second, not sixty rounded frames";
+    gchost::AdvancePolice(89.0f);
     EXPECT_EQ(pursuit->GetPursuitDuration(), 90000u);
     record.copsDisabled = 4, record.copsRammed = 5, record.copsDeployed = 6, record.costToState = 7000;
     record.spikeStripsDodged = 1, record.roadBlocksDodged = 2, record.infractions = 3;

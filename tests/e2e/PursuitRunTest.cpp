@@ -1,0 +1,116 @@
+// The pursuit scenario played by the host program: the game flow into the pursuit event, the
+// engine's pursuit launched at the player's heat, the police losing and finding the car, the
+// evasion (or, in a copy of the scenario, the bust), the server's verdict on the post-race
+// screen, and the game back in free roam.
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/Process.h"
+#include "e2e/RunDocument.h"
+
+namespace gamecore::e2e {
+namespace {
+
+const std::string kModule = GAMECORE_MODULE_PATH;
+const std::string kPursuit = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/pursuit.json";
+
+/// The player's graph: its changes of state, from "initial", and its completion.
+std::vector<std::string> Path(std::initializer_list<const char*> states) {
+    std::vector<std::string> lines;
+    const char* from = "initial";
+    for (const char* to : states) {
+        lines.push_back(std::string("CS: Stategraph OpponentPursuit: Player is transitioning from ") + from + " to " + to);
+        from = to;
+    }
+    lines.push_back("CS: Stategraph OpponentPursuit: Player is complete");
+    return lines;
+}
+
+/// The pursuit scenario, or a copy whose police bust the car where the scenario's evades it.
+nlohmann::json RunPursuit(bool busted) {
+    std::string scenario = kPursuit;
+    if (busted) {
+        nlohmann::json document = nlohmann::json::parse(std::ifstream(kPursuit));
+        for (auto& action : document["script"])
+            if (action.value("pursuit", "") == "evade") action["pursuit"] = "bust";
+        scenario = TempFile("pursuit_busted.json", document.dump());
+    }
+    ProcessResult run = RunHost({"--module", kModule, "--scenario", scenario, "--journal", "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return nlohmann::json::parse(run.out);
+}
+
+TEST(PursuitRun, ThePursuitScenarioRunsFromFreeRoamThroughTheChaseToTheEvasionAndBack) {
+    const nlohmann::json document = RunPursuit(false);
+    const std::string flow = "CS: Stategraph Gameflow.StateGraph is transitioning from ";
+    EXPECT_EQ(ConsoleWith(document, "Gameflow.StateGraph"),
+              (std::vector<std::string>{flow + "initial to safehouse", flow + "safehouse to freeroam", flow + "freeroam to event",
+                                        flow + "event to freeroam"}));
+    EXPECT_EQ(ConsoleWith(document, "Stategraph OpponentPursuit: Player "),
+              Path({"inpursuit", "cooldown", "inpursuit", "cooldown", "evaded", "post", "done"}));
+    EXPECT_EQ(ConsoleWith(document, "Workflow Instance Completed"),
+              std::vector<std::string>{"Workflow Instance Completed: GameCore.Activities.Event.Modes.BasicPursuitFlow"});
+    const std::vector<std::string> launches = Calls(document, "Marshal__LaunchEvent");
+    ASSERT_EQ(launches.size(), 1u) << "free roam's answer to the pursuit request";
+    EXPECT_TRUE(launches[0].ends_with(", 2, 1")) << launches[0];
+    EXPECT_EQ(Calls(document, "Cops__LaunchPursuit"), std::vector<std::string>{"2, 1"})
+        << "launched once, at the player's heat; still running when the police find the car again";
+    EXPECT_EQ(Calls(document, "Hardware__BlinkEffect"), std::vector<std::string>{"4278216447, 3.8, 0.4"});
+    const std::vector<std::string> heats = Calls(document, "InternalLocalHumanOpponent__SetHeat");
+    ASSERT_EQ(heats.size(), 1u);
+    EXPECT_TRUE(heats[0].ends_with(", 3")) << "the pursuit's heat, raised to 3 during the chase, stored with the player";
+    ASSERT_EQ(document["server"].size(), 1u) << "the player's result went to the server, which answered";
+    EXPECT_EQ(document["server"][0]["root"], "PursuitEventResult");
+    EXPECT_EQ(document["server"][0]["eventSessionId"], 901);
+    EXPECT_EQ(document["server"][0]["delivered"], true) << "the verdict reached the event before its post-race screen ended";
+    const std::string xml = document["server"][0]["xml"].get<std::string>();
+    EXPECT_NE(xml.find("<FinishReason>258</FinishReason>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Evaded>true</Evaded>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Heat>3</Heat>"), std::string::npos) << xml;
+    EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
+
+    const nlohmann::json& account = document["account"];
+    EXPECT_EQ(account["gameflowStates"], nlohmann::json({"initial", "safehouse", "freeroam", "event", "freeroam"}));
+    EXPECT_EQ(account["results"]["packet"], "Interop.PursuitArbitratedPacket");
+    ASSERT_EQ(account["results"]["entrants"].size(), 1u);
+    EXPECT_EQ(account["results"]["entrants"][0]["finishReason"], "kReason_Evaded");
+    ASSERT_EQ(account["verdicts"].size(), 1u);
+    EXPECT_EQ(account["verdicts"][0]["rewards"], nlohmann::json({{"rep", 1250}, {"tokens", 75}}));
+}
+
+TEST(PursuitRun, WhenThePoliceBustTheCarThePursuitEndsBusted) {
+    const nlohmann::json document = RunPursuit(true);
+    EXPECT_EQ(ConsoleWith(document, "Stategraph OpponentPursuit: Player "),
+              Path({"inpursuit", "cooldown", "inpursuit", "cooldown", "busted", "post", "done"}));
+    EXPECT_EQ(Calls(document, "Hardware__BlinkEffect"), std::vector<std::string>{"4294901760, 3, 0.1"});
+    ASSERT_EQ(document["server"].size(), 1u);
+    const std::string xml = document["server"][0]["xml"].get<std::string>();
+    EXPECT_NE(xml.find("<FinishReason>138</FinishReason>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Evaded>false</Evaded>"), std::string::npos) << xml;
+    EXPECT_EQ(document["account"]["results"]["entrants"][0]["finishReason"], "kReason_Busted");
+    EXPECT_EQ(document["account"]["gameflowStates"].back(), "freeroam");
+}
+
+// The account printed at the end of the run. The event time is the duration of the engine's
+// pursuit record (launched as the event starts, at frame 10) as the last scoring update before
+// the evasion (frame 200) read it: the updates come every 0.1 s.
+TEST(PursuitRun, TheAccountTellsTheEvasionAndTheVerdict) {
+    ProcessResult run = RunHost({"--scenario", kPursuit});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t at = run.out.find("\nGame flow: ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(at + 1),
+              "Game flow: initial -> safehouse -> freeroam -> event -> freeroam\n"
+              "Final results (Interop.PursuitArbitratedPacket):\n"
+              "  1 Player (local): kReason_Evaded, time 3.133 s, best lap none\n"
+              "Verdict PursuitEventResult for session 901 at frame 231: 1250 rep, 75 tokens\n"
+              "  0 Player: kReason_Evaded, time 3.133 s, best lap none\n");
+}
+
+}  // namespace
+}  // namespace gamecore::e2e
