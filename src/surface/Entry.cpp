@@ -7,6 +7,7 @@
 #include "activities/flows/EventFlows.h"
 #include "activities/flows/Gameflow.h"
 #include "activities/flows/PursuitFlow.h"
+#include "activities/flows/TeamEscapeFlow.h"
 #include "bus/Activator.h"
 #include "bus/Message.h"
 #include "bus/messages/OnRespawn.h"
@@ -46,7 +47,7 @@ void RegisterNew() {
 // (a parameterless class gets a handler that builds a new instance and ignores the reader).
 using Registration = void (*)();
 const Registration kActivatableClasses[] = {
-    // 1  GameCore.Activities.Event.Modes.TeamEscapeFlow         (Workflow::Mode, Workflow::WorkflowElement)
+    &RegisterNew<Activities::Event::Modes::TeamEscapeFlow, Workflow::Mode, Workflow::WorkflowElement>,         // 1
     &RegisterNew<Activities::Event::Modes::BasicMeetingPlaceFlow, Workflow::Mode, Workflow::WorkflowElement>,  // 2
     &RegisterNew<Activities::Event::Modes::BasicEventFlow, Workflow::Mode, Workflow::WorkflowElement>,         // 3
     &RegisterNew<Activities::Event::Modes::BasicPursuitFlow, Workflow::Mode, Workflow::WorkflowElement>,      // 4

@@ -134,6 +134,7 @@ struct LinkedCase {
     bool realtime;
     const char* graph;  // the entrant graph of the event's mode
     bool race;          // a race: every player's route is finished on both machines
+    const char* copyEnd;  // in a race, the change of state that ends the other player's copy
     size_t laps;        // lap flashers of each machine's own player
     size_t entrants[2];
 };
@@ -178,8 +179,7 @@ TEST_P(LinkedRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
         if (c.race) {
             // Completing its route does not finish another player's copy: it is aborted when
             // the local player leaves the post-race screen.
-            EXPECT_EQ(ConsoleWith(document, std::string("OpponentNormal: ") + players[1 - i] + " is transitioning from running to done").size(),
-                      1u);
+            EXPECT_EQ(ConsoleWith(document, std::string(c.graph) + ": " + players[1 - i] + " is transitioning from " + c.copyEnd).size(), 1u);
         } else {
             EXPECT_EQ(std::count_if(document["journal"].begin(), document["journal"].end(),
                                     [](const nlohmann::json& call) {
@@ -199,11 +199,13 @@ TEST_P(LinkedRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
 }
 
 // The sprint and the meeting run in real time (about 20 s and 7 s); the circuit's three laps
-// would take 47 s, so it runs as fast as the hosts go.
+// would take 47 s and the team escape 20 s, so they run as fast as the hosts go.
 INSTANTIATE_TEST_SUITE_P(Scenarios, LinkedRun,
-                         ::testing::Values(LinkedCase{"sprint.json", "sprint_rival.json", "1200", true, "OpponentNormal", true, 0, {4, 2}},
-                                           LinkedCase{"circuit.json", "circuit_rival.json", "2800", false, "OpponentNormal", true, 3, {4, 2}},
-                                           LinkedCase{"meeting.json", "meeting_rival.json", "400", true, "EntrantMeeting", false, 0, {4, 2}}),
+                         ::testing::Values(LinkedCase{"sprint.json", "sprint_rival.json", "1200", true, "OpponentNormal", true, "running to done", 0, {4, 2}},
+                                           LinkedCase{"circuit.json", "circuit_rival.json", "2800", false, "OpponentNormal", true, "running to done", 3, {4, 2}},
+                                           LinkedCase{"meeting.json", "meeting_rival.json", "400", true, "EntrantMeeting", false, "", 0, {4, 2}},
+                                           LinkedCase{"teamescape.json", "teamescape_rival.json", "1200", false, "EntrantTeamEscape", true,
+                                                      "raceover to done", 0, {2, 2}}),
                          [](const auto& info) {
                              const std::string name = info.param.scenario;
                              return name.substr(0, name.find('.'));

@@ -40,7 +40,11 @@ void EntrantFinished::StopListening() {
 
 // ---- FinishEntrant, EntrantInterupt, EntrantExtrapolate ----
 
-void FinishEntrant::Execute(const Workflow::ContextPtr&) { StateOf(*RequireEntrant()).set_FinishReason(Reason); }
+void FinishEntrant::Execute(const Workflow::ContextPtr&) {
+    ScoringState& state = StateOf(*RequireEntrant());
+    if (KeepEarlierReason && state.get_HasFinishReason()) return;
+    state.set_FinishReason(Reason);
+}
 
 void EntrantInterupt::OnExecute(const Workflow::ContextPtr&) {}
 

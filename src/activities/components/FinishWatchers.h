@@ -44,16 +44,21 @@ private:
     std::weak_ptr<ScoringState> Watched;  // the state the handler was added to, while it is
 };
 
-/// Gives the entrant the reason (every watcher of the entrant hears it at once).
+/// Gives the entrant the reason (every watcher of the entrant hears it at once). Made to
+/// keep an earlier reason, it leaves an entrant that already has one as it is: a team
+/// escape's all-busted barrier finishes only those still racing, never rewriting how the
+/// others ended when they finished in the same frame.
 class FinishEntrant : public Component {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.FinishEntrant")
-    FinishEntrant(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, FinishReason reason)
-        : Component(event, entrant), Reason(reason) {}
+    FinishEntrant(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, FinishReason reason,
+                  bool keepEarlierReason = false)
+        : Component(event, entrant), Reason(reason), KeepEarlierReason(keepEarlierReason) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
 
 private:
     FinishReason Reason;
+    bool KeepEarlierReason;
 };
 
 /// Every interrupt message on its port gives the entrant the reason, whoever the entrant

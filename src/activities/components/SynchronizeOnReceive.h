@@ -1,9 +1,9 @@
 #pragma once
 // The relay of the local player's own messages to the other players: on their machines the
 // copies of the player's graph see them as if posted there. A copy received from another
-// machine is never sent on, so a message crosses the network once. And the wait that ends
-// on one entrant's message of a class, local or such a copy, so that every entrant's graph
-// follows that player's pursuit.
+// machine is never sent on, so a message crosses the network once. Beside it, the wait that
+// ends on one such message for its own entrant, whether the engine posted it here or it
+// arrived as a copy from the player's machine.
 
 #include <memory>
 #include <type_traits>
@@ -40,8 +40,8 @@ extern template class SynchronizeOnReceive<GameCore::Messages::OnPursuitCooldown
 extern template class SynchronizeOnReceive<GameCore::Messages::OnPursuitEvaded>;
 extern template class SynchronizeOnReceive<GameCore::Messages::OnPursuitBusted>;
 
-/// Ends on the first message of class T on its port that carries the entrant's persona id,
-/// whoever drives the entrant. Instantiated for the four pursuit messages.
+/// Ends on the first message of class T on its port that carries the entrant's persona id;
+/// messages for other players are ignored. Instantiated for the four pursuit messages.
 template <typename T>
 class CloseOnReceive : public MessageHandler<T> {
     static_assert(std::is_base_of_v<GameCore::Interfaces::IPersonaMessage, T>, "the wait matches messages by persona");

@@ -18,16 +18,48 @@
 
 namespace GameCore::Activities::Event::Modes {
 
+using GameCore::Workflow::ElementPtr;
+
 namespace {
 namespace World = GameCore::Activities::Components;
 namespace Steps = GameCore::Activities::Event::Components;
-using GameCore::Workflow::ElementPtr;
 }  // namespace
 
-std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initializer_list<ElementPtr> steps) {
-    auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
-    sequence->get_Children().assign(steps.begin(), steps.end());
-    return sequence;
+std::vector<ElementPtr> RaceSetUpSteps(const std::shared_ptr<GameCore::Event>& event) {
+    const uint32_t gameplayPort = Ports::get_Gameplay();
+    return {
+        std::make_shared<World::EnableLoadingScreen>(true),                          // 1
+        std::make_shared<Steps::LoadBlackBoards>(event, kBlackBoardFlag_Loading),    // 2
+        std::make_shared<Steps::ActivateReferencedTriggers>(event),                  // 3
+        std::make_shared<Steps::PlaceRoute>(event),                                  // 4
+        std::make_shared<Steps::FlushTraffic>(event),                                // 5
+        std::make_shared<Steps::AddOpponents>(event),                                // 6
+        std::make_shared<Steps::PadGrid>(event),                                     // 7
+        std::make_shared<Steps::OrderGrid>(event, gameplayPort),                     // 8
+        std::make_shared<Steps::EventBarriers>(event, true),                         // 9
+        World::ResolveBarriers::CreateDefault(),                                     // 10
+        std::make_shared<Steps::FinalizeTrackLayout>(event),                         // 11
+        std::make_shared<Steps::EnableMinimapTrackLayout>(event, true),              // 12
+        std::make_shared<Steps::PrepareGrid>(event),                                 // 13
+        std::make_shared<Steps::PlaceGrid>(event),                                   // 14
+        World::CommitAllAssets::CreateDefault(),                                     // 15
+        std::make_shared<Steps::EnableCollisions>(event, true),                      // 16
+        std::make_shared<Steps::AssignPowerupConfiguration>(event),                  // 17
+    };
+}
+
+std::vector<ElementPtr> RaceTearDownSteps(const std::shared_ptr<GameCore::Event>& event) {
+    return {
+        std::make_shared<Steps::EnableCollisions>(event, false),            // 19
+        std::make_shared<Steps::DeactivateReferencedTriggers>(event),       // 20
+        std::make_shared<Steps::CleanupRoute>(event),                       // 21
+        std::make_shared<Steps::EventBarriers>(event, false),               // 22
+        World::ResetBarriers::CreateDefault(),                              // 23
+        std::make_shared<Steps::EnableMinimapTrackLayout>(event, false),    // 24
+        std::make_shared<Steps::CleanupTrackLayout>(event),                 // 25
+        std::make_shared<Steps::RemoveFlaggedOpponents>(event),             // 26
+        std::make_shared<Steps::CleanupEvent>(event),                       // 27
+    };
 }
 
 std::shared_ptr<GameCore::Event> EventOf(GameCore::Workflow::Mode& flow) {
@@ -38,37 +70,17 @@ std::shared_ptr<GameCore::Event> EventOf(GameCore::Workflow::Mode& flow) {
 
 ElementPtr BasicEventFlow::CreateBody() {
     const std::shared_ptr<GameCore::Event> event = EventOf(*this);
-    const uint32_t gameplayPort = Ports::get_Gameplay();
-    return SequenceOf({
-        std::make_shared<World::EnableLoadingScreen>(true),                                        // 1
-        std::make_shared<Steps::LoadBlackBoards>(event, kBlackBoardFlag_Loading),                  // 2
-        std::make_shared<Steps::ActivateReferencedTriggers>(event),                                // 3
-        std::make_shared<Steps::PlaceRoute>(event),                                                // 4
-        std::make_shared<Steps::FlushTraffic>(event),                                              // 5
-        std::make_shared<Steps::AddOpponents>(event),                                              // 6
-        std::make_shared<Steps::PadGrid>(event),                                                   // 7
-        std::make_shared<Steps::OrderGrid>(event, gameplayPort),                                   // 8
-        std::make_shared<Steps::EventBarriers>(event, true),                                       // 9
-        World::ResolveBarriers::CreateDefault(),                                                   // 10
-        std::make_shared<Steps::FinalizeTrackLayout>(event),                                       // 11
-        std::make_shared<Steps::EnableMinimapTrackLayout>(event, true),                            // 12
-        std::make_shared<Steps::PrepareGrid>(event),                                               // 13
-        std::make_shared<Steps::PlaceGrid>(event),                                                 // 14
-        World::CommitAllAssets::CreateDefault(),                                                   // 15
-        std::make_shared<Steps::EnableCollisions>(event, true),                                    // 16
-        std::make_shared<Steps::AssignPowerupConfiguration>(event),                                // 17
-        std::make_shared<Steps::Running<Entrant::Graphs::EntrantNormal>>(
-            event, std::vector<gamecore::NullableString>{"Entrants.Countdown", "Entrants.Loading"}),  // 18
-        std::make_shared<Steps::EnableCollisions>(event, false),                                   // 19
-        std::make_shared<Steps::DeactivateReferencedTriggers>(event),                              // 20
-        std::make_shared<Steps::CleanupRoute>(event),                                              // 21
-        std::make_shared<Steps::EventBarriers>(event, false),                                      // 22
-        World::ResetBarriers::CreateDefault(),                                                     // 23
-        std::make_shared<Steps::EnableMinimapTrackLayout>(event, false),                           // 24
-        std::make_shared<Steps::CleanupTrackLayout>(event),                                        // 25
-        std::make_shared<Steps::RemoveFlaggedOpponents>(event),                                    // 26
-        std::make_shared<Steps::CleanupEvent>(event),                                              // 27
-    });
+    // Every step is made before the first runs: the runner (18) declares its names now.
+    std::vector<ElementPtr> setUp = RaceSetUpSteps(event);
+    auto runner = std::make_shared<Steps::Running<Entrant::Graphs::EntrantNormal>>(
+        event, std::vector<gamecore::NullableString>{"Entrants.Countdown", "Entrants.Loading"});
+    std::vector<ElementPtr> tearDown = RaceTearDownSteps(event);
+    auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
+    auto& steps = sequence->get_Children();
+    steps.assign(setUp.begin(), setUp.end());
+    steps.push_back(runner);  // 18
+    steps.insert(steps.end(), tearDown.begin(), tearDown.end());
+    return sequence;
 }
 
 ElementPtr BasicMeetingPlaceFlow::CreateBody() {

@@ -8,7 +8,9 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
+#include "activities/graphs/Activity.h"
 #include "workflow/Sequence.h"
 #include "workflow/WorkflowElement.h"
 
@@ -19,9 +21,18 @@ class Event;
 namespace GameCore::Activities::Event::Modes {
 
 /// A flow's body: the steps in the order they run.
-std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initializer_list<GameCore::Workflow::ElementPtr> steps);
+using GameCore::Activities::Entrant::SequenceOf;
 /// The flow's event; a flow built without one fails here, before any step is made.
 std::shared_ptr<GameCore::Event> EventOf(GameCore::Workflow::Mode& flow);
+
+/// The race's set-up, in run order: loading screen, loading blackboards, referenced
+/// triggers, route, traffic, opponents, grid padding and order, barriers, track layout,
+/// minimap, grid preparation and placement, assets, collisions, power-ups. Team escapes
+/// run the same steps.
+std::vector<GameCore::Workflow::ElementPtr> RaceSetUpSteps(const std::shared_ptr<GameCore::Event>& event);
+/// The race's tear-down, in run order: collisions, referenced triggers, route, barriers,
+/// minimap, track layout, flagged opponents, the event's clean-up.
+std::vector<GameCore::Workflow::ElementPtr> RaceTearDownSteps(const std::shared_ptr<GameCore::Event>& event);
 
 /// Races: 17 set-up steps (loading screen, blackboards, triggers, route, traffic, opponents,
 /// grid padding and order, barriers, track layout, grid, assets, collisions, power-ups),

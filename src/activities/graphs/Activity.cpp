@@ -31,6 +31,12 @@ std::shared_ptr<StateGraph> Activity::MakeGraph(const char* nameFormat, std::ini
     return graph;
 }
 
+std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initializer_list<GameCore::Workflow::ElementPtr> steps) {
+    auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
+    sequence->get_Children().assign(steps.begin(), steps.end());
+    return sequence;
+}
+
 State& StateOf(StateGraph& graph, const char* name) {
     std::shared_ptr<State> state = graph.FindState(std::string(name));
     if (!state) gamecore::Throw<gamecore::InvalidOperationError>("the graph {0} has no state {1}", graph.get_Name(), name);

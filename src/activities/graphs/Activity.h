@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "workflow/Sequence.h"
 #include "workflow/StateGraph.h"
 #include "workflow/WorkflowElement.h"
 
@@ -49,6 +50,9 @@ private:
     std::weak_ptr<GameCore::Event> Event_;
     std::weak_ptr<GameCore::EntrantInfo> Entrant_;
 };
+
+/// A sequence of the steps, in the order they run (a flow's body, a graph's listener).
+std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initializer_list<GameCore::Workflow::ElementPtr> steps);
 
 /// A state of the graph by name (the invalid-operation error for a name it lacks).
 GameCore::Workflow::Activities::State& StateOf(GameCore::Workflow::Activities::StateGraph& graph, const char* name);

@@ -1,0 +1,270 @@
+// Team escapes over the reference host: the flow that owns "TeamEscape.AllBusted" and runs
+// the set-up, the entrants' team-escape graphs and the tear-down, and the entrant graphs
+// from loading through the start into the race and out through its finish states.
+
+#include "activities/components/ComponentFixture.h"
+#include "activities/flows/TeamEscapeFlow.h"
+#include "activities/graphs/EntrantTeamEscape.h"
+#include "bus/Messenger.h"
+#include "bus/Ports.h"
+#include "bus/messages/LocalMessages.h"
+#include "bus/messages/PursuitMessages.h"
+#include "bus/messages/TriggerMessages.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "engine/Journal.h"
+#include "gameplay/ScoringState.h"
+#include "workflow/Signal.h"
+#include "workflow/StateGraph.h"
+#include "world/Services.h"
+#include "world/SessionStep.h"
+#include "world/Vehicles.h"
+
+namespace gamecore::testing {
+namespace {
+
+using GameCore::FinishReason;
+using GameCore::Activities::Event::Modes::TeamEscapeFlow;
+using GameCore::Workflow::Signal;
+
+const char kAllBusted[] = "TeamEscape.AllBusted";
+
+struct TeamEscapeTest : ComponentTest {
+    std::shared_ptr<GameCore::Opponent> player, rival;
+
+    /// A team escape "events.te" over checkpoints "cp.a" and "cp.finish", whose countdown
+    /// flasher stays up for a third of a second, with its time limit and urgent time in seconds in seconds and its pool of strikes.
+    void MakeEscape(float timeLimit = 600.0f, float urgentTime = 0.0f, int strikeLimit = 0) {
+        const std::string attributes = R"(, { "key": "0x7585f041", "type": "float", "value": )" + std::to_string(timeLimit) +
+                                       R"( }, { "key": "0x49454d07", "type": "float", "value": )" + std::to_string(urgentTime) +
+                                       R"( }, { "key": "0x28cbf1c0", "type": "int32", "value": )" + std::to_string(strikeLimit) + " }";
+        Load(nlohmann::json::parse(R"({"records": [
+            { "key": "events.te", "attributes": [
+              { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.TeamEscapeFlow" },
+              { "key": "0x42791b7f", "type": "stringkey", "value": "GameCore.Scoring.TeamEscapeScoringMethod" },
+              { "key": "0x1de898a0", "type": "stringkey", "value": "GameCore.Routing.P2PRoutingMethod" },
+              { "key": "0x6c700e8e", "type": "stringkey", "value": "GameCore.Spectate.TeamEscapeSpectateMethod" },
+              { "key": "0x7668d5a9", "type": "key", "value": "layouts.te" })" + attributes + R"( ] },
+            { "key": "layouts.te", "attributes": [
+              { "key": "0xebcdc4ee", "type": "key", "value": "cp.start" },
+              { "key": "0x18c1a5e6", "type": "key", "values": ["cp.a"] },
+              { "key": "0x9bcabfef", "type": "key", "value": "cp.finish" } ] },
+            { "key": "cp.start", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 0.0, 0.0] } ] },
+            { "key": "cp.a", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 100.0, 0.0] } ] },
+            { "key": "cp.finish", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 200.0, 0.0] } ] },
+            { "key": "0x08304717", "class": "fe_flashers", "attributes": [
+              { "key": "0xeefc8b0e", "type": "float", "value": 0.3 },
+              { "key": "0x09ac7cf0", "type": "float", "value": -1.0 } ] }
+        ]})"));
+        event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.te"), GameCore::ConnectionSupport::kConnectionOnline);
+    }
+    /// The local player 5 and another player 6, both queued for the event.
+    void JoinBoth() {
+        Journal().enabled = true;
+        player = Join(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
+        rival = Join(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
+        Peer(player).status |= 0x8;
+        Peer(rival).status |= 0x8;
+    }
+    /// Frames until both graphs have entered "running" (or a second of game time has passed).
+    void RunToTheStart() {
+        event->Run();
+        for (int i = 0; i < 30 && GraphTrace(kOther).size() < 2; ++i) Frame();
+    }
+    void Frame() {
+        gchost::StepSession(*module, 0.1);
+        ComponentTest::Frame();
+    }
+    std::vector<FinishReason> Reasons() const {
+        std::vector<FinishReason> reasons;
+        for (const auto& entrant : event->get_Entrants()) reasons.push_back(entrant->get_ScoringState()->get_FinishReason());
+        return reasons;
+    }
+    static std::vector<std::string> GraphTrace(const char* graph) { return LinesWith({gamecore::Format("Stategraph {0} ", graph)}); }
+    static std::string Moved(const char* graph, const char* from, const char* to) {
+        return gamecore::Format("CS: Stategraph {0} is transitioning from {1} to {2}", graph, from, to);
+    }
+    static std::string Complete(const char* graph) { return gamecore::Format("CS: Stategraph {0} is complete", graph); }
+    static size_t FinalStrikeBoards() {
+        size_t count = 0;
+        for (const auto& change : gchost::TheBlackBoard().changes) count += change == std::pair<int32_t, uint32_t>{0, 0x99d53563};
+        return count;
+    }
+    static size_t IndexOf(const std::string& text) {
+        const auto& lines = Console().lines;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return i;
+        return lines.size();
+    }
+
+    static constexpr const char* kMe = "EntrantTeamEscape: Player";
+    static constexpr const char* kOther = "EntrantTeamEscape: Rival";
+};
+
+TEST_F(TeamEscapeTest, TheFlowHoldsTheAllBustedSignalFromItsConstructionToItsClose) {
+    auto first = std::make_shared<TeamEscapeFlow>();
+    ASSERT_NE(first->get_AllBustedSignal(), nullptr);
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted)), first->get_AllBustedSignal());
+    EXPECT_THROW(std::make_shared<TeamEscapeFlow>(), gamecore::ArgumentError) << "a second flow while the first is open";
+
+    first->Close();
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted)), nullptr);
+    EXPECT_NO_THROW(first->Close()) << "the workflow closes a finished flow twice";
+
+    auto second = std::make_shared<TeamEscapeFlow>();
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted)), second->get_AllBustedSignal()) << "declared anew";
+    first->Close();
+    first = nullptr;
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted)), second->get_AllBustedSignal()) << "the old flow leaves the new one's signal alone";
+
+    second->Abandon();  // its run faulted
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted)), nullptr) << "a faulted flow gives the name back for the next escape";
+    EXPECT_NO_THROW(std::make_shared<TeamEscapeFlow>());
+}
+
+TEST_F(TeamEscapeTest, AnEscapeWithoutEntrantsSetsUpAndTearsDownAtOnce) {
+    MakeEscape();
+    event->Run();
+    EXPECT_NE(Signal::Find(std::string("Entrants.Countdown")), nullptr) << "the runner declares its names as the body is built";
+    for (int i = 0; i < 10 && EngineEvent().cleanups == 0; ++i) Frame();
+    const size_t moved = IndexOf(Moved("TeamEscapeFlow", "running", "done"));
+    ASSERT_LT(moved, Console().lines.size());
+    EXPECT_LT(IndexOf("Executing activity GameCore.Activities.Event.Components.AssignPowerupConfiguration"), moved) << "set-up first";
+    EXPECT_GT(IndexOf("Executing activity GameCore.Activities.Event.Components.CleanupEvent"), moved) << "tear-down after";
+    EXPECT_GT(IndexOf(Complete("TeamEscapeFlow")), IndexOf("Executing activity GameCore.Activities.Event.Components.CleanupEvent"));
+    EXPECT_EQ(EngineEvent().cleanups, 1);
+    for (const char* name : {kAllBusted, "Entrants.Countdown", "Entrants.Loading"})
+        EXPECT_EQ(Signal::Find(std::string(name)), nullptr) << name;
+}
+
+TEST_F(TeamEscapeTest, EveryEntrantLoadsCountsDownAndLaunchesWithTheLocalPlayer) {
+    MakeEscape();
+    JoinBoth();
+    RunToTheStart();
+    EXPECT_EQ(GraphTrace(kMe), (std::vector<std::string>{Moved(kMe, "initial", "countdown"), Moved(kMe, "countdown", "running")}));
+    EXPECT_EQ(GraphTrace(kOther), (std::vector<std::string>{Moved(kOther, "initial", "countdown"), Moved(kOther, "countdown", "running")}));
+    EXPECT_EQ(EngineEvent().launches, std::vector<int64_t>{77}) << "the local player's launch is told to the engine";
+    EXPECT_EQ(Signal::Find(std::string("Entrants.Countdown"))->get_Count(), -2) << "set and counted down by both";
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted))->get_Waiters(), 2) << "one all-busted waiter per graph";
+    EXPECT_FALSE(static_cast<const gchost::HostVehicle*>(Peer(player).vehicle)->pinned);
+    EXPECT_FALSE(static_cast<const gchost::HostVehicle*>(Peer(rival).vehicle)->pinned);
+}
+
+TEST_F(TeamEscapeTest, TheTimeLimitFinishesEveryEntrantAndWarnsTheLocalPlayerAtTheUrgentTime) {
+    MakeEscape(1.0f, 0.6f);
+    JoinBoth();
+    RunToTheStart();
+    auto warnings = [] {
+        size_t count = 0;
+        for (const auto& change : gchost::TheBlackBoard().changes) count += change == std::pair<int32_t, uint32_t>{0, 0x5856869b};
+        return count;
+    };
+    auto frames = [this](int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    };
+    frames(2);
+    EXPECT_EQ(warnings(), 0u);
+    frames(4);
+    EXPECT_EQ(warnings(), 1u) << "0.4 s into the race the audio channel turns urgent, once";
+    EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_Unknown, FinishReason::kReason_Unknown}));
+    frames(6);
+    EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_TimeLimitExpired, FinishReason::kReason_TimeLimitExpired}));
+    EXPECT_EQ(warnings(), 1u) << "only the local player's graph warns";
+}
+
+TEST_F(TeamEscapeTest, APlayerWhoCrossesTheFinishHoldsThePostRaceScreenAndLeavingItAbortsTheRest) {
+    MakeEscape();
+    JoinBoth();
+    RunToTheStart();
+    const uint32_t port = GameCore::Ports::get_Gameplay();
+    Deliver(std::make_shared<GameCore::Messages::OnFinalStrike>());
+    Deliver(std::make_shared<GameCore::Messages::OnFinalStrike>());
+    EXPECT_EQ(FinalStrikeBoards(), 2u) << "the final strike switches the audio board at every message while the entrants run";
+    for (const char* checkpoint : {"cp.a", "cp.finish"})
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
+    Frame();
+    EXPECT_EQ(GraphTrace(kMe).back(), Moved(kMe, "crossedfinish", "post")) << "on the post-race screen";
+    EXPECT_TRUE(event->get_SuddenDeath()) << "the crossing put the event into sudden death";
+    EXPECT_EQ(GraphTrace(kOther).size(), 2u) << "the other player still races";
+    EXPECT_EQ(Journal().Count("GameCore__Cops__KillPursuit__36"), 1u) << "the player's race ends the police pursuit";
+
+    GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
+    Frame();
+    EXPECT_EQ(GraphTrace(kMe), (std::vector<std::string>{Moved(kMe, "initial", "countdown"), Moved(kMe, "countdown", "running"),
+                                                        Moved(kMe, "running", "raceover"), Moved(kMe, "raceover", "crossedfinish"),
+                                                        Moved(kMe, "crossedfinish", "post"), Moved(kMe, "post", "done"), Complete(kMe)}));
+    EXPECT_EQ(GraphTrace(kOther), (std::vector<std::string>{Moved(kOther, "initial", "countdown"), Moved(kOther, "countdown", "running"),
+                                                           Moved(kOther, "running", "raceover"), Moved(kOther, "raceover", "done"),
+                                                           Complete(kOther)}))
+        << "aborted as the player left the post-race screen, and not counted busted with the finished player";
+    EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_CrossedFinish, FinishReason::kReason_Aborted}));
+    EXPECT_EQ(Journal().Count("GameCore__Cops__KillPursuit__36"), 1u) << "only the local player's graph ends the pursuit";
+    EXPECT_EQ(EngineEvent().cleanups, 1) << "the tear-down ran to its end";
+    for (const char* name : {kAllBusted, "Entrants.Countdown", "Entrants.Loading"})
+        EXPECT_EQ(Signal::Find(std::string(name)), nullptr) << name;
+    Deliver(std::make_shared<GameCore::Messages::OnFinalStrike>());
+    EXPECT_EQ(FinalStrikeBoards(), 2u) << "no listener once the entrants are done";
+}
+
+TEST_F(TeamEscapeTest, WhenEveryoneIsBustedSpectatingOrFinishedTheRestAreFinishedAsBusted) {
+    MakeEscape(600.0f, 0.0f, 1);
+    JoinBoth();
+    RunToTheStart();
+    Deliver(std::make_shared<GameCore::Messages::OnPursuitBusted>(int64_t{6}));
+    Frame();
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted))->get_Count(), 1) << "the busted team-mate counts while it spectates";
+    EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_Unknown, FinishReason::kReason_Unknown}));
+
+    const uint32_t port = GameCore::Ports::get_Gameplay();
+    for (const char* checkpoint : {"cp.a", "cp.finish"})
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
+    Frame();
+    EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_CrossedFinish, FinishReason::kReason_Busted}))
+        << "the finished player keeps its reason; the spectating team-mate is out";
+    EXPECT_EQ(GraphTrace(kOther).back(), Complete(kOther));
+}
+
+TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsAndTheOthersReleaseTheirCarTwice) {
+    MakeEscape();  // the event makes its flow, which declares the all-busted barrier
+    Enter(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
+    Enter(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
+    auto loading = Signal::Declare(std::string("Entrants.Loading"));
+    auto countdown = Signal::Declare(std::string("Entrants.Countdown"));
+    struct Shape {
+        const char* who;
+        size_t countdownEntry, runningEntry, runningTransitions, runningExit;
+        const char* firstCountdownExit;
+    };
+    const Shape shapes[] = {{"local", 7, 0, 20, 7, "GameCore.Activities.Entrant.Components.TryPerfectLaunch"},
+                            {"others", 6, 1, 9, 4, "GameCore.Workflow.Activities.SetSignal"}};
+    std::vector<GameCore::Workflow::ElementPtr> bodies;  // kept: a body's waiters leave the barrier with it
+    for (size_t i = 0; i < 2; ++i) {
+        const Shape& shape = shapes[i];
+        SCOPED_TRACE(shape.who);
+        auto graph = GameCore::Activities::Entrant::Graphs::EntrantTeamEscape::CreateDefault();
+        graph->set_Event(event);
+        graph->set_Entrant(event->get_Entrants()[i]);
+        auto body = std::dynamic_pointer_cast<GameCore::Workflow::Activities::StateGraph>(graph->CreateBody());
+        ASSERT_NE(body, nullptr);
+        bodies.push_back(body);
+        std::vector<std::string> names;
+        for (const auto& state : body->get_States()) names.push_back(*state->get_Name());
+        EXPECT_EQ(names, (std::vector<std::string>{"initial", "countdown", "running", "raceover", "crossedfinish", "post", "done"}));
+        auto count = body->FindState(std::string("countdown"));
+        auto running = body->FindState(std::string("running"));
+        EXPECT_EQ(count->get_Entry()->get_Children().size(), shape.countdownEntry);
+        EXPECT_STREQ(count->get_Exit()->get_Children().front()->FullTypeName(), shape.firstCountdownExit);
+        EXPECT_EQ(running->get_Entry()->get_Children().size(), shape.runningEntry);
+        EXPECT_EQ(running->get_Transitions().size(), shape.runningTransitions);
+        EXPECT_EQ(running->get_Exit()->get_Children().size(), shape.runningExit);
+        if (shape.runningEntry == 1)
+            EXPECT_EQ(running->get_Entry()->get_Children().front(), count->get_Exit()->get_Children().back()) << "the same releasing lock";
+    }
+    EXPECT_EQ(Signal::Find(std::string(kAllBusted))->get_Waiters(), 2) << "every graph waits on the all-busted barrier, whatever its branch";
+    bodies.clear();
+    Signal::Undeclare(countdown);
+    Signal::Undeclare(loading);
+}
+
+}  // namespace
+}  // namespace gamecore::testing
