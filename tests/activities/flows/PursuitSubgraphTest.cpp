@@ -229,7 +229,7 @@ TEST_F(PursuitSubgraphTest, TheStrikePoolIsSharedAndTheBarrierReleasesWhenEveryE
     EXPECT_EQ(Entered("Player"), (States{"inpursuit", "busted", "post", "done"})) << "the pool's one strike is taken";
     EXPECT_EQ(State(*player).get_FinishReason(), FinishReason::kReason_Busted);
     EXPECT_EQ(Strikes(*player), 0);
-    EXPECT_FALSE(waiting->get_IsRunning()) << "one watching and one finished: every entrant counts";
+    EXPECT_FALSE(waiting->get_IsRunning()) << "one watching, one busted: every entrant counts at once";
 }
 
 TEST_F(PursuitSubgraphTest, TheLocalPlayerWatchesATeamMateThenRespawnsAtItsCarAsAGhostAndRejoinsTheChase) {
