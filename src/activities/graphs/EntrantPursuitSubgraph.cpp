@@ -9,7 +9,7 @@
 #include "activities/components/Pursuit.h"
 #include "activities/components/RaceControl.h"
 #include "activities/components/Respawn.h"
-#include "activities/components/Spectating.h"
+#include "activities/components/WatchCamera.h"
 #include "activities/components/Strikes.h"
 #include "activities/components/SynchronizeOnReceive.h"
 #include "activities/components/Timer.h"

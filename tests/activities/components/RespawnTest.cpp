@@ -6,7 +6,7 @@
 
 #include "activities/components/EntrantFixture.h"
 #include "activities/components/Respawn.h"
-#include "activities/components/Spectating.h"
+#include "activities/components/WatchCamera.h"
 #include "activities/components/Strikes.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/OnRespawn.h"

@@ -1,4 +1,4 @@
-#include "activities/components/Spectating.h"
+#include "activities/components/WatchCamera.h"
 
 #include "activities/components/EntrantParts.h"
 #include "activities/components/Records.h"
