@@ -7,9 +7,11 @@
 //
 // The event and the entrant are borrowed: the event owns the flow that owns the graph.
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 
+#include "types/FinishReason.h"
 #include "workflow/Sequence.h"
 #include "workflow/StateGraph.h"
 #include "workflow/WorkflowElement.h"
@@ -50,6 +52,12 @@ private:
     std::weak_ptr<GameCore::Event> Event_;
     std::weak_ptr<GameCore::EntrantInfo> Entrant_;
 };
+
+/// A finish-reason mask of the entrant waits, written as its unsigned bit pattern
+/// (0xffffffff: any reason).
+constexpr GameCore::FinishReason Reasons(uint32_t mask) {
+    return static_cast<GameCore::FinishReason>(static_cast<int32_t>(mask));
+}
 
 /// A sequence of the steps, in the order they run (a flow's body, a graph's listener).
 std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initializer_list<GameCore::Workflow::ElementPtr> steps);

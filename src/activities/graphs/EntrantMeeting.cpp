@@ -17,7 +17,7 @@ namespace {
 namespace World = GameCore::Activities::Components;
 namespace Mine = GameCore::Activities::Entrant::Components;
 namespace EventSteps = GameCore::Activities::Event::Components;
-constexpr auto kAnyReason = static_cast<FinishReason>(static_cast<int32_t>(0xffffffffu));
+constexpr auto kAnyReason = Reasons(0xffffffffu);
 }  // namespace
 
 GameCore::Workflow::ElementPtr EntrantMeeting::CreateBody() {

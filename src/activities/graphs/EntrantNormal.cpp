@@ -27,7 +27,6 @@ namespace Mine = GameCore::Activities::Entrant::Components;
 namespace EventSteps = GameCore::Activities::Event::Components;
 using namespace GameCore::Workflow::Activities;
 
-constexpr auto Reasons(uint32_t mask) { return static_cast<FinishReason>(static_cast<int32_t>(mask)); }
 constexpr uint32_t kCountdownFlasher = 0x540536ad;
 constexpr uint32_t kRaceOverAudio = 0x7a009c63;
 const char kLoading[] = "Entrants.Loading";

@@ -22,7 +22,6 @@ namespace {
 namespace World = GameCore::Activities::Components;
 namespace Mine = GameCore::Activities::Entrant::Components;
 
-constexpr auto Reasons(uint32_t mask) { return static_cast<FinishReason>(static_cast<int32_t>(mask)); }
 constexpr uint32_t kEndedAtOnce = 0x100a;   // completed, did not finish, aborted: straight to "done"
 constexpr uint32_t kNotAborted = 0xffffefff;  // any reason but aborted: on to the post-race screen
 constexpr uint32_t kPursuitPoints = 0xffce53cf;   // points of interest shown during the chase

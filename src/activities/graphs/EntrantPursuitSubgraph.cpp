@@ -35,7 +35,7 @@ using GameCore::Workflow::InArgument;
 using GameCore::Workflow::InArgumentHandler;
 using GameCore::Workflow::OutArgument;
 
-constexpr auto kAnyReason = static_cast<FinishReason>(static_cast<int32_t>(0xffffffffu));
+constexpr auto kAnyReason = Reasons(0xffffffffu);
 constexpr uint32_t kSpectateTime = 0xe9cc1dd3;  // seconds watching before the respawn
 constexpr uint32_t kGhostTime = 0xa4f8ec09;     // seconds as a ghost after it
 constexpr uint32_t kBustedPlayerFlasher = 0x994785e5;  // "{0} busted", shown for another player

@@ -49,7 +49,6 @@ using GameCore::Workflow::InArgument;
 using GameCore::Workflow::InArgumentHandler;
 using GameCore::Workflow::OutArgument;
 
-constexpr auto Reasons(uint32_t mask) { return static_cast<FinishReason>(static_cast<int32_t>(mask)); }
 constexpr uint32_t kCountdownFlasher = 0x08304717;
 constexpr uint32_t kTimeWarningAudio = 0x5856869b;
 constexpr uint32_t kTimeWarningFlasher = 0x2d32f09d;  // formatted with the urgent time
