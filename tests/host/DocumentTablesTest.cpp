@@ -243,6 +243,23 @@ TEST_F(ScenarioDocument, TheClassTableIsEveryClassTheModuleMakesByName) {
 
 // ---- docs/abi.md ----
 
+/// The journal of one run of the sprint, made once for the tests that read it.
+const std::vector<gchost::JournalEntry>& SprintJournal() {
+    static const std::vector<gchost::JournalEntry> journal = RunJournaled("sprint");
+    return journal;
+}
+
+/// The object-answer table: function to its kind and the release it names ("" for none).
+std::map<std::string, std::pair<std::string, std::string>> ObjectAnswers() {
+    std::map<std::string, std::pair<std::string, std::string>> answers;
+    for (const Row& row : MarkedTable("abi.md", "object answers")) {
+        if (row.size() != 3) continue;
+        const std::vector<std::string> release = Quoted(row[2]);
+        answers[FirstQuoted(row)] = {row[1], release.empty() ? "" : release[0]};
+    }
+    return answers;
+}
+
 TEST(AbiDocumentTables, TheObjectAnswerTableGivesTheKindOfEveryObjectAnswer) {
     const FunctionList list = ReadFunctionList();
     std::set<std::string> answering;
@@ -281,9 +298,40 @@ TEST(AbiDocumentTables, TheRaceTableNamesEveryFunctionTheSprintCalls) {
         }
     }
     std::set<std::string> called;
-    for (const gchost::JournalEntry& entry : RunJournaled("sprint")) called.insert(entry.name);
+    for (const gchost::JournalEntry& entry : SprintJournal()) called.insert(entry.name);
     ASSERT_GT(called.size(), 100u);
     for (const std::string& name : called) EXPECT_TRUE(listed.count(name)) << "the sprint calls " << name << ", which docs/abi.md does not list";
+}
+
+TEST(AbiDocumentTables, TheSprintReleasesObjectAnswersAsTheTableSays) {
+    // Follows each object the sprint is answered with: a new one or a copy must reach the
+    // release the table names, one the engine keeps (or a held record, or storage) no
+    // release at all while it is the latest answer at its address.
+    const FunctionList list = ReadFunctionList();
+    const auto answers = ObjectAnswers();
+    struct Answer {
+        std::string function, kind, release;
+    };
+    std::map<std::string, Answer> live;  // by the address the journal shows
+    std::set<std::string> faults;        // each once, however often it happens
+    size_t followed = 0;
+    for (const gchost::JournalEntry& entry : SprintJournal()) {
+        const std::string self = entry.arguments.substr(0, entry.arguments.find(", "));
+        if (list.releases.count(entry.name) && live.count(self)) {
+            const Answer& answer = live[self];
+            if (answer.release != entry.name)
+                faults.insert("the answer of " + answer.function + " (" + answer.kind + ") is released by " + entry.name);
+            live.erase(self);
+        }
+        auto it = answers.find(entry.name);
+        if (it == answers.end() || entry.result == "null") continue;
+        live[entry.result] = Answer{entry.name, it->second.first, it->second.second};
+        ++followed;
+    }
+    ASSERT_GT(followed, 100u);
+    for (const auto& [address, answer] : live)
+        if (answer.kind == "new" || answer.kind == "copy") faults.insert("the answer of " + answer.function + " (" + answer.kind + ") is never released");
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
 }  // namespace
