@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "activities/components/ScriptActions.h"
 #include "bus/Activator.h"
@@ -239,6 +242,37 @@ TEST_F(ScenarioDocument, TheClassTableIsEveryClassTheModuleMakesByName) {
         EXPECT_EQ(registered.count(id) ? registered[id] : "not registered", kind) << names[id];
     for (const auto& [id, kind] : registered)
         EXPECT_TRUE(documented.count(id)) << "the module makes a " << kind << " by name (id " << id << ") that docs/scenarios.md does not list";
+}
+
+TEST(ScenarioDocumentExample, TheWholeRaceItShowsRunsToTheFinish) {
+    // The example a new scenario starts from: the JSON block after its marker, run as it stands.
+    std::ifstream file(GAMECORE_SOURCE_DIR "/docs/scenarios.md");
+    std::string line, example;
+    while (std::getline(file, line) && line != "<!-- checked example: a whole race -->") {}
+    ASSERT_TRUE(std::getline(file, line) && line == "```json") << "docs/scenarios.md has no example after its marker";
+    while (std::getline(file, line) && line != "```") example += line + "\n";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("gamecore-docs-race-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << example;
+
+    gchost::HostHooks hooks = gchost::DefaultHostHooks();
+    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
+    gchost::ResetWorld();
+    std::ostringstream out, err;
+    const std::vector<std::string> arguments{"--module", "(this process)", "--scenario", path.string(), "--json"};
+    const int exitCode = gchost::RunHost(arguments, out, err, hooks);
+    gamecore::DestroyModuleState();
+    gchost::ResetWorld();
+    std::filesystem::remove(path);
+
+    ASSERT_EQ(exitCode, gchost::kExitOk) << err.str() << out.str();
+    const nlohmann::json document = nlohmann::json::parse(out.str(), nullptr, false);
+    ASSERT_TRUE(document.is_object());
+    const nlohmann::json& results = document["account"]["results"];
+    ASSERT_TRUE(results.is_object()) << "no final results";
+    ASSERT_EQ(results["entrants"].size(), 1u);
+    EXPECT_EQ(results["entrants"][0]["finishReason"], "kReason_CrossedFinish");
+    for (const auto& trace : document["console"])
+        EXPECT_EQ(trace.get<std::string>().find("zero is used"), std::string::npos) << "a value the example lacks: " << trace;
 }
 
 // ---- docs/abi.md ----
