@@ -271,6 +271,7 @@ TEST(ScenarioDocumentExample, TheWholeRaceItShowsRunsToTheFinish) {
     ASSERT_TRUE(results.is_object()) << "no final results";
     ASSERT_EQ(results["entrants"].size(), 1u);
     EXPECT_EQ(results["entrants"][0]["finishReason"], "kReason_CrossedFinish");
+    EXPECT_EQ(document["account"]["gameflowStates"].back(), "freeroam");
     for (const auto& trace : document["console"])
         EXPECT_EQ(trace.get<std::string>().find("zero is used"), std::string::npos) << "a value the example lacks: " << trace;
 }
