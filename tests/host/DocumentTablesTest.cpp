@@ -1,16 +1,16 @@
 // The tables that a scenario and a host are written from, checked against the code:
 // docs/scenarios.md's attribute keys (against the keys the module asks the attribute
-// database for while it plays the shipped scenarios, and the keys the sources hold) and its
-// classes made by name (against the module's activator); docs/abi.md's kinds of object
-// answers (against the engine-function list) and the functions a race needs (against the
-// calls a run of the sprint makes).
+// database for while it plays the shipped scenarios, and the keys the sources hold), its
+// classes made by name (against the module's activator) and its example race (run as it
+// stands); docs/abi.md's kinds of object answers (against the engine-function list and the
+// releases a run of the sprint makes) and the functions a race needs (against the calls the
+// sprint makes).
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "activities/components/ScriptActions.h"
 #include "bus/Activator.h"
