@@ -228,5 +228,44 @@ TEST(CircuitRun, TheCircuitScenarioRunsThreeLapsForEveryCarDrivenOnThisMachine) 
     EXPECT_EQ(ConsoleWith(document, "Gameflow.StateGraph").back(), "CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam");
 }
 
+// A circuit written from docs/scenarios.md alone: two laps of a 100-unit square (400 units a
+// lap) with three checkpoints and the finish on the start, the player at 60 units a second and
+// two artificial drivers who join by the script at 55 and 50. Every entrant drives both laps
+// and crosses the finish, the final results rank them by speed, the server's verdict reaches
+// the player on the post-race screen, and the game is back in free roam.
+TEST(CircuitRun, ACircuitWrittenFromTheScenarioGuideRunsToItsResults) {
+    const std::string circuit = std::string(GAMECORE_SOURCE_DIR) + "/tests/e2e/fixtures/from_docs_circuit.json";
+    ProcessResult run = RunHost({"--module", kModule, "--scenario", circuit, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    const nlohmann::json& account = document["account"];
+    EXPECT_EQ(account["gameflowStates"], nlohmann::json({"initial", "safehouse", "freeroam", "event", "freeroam"}));
+    EXPECT_EQ(ConsoleWith(document, " is complete").size(), 3u);
+    EXPECT_EQ(account["results"]["packet"], "Interop.RouteArbitratedPacket");
+    const nlohmann::json& entrants = account["results"]["entrants"];
+    ASSERT_EQ(entrants.size(), 3u);
+    const std::pair<const char*, double> expected[] = {{"Player", 60.0}, {"Viper", 55.0}, {"Comet", 50.0}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(ConsoleWith(document, std::string("CS: ") + expected[i].first + " has finished routing.").size(), 1u);
+        EXPECT_EQ(entrants[i]["name"], expected[i].first);
+        EXPECT_EQ(entrants[i]["rank"], i + 1);
+        EXPECT_EQ(entrants[i]["finishReason"], "kReason_CrossedFinish");
+        // The grid stands a few units either side of the start line.
+        const double lap = 400.0 / expected[i].second;
+        EXPECT_NEAR(entrants[i]["time"].get<double>(), 2 * lap, 0.2);
+        EXPECT_NEAR(entrants[i]["bestLap"].get<double>(), lap, 0.2);
+    }
+    EXPECT_EQ(entrants[0]["local"], true);
+    ASSERT_EQ(account["verdicts"].size(), 1u);
+    const nlohmann::json& verdict = account["verdicts"][0];
+    EXPECT_EQ(verdict["root"], "RouteEventResult");
+    EXPECT_EQ(verdict["eventSessionId"], 51);
+    EXPECT_EQ(verdict["delivered"], true);
+    EXPECT_EQ(verdict["rewards"], nlohmann::json({{"rep", 300}, {"tokens", 30}}));
+    ASSERT_EQ(verdict["entrants"].size(), 1u);
+    EXPECT_EQ(verdict["entrants"][0]["name"], "Player");
+}
+
 }  // namespace
 }  // namespace gamecore::e2e
