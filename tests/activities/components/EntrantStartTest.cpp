@@ -294,6 +294,9 @@ TEST_F(RaceTest, OverrideVehicleControlCoastsStopsOrReleasesAndIgnoresOtherModes
         EXPECT_FALSE(instance->get_IsRunning());
         EXPECT_EQ(car.control, c.after);
     }
+    auto instance = RunAlone(std::make_shared<C::OverrideVehicleControl>(nullptr, ::Control::Stop));  // no car when the graph was built
+    EXPECT_FALSE(instance->get_IsRunning()) << "skipped, not faulted";
+    EXPECT_EQ(Console().Count("has no car to control; skipped"), 1u);
 }
 
 TEST_F(ComponentTest, PauseDetectedEndsOnAPauseWhileItWaitsOnly) {
