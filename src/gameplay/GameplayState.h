@@ -17,6 +17,7 @@ class Engine;
 class FlasherManager;
 class Manager;
 class ObjectiveMonitor;
+class OpponentManager;
 class TrackerManager;
 namespace Collision {
 class Trigger;
@@ -55,6 +56,9 @@ struct GameplayState {
     /// The objective monitor the engine's one monitor holds now (the last one readied and
     /// not yet disposed); compared by address only.
     const GameCore::ObjectiveMonitor* readiedObjectiveMonitor = nullptr;
+    /// The opponent registry the engine's manager holds now (the last one handed to it and
+    /// not yet disposed); compared by address only.
+    const GameCore::OpponentManager* currentOpponentManager = nullptr;
 };
 
 /// The gameplay share of the current module state.

@@ -10,6 +10,7 @@
 #include "engine/events/Localizer.h"
 #include "engine/world/AttributeReader.h"
 #include "engine/world/Gameplay.h"
+#include "gameplay/GameplayState.h"
 
 namespace GameCore {
 
@@ -27,6 +28,7 @@ std::shared_ptr<T> First(const OpponentManager::OpponentList& opponents, Match&&
 std::shared_ptr<OpponentManager> OpponentManager::Create(std::shared_ptr<GameCore::InternalOpponentManager> internalManager) {
     auto manager = std::make_shared<OpponentManager>(Passkey{}, std::move(internalManager));
     manager->InternalOpponentManager_->Reset(manager);
+    gamecore::Gameplay().currentOpponentManager = manager.get();
     Messenger::SetReceiveFilter(manager.get(), &OpponentManager::AcceptReceived);
     return manager;
 }
@@ -38,6 +40,10 @@ OpponentManager::OpponentManager(Passkey, std::shared_ptr<GameCore::InternalOppo
 
 OpponentManager::~OpponentManager() {
     Messenger::ClearReceiveFilter(this);
+    // The engine's manager is one object that each new registry is handed to, so only the
+    // registry it still holds has it reset: an older one going must not forget the live one.
+    gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
+    if (disposed || state == nullptr || state->currentOpponentManager != this) return;
     try {
         Dispose(false);
     } catch (const std::exception& error) {
@@ -105,6 +111,9 @@ void OpponentManager::Dispose() { Dispose(true); }
 
 void OpponentManager::Dispose(bool) {
     if (disposed) return;
+    if (gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
+        state != nullptr && state->currentOpponentManager == this)
+        state->currentOpponentManager = nullptr;
     InternalOpponentManager_->Reset();
     disposed = true;
 }

@@ -42,7 +42,8 @@ public:
     /// null engine manager is the argument-null error.
     static std::shared_ptr<OpponentManager> Create(std::shared_ptr<GameCore::InternalOpponentManager> internalManager);
     OpponentManager(Passkey, std::shared_ptr<GameCore::InternalOpponentManager> internalManager);
-    /// Finalisation: the engine manager is reset unless the registry was disposed.
+    /// Finalisation: the engine manager is reset unless the registry was disposed or is no
+    /// longer the one the engine's manager holds (a newer registry was handed to it).
     ~OpponentManager() override;
 
     [[nodiscard]] std::shared_ptr<Opponent> FindByPersonaId(int64_t personaId) const;

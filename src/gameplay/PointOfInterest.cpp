@@ -101,13 +101,15 @@ void PointOfInterest::OnStreamOut() {
 }
 
 bool PointOfInterest::IsKindOf(uint32_t kindKey) {
-    Data::Collection& record = gamecore::Deref(attributes.get(), "point of interest record (disposed)");
-    return record.GetCollection() == kindKey || record.IsDerivedFrom(kindKey);
+    std::shared_ptr<Data::Collection> record = attributes;  // held across the engine calls
+    if (record == nullptr) return false;                    // disposed
+    return record->GetCollection() == kindKey || record->IsDerivedFrom(kindKey);
 }
 
 bool PointOfInterest::Matches(uint32_t owner, uint32_t instanceKey) {
     if (ownerKey != owner) return false;
-    return gamecore::Deref(attributes.get(), "point of interest record (disposed)").GetCollection() == instanceKey;
+    std::shared_ptr<Data::Collection> record = attributes;
+    return record != nullptr && record->GetCollection() == instanceKey;
 }
 
 void PointOfInterest::DestroyEngineObjects(Manager& owner) {

@@ -53,9 +53,11 @@ public:
     void OnStreamIn() override;
     void OnStreamOut() override;
 
-    /// Whether the point's record is the kind's record or derives from it.
+    /// Whether the point's record is the kind's record or derives from it. A disposed point
+    /// (the host may dispose one the manager still lists) has no record and is of no kind,
+    /// so the manager's walks over a kind pass it by.
     bool IsKindOf(uint32_t kindKey);
-    /// Whether both the owner key and the point's record key agree.
+    /// Whether both the owner key and the point's record key agree; never for a disposed point.
     bool Matches(uint32_t ownerKey, uint32_t instanceKey);
     [[nodiscard]] uint32_t get_OwnerKey() const { return ownerKey; }
     [[nodiscard]] const std::shared_ptr<StreamingToken>& get_Token() const { return token; }

@@ -1,5 +1,7 @@
 #include "scoring/TeamEscapeScoringMethod.h"
 
+#include <cmath>
+
 #include "core/Errors.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/TrackLayout.h"
@@ -29,6 +31,10 @@ namespace {
 constexpr float kFractionScale = 10000.0f;
 /// Feet in a metre, as the distance text converts them.
 constexpr float kFeetPerMeter = 3.2808f;
+
+/// Seconds as a span of whole milliseconds, the nearest (a half away from zero), on both
+/// sides of zero: the time left runs on below zero once the limit has passed.
+gamecore::TimeSpan WholeMilliseconds(double seconds) { return gamecore::TimeSpan::FromMilliseconds(std::round(seconds * 1000.0)); }
 }  // namespace
 
 // ---- lifecycle ----
@@ -154,7 +160,7 @@ void TeamEscapeScoringMethod::Fill(const std::shared_ptr<Interop::LivePacket>& p
     line->SetDistanceToFinishString(FormatDistance(state->get_DistanceToFinish()));
     teamEscape->set_NumBusts(gamecore::WrapAdd(teamEscape->get_NumBusts(), state->get_Strikes()));
     if (!line->get_IsLocal()) return;
-    TimeSpan::CopyTo(gamecore::TimeSpan::FromSeconds(static_cast<double>(state->get_TimeRemaining())), teamEscape->GetEventTimer());
+    TimeSpan::CopyTo(WholeMilliseconds(static_cast<double>(state->get_TimeRemaining())), teamEscape->GetEventTimer());
     teamEscape->set_IsTimerUrgent(state->get_IsTimerUrgent());
 }
 

@@ -96,6 +96,25 @@ TEST_F(PointOfInterestTest, KindWideOperationsTestTheKindFirstAndRemoveEveryNeig
     EXPECT_EQ(LiveTokens(), tokens - 3) << "each removed point gave its token back once";
 }
 
+TEST_F(PointOfInterestTest, APointTheHostDisposedMatchesNoKindAndEveryWalkGoesPastIt) {
+    auto first = Add("poi.derived"), gone = Add("poi.derived"), last = Add("poi.derived");
+    gone->Dispose();  // the host's call: the point stays listed
+    EXPECT_FALSE(gone->IsKindOf(Key("poi.derived")));
+    EXPECT_FALSE(gone->IsKindOf(Key("kinds.marker")));
+    EXPECT_FALSE(gone->Matches(5, Key("poi.derived")));
+    const uint32_t kind = Key("kinds.marker");
+    Points().EnableAll(kind);
+    EXPECT_EQ(last->get_State(), PointOfInterest::Flags::Enabled) << "the walk went on past the disposed point";
+    EXPECT_EQ(gone->get_State(), PointOfInterest::Flags::None);
+    Points().ShowAll(kind, -1);
+    Points().DisableAll(kind);
+    EXPECT_EQ(last->get_State(), PointOfInterest::Flags::None);
+    Points().RemoveAll(kind);
+    EXPECT_TRUE(first->get_IsDisposed());
+    EXPECT_TRUE(last->get_IsDisposed());
+    EXPECT_EQ(Points().get_PointsOfInterest(), std::vector<std::shared_ptr<PointOfInterest>>{gone}) << "of no kind, so not removed by kind";
+}
+
 TEST_F(PointOfInterestTest, APointThatDiesUndisposedGivesBackItsIconAndToken) {
     auto point = PointOfInterest::Create(engine->get_Manager(), 5, GameCore::InstanceCatalog::Get()->Find(Key("poi.icon")),
                                          std::make_shared<GameCore::Math::Vector3>(), 0.0f);

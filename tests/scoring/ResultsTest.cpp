@@ -65,8 +65,21 @@ TEST_F(ResultsTest, RouteLiveLinesComeInRankOrderWithLapsTimesAndTheLocalFlag) {
 }
 
 TEST_F(ResultsTest, TeamEscapeLiveLinesSumTheStrikesAndTimeTheLocalPlayerOnly) {
-    for (const bool metric : {true, false}) {
-        SCOPED_TRACE(metric ? "metric" : "imperial");
+    // The local player's time left, shown rounded to the nearest whole millisecond.
+    const struct {
+        bool metric;
+        float remaining;
+        int seconds, milliseconds;
+    } cases[] = {
+        {true, -1.5f, -1, -500},   // the time limit has passed
+        {false, -1.5f, -1, -500},
+        {true, 1.9996f, 2, 0},     // 1999.6 ms: up to the next second
+        {true, 1.0004f, 1, 0},     // 1000.4 ms: down
+        {true, -1.9996f, -2, 0},   // past the limit: to the nearest as well
+    };
+    for (const auto& c : cases) {
+        const bool metric = c.metric;
+        SCOPED_TRACE(std::string(metric ? "metric " : "imperial ") + std::to_string(c.remaining));
         World().session.bridge.metricUnits = metric;
         auto event = CreateEvent(77, "events.escape");
         const int strikes[] = {1, 0, 2};
@@ -76,7 +89,7 @@ TEST_F(ResultsTest, TeamEscapeLiveLinesSumTheStrikesAndTimeTheLocalPlayerOnly) {
             auto& state = StateOf<TeamEscapeScoringState>(*entrant);
             state.set_Strikes(strikes[persona - 1]);
             state.set_DistanceToFinish(100.0f);
-            state.set_TimeRemaining(-1.5f);
+            state.set_TimeRemaining(c.remaining);
             state.set_IsTimerUrgent(true);
         }
         const List order = Recorded([&] { event->SendLivePacket(Callback()); });
@@ -85,8 +98,9 @@ TEST_F(ResultsTest, TeamEscapeLiveLinesSumTheStrikesAndTimeTheLocalPlayerOnly) {
         ASSERT_EQ(packet.lines.size(), 3u);
         EXPECT_FLOAT_EQ(static_cast<float>(packet.lines[0].Real("DistanceToFinish")), 100.0f);
         EXPECT_EQ(packet.lines[0].Text("DistanceToFinishString"), metric ? "100 m" : "328 ft");
-        EXPECT_EQ(packet.Part("EventTimer")->Int("Seconds"), -1) << "the time limit has passed";
-        EXPECT_EQ(packet.Part("EventTimer")->Int("Milliseconds"), -500);
+        EXPECT_EQ(packet.Part("EventTimer")->Int("Seconds"), c.seconds);
+        EXPECT_EQ(packet.Part("EventTimer")->Int("Milliseconds"), c.milliseconds);
+        EXPECT_DOUBLE_EQ(packet.Part("EventTimer")->Real("TotalSeconds"), c.seconds + c.milliseconds / 1000.0);
         EXPECT_TRUE(packet.Flag("IsTimerUrgent"));
         EXPECT_EQ(std::count(order.begin(), order.end(), "GetEventTimer"), 1) << "the local player's line alone";
         EXPECT_EQ(Between(order, "CreateEntrantLivePacket", "DistanceToFinish"),

@@ -156,6 +156,8 @@ TEST_F(TimerTest, TimerActivityClosesInTheFirstFrameAfterItsDuration) {
         std::make_shared<GameCore::Workflow::InArgument<float>>(duration));
     auto root = MakeParent("R", {timer}, true);
     StartInstance(root)->Run(0);
+    ASSERT_NE(timer->get_Bookmark(), nullptr);
+    EXPECT_EQ(timer->get_Bookmark()->get_Options(), GameCore::Workflow::BookmarkOptions::MultiResume);
     Console().Clear();
     for (double now : {101.0, 103.0}) {
         SetClock(now);
@@ -168,6 +170,7 @@ TEST_F(TimerTest, TimerActivityClosesInTheFirstFrameAfterItsDuration) {
                                                      "CS: Closing activity GameCore.Activities.Components.Timer",
                                                      "CS: Closing activity GameCore.Activities.Components.Timer"}));
     EXPECT_TRUE(Dues().empty());  // the second pair was neutralised by Stop and dropped
+    EXPECT_EQ(timer->get_Bookmark(), nullptr);
 }
 
 TEST_F(TimerTest, AFaultedTimerActivityGivesUpItsTimerWithoutClosing) {

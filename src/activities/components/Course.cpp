@@ -16,7 +16,7 @@
 namespace GameCore::Activities::Components {
 
 void ResolveBarriers::Execute(const Workflow::ContextPtr&) { TrackLayout::ResolveBarriers(); }
-void ResetBarriers::Execute(const Workflow::ContextPtr&) { TrackLayout::ResetBarriers(); }
+void ResetBarriers::Apply() { TrackLayout::ResetBarriers(); }
 
 void CommitAllAssets::Execute(const Workflow::ContextPtr&) {
     Vehicle::CommitRenderingAssets();
@@ -29,7 +29,7 @@ namespace GameCore::Activities::Event::Components {
 
 using gamecore::components::LayoutOf;
 
-void EventBarriers::Execute(const Workflow::ContextPtr&) {
+void EventBarriers::Apply() {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     const std::shared_ptr<InternalCollection>& layout = LayoutOf(*event).GetInternalCollection();
     // The length is asked again before each record, as the engine may change the array.
@@ -67,10 +67,10 @@ void FinalizeTrackLayout::Execute(const Workflow::ContextPtr&) {
     gamecore::Deref(event->get_TrackLayout().get(), "the event's track layout").Resolve(data, false, -1, false);
 }
 
-void CleanupTrackLayout::Execute(const Workflow::ContextPtr&) {
+void CleanupTrackLayout::Apply() {
     gamecore::Deref(RequireEvent()->get_TrackLayout().get(), "the event's track layout").Reset();
 }
 
-void EnableMinimapTrackLayout::Execute(const Workflow::ContextPtr&) { Hud::EnableMinimapTrackLayout(Enable); }
+void EnableMinimapTrackLayout::Apply() { Hud::EnableMinimapTrackLayout(Enable); }
 
 }  // namespace GameCore::Activities::Event::Components

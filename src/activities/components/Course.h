@@ -8,6 +8,7 @@
 #include <string>
 
 #include "activities/components/Component.h"
+#include "activities/components/TearDownStep.h"
 
 namespace GameCore::Activities::Components {
 
@@ -20,11 +21,12 @@ public:
 };
 
 /// Resets the engine's barriers.
-class ResetBarriers : public GameCore::Workflow::WorkflowElement {
+class ResetBarriers : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.ResetBarriers")
     static std::shared_ptr<ResetBarriers> CreateDefault() { return std::make_shared<ResetBarriers>(); }
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 };
 
 /// Commits the vehicle rendering assets, then the audio assets.
@@ -43,13 +45,14 @@ namespace GameCore::Activities::Event::Components {
 /// Switches the barrier splines of the event's layout on or off. Each barrier record gives
 /// a signed index; its spline is "BARRIER_SPLINE_" and the index's absolute value, and
 /// switching it on passes whether the index is negative.
-class EventBarriers : public Component {
+class EventBarriers : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.EventBarriers")
     static constexpr uint32_t kBarriers = 0xe244f26b;  // layout: array of barrier records
 
     EventBarriers(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 
 private:
     bool Enable;
@@ -70,19 +73,21 @@ public:
 };
 
 /// Clears the event's resolved track layout.
-class CleanupTrackLayout : public Component {
+class CleanupTrackLayout : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.CleanupTrackLayout")
     using Component::Component;
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 };
 
 /// Shows or hides the course on the HUD's minimap.
-class EnableMinimapTrackLayout : public Component {
+class EnableMinimapTrackLayout : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.EnableMinimapTrackLayout")
     EnableMinimapTrackLayout(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 
 private:
     bool Enable;

@@ -3,6 +3,7 @@
 #include "activities/components/EntrantParts.h"
 #include "activities/components/PlayerControls.h"
 #include "activities/components/Records.h"
+#include "core/EngineCounts.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "engine/events/Marshal.h"
@@ -35,7 +36,8 @@ void EnableHud::Execute(const Workflow::ContextPtr&) {
     if (player == nullptr) return;
     Hud& hud = gamecore::components::HudOf(*player);
     const std::shared_ptr<InternalCollection>& record = gamecore::components::AttributesOf(*RequireEvent()).GetInternalCollection();
-    for (uint32_t i = 0; i < gamecore::attrib::ReadLength(record, kGadgets); ++i)
+    // The length is asked again before each entry; at most the engine cap of entries.
+    for (uint32_t i = 0; gamecore::WithinEngineCap(i, "HUD gadgets") && i < gamecore::attrib::ReadLength(record, kGadgets); ++i)
         gamecore::components::ToggleGadget(hud, gamecore::attrib::ReadText(record, kGadgets, i), static_cast<uint32_t>(Toggle));
 }
 

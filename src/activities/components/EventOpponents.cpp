@@ -17,7 +17,7 @@ void AddOpponents::Execute(const Workflow::ContextPtr&) {
     }
 }
 
-void RemoveFlaggedOpponents::Execute(const Workflow::ContextPtr&) {
+void RemoveFlaggedOpponents::Apply() {
     gamecore::components::OpponentsOf(*RequireEvent()).RemoveFlaggedOpponents();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "activities/components/Component.h"
+#include "activities/components/TearDownStep.h"
 
 namespace GameCore::Activities::Event::Components {
 
@@ -21,11 +22,12 @@ public:
 
 /// The engine's opponent manager drops the opponents it flagged for removal; the registry
 /// and the event's entrants are left as they are.
-class RemoveFlaggedOpponents : public Component {
+class RemoveFlaggedOpponents : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.RemoveFlaggedOpponents")
     using Component::Component;
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 };
 
 }  // namespace GameCore::Activities::Event::Components

@@ -9,7 +9,7 @@
 
 namespace GameCore::Activities::Event::Components {
 
-void EnableCollisions::Execute(const Workflow::ContextPtr&) {
+void EnableCollisions::Apply() {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     const EntrantList entrants = event->get_Entrants();  // a copy: the walk does not see changes
     for (const std::shared_ptr<EntrantInfo>& entrant : entrants) {
@@ -26,6 +26,6 @@ void AssignPowerupConfiguration::Execute(const Workflow::ContextPtr&) {
     Powerups::AssignPowerupConfiguration(static_cast<PowerupConfiguration>(configuration));
 }
 
-void CleanupEvent::Execute(const Workflow::ContextPtr&) { RequireEvent()->Cleanup(); }
+void CleanupEvent::Apply() { RequireEvent()->Cleanup(); }
 
 }  // namespace GameCore::Activities::Event::Components

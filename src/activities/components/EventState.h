@@ -6,16 +6,18 @@
 #include <memory>
 
 #include "activities/components/Component.h"
+#include "activities/components/TearDownStep.h"
 
 namespace GameCore::Activities::Event::Components {
 
 /// Sets (on) or clears (off) the collidable status of every entrant's opponent, in entrant
 /// order, whatever the kind of driver.
-class EnableCollisions : public Component {
+class EnableCollisions : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.EnableCollisions")
     EnableCollisions(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 
 private:
     bool Enable;
@@ -33,11 +35,12 @@ public:
 };
 
 /// The engine-side event's clean-up; the event itself is disposed once its flow completes.
-class CleanupEvent : public Component {
+class CleanupEvent : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.CleanupEvent")
     using Component::Component;
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 };
 
 }  // namespace GameCore::Activities::Event::Components

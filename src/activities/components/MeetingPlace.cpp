@@ -26,7 +26,7 @@ void PlaceAtLocators::CreateWarps() {
     }
 }
 
-void SetCameraBounds::Execute(const Workflow::ContextPtr&) {
+void SetCameraBounds::Apply() {
     Cameras::ClearAllBounds();
     if (!Enable) return;
     std::shared_ptr<GameCore::Event> event = RequireEvent();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "activities/components/Component.h"
+#include "activities/components/TearDownStep.h"
 #include "activities/components/StartingGrid.h"
 
 namespace GameCore::Activities::Event::Components {
@@ -26,14 +27,15 @@ protected:
 /// Clears every camera bound; switched on, it then assigns the cylinder of the record that
 /// the event's record names: its stored position (render coordinates, unconverted) and two
 /// measures (0.0 when absent).
-class SetCameraBounds : public Component {
+class SetCameraBounds : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.SetCameraBounds")
     static constexpr uint32_t kBounds = 0xc34e9643;        // event record: key
     static constexpr uint32_t kFirstMeasure = 0xba847865;   // bounds record: float
     static constexpr uint32_t kSecondMeasure = 0x39bf8002;  // bounds record: float
     SetCameraBounds(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 
 private:
     bool Enable;

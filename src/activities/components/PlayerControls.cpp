@@ -19,7 +19,14 @@ void LockVehicle::Execute(const Workflow::ContextPtr&) { gamecore::Deref(Vehicle
 std::string LockVehicle::ToString() const { return gamecore::Format("LockVehicle: {0}", Lock); }
 
 void OverrideVehicleControl::Execute(const Workflow::ContextPtr&) {
-    GameCore::Vehicle& vehicle = gamecore::Deref(Vehicle.get(), "OverrideVehicleControl: vehicle");
+    std::shared_ptr<GameCore::Vehicle> car = Vehicle;  // held across the engine call
+    if (car == nullptr || car->Pointer() == nullptr) {
+        // The graph read the car when it was built and the engine gave none: that driver's
+        // car is left alone, the others' graphs go on.
+        gamecore::Trace("CS: {0} has no car to control; skipped", this);
+        return;
+    }
+    GameCore::Vehicle& vehicle = *car;
     switch (Mode) {
         case ::Control::Coast: vehicle.ForceCoast(); break;
         case ::Control::Stop: vehicle.ForceStop(); break;

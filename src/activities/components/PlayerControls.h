@@ -43,7 +43,8 @@ private:
 };
 
 /// Coast: the car coasts; Stop: it stops; Release: the driver has it again. Any other mode
-/// does nothing. An override without a car is the null-reference error when it runs.
+/// does nothing. An override without a car (the engine gave none when the graph was
+/// built) is skipped with one trace line.
 class OverrideVehicleControl : public GameCore::Workflow::WorkflowElement {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.OverrideVehicleControl")

@@ -34,7 +34,7 @@ void ActivateReferencedTriggers::Execute(const Workflow::ContextPtr&) {
     });
 }
 
-void DeactivateReferencedTriggers::Execute(const Workflow::ContextPtr&) {
+void DeactivateReferencedTriggers::Apply() {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     PoiManager& manager = gamecore::components::PointsOfInterestOf(*event);
     std::vector<std::shared_ptr<PointOfInterest>>& points = event->get_PointsOfInterest();

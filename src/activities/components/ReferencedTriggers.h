@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "activities/components/Component.h"
+#include "activities/components/TearDownStep.h"
 
 namespace GameCore::Activities::Event::Components {
 
@@ -26,11 +27,12 @@ public:
 
 /// Removes every point of the event's list from the points-of-interest manager (which
 /// disposes it), in list order, then empties the list.
-class DeactivateReferencedTriggers : public Component {
+class DeactivateReferencedTriggers : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.DeactivateReferencedTriggers")
     using Component::Component;
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 };
 
 }  // namespace GameCore::Activities::Event::Components

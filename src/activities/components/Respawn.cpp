@@ -89,7 +89,38 @@ void WarpTo::Execute(const Workflow::ContextPtr&) {
     CarOf(*RequireEntrant())->WarpTo(position, direction, speed);
 }
 
-std::string WarpTo::ToString() const { return gamecore::Format("WarpTo: {0} - {1} {2} {3}", get_Entrant(), Position, Direction, Speed); }
+namespace {
+/// The vector an input gives, in its text form "(x, y, z)"; empty when it gives none. An
+/// input that cannot be read prints as empty too: a trace line never fails.
+std::string VectorText(const std::shared_ptr<VectorInArgument>& input) {
+    if (input == nullptr) return {};
+    try {
+        const std::shared_ptr<UMath::Vector3> vector = input->Get();
+        if (vector == nullptr || vector->Pointer() == nullptr) return {};
+        const float x = vector->get_x(), y = vector->get_y(), z = vector->get_z();
+        return gamecore::Format("({0}, {1}, {2})", x, y, z);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string SpeedText(const std::shared_ptr<GameCore::Workflow::InArgument<float>>& input) {
+    if (input == nullptr) return {};
+    try {
+        return gamecore::Format("{0}", input->Get());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+}  // namespace
+
+std::string WarpTo::ToString() const {
+    // The inputs are read in their order, anew for every text: each respawn has its own place.
+    std::string position = VectorText(Position);
+    std::string direction = VectorText(Direction);
+    std::string speed = SpeedText(Speed);
+    return gamecore::Format("WarpTo: {0} - {1} {2} {3}", get_Entrant(), position, direction, speed);
+}
 
 void RepairTires::Execute(const Workflow::ContextPtr&) { CarOf(*RequireEntrant())->RepairTires(); }
 

@@ -99,8 +99,11 @@ public:
     void set_Direction(std::shared_ptr<VectorInArgument> direction) { Direction = std::move(direction); }
     void set_Speed(std::shared_ptr<GameCore::Workflow::InArgument<float>> speed) { Speed = std::move(speed); }
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
-    /// "WarpTo: {entrant} - {position} {direction} {speed}", the three as the arguments given.
+    /// "WarpTo: {entrant} - {position} {direction} {speed}" with the values the three inputs
+    /// give now, each in its own text form (a vector as "(x, y, z)").
     [[nodiscard]] std::string ToString() const override;
+    /// Not kept: the values change from one run to the next.
+    [[nodiscard]] std::string_view KeptText() const override { return {}; }
 
 private:
     std::shared_ptr<VectorInArgument> Position;

@@ -20,6 +20,6 @@ void PlaceRoute::Execute(const Workflow::ContextPtr&) {
 
 void FlushTraffic::Execute(const Workflow::ContextPtr&) { Traffic::FlushAllTraffic(); }
 
-void CleanupRoute::Execute(const Workflow::ContextPtr&) { RequireEvent()->get_Route().clear(); }
+void CleanupRoute::Apply() { RequireEvent()->get_Route().clear(); }
 
 }  // namespace GameCore::Activities::Event::Components

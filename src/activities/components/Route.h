@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "activities/components/Component.h"
+#include "activities/components/TearDownStep.h"
 
 namespace GameCore::Activities::Event::Components {
 
@@ -30,11 +31,12 @@ public:
 };
 
 /// Empties the event's route; its points are dropped.
-class CleanupRoute : public Component {
+class CleanupRoute : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.CleanupRoute")
     using Component::Component;
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 };
 
 }  // namespace GameCore::Activities::Event::Components

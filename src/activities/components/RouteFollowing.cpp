@@ -86,6 +86,7 @@ void NavigateToGPSUpdater::PointGpsAt(GameCore::Event& event, size_t index) {
         gamecore::Trace("CS: NavigateToGPSUpdater: the route has no point {0}", index);
         return;
     }
+    Guiding = true;  // from the call on: a failed call may have started it all the same
     GameCore::NavigateTo::NavigatePlayerTo(route[index]->get_Position(), UMath::Vector3::get_kZero(), 0.0f, true, false, true);
 }
 
@@ -109,13 +110,23 @@ void NavigateToGPSUpdater::OnMessage(const std::shared_ptr<Messages::OnTriggerEn
     }
 }
 
+void NavigateToGPSUpdater::StopGuidance() {
+    if (!Guiding) return;
+    Guiding = false;
+    TargetIndex = 0;
+    GameCore::NavigateTo::StopNavigatePlayerTo();
+}
+
 void NavigateToGPSUpdater::Close() {
     Listening = false;
-    if (Enabled) {
-        TargetIndex = 0;
-        GameCore::NavigateTo::StopNavigatePlayerTo();
-    }
+    StopGuidance();
     MessageHandler::Close();
+}
+
+void NavigateToGPSUpdater::Abandon() {
+    Listening = false;
+    MessageHandler::Abandon();
+    StopGuidance();
 }
 
 }  // namespace GameCore::Activities::Entrant::Components

@@ -36,6 +36,11 @@ public:
 /// at the point after it (after the last, at point 0 again: a lapped course starts over),
 /// every place of the key in the route being handled. Closing stops the guidance. A
 /// message that reaches it after it closed changes nothing.
+///
+/// The guidance it started is its own to stop, also when it never runs (its event ended
+/// before the state that holds it was entered): StopGuidance stops it once, and the graph
+/// that built the updater calls it when the event's entrant graphs end. A faulted run stops
+/// it too.
 class NavigateToGPSUpdater : public MessageHandler<GameCore::Messages::OnTriggerEnter> {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.NavigateToGPSUpdater")
@@ -46,8 +51,13 @@ public:
     void OnExecute(const GameCore::Workflow::ContextPtr& context) override;
     void OnMessage(const std::shared_ptr<GameCore::Messages::OnTriggerEnter>& message) override;
     void Close() override;
+    void Abandon() override;
+    /// Stops the GPS guidance when this updater started it and has not stopped it since.
+    void StopGuidance();
 
     [[nodiscard]] int32_t get_TargetIndex() const { return TargetIndex; }
+    /// Whether guidance this updater started is still on.
+    [[nodiscard]] bool get_Guiding() const { return Guiding; }
     [[nodiscard]] bool get_Enabled() const { return Enabled; }
 
 private:
@@ -57,6 +67,7 @@ private:
     int32_t TargetIndex = 0;
     bool Enabled = false;
     bool Listening = false;  // from OnExecute to Close
+    bool Guiding = false;    // from a navigation call until the guidance is stopped
 };
 
 }  // namespace GameCore::Activities::Entrant::Components

@@ -1,6 +1,7 @@
 #include "activities/components/ScriptActions.h"
 
 #include "activities/components/Records.h"
+#include "core/EngineCounts.h"
 #include "engine/world/Cops.h"
 #include "engine/world/Gameplay.h"
 #include "types/CoordSys.h"
@@ -14,7 +15,7 @@ namespace {
 template <typename Spawn>
 bool ForEachSpawnPoint(Data::Collection& trigger, uint32_t pointClass, Spawn spawn) {
     if (trigger.GetChildCount() == 0) return false;
-    for (uint32_t i = 0; i < trigger.GetChildCount(); ++i) {
+    for (uint32_t i = 0; gamecore::WithinEngineCap(i, "spawn points") && i < trigger.GetChildCount(); ++i) {
         Data::Collection point(gamecore::components::ReadKey(trigger, Attrib::Gen::gameplay::kChildren, i));
         if (!point.IsDerivedFrom(pointClass)) return false;
         spawn(point);

@@ -2,6 +2,7 @@
 
 #include "activities/components/Records.h"
 #include "bus/Activator.h"
+#include "core/EngineCounts.h"
 #include "core/Errors.h"
 #include "core/Trace.h"
 #include "engine/world/AttributeReader.h"
@@ -18,13 +19,14 @@ constexpr uint32_t kActionType = 0x5daae9cf;      // trigger record: the action 
 /// The table of one listener: for each listed trigger of `triggerClass`, in list order (the
 /// list's length read before each element), the action its record names, made by the
 /// activator with no reader, under the trigger's key. A trigger without an action type
-/// gets an entry without action, as one naming an unknown class does.
+/// gets an entry without action, as one naming an unknown class does. At most the engine
+/// cap of entries is read, so the table holds at most that many keys.
 template <typename Action>
 std::unordered_map<uint32_t, std::shared_ptr<Action>> BuildActions(GameCore::Event* event, uint32_t triggerClass) {
     GameCore::Data::Collection& record = AttributesOf(Deref(event, "ScriptTriggerListener: event"));
     const auto& attributes = record.GetInternalCollection();
     std::unordered_map<uint32_t, std::shared_ptr<Action>> actions;
-    for (uint32_t i = 0; i < attrib::ReadLength(attributes, kScriptTriggers); ++i) {
+    for (uint32_t i = 0; WithinEngineCap(i, "script triggers") && i < attrib::ReadLength(attributes, kScriptTriggers); ++i) {
         GameCore::Data::Collection trigger(ReadKey(record, kScriptTriggers, i));
         if (!trigger.IsDerivedFrom(triggerClass)) continue;
         std::shared_ptr<Action> action;

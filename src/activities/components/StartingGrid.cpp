@@ -25,7 +25,13 @@ void WarpTo::Execute(const Workflow::ContextPtr&) {
         gamecore::Trace("CS: {0} has no position or direction to warp to; the car stays where it is", this);
         return;
     }
-    gamecore::Deref(Vehicle.get(), "WarpTo: vehicle").WarpTo(Position, Direction, Speed);
+    std::shared_ptr<GameCore::Vehicle> car = Vehicle;  // held across the engine call
+    if (car == nullptr || car->Pointer() == nullptr) {
+        // One missing car costs its driver the warp, not every entrant the event.
+        gamecore::Trace("CS: {0} has no car to warp; skipped", this);
+        return;
+    }
+    car->WarpTo(Position, Direction, Speed);
 }
 
 }  // namespace GameCore::Activities::Components

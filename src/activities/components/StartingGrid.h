@@ -22,8 +22,8 @@ namespace GameCore::Activities::Components {
 
 /// Moves one vehicle to a stored position and direction, at speed 0 (nothing sets the
 /// speed). A warp whose position or direction is absent (never given, or a null value from
-/// the engine) is skipped with one trace line; a warp without a vehicle is the
-/// null-reference error.
+/// the engine) is skipped with one trace line, and so is a warp without a vehicle (the
+/// engine gave the driver no car): the other drivers' warps still run.
 class WarpTo : public GameCore::Workflow::WorkflowElement {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.WarpTo")

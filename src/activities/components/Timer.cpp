@@ -16,7 +16,7 @@ Timer::Timer(std::shared_ptr<GameCore::Workflow::InArgument<float>> duration)
 Timer::~Timer() { Timer_->remove_Elapsed<&Timer::OnElapsed>(this); }
 
 void Timer::Execute(const GameCore::Workflow::ContextPtr& context) {
-    Bookmark_ = context->CreateBookmark(std::nullopt, BookmarkCallback());
+    Bookmark_ = context->CreateBookmark(std::nullopt, BookmarkCallback(), GameCore::Workflow::BookmarkOptions::MultiResume);
     Timer_->Reschedule();
     Timer_->set_Interval(Duration->Get());
     Timer_->Start();

@@ -24,6 +24,8 @@ public:
                    const std::shared_ptr<GameCore::Timers::ElapsedEventArgs>& args);
 
     [[nodiscard]] const std::shared_ptr<GameCore::Timers::Timer>& get_Timer() const { return Timer_; }
+    /// The multi-resume bookmark of the wait; null before Execute and after Close.
+    [[nodiscard]] const std::shared_ptr<GameCore::Workflow::Bookmark>& get_Bookmark() const { return Bookmark_; }
 
 private:
     std::shared_ptr<GameCore::Workflow::Bookmark> Bookmark_;

@@ -15,6 +15,7 @@
 #include "activities/graphs/EntrantNormal.h"
 #include "bus/Ports.h"
 #include "core/Errors.h"
+#include "core/Trace.h"
 
 namespace GameCore::Activities::Event::Modes {
 
@@ -62,6 +63,30 @@ std::vector<ElementPtr> RaceTearDownSteps(const std::shared_ptr<GameCore::Event>
     };
 }
 
+void TearDown::Keep(const std::vector<ElementPtr>& steps) {
+    for (const ElementPtr& step : steps)
+        if (auto kept = std::dynamic_pointer_cast<Steps::TearDownStep>(step)) Steps.push_back(std::move(kept));
+}
+
+void TearDown::AfterFault(const GameCore::Workflow::WorkflowElement& flow) {
+    std::vector<std::shared_ptr<Steps::TearDownStep>> steps = std::move(Steps);
+    Steps.clear();
+    bool announced = false;
+    for (const auto& step : steps) {
+        if (step->get_Applied()) continue;
+        if (!announced) {
+            gamecore::Trace("CS: {0} faulted: its event's set-up is taken down", &flow);
+            announced = true;
+        }
+        const auto* element = dynamic_cast<const GameCore::Workflow::WorkflowElement*>(step.get());
+        try {
+            step->ApplyOnce();
+        } catch (const std::exception& error) {
+            gamecore::Trace("CS: {0}: the tear-down step {1} failed: {2}", &flow, element, gamecore::DescribeError(error));
+        }
+    }
+}
+
 std::shared_ptr<GameCore::Event> EventOf(GameCore::Workflow::Mode& flow) {
     std::shared_ptr<GameCore::Event> event = flow.get_Event();
     if (!event) gamecore::Throw<gamecore::NullReferenceError>("{0}: the flow has no event", flow.ToString());
@@ -75,6 +100,7 @@ ElementPtr BasicEventFlow::CreateBody() {
     auto runner = std::make_shared<Steps::Running<Entrant::Graphs::EntrantNormal>>(
         event, std::vector<gamecore::NullableString>{"Entrants.Countdown", "Entrants.Loading"});
     std::vector<ElementPtr> tearDown = RaceTearDownSteps(event);
+    TearDown_.Keep(tearDown);
     auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
     auto& steps = sequence->get_Children();
     steps.assign(setUp.begin(), setUp.end());
@@ -85,6 +111,14 @@ ElementPtr BasicEventFlow::CreateBody() {
 
 ElementPtr BasicMeetingPlaceFlow::CreateBody() {
     const std::shared_ptr<GameCore::Event> event = EventOf(*this);
+    std::vector<ElementPtr> tearDown = {
+        std::make_shared<Steps::EventBarriers>(event, false),                          // 11
+        std::make_shared<Steps::EnableCollisions>(event, false),                       // 12
+        std::make_shared<Steps::RemoveFlaggedOpponents>(event),                        // 13
+        std::make_shared<Steps::SetCameraBounds>(event, false),                        // 14
+        std::make_shared<Steps::CleanupEvent>(event),                                  // 15
+    };
+    TearDown_.Keep(tearDown);
     return SequenceOf({
         std::make_shared<World::EnableLoadingScreen>(true),                            // 1
         std::make_shared<Steps::LoadBlackBoards>(event, kBlackBoardFlag_Loading),      // 2
@@ -97,11 +131,7 @@ ElementPtr BasicMeetingPlaceFlow::CreateBody() {
         std::make_shared<Steps::AssignPowerupConfiguration>(event),                    // 9
         std::make_shared<Steps::Running<Entrant::Graphs::EntrantMeeting>>(
             event, std::vector<gamecore::NullableString>{"Entrants.Loading"}),         // 10
-        std::make_shared<Steps::EventBarriers>(event, false),                          // 11
-        std::make_shared<Steps::EnableCollisions>(event, false),                       // 12
-        std::make_shared<Steps::RemoveFlaggedOpponents>(event),                        // 13
-        std::make_shared<Steps::SetCameraBounds>(event, false),                        // 14
-        std::make_shared<Steps::CleanupEvent>(event),                                  // 15
+        tearDown[0], tearDown[1], tearDown[2], tearDown[3], tearDown[4],               // 11-15
     });
 }
 

@@ -4,7 +4,8 @@
 // The event in progress creates its flow by the class name its record gives (through the
 // activator) and runs it as the root of its own workflow instance; the body is built when
 // that instance starts, with every step's constructor run then (the runner declares its
-// barrier names at that moment). A flow object runs once.
+// barrier names at that moment). A flow object runs once. A flow whose run faults ends its
+// event, and still takes the event's set-up down (TearDown).
 
 #include <initializer_list>
 #include <memory>
@@ -16,6 +17,9 @@
 
 namespace GameCore {
 class Event;
+}
+namespace GameCore::Activities::Event::Components {
+class TearDownStep;
 }
 
 namespace GameCore::Activities::Event::Modes {
@@ -34,6 +38,22 @@ std::vector<GameCore::Workflow::ElementPtr> RaceSetUpSteps(const std::shared_ptr
 /// minimap, track layout, flagged opponents, the event's clean-up.
 std::vector<GameCore::Workflow::ElementPtr> RaceTearDownSteps(const std::shared_ptr<GameCore::Event>& event);
 
+/// The tear-down steps of a flow's body, kept by the flow so that a flow whose run faults
+/// still takes its event's set-up down: at the fault, each kept step that has not run yet
+/// is applied in order, outside the workflow and each on its own, so that a step that
+/// fails (traced) does not keep the others from running. Those that ran before the fault
+/// (the fault came inside the tear-down) are not run again.
+class TearDown {
+public:
+    /// Keeps the tear-down steps of the list, in order; other elements are passed over.
+    void Keep(const std::vector<GameCore::Workflow::ElementPtr>& steps);
+    /// The flow faulted: applies the steps not yet run, once.
+    void AfterFault(const GameCore::Workflow::WorkflowElement& flow);
+
+private:
+    std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> Steps;
+};
+
 /// Races: 17 set-up steps (loading screen, blackboards, triggers, route, traffic, opponents,
 /// grid padding and order, barriers, track layout, grid, assets, collisions, power-ups),
 /// the entrants' race graphs, 9 tear-down steps.
@@ -41,6 +61,11 @@ class BasicEventFlow : public GameCore::Workflow::Mode {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Modes.BasicEventFlow")
     GameCore::Workflow::ElementPtr CreateBody() override;
+    /// A fault ends the event: its tear-down still runs.
+    void Abandon() override { TearDown_.AfterFault(*this); }
+
+private:
+    TearDown TearDown_;
 };
 
 /// Meeting places: loading screen, blackboards, opponents, barriers, assets, placement at
@@ -51,6 +76,11 @@ class BasicMeetingPlaceFlow : public GameCore::Workflow::Mode {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow")
     GameCore::Workflow::ElementPtr CreateBody() override;
+    /// A fault ends the event: its tear-down still runs.
+    void Abandon() override { TearDown_.AfterFault(*this); }
+
+private:
+    TearDown TearDown_;
 };
 
 }  // namespace GameCore::Activities::Event::Modes

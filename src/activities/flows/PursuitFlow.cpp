@@ -17,6 +17,11 @@ namespace Steps = GameCore::Activities::Event::Components;
 
 GameCore::Workflow::ElementPtr BasicPursuitFlow::CreateBody() {
     const std::shared_ptr<GameCore::Event> event = EventOf(*this);
+    std::vector<GameCore::Workflow::ElementPtr> tearDown = {
+        std::make_shared<Steps::EnableCollisions>(event, false),                   // 8
+        std::make_shared<Steps::CleanupEvent>(event),                              // 9
+    };
+    TearDown_.Keep(tearDown);
     return SequenceOf({
         std::make_shared<Steps::LoadBlackBoards>(event, kBlackBoardFlag_Running),  // 1
         std::make_shared<Steps::AddOpponents>(event),                              // 2
@@ -26,8 +31,7 @@ GameCore::Workflow::ElementPtr BasicPursuitFlow::CreateBody() {
         std::make_shared<Steps::AssignPowerupConfiguration>(event),                // 6
         // No barrier: the pursuit graphs never wait for one another.
         std::make_shared<Steps::Running<Entrant::Graphs::EntrantPursuit>>(event, std::vector<gamecore::NullableString>{}),  // 7
-        std::make_shared<Steps::EnableCollisions>(event, false),                   // 8
-        std::make_shared<Steps::CleanupEvent>(event),                              // 9
+        tearDown[0], tearDown[1],                                                  // 8, 9
     });
 }
 

@@ -15,6 +15,11 @@ class BasicPursuitFlow : public GameCore::Workflow::Mode {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Modes.BasicPursuitFlow")
     GameCore::Workflow::ElementPtr CreateBody() override;
+    /// A fault ends the event: its tear-down still runs.
+    void Abandon() override { TearDown_.AfterFault(*this); }
+
+private:
+    TearDown TearDown_;
 };
 
 }  // namespace GameCore::Activities::Event::Modes

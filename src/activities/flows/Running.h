@@ -6,7 +6,8 @@
 // The runner owns the barrier signals the graphs meet at: it declares their names when it
 // is built (with the flow's body, before the flow's first step) and undeclares them when it
 // ends, whether it completes, is cancelled (the event stopped) or faults (a graph failed),
-// so that the next event can declare them again. A name that is still declared cannot be
+// so that the next event can declare them again; at the same moments it stops the GPS
+// guidance its graphs started and left on. A name that is still declared cannot be
 // declared: the duplicate-key error leaves the constructor, and the names this runner had
 // declared before it are undeclared again.
 
@@ -66,16 +67,27 @@ public:
 
     void Close() override {
         UndeclareSignals();
+        StopGuidance();
         Component::Close();
     }
 
     /// A graph faulted: the names are given back all the same.
-    void Abandon() override { UndeclareSignals(); }
+    void Abandon() override {
+        UndeclareSignals();
+        StopGuidance();
+    }
 
     [[nodiscard]] const std::vector<std::shared_ptr<TGraph>>& get_Graphs() const { return Graphs; }
     [[nodiscard]] const std::vector<std::shared_ptr<GameCore::Workflow::Signal>>& get_Signals() const { return Signals; }
 
 private:
+    /// The graphs' bodies start the GPS guidance as they are built; whatever of it no
+    /// element has stopped ends with the graphs, whether they completed, were stopped or
+    /// faulted.
+    void StopGuidance() {
+        for (const auto& graph : Graphs) graph->StopGuidance();
+    }
+
     /// In declaration order; each once, so that a second close cannot remove a signal that
     /// a later runner declared under the same name.
     void UndeclareSignals() {

@@ -48,6 +48,7 @@ ElementPtr TeamEscapeFlow::CreateBody() {
     auto runner = std::make_shared<Steps::Running<Graph::Graphs::EntrantTeamEscape>>(
         event, std::vector<gamecore::NullableString>{"Entrants.Countdown", "Entrants.Loading"});
     std::vector<ElementPtr> tearDown = RaceTearDownSteps(event);
+    TearDown_.Keep(tearDown);
 
     for (ElementPtr& step : setUp) Graph::AddEntry(*running, std::move(step));
     Graph::AddListener(*running, scripts);
@@ -67,7 +68,10 @@ void TeamEscapeFlow::Close() {
     Mode::Close();
 }
 
-void TeamEscapeFlow::Abandon() { UndeclareSignal(); }
+void TeamEscapeFlow::Abandon() {
+    UndeclareSignal();
+    TearDown_.AfterFault(*this);
+}
 
 void TeamEscapeFlow::UndeclareSignal() {
     if (!Declared) return;

@@ -3,7 +3,7 @@
 // sets the event up (the race's set-up steps) and then runs, side by side, the event's
 // script-trigger listener, the final-strike blackboard and the entrants' team-escape
 // graphs; when the last graph has ended it moves to "done", the final state, which takes
-// the set-up down (the race's tear-down steps).
+// the set-up down (the race's tear-down steps; a faulted run takes it down as well).
 //
 // The flow owns the signal "TeamEscape.AllBusted" from its construction to its close: the
 // entrant graphs look it up while they are built, count into it while an entrant is
@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "activities/flows/EventFlows.h"
 #include "workflow/Signal.h"
 #include "workflow/WorkflowElement.h"
 
@@ -31,7 +32,7 @@ public:
     /// Undeclares the signal (once: a second close leaves the table alone), then the mode's close.
     void Close() override;
     /// The flow's run faulted: the name is given back all the same, so that the next event
-    /// can declare it.
+    /// can declare it, and the event's set-up is taken down (the tear-down steps not run yet).
     void Abandon() override;
 
     [[nodiscard]] const std::shared_ptr<GameCore::Workflow::Signal>& get_AllBustedSignal() const { return AllBustedSignal; }
@@ -41,6 +42,7 @@ private:
 
     std::shared_ptr<GameCore::Workflow::Signal> AllBustedSignal;
     bool Declared = false;
+    TearDown TearDown_;
 };
 
 }  // namespace GameCore::Activities::Event::Modes

@@ -1,5 +1,8 @@
 #include "activities/graphs/Activity.h"
 
+#include "activities/components/RouteFollowing.h"
+#include "core/Trace.h"
+
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "gameplay/EntrantInfo.h"
@@ -20,6 +23,22 @@ std::shared_ptr<GameCore::EntrantInfo> Activity::RequireEntrant() const {
 
 bool Activity::IsLocalPlayer() const {
     return std::dynamic_pointer_cast<GameCore::Opponents::LocalHumanOpponent>(RequireEntrant()->get_Opponent()) != nullptr;
+}
+
+void Activity::KeepGuidance(std::shared_ptr<Components::NavigateToGPSUpdater> updater) {
+    if (updater) Guides.push_back(std::move(updater));
+}
+
+void Activity::StopGuidance() {
+    std::vector<std::shared_ptr<Components::NavigateToGPSUpdater>> guides = std::move(Guides);
+    Guides.clear();
+    for (const auto& guide : guides) {
+        try {
+            guide->StopGuidance();
+        } catch (const std::exception& error) {
+            gamecore::Trace("CS: {0}: the GPS guidance could not be stopped: {1}", this, gamecore::DescribeError(error));
+        }
+    }
 }
 
 std::shared_ptr<StateGraph> Activity::MakeGraph(const char* nameFormat, std::initializer_list<const char*> states) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "types/FinishReason.h"
 #include "workflow/Sequence.h"
@@ -20,6 +21,10 @@ namespace GameCore {
 class EntrantInfo;
 class Event;
 }  // namespace GameCore
+
+namespace GameCore::Activities::Entrant::Components {
+class NavigateToGPSUpdater;
+}
 
 namespace GameCore::Activities::Entrant {
 
@@ -37,6 +42,11 @@ public:
     virtual void set_Event(const std::shared_ptr<GameCore::Event>& event) { Event_ = event; }
     virtual void set_Entrant(const std::shared_ptr<GameCore::EntrantInfo>& entrant) { Entrant_ = entrant; }
 
+    /// Stops the GPS guidance that the updaters of this graph's bodies started when they
+    /// were built and that none of them has stopped (an updater in a state the graph never
+    /// entered, or one whose run faulted). The runner calls it when the event's graphs end.
+    void StopGuidance();
+
 protected:
     /// The event and the entrant, for a builder; the null-reference error when one is gone.
     [[nodiscard]] std::shared_ptr<GameCore::Event> RequireEvent() const;
@@ -47,8 +57,12 @@ protected:
     /// states in this order, with the initial state "initial" and the final state "done".
     [[nodiscard]] std::shared_ptr<GameCore::Workflow::Activities::StateGraph> MakeGraph(
         const char* nameFormat, std::initializer_list<const char*> states) const;
+    /// Keeps a GPS updater the body being built has made: its guidance starts as it is made,
+    /// whether or not it ever runs.
+    void KeepGuidance(std::shared_ptr<Components::NavigateToGPSUpdater> updater);
 
 private:
+    std::vector<std::shared_ptr<Components::NavigateToGPSUpdater>> Guides;
     std::weak_ptr<GameCore::Event> Event_;
     std::weak_ptr<GameCore::EntrantInfo> Entrant_;
 };

@@ -85,7 +85,9 @@ GameCore::Workflow::ElementPtr EntrantNormal::CreateBody() {
     AddTransition(running, "done", std::make_shared<Mine::EntrantFinished>(event, entrant, Reasons(0x100a)));
     if (local) {
         AddListener(running, std::make_shared<Mine::WrongWayNotification>(event, entrant));
-        AddListener(running, std::make_shared<Mine::NavigateToGPSUpdater>(event, entrant, port));
+        auto gps = std::make_shared<Mine::NavigateToGPSUpdater>(event, entrant, port);
+        KeepGuidance(gps);
+        AddListener(running, gps);
     }
     AddExit(running, std::make_shared<Mine::Conclude>(event, entrant));
     AddExit(running, std::make_shared<EventSteps::SortEntrants>(event));

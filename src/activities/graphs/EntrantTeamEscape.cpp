@@ -120,6 +120,7 @@ GameCore::Workflow::ElementPtr EntrantTeamEscape::CreateBody() {
     auto finishedFlasher = std::make_shared<Mine::EntrantFinishedFlasher>(event, entrant);
     auto wrongWay = std::make_shared<Mine::WrongWayNotification>(event, entrant);
     auto gps = std::make_shared<Mine::NavigateToGPSUpdater>(event, entrant, port);
+    KeepGuidance(gps);
     const std::shared_ptr<Attrib::Gen::gameplay> record = event->get_Attributes();
     Attrib::Gen::gameplay& attributes = gamecore::Deref(record.get(), "the event's record");
     auto timeLimit = SequenceOf({

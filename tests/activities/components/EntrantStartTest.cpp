@@ -9,7 +9,9 @@
 #include "activities/components/PlayerControls.h"
 #include "activities/components/PostRace.h"
 #include "activities/components/RaceControl.h"
+#include "core/EngineCounts.h"
 #include "core/Hash.h"
+#include "support/EngineOverride.h"
 #include "types/DriverSkill.h"
 #include "scoring/ScoringStates.h"
 #include "workflow/Signal.h"
@@ -245,6 +247,28 @@ TEST_F(RaceTest, TheHudTheTutorialAndTheKeyboardAreTheLocalPlayers) {
     EXPECT_EQ(keyboard->ToString(), "EnableKeyboard: True");
 }
 
+int g_lengthsAsked = 0;
+
+TEST_F(RaceTest, AGadgetListTheEngineCountsWithoutEndCostsTheCapOfGadgets) {
+    MakeRace("Tests.NamedScoring", "GameCore.Routing.P2PRoutingMethod", R"(, { "key": "0xf22c5177", "type": "text", "values": ["Speedo"] })");
+    auto local = Racer(OpponentKind::LocalHuman, 1);
+    EngineOverride lying;  // the list's length: two billion, a few times more often than the cap
+    g_lengthsAsked = 0;
+    lying.Answer(engine::GameCore__Attribute__GetLength__7,
+                 [](void*) -> uint32_t { return ++g_lengthsAsked <= static_cast<int>(kEngineCountCap) + 8 ? INT32_MAX : 0u; });
+    lying.Answer(engine::GameCore__InternalCollection__GetAttributePointer__130, [](void*, uint32_t, uint32_t) -> void* {
+        static const char* name = "Speedo";
+        return static_cast<void*>(&name);
+    });
+    auto& enable = engine::GameCore__Hud__EnableGadget__84;
+    lying.AnswerWithFakes(enable);
+    FakeOf<decltype(enable)>::calls = 0;
+    auto instance = RunAlone(std::make_shared<E::EnableHud>(event, local, ::HudToggle::Enable));
+    EXPECT_FALSE(instance->get_IsRunning());
+    EXPECT_EQ(FakeOf<decltype(enable)>::calls, static_cast<int>(kEngineCountCap));
+    EXPECT_EQ(Console().Count("HUD gadgets: stopped after 65536 items"), 1u);
+}
+
 TEST_F(RaceTest, OneGadgetIsSwitchedOnTheLocalPlayersHudOnly) {
     MakeRace();
     auto remote = Racer(OpponentKind::RemoteHuman, 2);
@@ -294,6 +318,9 @@ TEST_F(RaceTest, OverrideVehicleControlCoastsStopsOrReleasesAndIgnoresOtherModes
         EXPECT_FALSE(instance->get_IsRunning());
         EXPECT_EQ(car.control, c.after);
     }
+    auto instance = RunAlone(std::make_shared<C::OverrideVehicleControl>(nullptr, ::Control::Stop));  // no car when the graph was built
+    EXPECT_FALSE(instance->get_IsRunning()) << "skipped, not faulted";
+    EXPECT_EQ(Console().Count("has no car to control; skipped"), 1u);
 }
 
 TEST_F(ComponentTest, PauseDetectedEndsOnAPauseWhileItWaitsOnly) {

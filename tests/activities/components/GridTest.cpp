@@ -242,5 +242,20 @@ TEST_F(GridTest, AWarpWithoutAPlaceLeavesTheCarWhereItIs) {
     EXPECT_EQ(Console().Count("CS: Closing activity GameCore.Activities.Components.WarpTo"), 1u);
 }
 
+TEST_F(GridTest, AWarpForADriverWithoutACarIsSkippedAndTheOthersStillWarp) {
+    MakeEvent();
+    auto entrant = Enter(OpponentKind::RemoteHuman, 1, "", "player");
+    gchost::HostVehicle* car = World().moving.vehicles.cars.back();
+    auto carless = C::WarpTo::CreateDefault();  // the engine gave that driver no car
+    auto warp = C::WarpTo::CreateDefault();
+    warp->set_Vehicle(entrant->get_Opponent()->get_Vehicle());
+    car->position = {5.0f, 6.0f, 7.0f};
+    auto instance = RunAlone({carless, warp});
+    EXPECT_FALSE(instance->get_IsRunning());
+    EXPECT_EQ(Console().Count("has no car to warp; skipped"), 1u);
+    EXPECT_EQ(car->position, (std::array<float, 3>{0.0f, 0.0f, 0.0f})) << "the next warp still ran";
+    EXPECT_EQ(Console().Count("CS: Closing activity GameCore.Activities.Components.WarpTo"), 2u);
+}
+
 }  // namespace
 }  // namespace gamecore::testing

@@ -322,9 +322,13 @@ TEST_F(RespawnStepTest, TheCarIsWarpedToTheRespawnPlaceAndRepaired) {
     EXPECT_EQ(Car(*player).direction, (Point{0.0f, 0.0f, -1.0f}));
     EXPECT_EQ(Car(*player).speed, 12.0f);
     EXPECT_EQ(Car(*player).tyreRepairs, 1);
-    EXPECT_EQ(LinesWith({"CS: Executing activity WarpTo"}), std::vector<std::string>{
-        "CS: Executing activity WarpTo: me - GameCore.Workflow.InArgument<UMath.Vector3> GameCore.Workflow.InArgument<UMath.Vector3> "
-        "GameCore.Workflow.InArgument<System.Single>"});
+    EXPECT_EQ(LinesWith({"CS: Executing activity WarpTo"}), std::vector<std::string>{"CS: Executing activity WarpTo: me - (3, 4, 5) (0, 0, -1) 12"})
+        << "the values, each in its own text form";
+
+    position->set_Value(std::make_shared<GameCore::Math::Vector3>(-1.5f, 0.25f, 8.0f));  // the next respawn's place
+    Console().Clear();
+    RunAlone(warp);
+    EXPECT_EQ(LinesWith({"CS: Executing activity WarpTo"}), std::vector<std::string>{"CS: Executing activity WarpTo: me - (-1.5, 0.25, 8) (0, 0, -1) 12"});
 
     position->set_Value(nullptr);  // no place recorded
     Car(*player).position = {9.0f, 9.0f, 9.0f};

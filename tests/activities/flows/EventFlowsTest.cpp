@@ -12,6 +12,7 @@
 #include "gameplay/FlasherManager.h"
 #include "gameplay/ScoringState.h"
 #include "scoring/RouteScoringMethod.h"
+#include "support/EngineOverride.h"
 #include "workflow/Signal.h"
 #include "world/SessionStep.h"
 
@@ -62,14 +63,16 @@ struct EventFlowsTest : ComponentTest {
         Peer(rival).gridIndex = 1;
     }
     /// A point-to-point race over "cp.a" to "cp.finish" whose countdown flasher stays up
-    /// for the given seconds, with the local player 5 and another player 6; started.
-    void StartRace(float countdownSeconds) {
+    /// for the given seconds, with the local player 5 and another player 6, the player's GPS
+    /// on or off; started.
+    void StartRace(float countdownSeconds, bool gps = false) {
         Load(nlohmann::json::parse(R"({"records": [
             { "key": "events.race", "attributes": [
               { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicEventFlow" },
               { "key": "0x42791b7f", "type": "stringkey", "value": "Tests.RaceScoring" },
               { "key": "0x1de898a0", "type": "stringkey", "value": "GameCore.Routing.P2PRoutingMethod" },
-              { "key": "0x7668d5a9", "type": "key", "value": "layouts.race" } ] },
+              { "key": "0x7668d5a9", "type": "key", "value": "layouts.race" })" +
+            std::string(gps ? R"(, { "key": "0xb601a336", "type": "bool", "value": true })" : "") + R"( ] },
             { "key": "layouts.race", "attributes": [
               { "key": "0xebcdc4ee", "type": "key", "value": "cp.start" },
               { "key": "0x18c1a5e6", "type": "key", "values": ["cp.a"] },
@@ -88,6 +91,24 @@ struct EventFlowsTest : ComponentTest {
         Peer(player).status |= 0x8;
         Peer(rival).status |= 0x8;
         event->Run();
+    }
+    /// The engine calls of the race's tear-down (collisions off, barriers reset, minimap
+    /// off, track layout cleared, flagged opponents removed, the engine-side event cleaned
+    /// up), in order, from the first collisions-off call on; the other calls are left out.
+    static std::vector<std::string> TearDownCalls() {
+        const std::string collisionsOff = std::to_string(static_cast<uint32_t>(GameCore::OpponentStatus::kOpponent_Collidable));
+        std::vector<std::string> calls;
+        for (const gchost::JournalEntry& entry : Journal().entries) {
+            const bool off = entry.name.find("InternalOpponent__ClearStatus") != std::string::npos &&
+                             entry.arguments.size() >= collisionsOff.size() &&
+                             entry.arguments.compare(entry.arguments.size() - collisionsOff.size(), collisionsOff.size(), collisionsOff) == 0;
+            if (off) calls.emplace_back("ClearStatus(Collidable)");
+            if (calls.empty()) continue;
+            for (const char* name : {"World__DisableBarrier", "TrackLayout__ResetBarriers", "Hud__EnableMinimapTrackLayout", "TrackLayout__Reset_",
+                                     "InternalOpponentManager__RemoveFlaggedOpponents", "InternalEvent__Cleanup", "StreamingMonitor__Destroy"})
+                if (entry.name.find(name) != std::string::npos) calls.emplace_back(std::string(name) == "Hud__EnableMinimapTrackLayout" ? name + ("(" + entry.arguments + ")") : name);
+        }
+        return calls;
     }
     /// A frame of the engine's session (loading block, grid order) and of the module.
     void Frame() {
@@ -128,7 +149,19 @@ TEST_F(EventFlowsTest, AMeetingPlaceRunsEveryEntrantsGraphUntilEachHasAFinishRea
     EXPECT_EQ(EngineEvent().cleanups, 1) << "the tear-down ran to its end";
 }
 
+/// The race's tear-down as the engine sees it: two entrants' collisions off, the barriers
+/// reset, the minimap off, the track layout cleared, the flagged opponents removed and the
+/// engine-side event cleaned up.
+const std::vector<std::string> kRaceTearDown = {"ClearStatus(Collidable)",
+                                                "ClearStatus(Collidable)",
+                                                "TrackLayout__ResetBarriers",
+                                                "Hud__EnableMinimapTrackLayout(0)",
+                                                "TrackLayout__Reset_",
+                                                "InternalOpponentManager__RemoveFlaggedOpponents",
+                                                "InternalEvent__Cleanup"};
+
 TEST_F(EventFlowsTest, ARaceTakesEachEntrantFromLoadingThroughTheStartToTheFinishAndThePostRaceScreen) {
+    Journal().enabled = true;
     StartRace(0.3f);
     EXPECT_NE(Signal::Find(std::string("Entrants.Countdown")), nullptr);
     for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
@@ -160,6 +193,25 @@ TEST_F(EventFlowsTest, ARaceTakesEachEntrantFromLoadingThroughTheStartToTheFinis
     EXPECT_EQ(Signal::Find(std::string("Entrants.Countdown")), nullptr);
     EXPECT_EQ(Signal::Find(std::string("Entrants.Loading")), nullptr);
     EXPECT_EQ(EngineEvent().cleanups, 1) << "the tear-down ran to its end";
+    EXPECT_EQ(TearDownCalls(), kRaceTearDown);
+}
+
+TEST_F(EventFlowsTest, ARaceThatFaultsInItsSetUpStillTakesTheSetUpDown) {
+    Journal().enabled = true;
+    {
+        EngineOverride failing;
+        failing.Answer(engine::GameCore__TrackLayout__ResolveBarriers__377, nullptr);  // the barrier step cannot reach the engine
+        StartRace(0.3f);
+        for (int i = 0; i < 10 && LinesWith({"faulted: its event's set-up is taken down"}).empty(); ++i) Frame();
+    }
+    EXPECT_EQ(LinesWith({"faulted: its event's set-up is taken down"}).size(), 1u);
+    EXPECT_EQ(event->get_Entrants().size(), 2u) << "the fault came after the opponents joined";
+    EXPECT_TRUE(GraphTrace("OpponentNormal: Player").empty()) << "the fault came before the entrants' graphs";
+    EXPECT_EQ(TearDownCalls(), kRaceTearDown) << "as a race that ran to its end";
+    EXPECT_EQ(EngineEvent().cleanups, 1);
+    EXPECT_TRUE(event->get_Route().empty());
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(EngineEvent().cleanups, 1) << "taken down once";
 }
 
 TEST_F(EventFlowsTest, APauseDuringTheCountdownAbortsTheRaceForEveryEntrant) {
@@ -179,6 +231,34 @@ TEST_F(EventFlowsTest, APauseDuringTheCountdownAbortsTheRaceForEveryEntrant) {
     std::vector<FinishReason> reasons;
     for (const auto& entrant : event->get_Entrants()) reasons.push_back(entrant->get_ScoringState()->get_FinishReason());
     EXPECT_EQ(reasons, (std::vector<FinishReason>{FinishReason::kReason_PauseDetected, FinishReason::kReason_Aborted}));
+}
+
+// The local player's GPS updater points the GPS at the route's start when its graph is
+// built; the guidance ends with the event also when the updater never ran.
+TEST_F(EventFlowsTest, GuidanceStartedForARaceThatEndsBeforeRunningEndsWithTheRace) {
+    StartRace(5.0f, true);
+    gchost::EffectsState& gps = World().services.effects;
+    for (int i = 0; i < 30 && World().session.flashers.showing.empty(); ++i) Frame();
+    ASSERT_FALSE(World().session.flashers.showing.empty()) << "the countdown is up";
+    EXPECT_EQ(gps.navigations, 1) << "when the player's graph was built";
+    event->OnPaused();
+    Frame();
+    ASSERT_EQ(GraphTrace("OpponentNormal: Player").back(), Complete("OpponentNormal: Player")) << "aborted before running";
+    EXPECT_EQ(EngineEvent().cleanups, 1) << "the race has ended";
+    EXPECT_EQ(gps.navigationStops, 1);
+    EXPECT_EQ(gps.navigations, 1);
+}
+
+TEST_F(EventFlowsTest, GuidanceStartedForARaceDisposedWhileItsEntrantsLoadEndsWithTheRace) {
+    StartRace(5.0f, true);
+    gchost::EffectsState& gps = World().services.effects;
+    for (int i = 0; i < 30 && gps.navigations == 0; ++i) Frame();
+    ASSERT_EQ(gps.navigations, 1) << "the player's graph is built";
+    EXPECT_EQ(GraphTrace("OpponentNormal: Player").size(), 1u) << "still loading in the countdown state";
+    event->Dispose();
+    EXPECT_EQ(gps.navigationStops, 1);
+    event->Dispose();
+    EXPECT_EQ(gps.navigationStops, 1) << "stopped once";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "bus/Ports.h"
 #include "core/Format.h"
 #include "engine/Journal.h"
+#include "gameplay/PointOfInterest.h"
+#include "types/Vector3.h"
 #include "workflow/Signal.h"
 #include "world/SessionStep.h"
 
@@ -89,6 +91,7 @@ struct GameflowTest : ComponentTest {
             {"Net__ConnectToRoaming", false},      {"Net__DisconnectFromRoaming", false},
             {"Powerups__AssignPowerupConfiguration", false}, {"Powerups__RechargeAllPowerups", false},
             {"LoadingMonitor__EnableLoadingScreen", false},  {"Marshal__LaunchEvent", true},
+            {"Icon__Enable", true},                {"Icon__Disable", true},
         };
         std::vector<std::string> out;
         for (const gchost::JournalEntry& entry : Journal().entries)
@@ -113,6 +116,15 @@ struct GameflowTest : ComponentTest {
 
 TEST_F(GameflowTest, MovesThroughItsStatesWithTheEngineCallsOfEachEntryAndExitInOrder) {
     Join(gchost::OpponentKind::LocalHuman, 5);
+    // Free-roam points of interest with a map icon: free roam switches their kind on and off.
+    // The host has disposed the first (it stays listed): the switch goes past it.
+    Load(nlohmann::json::parse(R"({"records": [ { "key": "0xc577d2f1", "attributes": [ { "key": "0x5f25a445", "type": "word", "value": "0x1" } ] } ],
+        "instances": [ { "key": "0xc577d2f1" } ]})"));
+    auto place = [&] { return engine->get_PoiManager()->Add(5, 0xc577d2f1, std::make_shared<GameCore::Math::Vector3>(1.0f, 2.0f, 3.0f), 0.0f); };
+    auto disposed = place();
+    ASSERT_NE(disposed, nullptr);
+    ASSERT_NE(place(), nullptr);
+    disposed->Dispose();
     Journal().enabled = true;
     Frame();
     EXPECT_EQ(WorldCalls(), (std::vector<std::string>{Board(1, "frontend_initial"), Board(1, "frontend_safehouse")}));
@@ -128,6 +140,7 @@ TEST_F(GameflowTest, MovesThroughItsStatesWithTheEngineCallsOfEachEntryAndExitIn
         "World__ResetProps",
         "InternalEventRepository__RefreshEvents",
         "Cops__SetPursuitHeat 0",
+        "Icon__Enable",
         "Net__ConnectToRoaming",
         "Powerups__AssignPowerupConfiguration 0",
         "Powerups__RechargeAllPowerups",
@@ -137,11 +150,11 @@ TEST_F(GameflowTest, MovesThroughItsStatesWithTheEngineCallsOfEachEntryAndExitIn
     Send<Messages::OnEnterSafeHouse>();
     // Free roam's listeners still run at the win, so its exit runs beside the safe house's
     // entry (the state graph's hand-over): each in its own order.
-    const std::vector<std::string> freeRoamExit = {"Net__DisconnectFromRoaming", "Powerups__RechargeAllPowerups"};
+    const std::vector<std::string> freeRoamExit = {"Net__DisconnectFromRoaming", "Icon__Disable", "Powerups__RechargeAllPowerups"};
     const std::vector<std::string> safeHouseEntry = {Board(0, 0x840f1fb0), Board(1, "frontend_safehouse")};
     EXPECT_EQ(Among(WorldCalls(), freeRoamExit), freeRoamExit);
     EXPECT_EQ(Among(WorldCalls(), safeHouseEntry), safeHouseEntry);
-    EXPECT_EQ(WorldCalls().size(), 4u);
+    EXPECT_EQ(WorldCalls().size(), 5u);
     EXPECT_EQ(StateTrace(), (std::vector<std::string>{Moved("initial", "safehouse"), Moved("safehouse", "freeroam"),
                                                       Moved("freeroam", "safehouse")}));
     Console().Clear();

@@ -224,19 +224,62 @@ TEST_F(TeamEscapeTest, WhenEveryoneIsBustedSpectatingOrFinishedTheRestAreFinishe
     EXPECT_EQ(GraphTrace(kOther).back(), Complete(kOther));
 }
 
-TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsAndTheOthersReleaseTheirCarTwice) {
+/// An element's class name without its namespace ("Sequence[...]" lists a sequence's steps).
+std::string Step(const GameCore::Workflow::ElementPtr& element) {
+    const std::string full = element->FullTypeName();
+    const size_t generic = full.find('<');
+    const size_t dot = full.rfind('.', generic == std::string::npos ? full.size() : generic);
+    std::string name = dot == std::string::npos ? full : full.substr(dot + 1);
+    if (auto sequence = std::dynamic_pointer_cast<GameCore::Workflow::Activities::Sequence>(element)) {
+        name += "[";
+        for (const auto& child : sequence->get_Children()) name += (name.back() == '[' ? "" : ", ") + Step(child);
+        name += "]";
+    }
+    return name;
+}
+std::vector<std::string> Steps(const std::vector<GameCore::Workflow::ElementPtr>& elements) {
+    std::vector<std::string> names;
+    for (const auto& element : elements) names.push_back(Step(element));
+    return names;
+}
+std::vector<std::string> Triggers(GameCore::Workflow::Activities::State& state) {
+    std::vector<std::string> names;
+    for (const auto& transition : state.get_Transitions()) names.push_back(Step(transition->get_Trigger()));
+    return names;
+}
+
+TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsInOrderAndTheOthersReleaseTheirCarTwice) {
     MakeEscape();  // the event makes its flow, which declares the all-busted barrier
     Enter(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
     Enter(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
     auto loading = Signal::Declare(std::string("Entrants.Loading"));
     auto countdown = Signal::Declare(std::string("Entrants.Countdown"));
+    using List = std::vector<std::string>;
+    const List countdownEntry = {"LockEntrant", "EnableHud", "PrepareScoringMethod", "EntrantLoaded", "EnableKeyboard", "EnableLoadingScreen"};
+    const List countdownExit = {"SetSignal", "WaitAll", "UnSetSignal", "Launch", "LockEntrant"};
+    const List relays = {"SynchronizeOnReceive<GameCore.Messages.OnPursuitEngaged>", "SynchronizeOnReceive<GameCore.Messages.OnPursuitCooldown>",
+                         "SynchronizeOnReceive<GameCore.Messages.OnPursuitEvaded>",  "SynchronizeOnReceive<GameCore.Messages.OnPursuitBusted>",
+                         "SynchronizeOnReceive<GameCore.Messages.OnTriggerEnter>",   "SynchronizeOnReceive<GameCore.Messages.OnTriggerExit>",
+                         "ScriptTriggerListener",                                    "RespawnCheckpointSelector"};
+    const List race = {"RoutingTriggered", "OnUpdateTick", "EntrantInterupt", "EntrantExtrapolate", "EntrantDisconnected"};
+    const List clocks = {"Sequence[WaitAll, FinishEntrant]", "Sequence[Timer, FinishEntrant]"};
+    const List playerOnly = {"Sequence[Timer, ChangeBlackBoard, DisplayFlasher]", "WrongWayNotification", "NavigateToGPSUpdater", "CopRegions"};
+    auto join = [](std::initializer_list<List> parts) {
+        List all;
+        for (const List& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
     struct Shape {
         const char* who;
-        size_t countdownEntry, runningEntry, runningTransitions, runningExit;
-        const char* firstCountdownExit;
+        List countdownEntry, countdownExit, runningEntry, runningTriggers, runningExit;
     };
-    const Shape shapes[] = {{"local", 7, 0, 20, 7, "GameCore.Activities.Entrant.Components.TryPerfectLaunch"},
-                            {"others", 6, 1, 9, 4, "GameCore.Workflow.Activities.SetSignal"}};
+    const Shape shapes[] = {
+        {"local", join({countdownEntry, {"LoadBlackBoards"}}), join({{"TryPerfectLaunch"}, countdownExit}), {},
+         join({relays, race, clocks, playerOnly, {"EntrantPursuitSubgraph"}}),
+         {"SetOpponentStatus", "ArbitrateWithServer", "Conclude", "SortEntrants", "ReportEntrantFinished", "EnableHud", "KillPursuit"}},
+        {"others", countdownEntry, countdownExit, {"LockEntrant"}, join({race, {"EntrantFinishedFlasher"}, clocks, {"EntrantPursuitSubgraph"}}),
+         {"Conclude", "SortEntrants", "ReportEntrantFinished", "EnableHud"}},
+    };
     std::vector<GameCore::Workflow::ElementPtr> bodies;  // kept: a body's waiters leave the barrier with it
     for (size_t i = 0; i < 2; ++i) {
         const Shape& shape = shapes[i];
@@ -252,12 +295,12 @@ TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsAndTheOthersRelease
         EXPECT_EQ(names, (std::vector<std::string>{"initial", "countdown", "running", "raceover", "crossedfinish", "post", "done"}));
         auto count = body->FindState(std::string("countdown"));
         auto running = body->FindState(std::string("running"));
-        EXPECT_EQ(count->get_Entry()->get_Children().size(), shape.countdownEntry);
-        EXPECT_STREQ(count->get_Exit()->get_Children().front()->FullTypeName(), shape.firstCountdownExit);
-        EXPECT_EQ(running->get_Entry()->get_Children().size(), shape.runningEntry);
-        EXPECT_EQ(running->get_Transitions().size(), shape.runningTransitions);
-        EXPECT_EQ(running->get_Exit()->get_Children().size(), shape.runningExit);
-        if (shape.runningEntry == 1)
+        EXPECT_EQ(Steps(count->get_Entry()->get_Children()), shape.countdownEntry);
+        EXPECT_EQ(Steps(count->get_Exit()->get_Children()), shape.countdownExit);
+        EXPECT_EQ(Steps(running->get_Entry()->get_Children()), shape.runningEntry);
+        EXPECT_EQ(Triggers(*running), shape.runningTriggers);
+        EXPECT_EQ(Steps(running->get_Exit()->get_Children()), shape.runningExit);
+        if (!shape.runningEntry.empty())
             EXPECT_EQ(running->get_Entry()->get_Children().front(), count->get_Exit()->get_Children().back()) << "the same releasing lock";
     }
     EXPECT_EQ(Signal::Find(std::string(kAllBusted))->get_Waiters(), 2) << "every graph waits on the all-busted barrier, whatever its branch";
