@@ -113,7 +113,17 @@ void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
 
 }  // namespace
 
+bool GameflowStates::Loaded(const std::string& entrant) const {
+    return std::find(loaded_.begin(), loaded_.end(), entrant) != loaded_.end();
+}
+
 void GameflowStates::Note(std::string_view line) {
+    constexpr std::string_view kEntrant = "Entrant ", kLoaded = " is loaded.";
+    if (line.substr(0, kEntrant.size()) == kEntrant && EndsWith(line, kLoaded) && line.size() > kEntrant.size() + kLoaded.size()) {
+        const std::string name(line.substr(kEntrant.size(), line.size() - kEntrant.size() - kLoaded.size()));
+        if (!Loaded(name)) loaded_.push_back(name);
+        return;
+    }
     if (line.substr(0, kStategraph.size()) != kStategraph) return;
     NoteEntrant(line.substr(kStategraph.size()));
     if (line.substr(0, kGameflowTransition.size()) != kGameflowTransition) return;
@@ -123,6 +133,7 @@ void GameflowStates::Note(std::string_view line) {
     const std::string_view from = line.substr(0, to);
     if (states_.empty() || states_.back() != from) states_.emplace_back(from);
     states_.emplace_back(line.substr(to + 4));
+    if (states_.back() == "event") loaded_.clear();
     // A run of many events keeps the first states and the latest ones, with "..." between.
     if (states_.size() > 2 * kKeptStates) {
         states_.erase(states_.begin() + kKeptStates / 2, states_.end() - (kKeptStates - kKeptStates / 2 - 1));
@@ -188,7 +199,10 @@ nlohmann::json RunAccount(const GameflowStates& gameflow) {
         nlohmann::json stalled = nlohmann::json::array();
         for (const EntrantGraphState& entrant : gameflow.Entrants())
             if (!entrant.complete)
-                stalled.push_back({{"graph", Latin1ToUtf8(entrant.graph)}, {"entrant", Latin1ToUtf8(entrant.entrant)}, {"state", Latin1ToUtf8(entrant.state)}});
+                stalled.push_back({{"graph", Latin1ToUtf8(entrant.graph)},
+                                   {"entrant", Latin1ToUtf8(entrant.entrant)},
+                                   {"state", Latin1ToUtf8(entrant.state)},
+                                   {"loaded", gameflow.Loaded(entrant.entrant)}});
         account["stalled"] = std::move(stalled);
     }
     return account;
@@ -214,7 +228,7 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
     if (account.contains("stalled"))
         for (const auto& entrant : account["stalled"])
             out << "  " << entrant["graph"].get<std::string>() << ": " << entrant["entrant"].get<std::string>() << " is still in "
-                << entrant["state"].get<std::string>() << "\n";
+                << entrant["state"].get<std::string>() << (entrant.value("loaded", true) ? "" : ", not loaded") << "\n";
     if (account["verdicts"].empty()) out << "Verdict: none\n";
     for (const auto& verdict : account["verdicts"]) {
         out << "Verdict " << verdict["root"].get<std::string>() << " for session " << verdict["eventSessionId"].get<int64_t>()

@@ -30,6 +30,8 @@ public:
     /// One per graph and entrant, in the order they were first seen; a graph that starts again
     /// (the next event) takes the same place.
     [[nodiscard]] const std::vector<EntrantGraphState>& Entrants() const { return entrants_; }
+    /// Whether the entrant of that name was traced as loaded in the current event.
+    [[nodiscard]] bool Loaded(const std::string& entrant) const;
 
     /// States kept: the first half of them and the latest, once a run has passed twice as many.
     static constexpr size_t kKeptStates = 16;
@@ -38,6 +40,7 @@ private:
     void NoteEntrant(std::string_view line);
     std::vector<std::string> states_;
     std::vector<EntrantGraphState> entrants_;
+    std::vector<std::string> loaded_;  // entrants traced as loaded since the game flow last entered an event
 };
 
 /// The name of a finish reason ("kReason_CrossedFinish"), or its value in hexadecimal.
