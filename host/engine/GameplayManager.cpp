@@ -2,6 +2,8 @@
 // repository.
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "engine/EngineFunctions.h"
 #include "world/World.h"
@@ -13,16 +15,100 @@ HostInternalManager* FindManager(void* self) { return TheWorld().objects.Get<Hos
 HostInternalEvent* FindEvent(void* self) { return TheWorld().objects.Get<HostInternalEvent>(self); }
 HostEventRepository* FindRepository(void* self) { return TheWorld().objects.Get<HostEventRepository>(self); }
 GameplayState& Gameplay() { return TheWorld().gameplay; }
+
+/// Verdicts and notices of earlier events kept for the run's account.
+constexpr size_t kKeptServerDocuments = 16;
+
+bool IsFinalResults(const std::optional<RecordData>& packet) {
+    auto endsWith = [](const std::string& text, std::string_view end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    return packet && endsWith(packet->className, "ArbitratedPacket") && !endsWith(packet->className, "EntrantArbitratedPacket");
+}
+
+/// A new event begins: what the engine kept of the earlier ones goes, but for what the run's
+/// account reads (the last final results and the latest verdicts) and running counts. The
+/// current event's own records stay until the next one begins, so a run of one event keeps
+/// all of it.
+void ForgetEarlierEvents() {
+    World& world = TheWorld();
+    GameplayState& gameplay = world.gameplay;
+    std::vector<HostInternalEvent*> kept;
+    for (HostInternalEvent* event : gameplay.events) {
+        if (event->disposed && event != gameplay.currentEvent) world.objects.Release<HostInternalEvent>(event);
+        else kept.push_back(event);
+    }
+    gameplay.events = std::move(kept);
+
+    auto& responses = world.packets.responses;
+    std::optional<PacketResponse> results;
+    for (auto it = responses.rbegin(); it != responses.rend() && !results; ++it)
+        if (IsFinalResults(it->packet)) results = *it;
+    responses.clear();
+    if (results) responses.push_back(std::move(*results));
+
+    auto& documents = world.server.sent;
+    if (documents.size() > kKeptServerDocuments)
+        documents.erase(documents.begin(), documents.end() - static_cast<std::ptrdiff_t>(kKeptServerDocuments));
+
+    world.net.sent.clear();
+    world.moving.collision.stimuli.clear();
+    // The session's per-call logs, but for the flashers still on screen.
+    SessionState& session = world.session;
+    session.flashers.added.clear();
+    session.flashers.cancels.clear();
+    session.flashers.delivered.clear();
+    session.flashers.undelivered.clear();
+    session.bridge.gridOrders.clear();
+    session.bridge.gridAnswers.clear();
+    session.bridge.launches.clear();
+    session.bridge.ghosting.clear();
+    session.bridge.keyboard.clear();
+    session.loading.screens.clear();
+    session.log.timedStates.clear();
+    session.log.eventsEntered.clear();
+    session.printed.clear();
+    session.minimapCalls.clear();
+    for (HostHud* hud : session.huds) {
+        hud->disposed.clear();
+        hud->gadgetCalls.clear();
+        hud->engageEnters.clear();
+        hud->engageExits.clear();
+        hud->perfectLaunches.clear();
+    }
+    world.services.effects.effects.clear();
+    world.services.effects.blinks.clear();
+    world.services.effects.pulses.clear();
+    world.services.camera.presets.clear();
+    world.services.cinematics.played.clear();
+    world.services.profiling.scopesEnded.clear();
+    if (world.services.blackboard != nullptr) world.services.blackboard->changes.clear();
+    session.bridge.tutorials.clear();
+    session.bridge.skillQueries.clear();
+    session.bridge.firstClicks.clear();
+    session.powerups.configurations.clear();
+    session.localization.keyRequests.clear();
+    session.localization.hashRequests.clear();
+    for (HostOpponent* opponent : gameplay.opponents) {
+        opponent->pathPoints.clear();
+        opponent->teleports.clear();
+        opponent->loads.clear();
+        opponent->releases.clear();
+    }
+}
+
+HostInternalEvent* NewEvent() {
+    ForgetEarlierEvents();
+    auto* event = TheWorld().objects.Make<HostInternalEvent>();
+    Gameplay().events.push_back(event);
+    return event;
+}
 const EventDefinitionData* Data(void* self) { return Gameplay().DataOf(self); }
 HostInstance* Definition(HostInstance* instance) { return Gameplay().eventData.count(instance) ? instance : nullptr; }
 }  // namespace
 
 // ---- engine-side event ----
-void* GameCore__InternalEvent__InternalEvent__135() {
-    auto* event = TheWorld().objects.Make<HostInternalEvent>();
-    Gameplay().events.push_back(event);
-    return event;
-}
+void* GameCore__InternalEvent__InternalEvent__135() { return NewEvent(); }
 void GameCore__InternalEvent___InternalEvent__136(void* self) {
     if (FindEvent(self) == nullptr) return;
     auto& events = Gameplay().events;
@@ -51,6 +137,7 @@ void GameCore__InternalEvent__Dispose__140(void* self) {
     if (e == nullptr) return;
     e->disposed = true;
     e->event = nullptr;  // the module's event is no longer the engine's to call
+    e->lastArbitrationRecord.reset();  // handed to the game server already
     if (Gameplay().currentEvent == e) Gameplay().currentEvent = nullptr;
 }
 void GameCore__InternalEvent__Launched__141(void* self, int64_t eventSessionId) {
@@ -190,10 +277,7 @@ void* GameCore__InternalManager__GetInternalEvent__182(void* self) {
     ++manager->eventRequests;
     // The same engine event until it is disposed; then a new one for the next event.
     GameplayState& gameplay = Gameplay();
-    if (gameplay.currentEvent == nullptr) {
-        gameplay.currentEvent = TheWorld().objects.Make<HostInternalEvent>();
-        gameplay.events.push_back(gameplay.currentEvent);
-    }
+    if (gameplay.currentEvent == nullptr) gameplay.currentEvent = NewEvent();
     return gameplay.currentEvent;
 }
 void* GameCore__InternalManager__InternalOpponentManager__183(void* self) {

@@ -39,6 +39,7 @@ void GameCore__Net__SendGameplayMessage__262(const uint8_t* record, int32_t leng
     }
     std::vector<uint8_t> bytes(record, record + length);
     net.sent.push_back(bytes);
+    ++net.sentTotal;
     if (net.onSend) net.onSend(bytes);
 }
 

@@ -1,5 +1,6 @@
 // The simulation clock.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/EngineFunctions.h"
@@ -7,21 +8,48 @@
 
 namespace gchost {
 
-void AdvanceClock(float step) {
-    if (!std::isfinite(step) || step <= 0) return;
+namespace {
+
+int64_t RoundedMilliseconds(uint64_t ticks) { return static_cast<int64_t>((ticks + kClockTicksPerMillisecond / 2) / kClockTicksPerMillisecond); }
+
+void Show(ClockState& clock) {
+    clock.seconds = static_cast<double>(clock.stamp) / static_cast<double>(kClockTicksPerSecond);
+    clock.ticks = RoundedMilliseconds(static_cast<uint64_t>(clock.stamp));
+}
+
+}  // namespace
+
+int64_t ClockTicksOf(double seconds) {
+    // Steps beyond a year are taken as a year: the tick count cannot overflow in any run.
+    constexpr double kLongest = 365.0 * 86400.0;
+    if (!std::isfinite(seconds) || seconds <= 0) return 0;
+    return std::max<int64_t>(1, std::llround(std::min(seconds, kLongest) * static_cast<double>(kClockTicksPerSecond)));
+}
+
+void AdvanceClock(double step) {
+    const int64_t ticks = ClockTicksOf(step);
+    if (ticks == 0) return;
     ClockState& clock = TheWorld().clock;
-    clock.seconds += step;
-    clock.ticks = static_cast<int64_t>(std::llround(clock.seconds * 1000.0));
+    clock.stamp += ticks;
+    Show(clock);
+}
+
+void SetClock(double seconds) {
+    ClockState& clock = TheWorld().clock;
+    clock.stamp = ClockTicksOf(seconds);
+    Show(clock);
 }
 
 namespace engine {
 
 void GameCore__Simulation__330(void*) {}
 float GameCore__Simulation__GetTime__331() { return static_cast<float>(TheWorld().clock.seconds); }
-int64_t GameCore__Simulation__GetTick__332() { return TheWorld().clock.ticks; }
+int64_t GameCore__Simulation__GetTick__332() { return TheWorld().clock.stamp; }
 uint32_t GameCore__Simulation__GetTickDifference__333(int64_t start) {
-    // Milliseconds from the stamp to now, wrapping at 2^32 like the engine's counter.
-    return static_cast<uint32_t>(static_cast<uint64_t>(TheWorld().clock.ticks) - static_cast<uint64_t>(start));
+    // Milliseconds from the stamp to now, rounded to the nearest, wrapping at 2^32 like the
+    // engine's counter (a stamp from the future wraps too).
+    const uint64_t ticks = static_cast<uint64_t>(TheWorld().clock.stamp) - static_cast<uint64_t>(start);
+    return static_cast<uint32_t>(RoundedMilliseconds(ticks));
 }
 int32_t GameCore__Simulation__Deprecated_GetTick__334() { return static_cast<int32_t>(TheWorld().clock.ticks); }
 float GameCore__Simulation__Deprecated_GetTickDifference__335(int32_t start) {

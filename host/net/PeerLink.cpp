@@ -25,6 +25,12 @@ constexpr uint8_t kDoneTag = 'D';
 
 using Clock = std::chrono::steady_clock;
 
+int64_t ReadInt64(const uint8_t* bytes) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    return static_cast<int64_t>(bits);
+}
+
 }  // namespace
 
 struct PeerLink::Socket {
@@ -35,6 +41,7 @@ struct PeerLink::Socket {
     std::vector<Clock::time_point> heard;  // when each peer was last heard from
     PeerLinkCounts counts;
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
+    std::optional<int64_t> persona;          // this host's local player, once known
     bool done = false;
 
     ~Socket() {
@@ -72,6 +79,7 @@ struct PeerLink::Socket {
         std::vector<uint8_t> datagram{kRecordTag};
         datagram.insert(datagram.end(), record.begin(), record.end());
         for (size_t i = 0; i < ports.size(); ++i) {
+            if (peers[i].lost) continue;
             if (SendTo(i, datagram)) ++peers[i].sent;
             else ++counts.sendFailures;
         }
@@ -83,9 +91,11 @@ struct PeerLink::Socket {
         if (!done) {
             datagram = {kFrameTag};
             for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(finished) >> (8 * i)));
+            if (persona)
+                for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(*persona) >> (8 * i)));
         }
         for (size_t i = 0; i < ports.size(); ++i)
-            if (!SendTo(i, datagram)) ++counts.sendFailures;
+            if (!peers[i].lost && !SendTo(i, datagram)) ++counts.sendFailures;
     }
 
     /// The peer a datagram came from, or nothing for a stranger.
@@ -113,7 +123,7 @@ struct PeerLink::Socket {
                 break;  // EAGAIN: nothing more waits; any other error ends this poll as well
             }
             const std::optional<size_t> peer = PeerOf(from);
-            if (!peer) {
+            if (!peer || peers[*peer].lost) {
                 ++counts.droppedStranger;
                 continue;
             }
@@ -128,10 +138,20 @@ struct PeerLink::Socket {
                     ++peers[*peer].received;
                     ++queued;
                 }
-            } else if (length == 9 && buffer[0] == kFrameTag) {
-                uint64_t frame = 0;
-                for (int i = 0; i < 8; ++i) frame |= static_cast<uint64_t>(buffer[1 + i]) << (8 * i);
-                peers[*peer].finished = std::max(peers[*peer].finished, static_cast<int64_t>(frame));
+            } else if ((length == 9 || length == 17) && buffer[0] == kFrameTag) {
+                const int64_t frame = ReadInt64(buffer + 1);
+                PeerState& state = peers[*peer];
+                if (length == 17) state.persona = ReadInt64(buffer + 9);
+                // A peer's first word is -1 (ready); from then on it counts up one frame at
+                // a time. An older frame is a repeat; one too far ahead cannot be true.
+                const int64_t last = state.finished == PeerState::kUnheard ? -2 : state.finished;
+                if (frame > last) {
+                    if (static_cast<uint64_t>(frame) - static_cast<uint64_t>(last) > kMaxFrameStep) {
+                        ++counts.droppedFrameLeap;
+                        continue;
+                    }
+                    state.finished = frame;
+                }
             } else if (length == 1 && buffer[0] == kDoneTag) {
                 peers[*peer].done = true;
             } else {
@@ -158,7 +178,7 @@ struct PeerLink::Socket {
             std::vector<uint16_t> awaited;
             bool silent = false;
             for (size_t i = 0; i < peers.size(); ++i) {
-                if (ready(peers[i])) continue;
+                if (peers[i].lost || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
                 silent = silent || Clock::now() - std::max(heard[i], start) > patience;
             }
@@ -226,6 +246,15 @@ void PeerLink::Attach(NetState& net) {
     net.onSend = [weak](const std::vector<uint8_t>& record) {
         if (auto socket = weak.lock()) socket->Send(record);
     };
+}
+
+void PeerLink::SetLocalPersona(int64_t persona) { socket_->persona = persona; }
+
+bool PeerLink::Lose(uint16_t port) {
+    const auto it = std::find(socket_->ports.begin(), socket_->ports.end(), port);
+    if (it == socket_->ports.end()) return false;
+    socket_->peers[static_cast<size_t>(it - socket_->ports.begin())].lost = true;
+    return true;
 }
 
 std::vector<uint16_t> PeerLink::AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience) {

@@ -15,18 +15,24 @@
 // here before its announcement of that frame.
 //
 // A datagram is one byte saying what it holds, then its body: 'R' and a gameplay record;
-// 'F' and the frame a host has finished (int64_t, little-endian; -1: ready to start);
-// 'D': the host is done.
+// 'F' and the frame a host has finished (int64_t, little-endian; -1: ready to start),
+// followed, once the host has a local player, by that player's persona id (int64_t); 'D':
+// the host is done.
+//
+// A peer that stays silent too long may be declared lost (Lose): it is waited for no more,
+// nothing more is sent to it and what it still sends is dropped.
 //
 // Outside data is checked: a record longer than 1024 bytes or an empty one is dropped
 // (the empty record would read as "nothing waits" to the module), so is a datagram from
-// an address that is not one of the peers, a malformed datagram, and anything beyond the
-// bounded queue. Each drop is counted.
+// an address that is not one of the peers, a malformed datagram, an announcement that moves
+// a peer's frame on by more than kMaxFrameStep, and anything beyond the bounded queue. Each
+// drop is counted.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,6 +50,7 @@ struct PeerLinkCounts {
     uint64_t droppedStranger = 0;   // datagrams from an address that is not a peer
     uint64_t droppedMalformed = 0;  // datagrams that are no record and no announcement
     uint64_t droppedQueueFull = 0;  // received while the incoming queue was full
+    uint64_t droppedFrameLeap = 0;  // announcements of a frame too far beyond the peer's last
     uint64_t sendFailures = 0;      // datagrams the socket refused (one per peer)
 };
 
@@ -55,6 +62,8 @@ struct PeerState {
     uint64_t received = 0;  // records queued from it
     int64_t finished = kUnheard;  // the last frame it announced (-1: ready to start)
     bool done = false;            // it has run all its frames
+    bool lost = false;            // declared lost (Lose)
+    std::optional<int64_t> persona;  // the persona id of its local player, once it said
 };
 
 class PeerLink {
@@ -64,6 +73,9 @@ public:
     static constexpr std::chrono::milliseconds kRepeat{20};
     /// Records that may wait for the module's fetch; more are dropped.
     static constexpr size_t kMaxWaiting = 4096;
+    /// How far one announcement may move a peer's frame on. A peer waits for this host after
+    /// every frame, so it moves one frame at a time; the margin covers lost announcements.
+    static constexpr uint64_t kMaxFrameStep = 64;
 
     /// Binds 127.0.0.1 at the port (0 picks a free one). Throws std::runtime_error when the
     /// port cannot be bound.
@@ -88,6 +100,11 @@ public:
     size_t Poll(NetState& net);
     /// Routes net.onSend to this link. The route goes quiet once the link is destroyed.
     void Attach(NetState& net);
+    /// The persona id of this host's local player, told to the peers with every announcement.
+    void SetLocalPersona(int64_t persona);
+    /// Declares a peer lost: it is waited for no more, sent nothing more, and what it still
+    /// sends is dropped as if from a stranger. False for a port that is not a peer.
+    bool Lose(uint16_t port);
 
     /// Announces that this host has finished `frame` (-1: it is ready to start), then waits
     /// until every peer has announced `frame` or is done, taking in what arrives meanwhile

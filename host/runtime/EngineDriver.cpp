@@ -80,7 +80,7 @@ public:
     }
 
     void Frame(HostContext&, int64_t, double step) override {
-        AdvanceClock(static_cast<float>(step));
+        AdvanceClock(step);
         update_(engine_, static_cast<float>(step));
         ++frames_;
     }

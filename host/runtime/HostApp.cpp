@@ -1,11 +1,13 @@
 #include "runtime/HostApp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <malloc.h>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "runtime/Module.h"
 #include "runtime/RunAccount.h"
 #include "runtime/Runtime.h"
+#include "world/SessionStep.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -64,6 +67,9 @@ std::string HostUsage() {
            "  --journal          keep the journal of engine calls and print it at the end\n"
            "  --listen PORT      receive gameplay records from the peers on 127.0.0.1:PORT\n"
            "  --peer PORT        send gameplay records to 127.0.0.1:PORT (repeatable; needs --listen)\n"
+           "  --peer-timeout SECONDS  how long a silent peer is waited for (default 30): at the\n"
+           "                     start the run then fails; later the peer is lost and its\n"
+           "                     player disconnected, and the run goes on\n"
            "  --net-probe        link test: exchange probe records with the peers each frame\n"
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
@@ -75,7 +81,7 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
                                               bool* help, const std::string& defaultModule) {
     HostOptions options;
     options.modulePath = defaultModule;
-    bool haveModule = false, haveFrames = false, haveStep = false;
+    bool haveModule = false, haveFrames = false, haveStep = false, haveTimeout = false;
     if (help) *help = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
@@ -143,6 +149,15 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             uint16_t parsed = 0;
             if (!port(parsed)) return std::nullopt;
             options.peerPorts.push_back(parsed);
+        } else if (option == "--peer-timeout") {
+            double seconds = 0;
+            if (!once(haveTimeout) || !value(text)) return std::nullopt;
+            if (!ParsePositiveSeconds(text, seconds) || seconds > 86400.0) {
+                error = "--peer-timeout needs a positive number of seconds up to 86400, not '" + text + "'";
+                return std::nullopt;
+            }
+            options.peerTimeout = std::max(std::chrono::milliseconds(1),
+                                           std::chrono::milliseconds(static_cast<int64_t>(std::llround(seconds * 1000.0))));
         } else if (option == "--dump-workflows") {  // engine loop (runtime/EngineDriver.cpp)
             options.dumpWorkflows = true;
         } else if (option == "--net-probe") {
@@ -158,6 +173,7 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
     if (options.modulePath.empty()) error = "--module is required (there is no libgamecore.so beside this program)";
     else if (!options.listenPort && !options.peerPorts.empty()) error = "--peer needs --listen";
     else if (!options.listenPort && options.netProbe) error = "--net-probe needs --listen";
+    else if (!options.listenPort && haveTimeout) error = "--peer-timeout needs --listen";
     else
         for (uint16_t peer : options.peerPorts)
             if (peer == *options.listenPort) error = "--peer " + std::to_string(peer) + " is this host's own port";
@@ -196,8 +212,19 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 
 namespace {
 
+/// The process's live heap (bytes in use) and the engine objects the host has handed out
+/// and not had back, with the wall time the run has taken so far.
+nlohmann::json Resources(std::chrono::steady_clock::time_point started) {
+    size_t objects = 0;
+    TheWorld().objects.ForEach([&](const HostObject&) { ++objects; });
+    const struct mallinfo2 heap = ::mallinfo2();
+    return {{"heapInUse", heap.uordblks + heap.hblkhd},
+            {"engineObjects", objects},
+            {"seconds", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()}};
+}
+
 nlohmann::json Summary(const HostContext& context, int exitCode, const std::string& failure, bool started,
-                       int32_t entryResult, int64_t framesRun, const GameflowStates& gameflow) {
+                       int32_t entryResult, int64_t framesRun, const GameflowStates& gameflow, const nlohmann::json& resources) {
     const HostOptions& options = context.options;
     nlohmann::json document;
     document["ok"] = exitCode == kExitOk;
@@ -222,7 +249,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
 
     const NetState& net = TheWorld().net;
     auto& netJson = document["net"];
-    netJson["recordsSent"] = net.sent.size();
+    netJson["recordsSent"] = net.sentTotal;
     netJson["recordsWaiting"] = net.incoming.size();
     netJson["roamingConnects"] = net.roamingConnects;
     netJson["roamingDisconnects"] = net.roamingDisconnects;
@@ -231,7 +258,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
         const PeerLinkCounts& counts = context.link->Counts();
         nlohmann::json peers = nlohmann::json::array();
         for (const PeerState& peer : context.link->PeerStates())
-            peers.push_back({{"port", peer.port}, {"sent", peer.sent}, {"received", peer.received}, {"done", peer.done}});
+            peers.push_back({{"port", peer.port}, {"sent", peer.sent}, {"received", peer.received}, {"done", peer.done}, {"lost", peer.lost}});
         netJson["link"] = {{"listen", context.link->Port()},
                            {"peers", peers},
                            {"sent", counts.sent},
@@ -241,6 +268,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
                            {"droppedStranger", counts.droppedStranger},
                            {"droppedMalformed", counts.droppedMalformed},
                            {"droppedQueueFull", counts.droppedQueueFull},
+                           {"droppedFrameLeap", counts.droppedFrameLeap},
                            {"sendFailures", counts.sendFailures}};
     }
     if (context.module) {
@@ -249,6 +277,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
         for (int i = 0; i < GC_COUNTER_COUNT; ++i) counters[record.counterNames[i]] = record.counters[i];
     }
     for (const auto& driver : context.drivers) driver->Report(document);
+    document["resources"] = resources;
     document["account"] = RunAccount(gameflow);
     return document;
 }
@@ -298,22 +327,67 @@ void PrintJournal(std::ostream& out) {
     }
 }
 
+std::string PortList(const std::vector<uint16_t>& ports) {
+    std::string text;
+    for (uint16_t port : ports) text += (text.empty() ? "127.0.0.1:" : ", 127.0.0.1:") + std::to_string(port);
+    return text;
+}
+
+/// "30 s", "0.25 s".
+std::string PatienceText(std::chrono::milliseconds patience) {
+    std::ostringstream text;
+    text << static_cast<double>(patience.count()) / 1000.0 << " s";
+    return text.str();
+}
+
 /// Waits for the peers with `wait` (a PeerLink wait taking the patience): notes on stderr a
-/// wait of more than a second, and fails when a peer stays silent for kPeerPatience.
+/// wait of more than a second. Returns the peers still awaited after `patience` of silence.
 template <typename Wait>
-void AwaitPeers(std::ostream& err, const char* what, Wait wait) {
-    std::vector<uint16_t> awaited = wait(std::chrono::milliseconds(1000));
-    if (awaited.empty()) return;
-    auto ports = [&] {
-        std::string text;
-        for (uint16_t port : awaited) text += (text.empty() ? "127.0.0.1:" : ", 127.0.0.1:") + std::to_string(port);
-        return text;
-    };
-    err << "gamecore-host: waiting for " << ports() << " " << what << '\n' << std::flush;
-    awaited = wait(kPeerPatience);
-    if (!awaited.empty())
-        throw std::runtime_error("peer link: no word from " + ports() + " for " +
-                                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kPeerPatience).count()) + " s");
+std::vector<uint16_t> AwaitPeers(std::ostream& err, const char* what, std::chrono::milliseconds patience, Wait wait) {
+    const std::chrono::milliseconds first = std::min(patience, std::chrono::milliseconds(1000));
+    std::vector<uint16_t> awaited = wait(first);
+    if (awaited.empty() || first == patience) return awaited;
+    err << "gamecore-host: waiting for " << PortList(awaited) << " " << what << '\n' << std::flush;
+    return wait(patience);
+}
+
+/// The peers' players this host drives a copy of: the remote human with the persona id the
+/// peer announced; for a peer that announced none, every remote human no other peer claims.
+std::vector<HostOpponent*> PlayersOf(const PeerLink& link, uint16_t port) {
+    std::optional<int64_t> persona;
+    std::vector<int64_t> claimed;
+    for (const PeerState& peer : link.PeerStates()) {
+        if (peer.port == port) persona = peer.persona;
+        else if (peer.persona) claimed.push_back(*peer.persona);
+    }
+    std::vector<HostOpponent*> players;
+    for (HostOpponent* driver : TheWorld().gameplay.opponents) {
+        if (driver->kind != OpponentKind::RemoteHuman) continue;
+        const bool theirs = persona ? driver->personaId == *persona
+                                    : std::find(claimed.begin(), claimed.end(), driver->personaId) == claimed.end();
+        if (theirs) players.push_back(driver);
+    }
+    return players;
+}
+
+/// Declares the silent peers lost and has their players leave the session, as the engine
+/// does when a player's connection drops; the run goes on for everyone else.
+void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun) {
+    for (uint16_t port : ports) {
+        LostPeer lost{port, framesRun, TheWorld().clock.ticks, {}};
+        for (HostOpponent* player : PlayersOf(*context.link, port)) {
+            lost.players.push_back(player->name);
+            if (context.module != nullptr) LeaveSession(*context.module, *player);
+            else player->status |= 0x400u;  // disconnected
+        }
+        context.link->Lose(port);
+        std::string players;
+        for (const std::string& name : lost.players) players += (players.empty() ? "" : ", ") + name;
+        context.err << "gamecore-host: peer link: no word from 127.0.0.1:" << port << " for " << PatienceText(context.options.peerTimeout)
+                    << ": lost after frame " << framesRun << "; " << (players.empty() ? "none of its players is in the session" : players + " disconnected")
+                    << '\n' << std::flush;
+        TheWorld().net.lostPeers.push_back(std::move(lost));
+    }
 }
 
 }  // namespace
@@ -340,6 +414,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     bool started = false;
     int64_t framesRun = 0;
     std::string failure;
+    const auto runStarted = std::chrono::steady_clock::now();
+    nlohmann::json resources;
 
     Console& console = TheConsole();
     GameflowStates gameflow;  // from every trace line, also those the console no longer keeps
@@ -375,7 +451,12 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         for (auto& driver : context.drivers) driver->Begin(context);
         NetState& net = TheWorld().net;
         // Linked hosts start together, keep frame pace, and receive until every one is done.
-        if (link) AwaitPeers(err, "to start", [&](auto patience) { return link->AwaitFrame(-1, net, patience); });
+        const std::chrono::milliseconds patience = options.peerTimeout;
+        if (link) {
+            const std::vector<uint16_t> silent =
+                AwaitPeers(err, "to start", patience, [&](auto wait) { return link->AwaitFrame(-1, net, wait); });
+            if (!silent.empty()) throw std::runtime_error("peer link: no word from " + PortList(silent) + " for " + PatienceText(patience));
+        }
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
         auto due = Clock::now();
@@ -384,13 +465,18 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             if (link) link->Poll(net);
             for (auto& driver : context.drivers) driver->Frame(context, frame, options.step);
             framesRun = frame + 1;
-            if (link) AwaitPeers(err, "to finish a frame", [&](auto patience) { return link->AwaitFrame(frame, net, patience); });
+            if (link) {
+                if (const HostOpponent* local = TheWorld().gameplay.LocalHuman()) link->SetLocalPersona(local->personaId);
+                LosePeers(context, AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); }),
+                          framesRun);
+            }
             if (options.realtime) {
                 due += frameTime;
                 std::this_thread::sleep_until(due);
             }
         }
-        if (link) AwaitPeers(err, "to finish", [&](auto patience) { return link->Finish(net, patience); });
+        resources = Resources(runStarted);  // after the last frame, before the drivers let go of anything
+        if (link) LosePeers(context, AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); }), framesRun);
         for (auto& driver : context.drivers) driver->End(context);
     } catch (const std::exception& error) {
         failure = error.what();
@@ -398,7 +484,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
 
     const int exitCode = failure.empty() ? kExitOk : kExitFailure;
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
-    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, gameflow);
+    if (resources.is_null()) resources = Resources(runStarted);
+    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, gameflow, resources);
     if (options.json) {
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {

@@ -11,7 +11,9 @@
 // Linked hosts keep frame pace: before the first frame each waits until every peer is
 // there, after each frame until every peer has finished it too, and after the last frame
 // until every peer is done; then the drivers end and the result is printed (a readable
-// account, or the JSON document with --json).
+// account, or the JSON document with --json). A peer that says nothing for the peer timeout
+// after the first frame is lost: the host marks its player disconnected, as an engine does
+// when a player leaves the session, and the run goes on for everyone else.
 
 #include <chrono>
 #include <cstdint>
@@ -41,6 +43,7 @@ struct HostOptions {
     bool journal = false;        // keep the journal of engine calls and print it at the end
     std::optional<uint16_t> listenPort;  // the peer link, when there is one
     std::vector<uint16_t> peerPorts;
+    std::chrono::milliseconds peerTimeout{30000};  // a peer silent this long mid-run is lost
     bool dumpWorkflows = false;  // engine loop: trace the running workflows after the last frame
     bool netProbe = false;       // link test: exchange probe records instead of running the engine
 };
@@ -100,7 +103,8 @@ struct HostHooks {
 /// The hooks of this build.
 HostHooks DefaultHostHooks();
 
-/// How long linked hosts wait for word from a peer before the run fails.
+/// How long linked hosts wait by default for word from a peer: before the first frame the
+/// run then fails; after it the peer is lost and its player disconnected (--peer-timeout).
 constexpr std::chrono::milliseconds kPeerPatience{30000};
 
 /// Exit codes.

@@ -1,5 +1,6 @@
 #include "runtime/RunAccount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -16,6 +17,9 @@ namespace gchost {
 namespace {
 
 constexpr std::string_view kGameflowTransition = "CS: Stategraph Gameflow.StateGraph is transitioning from ";
+constexpr std::string_view kStategraph = "CS: Stategraph ";
+constexpr std::string_view kTransition = " is transitioning from ";
+constexpr std::string_view kComplete = " is complete";
 
 bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -109,7 +113,19 @@ void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
 
 }  // namespace
 
+bool GameflowStates::Loaded(const std::string& entrant) const {
+    return std::find(loaded_.begin(), loaded_.end(), entrant) != loaded_.end();
+}
+
 void GameflowStates::Note(std::string_view line) {
+    constexpr std::string_view kEntrant = "Entrant ", kLoaded = " is loaded.";
+    if (line.substr(0, kEntrant.size()) == kEntrant && EndsWith(line, kLoaded) && line.size() > kEntrant.size() + kLoaded.size()) {
+        const std::string name(line.substr(kEntrant.size(), line.size() - kEntrant.size() - kLoaded.size()));
+        if (!Loaded(name)) loaded_.push_back(name);
+        return;
+    }
+    if (line.substr(0, kStategraph.size()) != kStategraph) return;
+    NoteEntrant(line.substr(kStategraph.size()));
     if (line.substr(0, kGameflowTransition.size()) != kGameflowTransition) return;
     line.remove_prefix(kGameflowTransition.size());
     const size_t to = line.find(" to ");
@@ -117,6 +133,12 @@ void GameflowStates::Note(std::string_view line) {
     const std::string_view from = line.substr(0, to);
     if (states_.empty() || states_.back() != from) states_.emplace_back(from);
     states_.emplace_back(line.substr(to + 4));
+    if (states_.back() == "event") loaded_.clear();
+    // A run of many events keeps the first states and the latest ones, with "..." between.
+    if (states_.size() > 2 * kKeptStates) {
+        states_.erase(states_.begin() + kKeptStates / 2, states_.end() - (kKeptStates - kKeptStates / 2 - 1));
+        states_.insert(states_.begin() + kKeptStates / 2, "...");
+    }
 }
 
 std::string FinishReasonName(int64_t reason) {
@@ -135,10 +157,55 @@ std::string FinishReasonName(int64_t reason) {
     return text.str();
 }
 
+void GameflowStates::NoteEntrant(std::string_view line) {
+    // "<graph>: <entrant> is transitioning from <state> to <state>" or "<graph>: <entrant> is complete".
+    const size_t colon = line.find(": ");
+    if (colon == std::string_view::npos) return;
+    const std::string_view graph = line.substr(0, colon);
+    std::string_view rest = line.substr(colon + 2);
+    std::string_view entrant, state;
+    bool complete = false;
+    if (const size_t at = rest.find(kTransition); at != std::string_view::npos) {
+        entrant = rest.substr(0, at);
+        const std::string_view states = rest.substr(at + kTransition.size());
+        const size_t to = states.find(" to ");
+        if (to == std::string_view::npos) return;
+        state = states.substr(to + 4);
+    } else if (EndsWith(rest, kComplete)) {
+        entrant = rest.substr(0, rest.size() - kComplete.size());
+        complete = true;
+    } else {
+        return;
+    }
+    auto it = std::find_if(entrants_.begin(), entrants_.end(),
+                           [&](const EntrantGraphState& e) { return e.graph == graph && e.entrant == entrant; });
+    if (it == entrants_.end()) it = entrants_.insert(entrants_.end(), {std::string(graph), std::string(entrant), {}, false});
+    if (!complete) it->state = state;
+    it->complete = complete;
+}
+
 nlohmann::json RunAccount(const GameflowStates& gameflow) {
     nlohmann::json results = LastResults();
     nlohmann::json verdicts = Verdicts(results);
-    return {{"gameflowStates", gameflow.States()}, {"results", std::move(results)}, {"verdicts", std::move(verdicts)}};
+    nlohmann::json account = {{"gameflowStates", gameflow.States()}, {"results", results}, {"verdicts", std::move(verdicts)}};
+    nlohmann::json lost = nlohmann::json::array();
+    for (const LostPeer& peer : TheWorld().net.lostPeers) {
+        nlohmann::json players = nlohmann::json::array();
+        for (const std::string& name : peer.players) players.push_back(Latin1ToUtf8(name));
+        lost.push_back({{"port", peer.port}, {"afterFrame", peer.afterFrame}, {"time", Seconds(peer.tick / 1000.0)}, {"players", players}});
+    }
+    account["lostPeers"] = std::move(lost);
+    if (results.is_null()) {
+        nlohmann::json stalled = nlohmann::json::array();
+        for (const EntrantGraphState& entrant : gameflow.Entrants())
+            if (!entrant.complete)
+                stalled.push_back({{"graph", Latin1ToUtf8(entrant.graph)},
+                                   {"entrant", Latin1ToUtf8(entrant.entrant)},
+                                   {"state", Latin1ToUtf8(entrant.state)},
+                                   {"loaded", gameflow.Loaded(entrant.entrant)}});
+        account["stalled"] = std::move(stalled);
+    }
+    return account;
 }
 
 void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
@@ -158,6 +225,10 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
     } else {
         out << "Final results: none received\n";
     }
+    if (account.contains("stalled"))
+        for (const auto& entrant : account["stalled"])
+            out << "  " << entrant["graph"].get<std::string>() << ": " << entrant["entrant"].get<std::string>() << " is still in "
+                << entrant["state"].get<std::string>() << (entrant.value("loaded", true) ? "" : ", not loaded") << "\n";
     if (account["verdicts"].empty()) out << "Verdict: none\n";
     for (const auto& verdict : account["verdicts"]) {
         out << "Verdict " << verdict["root"].get<std::string>() << " for session " << verdict["eventSessionId"].get<int64_t>()
@@ -167,6 +238,17 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
         out << "\n";
         for (const auto& entrant : verdict["entrants"]) PrintEntrant(entrant, out);
     }
+    if (account.contains("lostPeers"))
+        for (const auto& peer : account["lostPeers"]) {
+            out << "Peer lost: 127.0.0.1:" << peer["port"].get<int>() << " after frame " << peer["afterFrame"].get<int64_t>() << " ("
+                << SecondsText(peer["time"]) << ")";
+            bool first = true;
+            for (const auto& player : peer["players"]) {
+                out << (first ? ": " : ", ") << player.get<std::string>();
+                first = false;
+            }
+            out << (first ? ": none of its players was in the session\n" : " disconnected\n");
+        }
 }
 
 }  // namespace gchost

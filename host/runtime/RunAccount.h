@@ -12,22 +12,44 @@
 
 namespace gchost {
 
-/// The game flow's states in the order they were entered, from its trace lines.
+/// The state an entrant's graph is in, from its trace lines.
+struct EntrantGraphState {
+    std::string graph;    // "OpponentNormal"
+    std::string entrant;  // the name the graph traces for its entrant
+    std::string state;    // the state last entered
+    bool complete = false;
+};
+
+/// The game flow's states in the order they were entered, and the state each entrant's graph
+/// is in, from their trace lines.
 class GameflowStates {
 public:
-    /// Takes one trace line; only the game flow's transitions count.
+    /// Takes one trace line; only the game flow's and the entrant graphs' transitions count.
     void Note(std::string_view line);
     [[nodiscard]] const std::vector<std::string>& States() const { return states_; }
+    /// One per graph and entrant, in the order they were first seen; a graph that starts again
+    /// (the next event) takes the same place.
+    [[nodiscard]] const std::vector<EntrantGraphState>& Entrants() const { return entrants_; }
+    /// Whether the entrant of that name was traced as loaded in the current event.
+    [[nodiscard]] bool Loaded(const std::string& entrant) const;
+
+    /// States kept: the first half of them and the latest, once a run has passed twice as many.
+    static constexpr size_t kKeptStates = 16;
 
 private:
+    void NoteEntrant(std::string_view line);
     std::vector<std::string> states_;
+    std::vector<EntrantGraphState> entrants_;
+    std::vector<std::string> loaded_;  // entrants traced as loaded since the game flow last entered an event
 };
 
 /// The name of a finish reason ("kReason_CrossedFinish"), or its value in hexadecimal.
 std::string FinishReasonName(int64_t reason);
 
-/// {"gameflowStates": [...], "results": {...} or null, "verdicts": [...]}, from the states
-/// and what the world's packet store and game-server stand-in hold.
+/// {"gameflowStates": [...], "results": {...} or null, "verdicts": [...], "lostPeers": [...]},
+/// from the states and what the world's packet store, game-server stand-in and peer link
+/// hold; a run that gave no results also has "stalled": each entrant graph that had not
+/// completed, with the state it was in.
 nlohmann::json RunAccount(const GameflowStates& gameflow);
 
 /// The readable form of a document's "account" (nothing when there is none).

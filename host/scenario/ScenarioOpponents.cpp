@@ -63,18 +63,13 @@ void JoinArtificial(const Module& module, const OpponentAction& action) {
 }
 
 void Leave(const Module& module, const OpponentAction& action) {
-    using Remove = void (*)(void*, uint32_t);
     GameplayState& gameplay = TheWorld().gameplay;
     auto it = std::find_if(gameplay.opponents.begin(), gameplay.opponents.end(),
                            [&](const HostOpponent* o) { return o->personaId == action.personaId; });
     if (it == gameplay.opponents.end())
         throw std::runtime_error("script: no driver with persona " + std::to_string(action.personaId) + " is in the session to leave");
-    HostOpponent& driver = **it;
-    // The engine keeps the driver object (entrant records may still ask it), marked as gone.
-    driver.status |= 0x400u;  // disconnected
-    gameplay.opponents.erase(it);
-    module.Entry<Remove>("GameCore.OpponentManager", "RemoveById(UInt32)")(RegistryOrFail(), driver.id);
-    gameplay.Note(RosterNotice::What::Left, driver);
+    RegistryOrFail();
+    LeaveSession(module, **it);
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ struct HostOpponent;
 /// registry yet; the next session step tries again.
 bool JoinRegistry(const Module& module, HostOpponent& opponent);
 
+/// A player leaves the session, as the engine reports it: the driver is marked disconnected
+/// (kept, since the event's entrant may still ask it), leaves the engine's list of drivers, is
+/// taken out of the module's opponent registry (RemoveById) when there is one, and is
+/// noted on the roster.
+void LeaveSession(const Module& module, HostOpponent& opponent);
+
 /// A frame driver that runs StepSession every frame.
 std::unique_ptr<FrameDriver> MakeSessionDriver();
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "world/Clock.h"
@@ -20,9 +21,18 @@
 
 namespace gchost {
 
+/// A linked peer that fell silent mid-run, and the players of it that left the session.
+struct LostPeer {
+    uint16_t port = 0;
+    int64_t afterFrame = 0;  // frames this host had run when the peer was given up
+    int64_t tick = 0;        // the simulation clock's milliseconds then
+    std::vector<std::string> players;
+};
+
 /// Gameplay records between this machine and the others.
 struct NetState {
-    std::vector<std::vector<uint8_t>> sent;       // every record the module sent, in order
+    std::vector<std::vector<uint8_t>> sent;       // the records the module sent since the current event began, in order
+    uint64_t sentTotal = 0;                       // every record the module sent in the run
     std::deque<std::vector<uint8_t>> incoming;    // records waiting for the module's fetch
     std::function<void(const std::vector<uint8_t>&)> onSend;  // the peer link, when there is one
     int roamingConnects = 0;
@@ -31,6 +41,7 @@ struct NetState {
     int32_t lastFetchCapacity = 0;
     int droppedOnFetch = 0;  // records that did not fit the module's buffer, or were empty
     int refusedSends = 0;    // sends without a record, or of a negative length or one above 1024
+    std::vector<LostPeer> lostPeers;  // in the order they were lost
 };
 
 struct World {

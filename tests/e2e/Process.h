@@ -70,6 +70,8 @@ public:
         return result;
     }
 
+    /// What the process has written to stdout so far.
+    [[nodiscard]] std::string ReadOut() const { return Read(outPath_); }
     /// What the process has written to stderr so far.
     [[nodiscard]] std::string ReadErr() const { return Read(errPath_); }
     /// Ends the process.

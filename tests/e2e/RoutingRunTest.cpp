@@ -36,9 +36,10 @@ using GameCore::Scoring::RouteScoringState;
 struct Observed {
     struct Lap {
         int32_t lap;
-        uint32_t tick, bestLap;
+        int64_t stamp;  // the simulation clock's stamp (GameCore.Simulation.GetTick)
+        uint32_t bestLap;
     };
-    uint32_t launchTick = 0;
+    int64_t launchStamp = 0;
     std::vector<Lap> laps;
     int finishes = 0;
     GameCore::FinishReason reason = GameCore::FinishReason::kReason_Unknown;
@@ -69,7 +70,7 @@ public:
         driver = {running, running->get_Entrants().back()};
         driver.entrant->PrepareScoring(running->get_ScoringMethod());
         driver.entrant->Launch(running->get_ScoringMethod());
-        observed.launchTick = static_cast<uint32_t>(GameCore::Simulation::GetTick());
+        observed.launchStamp = GameCore::Simulation::GetTick();
         player->get_Vehicle()->PinInPlace(false);
         driver.Start();
     }
@@ -85,7 +86,7 @@ public:
         auto& after = dynamic_cast<GameCore::Routing::CircuitRoutingState&>(driver.State());
         if (onTarget) observed.targetEntries.emplace_back(message->get_TriggerKey(), after.get_NextIndex() != index || after.get_Lap() != lap);
         auto& scoring = dynamic_cast<RouteScoringState&>(*driver.entrant->get_ScoringState());
-        if (after.get_Lap() != lap) observed.laps.push_back({scoring.get_Lap(), static_cast<uint32_t>(GameCore::Simulation::GetTick()), scoring.get_BestLapInMilliseconds()});
+        if (after.get_Lap() != lap) observed.laps.push_back({scoring.get_Lap(), GameCore::Simulation::GetTick(), scoring.get_BestLapInMilliseconds()});
         if (driver.finishes > 0) {
             observed.finishes = driver.finishes;
             observed.reason = scoring.get_FinishReason();
@@ -170,8 +171,9 @@ std::vector<uint32_t> LapFlashers(const nlohmann::json& document) {
 
 std::vector<uint32_t> LapTimes() {
     std::vector<uint32_t> times;
-    uint32_t from = observed.launchTick;
-    for (const auto& lap : observed.laps) times.push_back(lap.tick - from), from = lap.tick;
+    // Stamps are ticks of 100 ns; the clock's differences are milliseconds, rounded.
+    int64_t from = observed.launchStamp;
+    for (const auto& lap : observed.laps) times.push_back(static_cast<uint32_t>((lap.stamp - from + 5000) / 10000)), from = lap.stamp;
     return times;
 }
 
@@ -221,8 +223,8 @@ TEST(RoutingRun, LapsTheHostAddsDuringLapTwoMoveTheFinishToTheEndOfLapFive) {
         RunHostOn(R"([[0, 0, 0], [100, 0, 0], [100, 0, 100], [0, 0, 100]])", true, 3,
                   R"(, { "frame": 240, "event": "addLaps", "laps": 2 })", 900);
     ASSERT_EQ(observed.laps.size(), 5u);
-    EXPECT_LT(observed.laps[0].tick, 240 * kStep * 1000) << "the laps come during lap 2";
-    EXPECT_GT(observed.laps[1].tick, 240 * kStep * 1000);
+    EXPECT_LT(observed.laps[0].stamp, 240 * kStep * 1e7) << "the laps come during lap 2";
+    EXPECT_GT(observed.laps[1].stamp, 240 * kStep * 1e7);
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(observed.laps[static_cast<size_t>(i)].lap, i + 1);
     EXPECT_EQ(observed.finishes, 1);
     EXPECT_EQ(observed.reason, GameCore::FinishReason::kReason_CrossedFinish);

@@ -18,7 +18,7 @@ TEST(HostArguments, AcceptedForms) {
     std::string error;
     auto options = ParseHostArguments(Args{"--module", "m.so", "--scenario", "s.json", "--frames", "12", "--step", "0.05",
                                            "--json", "--journal", "--realtime", "--listen", "4000", "--peer", "4001",
-                                           "--peer", "4002", "--net-probe"},
+                                           "--peer", "4002", "--net-probe", "--peer-timeout", "0.25"},
                                       error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->modulePath, "m.so");
@@ -28,11 +28,13 @@ TEST(HostArguments, AcceptedForms) {
     EXPECT_TRUE(options->json && options->journal && options->realtime && options->netProbe);
     EXPECT_EQ(options->listenPort, 4000);
     EXPECT_EQ(options->peerPorts, (std::vector<uint16_t>{4001, 4002}));
+    EXPECT_EQ(options->peerTimeout, std::chrono::milliseconds(250));
 
     options = ParseHostArguments(Args{"--module", "m.so"}, error);
     ASSERT_TRUE(options);
     EXPECT_FALSE(options->frames) << "the scenario's, or none";
     EXPECT_DOUBLE_EQ(options->step, 1.0 / 60.0);
+    EXPECT_EQ(options->peerTimeout, kPeerPatience);
     EXPECT_FALSE(options->scenarioPath || options->listenPort || options->json || options->journal);
 }
 
@@ -60,6 +62,11 @@ TEST(HostArguments, UsageErrors) {
         {"--module", "m", "--listen", "4000", "--listen", "4001"},
         {"--module", "m", "--peer", "4001"},
         {"--module", "m", "--net-probe"},
+        {"--module", "m", "--peer-timeout", "1"},
+        {"--module", "m", "--listen", "4000", "--peer-timeout", "0"},
+        {"--module", "m", "--listen", "4000", "--peer-timeout", "nan"},
+        {"--module", "m", "--listen", "4000", "--peer-timeout", "1e30"},
+        {"--module", "m", "--listen", "4000", "--peer-timeout", "1", "--peer-timeout", "2"},
         {"--module", "m", "--listen", "4000", "--peer", "4000"},
         {"--module", "m", "--listen", "4000", "--peer", " 4001"},
     };

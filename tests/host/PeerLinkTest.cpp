@@ -244,6 +244,80 @@ TEST(PeerLink, ASilentPeerIsNamedAfterThePatience) {
     EXPECT_EQ(a.Finish(net, std::chrono::milliseconds(50)), std::vector<uint16_t>{silent.port});
 }
 
+/// A frame announcement as one datagram of the link.
+Bytes Announcement(int64_t frame) {
+    Bytes datagram{'F'};
+    for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(frame) >> (8 * i)));
+    return datagram;
+}
+
+// A peer's frame moves forward a bounded step at a time: one forged announcement of a far
+// frame does not make the host stop waiting for that peer.
+TEST(PeerLink, AForgedFarFrameIsDroppedAndThePeerIsStillAwaited) {
+    PeerLink link{0};
+    RawSocket peer;
+    link.SetPeers({peer.port});
+    NetState net;
+    const struct {
+        int64_t frame;
+        int64_t finished;  // the peer's frame afterwards
+    } steps[] = {
+        {INT64_MAX, PeerState::kUnheard},  // before any word: too far
+        {-1, -1},                          // ready
+        {0, 0},
+        {3, 3},                            // a few announcements lost: still believable
+        {1, 3},                            // a late repeat leaves it where it is
+        {INT64_MAX, 3},
+        {INT64_MIN, 3},
+        {3 + static_cast<int64_t>(PeerLink::kMaxFrameStep) + 1, 3},
+        {3 + static_cast<int64_t>(PeerLink::kMaxFrameStep), 3 + static_cast<int64_t>(PeerLink::kMaxFrameStep)},
+    };
+    uint64_t leaps = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.frame);
+        peer.SendTo(link.Port(), Announcement(step.frame));
+        Settle(link, net);
+        EXPECT_EQ(link.PeerStates()[0].finished, step.finished);
+        if (step.frame > 3 && step.finished == 3) ++leaps;
+    }
+    EXPECT_EQ(link.Counts().droppedFrameLeap, leaps + 1);
+    // The peer has finished frame 3 + kMaxFrameStep, no later one: the host waits for it.
+    const int64_t next = 4 + static_cast<int64_t>(PeerLink::kMaxFrameStep);
+    EXPECT_EQ(link.AwaitFrame(next, net, std::chrono::milliseconds(50)), std::vector<uint16_t>{peer.port});
+}
+
+// Each host tells its peers whose machine it is; a peer declared lost is waited for no more,
+// sent nothing more, and what it still sends is dropped.
+TEST(PeerLink, PeersSayTheirPlayerAndALostPeerIsNoLongerAwaitedOrHeard) {
+    PeerLink a{0}, b{0};
+    a.SetPeers({b.Port()});
+    b.SetPeers({a.Port()});
+    NetState netA, netB;
+    b.SetLocalPersona(4294967302);
+    EXPECT_EQ(a.AwaitFrame(-1, netA, std::chrono::milliseconds(20)), std::vector<uint16_t>{b.Port()});
+    EXPECT_FALSE(a.PeerStates()[0].persona) << "b has not announced yet";
+    std::thread other([&] { b.AwaitFrame(-1, netB, std::chrono::seconds(5)); });
+    EXPECT_TRUE(a.AwaitFrame(-1, netA, std::chrono::seconds(5)).empty());
+    other.join();
+    EXPECT_EQ(a.PeerStates()[0].persona, 4294967302);
+
+    EXPECT_FALSE(a.Lose(1));
+    EXPECT_TRUE(a.Lose(b.Port()));
+    EXPECT_TRUE(a.PeerStates()[0].lost);
+    EXPECT_TRUE(a.AwaitFrame(0, netA, std::chrono::milliseconds(20)).empty()) << "a lost peer is not waited for";
+    EXPECT_TRUE(a.Finish(netA, std::chrono::milliseconds(20)).empty());
+    const uint64_t failures = a.Counts().sendFailures;
+    a.Send(Record(1, 16));
+    b.Send(Record(2, 16));
+    Settle(b, netB);
+    Settle(a, netA);
+    EXPECT_TRUE(netB.incoming.empty()) << "nothing is sent to a lost peer";
+    EXPECT_EQ(a.PeerStates()[0].sent, 0u);
+    EXPECT_EQ(a.Counts().sendFailures, failures);
+    EXPECT_TRUE(netA.incoming.empty()) << "what a lost peer sends is dropped";
+    EXPECT_GE(a.Counts().droppedStranger, 1u);
+}
+
 TEST(PeerLink, OwnPortAndDuplicatesAreNotPeers) {
     PeerLink a{0}, b{0};
     a.SetPeers({a.Port(), b.Port(), b.Port()});

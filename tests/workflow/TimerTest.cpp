@@ -18,10 +18,7 @@ using GameCore::Timers::ElapsedEventArgs;
 using GameCore::Timers::StopWatch;
 using GameCore::Timers::Timer;
 
-void SetClock(double seconds) {
-    gchost::TheWorld().clock.seconds = seconds;
-    gchost::TheWorld().clock.ticks = static_cast<int64_t>(std::llround(seconds * 1000.0));
-}
+void SetClock(double seconds) { gchost::SetClock(seconds); }
 
 /// Records which timers fired, in order; optionally fails on one of them.
 struct Recorder : gamecore::Object {
