@@ -9,6 +9,7 @@
 #include "runtime/Runtime.h"
 #include "world/Clock.h"
 #include "world/Gameplay.h"
+#include "world/SessionStep.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -79,6 +80,8 @@ public:
             add(catalogue, handle);
             if (handle != nullptr) module->Release(handle);
         };
+        // The engine tells the module's opponent registry of every driver it removes.
+        TheWorld().gameplay.leaveRegistry = [module = module_](const HostOpponent& driver) { LeaveRegistry(*module, driver); };
         module_->Entry<Call>("GameCore.Engine", "Ready()")(engine_);
     }
 
@@ -95,6 +98,7 @@ public:
         module_->Entry<Call>("GameCore.Engine", "Cleanup()")(engine_);
         module_->Entry<Call>("GameCore.Engine", "Shutdown()")(engine_);
         TheWorld().gameplay.enterIntoCatalogue = nullptr;
+        TheWorld().gameplay.leaveRegistry = nullptr;
         TheWorld().gameplay.catalogue = nullptr;
         for (void* handle : {catalogue_, engine_, managerHandle_, repositoryHandle_}) {
             if (handle != nullptr) module_->Release(handle);

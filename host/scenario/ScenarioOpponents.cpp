@@ -63,7 +63,6 @@ void JoinArtificial(const Module& module, const OpponentAction& action) {
 }
 
 void Leave(const Module& module, const OpponentAction& action) {
-    using Remove = void (*)(void*, uint32_t);
     GameplayState& gameplay = TheWorld().gameplay;
     auto it = std::find_if(gameplay.opponents.begin(), gameplay.opponents.end(),
                            [&](const HostOpponent* o) { return o->personaId == action.personaId; });
@@ -72,9 +71,9 @@ void Leave(const Module& module, const OpponentAction& action) {
     HostOpponent& driver = **it;
     // The engine keeps the driver object (entrant records may still ask it), marked as gone.
     driver.status |= 0x400u;  // disconnected
+    RegistryOrFail();
     gameplay.opponents.erase(it);
-    module.Entry<Remove>("GameCore.OpponentManager", "RemoveById(UInt32)")(RegistryOrFail(), driver.id);
-    gameplay.Note(RosterNotice::What::Left, driver);
+    LeaveRegistry(module, driver);
 }
 
 }  // namespace

@@ -161,6 +161,13 @@ bool JoinRegistry(const Module& module, HostOpponent& opponent) {
     return true;
 }
 
+void LeaveRegistry(const Module& module, const HostOpponent& opponent) {
+    GameplayState& gameplay = TheWorld().gameplay;
+    if (gameplay.opponentManager == nullptr || gameplay.opponentManager->registry == nullptr) return;
+    module.Entry<void (*)(void*, uint32_t)>("GameCore.OpponentManager", "RemoveById(UInt32)")(gameplay.opponentManager->registry, opponent.id);
+    gameplay.Note(RosterNotice::What::Left, opponent);
+}
+
 void StepSession(const Module& module, double step) {
     AnswerGridOrders(module);
     JoinPlayers(module);

@@ -22,6 +22,11 @@ struct HostOpponent;
 /// registry yet; the next session step tries again.
 bool JoinRegistry(const Module& module, HostOpponent& opponent);
 
+/// Takes a driver out of the module's opponent registry (RemoveById with its id), as the
+/// engine does for every driver it removes, and notes on the roster that it left. Nothing
+/// when the module has no registry.
+void LeaveRegistry(const Module& module, const HostOpponent& opponent);
+
 /// A frame driver that runs StepSession every frame.
 std::unique_ptr<FrameDriver> MakeSessionDriver();
 
