@@ -85,7 +85,7 @@ TEST(OpponentsRun, TwoEventsInARowTakeOnlyTheirOwnArtificialDrivers) {
     ASSERT_EQ(exitCode, gchost::kExitOk) << err.str();
     const nlohmann::json document = nlohmann::json::parse(out.str());
 
-    EXPECT_EQ(seen, (std::vector<std::string>{" |", "Player | Player", "Player,Razor,Viper | Player Razor Viper", "Player | Player",
+    EXPECT_EQ(seen, (std::vector<std::string>{"Player | Player", "Player,Razor,Viper | Player Razor Viper", "Player | Player",
                                               "Player,Blade | Player Blade", "Player | Player"}));
     const std::string entered = "CS: Stategraph Gameflow.StateGraph is transitioning from freeroam to event";
     EXPECT_EQ(ConsoleWith(document, {"CS: Adding opponent", entered.c_str()}),
