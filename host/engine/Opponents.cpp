@@ -29,13 +29,13 @@ std::array<float, 6> PointOf(void* position, void* direction) {
     }
     return out;
 }
-/// Removes a driver from the engine and releases it with its car.
+/// Takes a driver out of the engine's list and tells the module's opponent registry, as the
+/// engine does for every driver it removes. The driver object stays, as for a player who
+/// left: the entrant records of the ending event may still ask it until they are cleaned up.
 void Drop(HostOpponent* opponent) {
     auto& list = Gameplay().opponents;
     list.erase(std::remove(list.begin(), list.end(), opponent), list.end());
-    for (auto& [skill, slot] : opponent->skills) TheWorld().objects.Release<HostDriverSkillSlot>(slot);
-    TheWorld().objects.Release<HostStandInVehicle>(opponent->vehicle);
-    TheWorld().objects.Release<HostOpponent>(opponent);
+    if (Gameplay().leaveRegistry) Gameplay().leaveRegistry(*opponent);
 }
 }  // namespace
 
@@ -216,7 +216,9 @@ void* GameCore__InternalOpponentManager__CreateLocalAI__237(void* self, uint32_t
     HostOpponent& driver = Gameplay().AddOpponent(OpponentKind::LocalArtificial, static_cast<int64_t>(offlineId), name);
     driver.vehicleName = vehicle;
     driver.car = std::exchange(Gameplay().nextArtificialCar, 0);  // known before the module asks for the car
-    driver.status = 0x4u | 0x8u;  // ready and queued
+    // Ready and queued, and flagged for removal: an artificial driver serves the coming
+    // event only, and the event's last steps have the engine remove it.
+    driver.status = 0x4u | 0x8u | 0x20u;
     return &driver;
 }
 void GameCore__InternalOpponentManager__RemoveFlaggedOpponents__238(void* self) {

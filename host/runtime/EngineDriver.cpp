@@ -9,11 +9,15 @@
 #include "runtime/Runtime.h"
 #include "world/Clock.h"
 #include "world/Gameplay.h"
+#include "world/SessionStep.h"
 #include "world/World.h"
 
 namespace gchost {
 
 namespace {
+
+/// The camera preset under which the engine shows the car a spectating player watches.
+constexpr const char* kSpectatePreset = "QyActionSpectate";
 
 using Wrap = void* (*)(int64_t);
 using Create = void* (*)(void*, void*);
@@ -76,11 +80,14 @@ public:
             add(catalogue, handle);
             if (handle != nullptr) module->Release(handle);
         };
+        // The engine tells the module's opponent registry of every driver it removes.
+        TheWorld().gameplay.leaveRegistry = [module = module_](const HostOpponent& driver) { LeaveRegistry(*module, driver); };
         module_->Entry<Call>("GameCore.Engine", "Ready()")(engine_);
     }
 
     void Frame(HostContext&, int64_t, double step) override {
         AdvanceClock(step);
+        WatchSpectateTarget();
         update_(engine_, static_cast<float>(step));
         ++frames_;
     }
@@ -91,6 +98,7 @@ public:
         module_->Entry<Call>("GameCore.Engine", "Cleanup()")(engine_);
         module_->Entry<Call>("GameCore.Engine", "Shutdown()")(engine_);
         TheWorld().gameplay.enterIntoCatalogue = nullptr;
+        TheWorld().gameplay.leaveRegistry = nullptr;
         TheWorld().gameplay.catalogue = nullptr;
         for (void* handle : {catalogue_, engine_, managerHandle_, repositoryHandle_}) {
             if (handle != nullptr) module_->Release(handle);
@@ -103,10 +111,40 @@ public:
         nlohmann::json gameplay = GameplayReport();
         gameplay["catalogue"] = {{"refreshes", repository_ ? repository_->refreshes : 0},
                                  {"entered", repository_ ? repository_->entered.size() : 0}};
+        const CameraState& camera = TheWorld().services.camera;
+        nlohmann::json watched = nlohmann::json::array();
+        for (const CameraState::Watch& watch : camera.watched)
+            watched.push_back({{"worldId", watch.worldId}, {"from", watch.from}, {"to", watch.to}, {"position", watch.position}});
+        gameplay["spectate"] = {{"requests", camera.spectateRequests}, {"watched", std::move(watched)}};
         document["gameplay"] = std::move(gameplay);
     }
 
 private:
+    /// While the local player spectates (the camera shows the spectate preset), the engine
+    /// asks the running event's spectate method which car to show, once a frame before the
+    /// update: the module's components then read the same choice in this frame.
+    void WatchSpectateTarget() {
+        CameraState& camera = TheWorld().services.camera;
+        if (camera.preset != kSpectatePreset) return;
+        const HostInternalEvent* running = TheWorld().gameplay.currentEvent;
+        if (running == nullptr || running->event == nullptr) return;
+        void* method = module_->Entry<Get>("GameCore.Event", "get_SpectateMethod()")(running->event);
+        if (method == nullptr) return;  // the event's record names none
+        const uint32_t shown =
+            module_->Entry<uint32_t (*)(void*, void*)>("GameCore.ISpectateMethod", "UpdateTarget(GameCore.Event)")(method, running->event);
+        module_->Release(method);
+        ++camera.spectateRequests;
+        const auto worldId = static_cast<int32_t>(shown);
+        const int64_t now = TheWorld().clock.ticks;
+        // A new spell when the car changes or the player spectates again.
+        const bool again = frames_ != lastWatchFrame_ + 1;
+        lastWatchFrame_ = frames_;
+        if (again || camera.watched.empty() || camera.watched.back().worldId != worldId) camera.watched.push_back({worldId, now, now, {}});
+        CameraState::Watch& watch = camera.watched.back();
+        watch.to = now;
+        if (const HostVehicle* car = TheWorld().moving.vehicles.FindByWorldId(worldId)) watch.position = car->position;
+    }
+
     // The module traces the running workflows, under a heading in the plain output; a run
     // whose game flow has already completed has none.
     void DumpWorkflows(HostContext& context) {
@@ -126,6 +164,7 @@ private:
     void* engine_ = nullptr;
     Update update_ = nullptr;
     int64_t frames_ = 0;
+    int64_t lastWatchFrame_ = -2;  // the frame of the last request for the car to show
 };
 
 }  // namespace

@@ -83,8 +83,11 @@ public:
     void Report(nlohmann::json& document) const override {
         const MovingWorld& moving = TheWorld().moving;
         nlohmann::json cars = nlohmann::json::array();
-        for (const HostVehicle* car : moving.vehicles.cars)
-            cars.push_back({{"name", car->name}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed}});
+        for (const HostVehicle* car : moving.vehicles.cars) {
+            nlohmann::json warps = nlohmann::json::array();
+            for (const HostVehicle::Warp& warp : car->warps) warps.push_back({{"tick", warp.tick}, {"position", warp.position}});
+            cars.push_back({{"name", car->name}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed}, {"warps", warps}});
+        }
         nlohmann::json stimuli = nlohmann::json::array();
         for (const auto& s : moving.collision.stimuli) stimuli.push_back({s.triggerId, s.objectId, s.stimulus});
         nlohmann::json triggers = nlohmann::json::array();

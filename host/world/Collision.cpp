@@ -50,13 +50,15 @@ void StepCollision() {
         if (!watching()) continue;
         for (HostVehicle* car : cars) {
             if (car->loadingFrames > 0) continue;
+            // Whether a car is inside is the car's own, whoever drives it: a persona id and a
+            // world id may be the same number, and a car keeps its place when its driver leaves.
+            const bool nowInside = volume->Contains(car->position);
+            const bool wasInside = volume->inside.count(car->worldId) != 0;
+            if (nowInside == wasInside) continue;
+            if (nowInside) volume->inside.insert(car->worldId);
+            else volume->inside.erase(car->worldId);
             const HostOpponent* driver = TheWorld().gameplay.DriverOf(car->worldId);
             const int64_t object = driver != nullptr ? driver->personaId : car->worldId;
-            const bool nowInside = volume->Contains(car->position);
-            const bool wasInside = volume->inside.count(object) != 0;
-            if (nowInside == wasInside) continue;
-            if (nowInside) volume->inside.insert(object);
-            else volume->inside.erase(object);
             Report(volume->id, object, nowInside ? kStimulusEntry : kStimulusExit, driver != nullptr);
             if (!watching()) break;
         }

@@ -40,7 +40,7 @@ struct HostTriggerVolume final : HostObject {
     float a = 0.0f, b = 0.0f;
     bool enabled = false;
     int enables = 0, disables = 0, shapings = 0;
-    std::set<int64_t> inside;  // object ids held to be inside
+    std::set<int64_t> inside;  // world ids of the cars held to be inside
 
     [[nodiscard]] bool Contains(const std::array<float, 3>& point) const;
 };

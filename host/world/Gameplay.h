@@ -186,6 +186,9 @@ struct GameplayState {
     /// runs. A refresh of the repository enters every definition not entered before.
     std::function<void(HostInstance* definition)> enterIntoCatalogue;
     void* catalogue = nullptr;  // the module's event catalogue (a host reference) while the engine runs
+    /// Takes a driver the engine removed out of the module's opponent registry; set while
+    /// the engine object runs.
+    std::function<void(const HostOpponent& driver)> leaveRegistry;
 
     HostOpponentManager* opponentManager = nullptr;  // made on first use, for the run
     HostIconManager* iconManager = nullptr;

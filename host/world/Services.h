@@ -84,6 +84,17 @@ struct CameraState {
     int assignments = 0;
     std::string preset;
     std::vector<std::string> presets;  // every Set, in order
+    // While the spectate preset is set, the engine asks the event's spectate method once a
+    // frame which car to show. One entry per spell of showing the same car: its world id
+    // (0: the method named none), the first and the last request's clock ticks, and where
+    // the car was at the last request.
+    struct Watch {
+        int32_t worldId = 0;
+        int64_t from = 0, to = 0;
+        std::array<float, 3> position{};
+    };
+    std::vector<Watch> watched;
+    int spectateRequests = 0;
     // The pose used for projection and distance: a pinhole looking along +z from `eye`.
     std::array<float, 3> eye{0.0f, 0.0f, -10.0f};
     float focal = 1.0f;

@@ -161,16 +161,19 @@ bool JoinRegistry(const Module& module, HostOpponent& opponent) {
     return true;
 }
 
-void LeaveSession(const Module& module, HostOpponent& opponent) {
-    using Remove = void (*)(void*, uint32_t);
+void LeaveRegistry(const Module& module, const HostOpponent& opponent) {
     GameplayState& gameplay = TheWorld().gameplay;
+    if (gameplay.opponentManager != nullptr && gameplay.opponentManager->registry != nullptr)
+        module.Entry<void (*)(void*, uint32_t)>("GameCore.OpponentManager", "RemoveById(UInt32)")(gameplay.opponentManager->registry, opponent.id);
+    gameplay.Note(RosterNotice::What::Left, opponent);
+}
+
+void LeaveSession(const Module& module, HostOpponent& opponent) {
     // The engine keeps the driver object (entrant records may still ask it), marked as gone.
     opponent.status |= 0x400u;  // disconnected
-    auto& drivers = gameplay.opponents;
+    auto& drivers = TheWorld().gameplay.opponents;
     drivers.erase(std::remove(drivers.begin(), drivers.end(), &opponent), drivers.end());
-    if (gameplay.opponentManager != nullptr && gameplay.opponentManager->registry != nullptr)
-        module.Entry<Remove>("GameCore.OpponentManager", "RemoveById(UInt32)")(gameplay.opponentManager->registry, opponent.id);
-    gameplay.Note(RosterNotice::What::Left, opponent);
+    LeaveRegistry(module, opponent);
 }
 
 void StepSession(const Module& module, double step) {

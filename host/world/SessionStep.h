@@ -22,10 +22,14 @@ struct HostOpponent;
 /// registry yet; the next session step tries again.
 bool JoinRegistry(const Module& module, HostOpponent& opponent);
 
+/// Takes a driver out of the module's opponent registry (RemoveById with its id), as the
+/// engine does for every driver it removes, when the module has a registry, and notes on the
+/// roster that it left.
+void LeaveRegistry(const Module& module, const HostOpponent& opponent);
+
 /// A player leaves the session, as the engine reports it: the driver is marked disconnected
-/// (kept, since the event's entrant may still ask it), leaves the engine's list of drivers, is
-/// taken out of the module's opponent registry (RemoveById) when there is one, and is
-/// noted on the roster.
+/// (kept, since the event's entrant may still ask it), leaves the engine's list of drivers and
+/// leaves the module's registry (LeaveRegistry).
 void LeaveSession(const Module& module, HostOpponent& opponent);
 
 /// A frame driver that runs StepSession every frame.

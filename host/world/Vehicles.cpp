@@ -60,6 +60,7 @@ void WarpVehicle(HostVehicle& car, std::array<float, 3> position, std::array<flo
     if (length > 0.0f && std::isfinite(length)) car.direction = {direction[0] / length, direction[1] / length, direction[2] / length};
     car.speed = std::isfinite(speed) ? speed : 0.0f;
     car.airborneTime = 0.0f;
+    car.warps.push_back({TheWorld().clock.ticks, car.position});
     if (car.hasScript) car.script.distance = car.script.path.Project(position);
 }
 

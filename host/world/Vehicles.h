@@ -60,6 +60,11 @@ struct HostVehicle final : HostObject {
     bool hasScript = false;
     DriveScript script;
     int fills = 0;
+    struct Warp {
+        int64_t tick = 0;  // the simulation clock's milliseconds
+        std::array<float, 3> position{};
+    };
+    std::vector<Warp> warps;  // every warp, in order
 };
 
 /// Deceleration of a coasting car, in distance units per second squared.

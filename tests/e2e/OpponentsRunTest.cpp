@@ -1,13 +1,25 @@
-// Drivers joining and leaving a gamecore-host run through the module's opponent registry,
-// and two linked hosts: records about a player simulated on the receiving machine never
-// act for it.
+// Drivers joining and leaving a gamecore-host run through the module's opponent registry;
+// two events in a row, each with its own artificial drivers; and two linked hosts: records
+// about a player simulated on the receiving machine never act for it.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "core/CoreState.h"
 #include "e2e/Process.h"
+#include "e2e/RunDocument.h"
+#include "gameplay/Opponent.h"
+#include "gameplay/OpponentManager.h"
+#include "runtime/HostApp.h"
+#include "runtime/Module.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
+#include "world/World.h"
 
 namespace gamecore::e2e {
 namespace {
@@ -26,6 +38,74 @@ TEST(OpponentsRun, DriversJoinAndLeaveFromTheScenarioScript) {
                                                 "joined remoteHuman Drifter", "left remoteHuman Rival"}));
     EXPECT_EQ(document["opponents"][0]["personaId"], 4294967301LL);
     EXPECT_EQ(document["script"]["actionsRun"], 6);
+}
+
+/// Notes, whenever they change, the drivers in the module's opponent registry and in the
+/// engine's list, as "registry | engine" with the names in order.
+class DriverWatch final : public gchost::FrameDriver {
+public:
+    explicit DriverWatch(std::vector<std::string>& seen) : seen_(seen) {}
+    void Frame(gchost::HostContext&, int64_t, double) override {
+        const gchost::GameplayState& gameplay = gchost::TheWorld().gameplay;
+        std::string now;
+        if (gameplay.opponentManager != nullptr && gameplay.opponentManager->registry != nullptr)
+            for (const auto& opponent :
+                 gamecore::State().handles.GetAs<GameCore::OpponentManager>(gameplay.opponentManager->registry)->get_Opponents())
+                now += (now.empty() ? "" : ",") + opponent->get_OpponentName().value_or("?");
+        now += " |";
+        for (const gchost::HostOpponent* driver : gameplay.opponents) now += " " + driver->name;
+        if (seen_.empty() || seen_.back() != now) seen_.push_back(now);
+    }
+
+private:
+    std::vector<std::string>& seen_;
+};
+
+// scenarios/two_races.json: the player races a sprint against Razor and Viper, back in free
+// roam Blade joins, and the player races the sprint again. An artificial driver serves one
+// event: the engine removes it with the opponents flagged for removal at the event's end and
+// takes it out of the module's registry, so the second event's entrants are the player and
+// Blade only, and nothing of the first event's drivers is left in the registry or the engine.
+TEST(OpponentsRun, TwoEventsInARowTakeOnlyTheirOwnArtificialDrivers) {
+    std::vector<std::string> seen;
+    gchost::HostHooks hooks = gchost::DefaultHostHooks();
+    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
+    auto makeEngine = hooks.makeEngineDriver;
+    hooks.makeEngineDriver = [makeEngine, &seen](gchost::HostContext& context) {
+        context.AddDriver(std::make_unique<DriverWatch>(seen));  // before the engine's update of each frame
+        return makeEngine(context);
+    };
+    gchost::ResetWorld();
+    std::ostringstream out, err;
+    const std::vector<std::string> arguments{"--module", "(this process)", "--scenario",
+                                             std::string(GAMECORE_SOURCE_DIR) + "/scenarios/two_races.json", "--json"};
+    const int exitCode = gchost::RunHost(arguments, out, err, hooks);
+    gamecore::DestroyModuleState();
+    gchost::ResetWorld();
+    ASSERT_EQ(exitCode, gchost::kExitOk) << err.str();
+    const nlohmann::json document = nlohmann::json::parse(out.str());
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"Player | Player", "Player,Razor,Viper | Player Razor Viper", "Player | Player",
+                                              "Player,Blade | Player Blade", "Player | Player"}));
+    const std::string entered = "CS: Stategraph Gameflow.StateGraph is transitioning from freeroam to event";
+    EXPECT_EQ(ConsoleWith(document, {"CS: Adding opponent", entered.c_str()}),
+              (std::vector<std::string>{entered, "CS: Adding opponent Player to event", "CS: Adding opponent Razor to event",
+                                        "CS: Adding opponent Viper to event", entered, "CS: Adding opponent Player to event",
+                                        "CS: Adding opponent Blade to event"}));
+    EXPECT_EQ(ConsoleWith(document, "has finished routing."),
+              (std::vector<std::string>{"CS: Player has finished routing.", "CS: Razor has finished routing.", "CS: Viper has finished routing.",
+                                        "CS: Player has finished routing.", "CS: Blade has finished routing."}));
+    std::vector<std::string> roster;
+    for (const auto& notice : document["opponents"]) roster.push_back(notice["event"].get<std::string>() + " " + notice["name"].get<std::string>());
+    EXPECT_EQ(roster, (std::vector<std::string>{"joined Player", "joined Razor", "joined Viper", "left Razor", "left Viper", "joined Blade",
+                                                "left Blade"}));
+    EXPECT_EQ(document["account"]["gameflowStates"],
+              nlohmann::json({"initial", "safehouse", "freeroam", "event", "freeroam", "event", "freeroam"}));
+    ASSERT_EQ(document["account"]["verdicts"].size(), 2u) << "the player's result of each event reached the server";
+    EXPECT_EQ(document["account"]["verdicts"][0]["eventSessionId"], 900);
+    EXPECT_EQ(document["account"]["verdicts"][1]["eventSessionId"], 901);
+    EXPECT_EQ(ConsoleWith(document, "Workflow Instance Completed").size(), 2u);
+    EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
 }
 
 // The receiver's local player is persona 7, its other player persona 8; the sender reports

@@ -78,9 +78,11 @@ TEST(TeamEscapeRun, TheTeamEscapeScenarioRunsFromFreeRoamThroughTheEscapeAndBack
 }
 
 // Linked with the other player's machine (scenarios/teamescape_rival.json), whose police bust
-// that player once: it watches the player, respawns as a ghost at the player's car with a
-// strike of the team's two taken, is chased again and crosses the finish on its own machine;
-// the player's machine follows the bust and the respawn its messages report.
+// that player once, before it reaches the first checkpoint: it watches the player (the engine
+// asks the event's spectate method which car to show), respawns as a ghost at the player's
+// car with the player's progress along the route and a strike of the team's two taken, is
+// chased again and crosses the finish on its own machine; the player's machine follows the
+// bust and the respawn its messages report.
 TEST(TeamEscapeRun, TheOtherPlayersBustAndRespawnAreFollowedOnBothMachines) {
     const std::vector<uint16_t> ports = FreePorts(2);
     const std::string scenarios[2] = {kEscape, std::string(GAMECORE_SOURCE_DIR) + "/scenarios/teamescape_rival.json"};
@@ -98,6 +100,11 @@ TEST(TeamEscapeRun, TheOtherPlayersBustAndRespawnAreFollowedOnBothMachines) {
     const std::string chase = "OpponentPursuitSubgraph: Rival";
     for (const nlohmann::json& document : documents) {
         EXPECT_EQ(ConsoleWith(document, chase + " is "), Path(chase, {"inpursuit", "busted", "spectate", "ghost", "inpursuit", "post", "done"}));
+        EXPECT_EQ(ConsoleWith(document, "Executing activity GameCore.Activities.Entrant.Components.CopyRoutingState").size(), 1u);
+        EXPECT_TRUE(ConsoleWith(document, "CopyRoutingState failed").empty()) << "the respawn message names the player";
+        // The rival never reaches the first checkpoint (below): it completes its route, on
+        // both machines, only with the player's progress copied at the respawn.
+        EXPECT_EQ(ConsoleWith(document, "CS: Rival has finished routing.").size(), 1u);
         EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
     }
     std::vector<std::string> shown[2];
@@ -109,6 +116,27 @@ TEST(TeamEscapeRun, TheOtherPlayersBustAndRespawnAreFollowedOnBothMachines) {
     ASSERT_EQ(rivalResults.size(), 2u);
     EXPECT_EQ(rivalResults[0]["name"], "Rival");
     EXPECT_EQ(rivalResults[0]["finishReason"], "kReason_CrossedFinish") << "back in the race after its respawn, it crossed the finish";
+
+    // Where the respawn lands, on the rival's machine: the car the engine showed while the
+    // rival spectated is the player's (car 2 there), and the rival's car (car 1) is warped
+    // to where that car was as spectating ended, past the first checkpoint (the fallback
+    // respawn point, at 100 along the route).
+    const nlohmann::json& world = documents[1]["movingWorld"];
+    const nlohmann::json& watched = documents[1]["gameplay"]["spectate"]["watched"];
+    ASSERT_EQ(watched.size(), 1u) << watched.dump();
+    EXPECT_EQ(watched[0]["worldId"], 2);
+    const nlohmann::json* rivalCar = nullptr;
+    for (const auto& car : world["vehicles"])
+        if (car["worldId"] == 1) rivalCar = &car;
+    ASSERT_NE(rivalCar, nullptr);
+    const nlohmann::json& respawn = (*rivalCar)["warps"].back();
+    EXPECT_EQ(respawn["tick"], watched[0]["to"]);
+    EXPECT_EQ(respawn["position"], watched[0]["position"]);
+    EXPECT_GT(respawn["position"][2].get<double>(), 106.0) << "beyond the first checkpoint's volume";
+    // The first trigger of the scenario is the first checkpoint's volume.
+    const int64_t firstCheckpoint = world["triggers"][0]["volumeId"];
+    for (const auto& stimulus : world["stimuli"])
+        EXPECT_FALSE(stimulus[0] == firstCheckpoint && stimulus[1] == 4294967302LL) << "the rival entered the first checkpoint";
 }
 
 }  // namespace

@@ -143,11 +143,13 @@ TEST_F(OpponentsTest, TheOpponentManagerCreatesDriversAndKeepsTheRegistry) {
     registry.reset();
     EXPECT_THROW(State().handles.Get(handle), ArgumentError) << "a stale handle is refused, never used";
 
-    // Flagged drivers leave the engine; a facade still held answers neutrally.
+    // Flagged drivers leave the engine's list; a facade still held (an entrant record of the
+    // ending event) keeps answering, as for a player who left.
+    const uint32_t id = ai->Id();
     ai->SetStatus(GameCore::OpponentStatus::kOpponent_Disposable);
     opponents->RemoveFlaggedOpponents();
-    EXPECT_EQ(ai->Id(), 0u);
     EXPECT_EQ(Gameplay().opponents.size(), 0u);
+    EXPECT_EQ(ai->Id(), id);
 }
 
 TEST_F(OpponentsTest, TheEngineEventKeepsTheModulesEventFromReadyUntilDispose) {
