@@ -30,7 +30,12 @@ uint32_t Milliseconds(double value) {
     return static_cast<uint32_t>(std::floor(value + 0.5));
 }
 
+/// A single-precision figure as the documents write it: the shortest decimal that reads
+/// back to the same single, or "INF", "-INF" and "NaN" for one that is not finite, so that
+/// what the stand-in received is what it writes.
 std::string Real(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(static_cast<float>(value)));
     return buffer;
@@ -311,6 +316,15 @@ std::string_view LocalName(pugi::xml_node node) {
     return colon == std::string_view::npos ? full : full.substr(colon + 1);
 }
 
+/// A figure as Real writes it: a decimal, "INF", "-INF" or "NaN" (0 when there is none).
+float ReadReal(pugi::xml_node node) {
+    const std::string_view text = node.text().get();
+    if (text == "INF") return std::numeric_limits<float>::infinity();
+    if (text == "-INF") return -std::numeric_limits<float>::infinity();
+    if (text == "NaN") return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(node.text().as_double());
+}
+
 ParsedEntrantResult ReadEntrant(pugi::xml_node item) {
     ParsedEntrantResult entrant;
     entrant.eventDurationInMilliseconds = Child(item, "EventDurationInMilliseconds").text().as_uint();
@@ -318,7 +332,7 @@ ParsedEntrantResult ReadEntrant(pugi::xml_node item) {
     entrant.personaId = Child(item, "PersonaId").text().as_llong();
     entrant.ranking = Child(item, "Ranking").text().as_int();
     entrant.bestLapDurationInMilliseconds = Child(item, "BestLapDurationInMilliseconds").text().as_uint();
-    entrant.topSpeed = Child(item, "TopSpeed").text().as_float();
+    entrant.topSpeed = ReadReal(Child(item, "TopSpeed"));
     return entrant;
 }
 
@@ -344,6 +358,7 @@ std::optional<ParsedVerdict> ReadVerdict(const std::string& xml) {
         }
     }
     if (verdict.root == "PursuitEventResult") {
+        verdict.heat = ReadReal(Child(root, "Heat"));
         if (pugi::xml_node entrant = Child(root, "Entrant")) verdict.entrants.push_back(ReadEntrant(entrant));
     } else {
         for (pugi::xml_node item : Child(root, "Entrants").children()) verdict.entrants.push_back(ReadEntrant(item));

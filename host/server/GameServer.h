@@ -135,6 +135,7 @@ struct ParsedVerdict {
     std::string root;
     int64_t eventSessionId = 0;
     std::vector<ParsedEntrantResult> entrants;  // the pursuit's one Entrant included
+    float heat = 0;                             // a pursuit's
     bool hasAccolades = false;
     int32_t finalRep = 0;
     int32_t finalTokens = 0;

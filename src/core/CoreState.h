@@ -2,8 +2,10 @@
 // The core's share of the module state: the references the host holds and the last text
 // handed to it.
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "core/Handles.h"
 #include "core/LayerState.h"
@@ -14,6 +16,18 @@ struct CoreState {
     HandleTable handles;
     std::string returnedText;  // the last text handed to the host, valid until the next call
     std::unordered_set<const void*> tracedOnce;  // sites whose fault has been traced (TraceOnce)
+
+    /// A site of lines that outside input can repeat (TraceRepeatable): its line of the
+    /// present frame and how many more like it the frame held back.
+    struct RepeatedLine {
+        const void* site = nullptr;
+        uint64_t frame = 0;
+        uint64_t heldBack = 0;
+        bool written = false;
+        std::string text;
+    };
+    std::vector<RepeatedLine> repeatedLines;  // in the order the sites first wrote
+    uint64_t traceFrame = 0;                  // frames ended so far (EndTraceFrame)
 };
 
 /// The core share of the current module state. Using the module before static

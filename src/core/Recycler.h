@@ -6,9 +6,10 @@
 // and listed again. The shared_ptr control blocks come from a free list of their own. So a
 // workflow that runs in a steady state allocates nothing.
 //
-// The free lists are memory, not module state: they live as long as the process, outlive
-// every module state (an object may be released after its module state has gone) and are
-// never destroyed.
+// The free lists keep what is released while a module state lives. An object released
+// without one (after the state's tear-down, at the end of the process or at the module's
+// unload) goes straight back to the heap, and the tear-down of a module state gives every
+// free list back (DrainFreeLists): a host that unloads the module leaves nothing behind.
 //
 // T needs a default constructor, Reuse(args...) to start a new life (an error there releases
 // the object again) and Recycle(). Under AddressSanitizer every object is new and deleted, so
@@ -19,6 +20,8 @@
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "core/LayerState.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GAMECORE_RECYCLE 0
@@ -33,21 +36,79 @@
 
 namespace gamecore {
 
+struct CoreState;
+
+/// Whether a released object may wait in a free list: only while a module state lives.
+inline bool KeepsReleased() noexcept { return LayerState<CoreState>::current != nullptr; }
+
+/// Gives every free list's objects and blocks back to the heap. Called by the module
+/// state's tear-down, once the state is gone (nothing is listed again meanwhile).
+void DrainFreeLists() noexcept;
+
 namespace detail {
 
-/// The released objects of one type, ready for reuse.
+/// A free list's way back to the heap, in the chain of the free lists that have kept
+/// anything (Recycler.cpp).
+struct FreeListDrain {
+    void (*drain)() noexcept;
+    FreeListDrain* next = nullptr;
+    bool linked = false;
+};
+void LinkFreeList(FreeListDrain& list) noexcept;
+
+/// Released items of one kind, ready for reuse; Dispose gives one back to the heap. The
+/// list itself is made at its first item and freed when it is drained.
+template <typename P, void (*Dispose)(P*) noexcept>
+struct FreeList {
+    static inline std::vector<P*>* items = nullptr;
+
+    static P* Take() noexcept {
+        if (items == nullptr || items->empty()) return nullptr;
+        P* item = items->back();
+        items->pop_back();
+        return item;
+    }
+    /// Lists the item, or disposes of it at once when there is no module state (or no
+    /// memory for the list).
+    static void Put(P* item) noexcept {
+        if (KeepsReleased()) {
+            try {
+                if (items == nullptr) {
+                    items = new std::vector<P*>();
+                    LinkFreeList(drain);
+                }
+                items->push_back(item);
+                return;
+            } catch (...) {
+            }
+        }
+        Dispose(item);
+    }
+    static void Drain() noexcept {
+        std::vector<P*>* taken = items;
+        items = nullptr;
+        if (taken == nullptr) return;
+        for (P* item : *taken) Dispose(item);
+        delete taken;
+    }
+    static inline FreeListDrain drain{&FreeList::Drain};
+};
+
 template <typename T>
-std::vector<T*>& FreeObjects() {
-    static auto* objects = new std::vector<T*>();  // never destroyed, see above
-    return *objects;
+void DeleteObject(T* object) noexcept {
+    delete object;
+}
+template <typename U>
+void DeleteBlock(U* block) noexcept {
+    ::operator delete(block);
 }
 
+/// The released objects of one type.
+template <typename T>
+using FreeObjects = FreeList<T, &DeleteObject<T>>;
 /// One free list of equal-sized blocks per type.
 template <typename U>
-std::vector<U*>& FreeBlocks() {
-    static auto* blocks = new std::vector<U*>();  // never destroyed, see above
-    return *blocks;
-}
+using FreeBlocks = FreeList<U, &DeleteBlock<U>>;
 
 template <typename U>
 struct BlockAllocator {
@@ -57,23 +118,13 @@ struct BlockAllocator {
     BlockAllocator(const BlockAllocator<V>&) noexcept {}
 
     U* allocate(std::size_t n) {
-        auto& blocks = FreeBlocks<U>();
-        if (n == 1 && !blocks.empty()) {
-            U* block = blocks.back();
-            blocks.pop_back();
-            return block;
-        }
+        if (n == 1)
+            if (U* block = FreeBlocks<U>::Take()) return block;
         return static_cast<U*>(::operator new(n * sizeof(U)));
     }
     void deallocate(U* block, std::size_t n) noexcept {
-        if (n == 1) {
-            try {
-                FreeBlocks<U>().push_back(block);
-                return;
-            } catch (...) {
-            }
-        }
-        ::operator delete(block);
+        if (n == 1) FreeBlocks<U>::Put(block);
+        else ::operator delete(block);
     }
     template <typename V>
     bool operator==(const BlockAllocator<V>&) const noexcept {
@@ -89,14 +140,8 @@ public:
     template <typename... Args>
     static std::shared_ptr<T> Make(Args&&... args) {
 #if GAMECORE_RECYCLE
-        auto& free = detail::FreeObjects<T>();
-        T* object;
-        if (free.empty()) {
-            object = new T();
-        } else {
-            object = free.back();
-            free.pop_back();
-        }
+        T* object = detail::FreeObjects<T>::Take();
+        if (object == nullptr) object = new T();
         std::shared_ptr<T> shared(object, Release{}, detail::BlockAllocator<T>{});
 #else
         std::shared_ptr<T> shared(new T());
@@ -109,11 +154,7 @@ private:
     struct Release {
         void operator()(T* object) const noexcept {
             object->Recycle();
-            try {
-                detail::FreeObjects<T>().push_back(object);
-            } catch (...) {
-                delete object;
-            }
+            detail::FreeObjects<T>::Put(object);
         }
     };
 };

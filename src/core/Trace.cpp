@@ -1,3 +1,4 @@
+#include "core/RepeatedTrace.h"
 #include "core/Trace.h"
 
 #include <algorithm>
@@ -122,6 +123,51 @@ bool FirstTimeAt(const void* site) noexcept {
         return State().tracedOnce.insert(site).second;
     } catch (...) {
         return false;
+    }
+}
+
+void detail::TraceRepeatableArgs(const void* site, std::string_view format, const FormatArg* args, size_t count) noexcept {
+    if (!HasModuleState()) return TraceArgs(format, args, count);
+    if (HostGone() || Console() == nullptr) return;
+    try {
+        CoreState& core = State();
+        CoreState::RepeatedLine* line = nullptr;
+        for (CoreState::RepeatedLine& known : core.repeatedLines)
+            if (known.site == site) line = &known;
+        if (line == nullptr) line = &core.repeatedLines.emplace_back(CoreState::RepeatedLine{.site = site});
+        if (line->written && line->frame == core.traceFrame) {
+            ++line->heldBack;
+            return;
+        }
+        std::string text;
+        AppendFormat(text, format, args, count);
+        line->frame = core.traceFrame;
+        line->heldBack = 0;
+        line->written = true;
+        line->text = text;
+        WriteLine(text);  // the console may call back into the module: nothing of the list is used after it
+    } catch (...) {
+        // out of memory for the line: it is dropped
+    }
+}
+
+void EndTraceFrame() noexcept {
+    if (!HasModuleState()) return;
+    CoreState& core = State();
+    ++core.traceFrame;
+    // By index, and each line's figures taken first: the console may call back into the
+    // module and add sites.
+    for (size_t i = 0; i < core.repeatedLines.size(); ++i) {
+        CoreState::RepeatedLine& line = core.repeatedLines[i];
+        if (line.heldBack == 0) continue;
+        const uint64_t heldBack = line.heldBack;
+        line.heldBack = 0;
+        try {
+            const std::string text = line.text;
+            Trace("{0} ({1} more like it in this frame)", text, heldBack);
+        } catch (...) {
+            // out of memory for the line: it is dropped
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "bus/Messenger.h"
 #include "core/Errors.h"
 #include "core/Runtime.h"
+#include "core/RepeatedTrace.h"
 #include "core/Trace.h"
 #include "engine/events/InternalEventRepository.h"
 #include "engine/events/InternalManager.h"
@@ -75,6 +76,7 @@ void Engine::Update(float dt) {
     Step("workflows", [dt] { Workflow::WorkflowInstance::RunAll(dt); });
     Step("flashers", [dt] { FlasherManager::get_Instance()->Update(dt); });
     Step("trackers", [dt] { TrackerManager::get_Instance()->Update(dt); });
+    gamecore::EndTraceFrame();  // the counts of the lines that outside input repeated
 }
 
 void Engine::Cleanup() {

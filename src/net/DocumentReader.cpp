@@ -167,4 +167,9 @@ bool DocumentReader::Refuse(std::string_view rootName) {
     return false;
 }
 
+bool DocumentReader::RefuseLength(std::string_view rootName) {
+    gamecore::Trace("The server's {0} document is refused: it is longer than {1} characters", rootName, kMaxBytes);
+    return false;
+}
+
 }  // namespace xsd2cpp

@@ -14,8 +14,8 @@
 //   - a field without an element keeps its default, a nested record or list stays null.
 //
 // A read returns true exactly when the root element was found and the document lies
-// within the reader's bounds (kMaxDepth levels, kMaxElements elements); a document over
-// them is refused with a trace. The out record is always a new record, filled or not.
+// within the reader's bounds (kMaxBytes characters, checked before the text is parsed;
+// kMaxDepth levels, kMaxElements elements); a document over them is refused with a trace. The out record is always a new record, filled or not.
 // Nothing here throws on document content. Each read uses its own parser; every descent
 // of the cursor is paired with one ascent.
 
@@ -82,12 +82,15 @@ using List = std::vector<std::shared_ptr<Item>>;
 
 class DocumentReader {
 public:
+    /// No verdict or notice comes near a megabyte; a longer text is not even parsed.
+    static constexpr size_t kMaxBytes = size_t{1} << 20;
     static constexpr int kMaxDepth = 32;
     static constexpr int kMaxElements = 10'000;
 
     /// Parses the text and reads the first top-level element named `rootName` into the record.
     template <typename R>
     static bool ReadRoot(const std::shared_ptr<GameCore::XmlString>& text, std::string_view rootName, R& record) {
+        if (text && !text->LengthWithin(kMaxBytes)) return RefuseLength(rootName);
         GameCore::XmlParser parser;
         parser.Parse(text);
         parser.Root();
@@ -160,6 +163,7 @@ public:
 
 private:
     static bool Refuse(std::string_view rootName);
+    static bool RefuseLength(std::string_view rootName);
 };
 
 }  // namespace xsd2cpp

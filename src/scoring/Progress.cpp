@@ -38,6 +38,17 @@ float LapDistance(Event& event, EntrantInfo& entrant, const std::shared_ptr<Vehi
     return d;
 }
 
+const char kSpeedFigure[] = "GameCore.Vehicle.GetSpeed";
+const char kAirborneFigure[] = "GameCore.Vehicle.GetCurrentAirborneTime";
+const char kHeatFigure[] = "GameCore.Cops.GetPursuitHeat";
+
+float Finite(float answer, const char* figure) {
+    if (std::isfinite(answer)) return answer;
+    gamecore::TraceOnce(figure, "CS: the engine answered {0} for {1}; 0 is taken, here and for any later answer that is not a finite number",
+                        answer, figure);
+    return 0.0f;
+}
+
 float FractionOf(float distance, float courseLength, float cap) {
     const float d = distance > 0.0f ? distance : 0.0f;
     const float f = d / courseLength;

@@ -40,13 +40,23 @@ float LapDistance(Event& event, EntrantInfo& entrant, const std::shared_ptr<Vehi
 /// gives the cap, so that ranking never sees a NaN.
 float FractionOf(float distance, float courseLength, float cap);
 
+/// An engine figure that goes on to the game server: one that is not finite (an infinite
+/// speed, a NaN) is taken as 0, and the first such answer for the figure is traced. A
+/// figure is named by one of these texts (their addresses tell the figures apart).
+float Finite(float answer, const char* figure);
+extern const char kSpeedFigure[];
+extern const char kAirborneFigure[];
+extern const char kHeatFigure[];
+
 /// Keeps the highest speed and the longest airborne time seen at an update. A value that
-/// is equal or does not compare leaves the record as it was.
+/// is equal or does not compare leaves the record as it was; one that is not finite counts
+/// as 0.
 template <typename State>
 void KeepSpeedAndJump(State& state, Vehicle& vehicle) {
-    const float speed = vehicle.GetSpeed();
+    const float speed = Finite(vehicle.GetSpeed(), kSpeedFigure);
     if (speed > state.get_TopSpeed()) state.set_TopSpeed(speed);
-    if (vehicle.GetCurrentAirborneTime() > state.get_LongestJumpDuration()) state.set_LongestJumpDuration(vehicle.GetCurrentAirborneTime());
+    const float airborne = Finite(vehicle.GetCurrentAirborneTime(), kAirborneFigure);
+    if (airborne > state.get_LongestJumpDuration()) state.set_LongestJumpDuration(airborne);
 }
 
 /// Keeps the highest count of opponents collided with; a count that falls is not taken.

@@ -42,7 +42,7 @@ void PursuitScoringMethod::OnUpdate(const std::shared_ptr<EntrantInfo>& entrant,
         return;
     }
     // Mirrors of the engine's running counts: they fall when the engine's do.
-    state->set_Heat(Cops::GetPursuitHeat());
+    state->set_Heat(Progress::Finite(Cops::GetPursuitHeat(), Progress::kHeatFigure));
     state->set_CopsDisabled(pursuit->GetNumCopsDisabled());
     state->set_CopsRammed(pursuit->GetNumCopsRammed());
     state->set_CopsDeployed(pursuit->GetNumCopsDeployed());

@@ -4,6 +4,7 @@
 #include "bus/MessageKinds.h"
 #include "bus/Messenger.h"
 #include "core/EngineBinding.h"
+#include "core/Recycler.h"
 #include "core/Runtime.h"
 #include "core/Trace.h"
 #include "gameplay/GameplayState.h"
@@ -63,6 +64,9 @@ void DestroyModuleState() {
     LayerState<GameplayState>::current = nullptr;
     std::unique_ptr<ModuleState> old = std::move(g_state);
     old.reset();
+    // What was released meanwhile went straight back to the heap; what waited for reuse
+    // goes now, so that a host that unloads the module leaves nothing behind.
+    DrainFreeLists();
     // Bindings belong to the state: whatever runs next binds afresh through the runtime
     // services as they then stand.
     ++g_bindingGeneration;

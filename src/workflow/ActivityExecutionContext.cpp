@@ -99,11 +99,21 @@ ActivityExecutionContext::~ActivityExecutionContext() {
 
 namespace {
 #if GAMECORE_RECYCLE
-// The released contexts, linked through their NextFree. Memory, not module state: it lives
-// as long as the process (a context may be released after its module state has gone).
+// The released contexts, linked through their NextFree, while a module state lives; its
+// tear-down gives them back to the heap (core/Recycler.h).
 ActivityExecutionContext* g_freeContexts = nullptr;
+gamecore::detail::FreeListDrain g_contextDrain{&ActivityExecutionContext::DrainFree};
 #endif
 }  // namespace
+
+void ActivityExecutionContext::DrainFree() noexcept {
+#if GAMECORE_RECYCLE
+    while (ActivityExecutionContext* context = g_freeContexts) {
+        g_freeContexts = context->NextFree;
+        delete context;
+    }
+#endif
+}
 
 ActivityExecutionContext* ActivityExecutionContext::Allocate() {
 #if GAMECORE_RECYCLE
@@ -118,11 +128,14 @@ ActivityExecutionContext* ActivityExecutionContext::Allocate() {
 
 void ActivityExecutionContext::Free(ActivityExecutionContext* context) noexcept {
 #if GAMECORE_RECYCLE
-    context->NextFree = g_freeContexts;
-    g_freeContexts = context;
-#else
-    delete context;
+    if (gamecore::KeepsReleased()) {
+        gamecore::detail::LinkFreeList(g_contextDrain);
+        context->NextFree = g_freeContexts;
+        g_freeContexts = context;
+        return;
+    }
 #endif
+    delete context;
 }
 
 void ActivityExecutionContext::Released() noexcept {

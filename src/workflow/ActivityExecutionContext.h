@@ -32,7 +32,8 @@
 // and its instance reports the fault; no context on the way up closes or calls back.
 //
 // Contexts and bookmarks are reused (a released context waits in a free list, bookmarks go
-// through core/Recycler.h): their lists keep their capacity from one run to the next. Under
+// through core/Recycler.h): their lists keep their capacity from one run to the next. The
+// free lists live no longer than the module state (see core/Recycler.h). Under
 // AddressSanitizer every context is new and deleted, so that a use after release shows.
 
 #include <exception>
@@ -153,6 +154,9 @@ public:
     ~ActivityExecutionContext() override;
     /// A context of the instance for the element, which declares its children here.
     static ContextPtr Create(const std::shared_ptr<WorkflowInstance>& instance, const ElementPtr& element);
+    /// Gives the released contexts of the free list back to the heap (the module state's
+    /// tear-down, through core/Recycler.h).
+    static void DrainFree() noexcept;
 
     /// Runs the element (only from Initialized), then tries to close; any error faults
     /// this context and goes no further.
@@ -240,7 +244,8 @@ private:
     ActivityExecutionContext() : Self(this, ContextPtr::Borrow{}) {}
     /// A released context to reuse, or a new one; its counts are zero.
     static ActivityExecutionContext* Allocate();
-    /// Gives back a context whose counts have fallen to zero.
+    /// Gives back a context whose counts have fallen to zero: to the free list while a
+    /// module state lives, else to the heap.
     static void Free(ActivityExecutionContext* context) noexcept;
     void Reuse(WorkflowInstance* instance, ElementPtr&& element);
     /// ScheduleActivity for a non-null element, taken over.

@@ -16,5 +16,17 @@ TEST(Teardown, AHostExitingWhileHoldingHandlesEndsCleanly) {
     EXPECT_EQ(run.err, "");
 }
 
+// docs/abi.md lets a host unload the module: twenty sprints, each in a freshly loaded
+// module that is unloaded afterwards, must leave the process's heap as they found it.
+// Contexts and bookmarks are reused only in this build (not under the sanitizers), so the
+// count is taken here, with the C library's figure of live heap bytes.
+TEST(Teardown, UnloadingTheModuleLeavesNothingBehind) {
+    ProcessResult run = Process({GAMECORE_RELOAD_MODULE_PATH, GAMECORE_MODULE_PATH,
+                                 GAMECORE_SOURCE_DIR "/scenarios/sprint.json", "300", "20"})
+                            .Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("growth over cycles 3 to 20: "), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace gamecore::e2e

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -152,6 +155,47 @@ TEST_F(GameServerTest, EachModeHasItsOwnVerdict) {
     EXPECT_EQ(t->root, "TeamEscapeEventResult");
     ASSERT_EQ(t->entrants.size(), 1u);
     EXPECT_EQ(t->entrants[0].eventDurationInMilliseconds, 62500u);
+}
+
+// The stand-in writes each figure it received in a form that reads back as the same
+// figure: not-finite ones in the documents' own spelling ("INF", "-INF", "NaN").
+TEST_F(GameServerTest, EveryFigureIsWrittenAndReadBackAsReceived) {
+    Server().replyAfterFrames = 0;
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double figure;
+        const char* written;
+    } cases[] = {{201.25, "201.25"}, {infinity, "INF"}, {-infinity, "-INF"}, {std::nan(""), "NaN"}};
+    int64_t session = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        gchost::RecordData route = RemoteRoute(9, 1, 59000);
+        route.fields["TopSpeed"] = c.figure;
+        gchost::RecordData pursuit;
+        pursuit.className = "GameCore.Arbitration.PursuitPacket";
+        pursuit.fields = {{"PersonaId", int64_t{3}}, {"Rank", int64_t{1}}, {"Heat", c.figure}};
+        Server().sent.clear();
+        ASSERT_TRUE(Server().Receive(++session, route));
+        ASSERT_TRUE(Server().Receive(++session, pursuit));
+        Server().Frame(0);
+        ASSERT_EQ(Server().sent.size(), 2u);
+
+        pugi::xml_document rd, pd;
+        ASSERT_TRUE(rd.load_string(Server().sent[0].xml.c_str()));
+        ASSERT_TRUE(pd.load_string(Server().sent[1].xml.c_str()));
+        EXPECT_STREQ(rd.document_element().child("Entrants").first_child().child_value("TopSpeed"), c.written);
+        EXPECT_STREQ(pd.document_element().child_value("Heat"), c.written);
+
+        auto r = gchost::ReadVerdict(Server().sent[0].xml);
+        auto p = gchost::ReadVerdict(Server().sent[1].xml);
+        ASSERT_TRUE(r.has_value() && p.has_value());
+        ASSERT_EQ(r->entrants.size(), 1u);
+        const float expected = static_cast<float>(c.figure);
+        for (float read : {r->entrants[0].topSpeed, p->heat}) {
+            if (std::isnan(expected)) EXPECT_TRUE(std::isnan(read));
+            else EXPECT_EQ(read, expected);
+        }
+    }
 }
 
 TEST_F(GameServerTest, OnlyArbitrationRecordsAreReceived) {

@@ -1,6 +1,6 @@
 // The server's verdict documents as the module reads them: the value rules of each field
 // type, nested records, lists, nil markings and namespace prefixes, and the bounds that
-// refuse an oversized document.
+// refuse an oversized document (its length before parsing; its depth and element count).
 
 #include <gtest/gtest.h>
 
@@ -184,6 +184,43 @@ TEST_F(VerdictDocuments, DocumentsOverTheBoundsAreRefusedWithATrace) {
         if (c.read) continue;
         ASSERT_EQ(Console().lines.size(), before + 1);
         EXPECT_EQ(Console().lines.back(), "The server's RouteEventResult document is refused: it has more than 32 levels or 10000 elements");
+    }
+}
+
+// A text longer than any verdict or notice (a megabyte) is refused before the engine
+// parses it, whatever it holds: one line, and no parser is made for it.
+TEST_F(VerdictDocuments, DocumentsLongerThanAMegabyteAreRefusedBeforeParsing) {
+    constexpr size_t kMegabyte = size_t{1} << 20;
+    const std::string head = "<RouteEventResult><EventSessionId>5</EventSessionId><Pad v=\"";
+    const std::string tail = "\"/></RouteEventResult>";
+    auto padded = [&](size_t length) { return head + std::string(length - head.size() - tail.size(), 'x') + tail; };
+    std::string references = head;
+    while (references.size() < 2 * kMegabyte) references += "&#65;";
+    references += tail;
+    const struct {
+        const char* name;
+        std::string xml;
+        bool read;
+    } cases[] = {
+        {"a megabyte", padded(kMegabyte), true},
+        {"a megabyte and one character", padded(kMegabyte + 1), false},
+        {"two megabytes of character references", references, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<XSD2CPP::RouteEventResult> verdict;
+        auto text = Xml(c.xml);
+        const size_t before = Console().lines.size();
+        Journal().enabled = true;
+        Journal().Clear();
+        EXPECT_EQ(XSD2CPP::ReadRouteEventResult(text, verdict), c.read);
+        Journal().enabled = false;
+        EXPECT_EQ(verdict->EventSessionId, c.read ? 5 : 0);
+        EXPECT_EQ(Journal().Count("XmlParser__Parse"), c.read ? 1u : 0u);
+        if (c.read) continue;
+        EXPECT_EQ(Journal().Count("XmlParser"), 0u) << "no parser is made";
+        ASSERT_EQ(Console().lines.size(), before + 1);
+        EXPECT_EQ(Console().lines.back(), "The server's RouteEventResult document is refused: it is longer than 1048576 characters");
     }
 }
 

@@ -16,8 +16,10 @@
 #include "scoring/ScoringFixture.h"
 #include "scoring/TeamEscapeScoringMethod.h"
 #include "gameplay/Trackers.h"
+#include "net/Arbitration.h"
 #include "support/EngineOverride.h"
 #include "world/Clock.h"
+#include "world/PacketStore.h"
 
 namespace gamecore::testing {
 namespace {
@@ -299,6 +301,45 @@ TEST_F(ProgressTest, APursuitMirrorsTheEnginesCountsForTheLocalPlayerAndKeepsEve
     counts.copsDeployed = 12;
     player->Update(event, 0.1f);
     EXPECT_EQ(mine.get_CopsDeployed(), 7) << "a finished entrant's figures are frozen";
+}
+
+// What goes to the game server is finite: an engine figure that is not (a speed, an
+// airborne time, the heat) counts as 0, and each figure's first such answer is traced once.
+TEST_F(ProgressTest, AFigureTheEngineGivesAsNotFiniteCountsAsZeroAndIsTracedOnce) {
+    auto race = CreateEvent(77, "events.circuit");
+    auto chase = CreateEvent(78, "events.pursuit");
+    auto racer = Join(*race, OpponentKind::LocalHuman, 5);
+    auto driver = Join(*chase, OpponentKind::LocalHuman, 6);
+    driver->Launch(chase->get_ScoringMethod());
+    World().services.police.pursuit = World().objects.MakePermanent<gchost::HostPursuit>();
+    const size_t lines = Console().lines.size();
+    for (float figure : {kInfinity, -kInfinity, kNaN, kInfinity}) {
+        for (const auto& [event, entrant] : {std::pair{race, racer}, std::pair{chase, driver}}) {
+            Car(*entrant).speed = figure, Car(*entrant).airborneTime = figure;
+            World().services.police.heat = figure;
+            event->get_ScoringMethod()->OnUpdate(entrant, event, 0.1f);
+        }
+    }
+    Car(*racer).speed = 30, Car(*driver).speed = 20;
+    for (const auto& [event, entrant] : {std::pair{race, racer}, std::pair{chase, driver}})
+        event->get_ScoringMethod()->OnUpdate(entrant, event, 0.1f);
+
+    std::optional<gchost::RecordData> route = gchost::CopyPacket(race->get_ScoringMethod()->FillArbitrationRecord(racer)->Pointer());
+    std::optional<gchost::RecordData> pursuit = gchost::CopyPacket(chase->get_ScoringMethod()->FillArbitrationRecord(driver)->Pointer());
+    ASSERT_TRUE(route && pursuit);
+    EXPECT_EQ(route->Real("TopSpeed"), 30.0);
+    EXPECT_EQ(route->Real("LongestJumpDuration"), 0.0);
+    EXPECT_EQ(pursuit->Real("TopSpeed"), 20.0);
+    EXPECT_EQ(pursuit->Real("LongestJumpDuration"), 0.0);
+    EXPECT_EQ(pursuit->Real("Heat"), 0.0);
+    const std::vector<std::string> traced(Console().lines.begin() + static_cast<std::ptrdiff_t>(lines), Console().lines.end());
+    EXPECT_EQ(traced, (std::vector<std::string>{
+                          "CS: the engine answered Infinity for GameCore.Vehicle.GetSpeed; 0 is taken, here and for any later answer that "
+                          "is not a finite number",
+                          "CS: the engine answered Infinity for GameCore.Vehicle.GetCurrentAirborneTime; 0 is taken, here and for any "
+                          "later answer that is not a finite number",
+                          "CS: the engine answered Infinity for GameCore.Cops.GetPursuitHeat; 0 is taken, here and for any later answer "
+                          "that is not a finite number"}));
 }
 
 TEST_F(ProgressTest, ATeamEscapeMarksEveryTeamMateButThePlayerUntilTheirStatesAreDisposed) {

@@ -2,6 +2,7 @@
 
 #include "activities/components/Records.h"
 #include "core/Errors.h"
+#include "core/RepeatedTrace.h"
 #include "core/Trace.h"
 #include "engine/events/Hud.h"
 #include "engine/events/InternalOpponent.h"
@@ -35,30 +36,41 @@ struct EngagedEvent {
     std::shared_ptr<EventDefinition> definition;
 };
 
+/// The sites under which one listener's lines about ignored messages are counted.
+struct IgnoredLines {
+    char persona, instance, event;
+};
+constexpr IgnoredLines kEnterLines{}, kExitLines{};
+
 /// The event of the trigger for the driver, when the driver is the local player and the
-/// trigger leads to a defined event; `step` names the caller in trace lines.
+/// trigger leads to a defined event; `step` names the caller in trace lines. The driver is
+/// looked at first: another machine's messages, however many, cost no engine call and no
+/// line, and a persona id that no driver has (outside input) is traced at most once a frame
+/// with the count of the others.
 EngagedEvent FindEngagedEvent(const std::weak_ptr<GameCore::Manager>& manager, uint32_t triggerKey, int64_t personaId,
-                              const char* step) {
-    std::shared_ptr<InstanceCatalog> catalog = InstanceCatalog::Get();
-    std::shared_ptr<InternalInstance> instance = catalog ? catalog->Find(triggerKey) : nullptr;
-    if (!instance) {
-        gamecore::Trace("CS: {0}: no world instance has the trigger key 0x{1:x8}; the message is ignored", step, triggerKey);
-        return {};
-    }
+                              const char* step, const IgnoredLines& lines) {
     std::shared_ptr<GameCore::Manager> world = manager.lock();
     OpponentManager& drivers = gamecore::Deref(gamecore::Deref(world.get(), step).get_OpponentManager().get(), "the opponent registry");
     std::shared_ptr<Opponent> driver = drivers.FindByPersonaId(personaId);
     if (!driver) {
-        gamecore::Trace("CS: {0}: no driver has the persona id {1}; the message is ignored", step, personaId);
+        gamecore::TraceRepeatable(&lines.persona, "CS: {0}: no driver has the persona id {1}; the message is ignored", step, personaId);
         return {};
     }
     auto player = gamecore::As<Opponents::LocalHumanOpponent>(driver);
     if (!player) return {};
+    std::shared_ptr<InstanceCatalog> catalog = InstanceCatalog::Get();
+    std::shared_ptr<InternalInstance> instance = catalog ? catalog->Find(triggerKey) : nullptr;
+    if (!instance) {
+        gamecore::TraceRepeatable(&lines.instance, "CS: {0}: no world instance has the trigger key 0x{1:x8}; the message is ignored", step,
+                                  triggerKey);
+        return {};
+    }
     const uint32_t eventKey = EventKeyOf(instance);
     if (eventKey == 0) return {};
     std::shared_ptr<EventDefinition> definition = gamecore::components::EngineCatalogue().FindByCollectionKey(eventKey);
     if (!definition) {
-        gamecore::Trace("CS: {0}: the event catalogue defines no event 0x{1:x8}; the message is ignored", step, eventKey);
+        gamecore::TraceRepeatable(&lines.event, "CS: {0}: the event catalogue defines no event 0x{1:x8}; the message is ignored", step,
+                                  eventKey);
         return {};
     }
     return {std::move(player), std::move(definition)};
@@ -70,7 +82,7 @@ void EnterEngagableTriggered::OnExecute(const Workflow::ContextPtr&) {}
 
 void EnterEngagableTriggered::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>& message) {
     if (Cops::IsPursuitActive()) return;
-    EngagedEvent engaged = FindEngagedEvent(Manager_, message->get_TriggerKey(), message->get_PersonaId(), kFullName);
+    EngagedEvent engaged = FindEngagedEvent(Manager_, message->get_TriggerKey(), message->get_PersonaId(), kFullName, kEnterLines);
     if (!engaged.definition) return;
     gamecore::Deref(engaged.player->get_Hud().get(), "the local player's HUD").OnEnterEngagable(engaged.definition->get_EventId());
     Cops::SetPursuitBlockingFlag(kEngageBlock);
@@ -79,7 +91,7 @@ void EnterEngagableTriggered::OnMessage(const std::shared_ptr<Messages::OnTrigge
 void ExitEngagableTriggered::OnExecute(const Workflow::ContextPtr&) {}
 
 void ExitEngagableTriggered::OnMessage(const std::shared_ptr<Messages::OnTriggerExit>& message) {
-    EngagedEvent engaged = FindEngagedEvent(Manager_, message->get_TriggerKey(), message->get_PersonaId(), kFullName);
+    EngagedEvent engaged = FindEngagedEvent(Manager_, message->get_TriggerKey(), message->get_PersonaId(), kFullName, kExitLines);
     if (!engaged.definition) return;
     gamecore::Deref(engaged.player->get_Hud().get(), "the local player's HUD").OnExitEngagable(engaged.definition->get_EventId());
     Cops::ClearPursuitBlockingFlag(kEngageBlock);

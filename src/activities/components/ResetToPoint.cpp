@@ -3,6 +3,7 @@
 #include "activities/components/Records.h"
 #include "bus/Ports.h"
 #include "core/Errors.h"
+#include "core/RepeatedTrace.h"
 #include "core/Trace.h"
 #include "engine/world/Gameplay.h"
 #include "engine/world/Vehicle.h"
@@ -10,6 +11,10 @@
 #include "gameplay/OpponentManager.h"
 
 namespace GameCore::Activities {
+
+namespace {
+constexpr char kUnknownDriverLine = 0;  // the site of the line below (outside input can repeat it)
+}  // namespace
 
 ResetToPoint::ResetToPoint() : MessageHandler(Ports::get_Gameplay()) {}
 
@@ -21,7 +26,8 @@ void ResetToPoint::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>& me
     if (!Trigger || Trigger->GetCollection() != message->get_TriggerKey()) return;
     std::shared_ptr<Opponent> driver = gamecore::components::EngineOpponents().FindByPersonaId(message->get_PersonaId());
     if (!driver) {
-        gamecore::Trace("CS: {0}: no driver has the persona id {1}; the message is ignored", kFullName, message->get_PersonaId());
+        gamecore::TraceRepeatable(&kUnknownDriverLine, "CS: {0}: no driver has the persona id {1}; the message is ignored", kFullName,
+                                  message->get_PersonaId());
         return;
     }
     if (!gamecore::As<Opponents::LocalHumanOpponent>(driver)) return;

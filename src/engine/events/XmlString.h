@@ -3,7 +3,9 @@
 // hands to the module's document callbacks; and GameCore.BrillGC, static operations on
 // session state the host keeps (nothing in the module calls them).
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/ExposedCommonBase.h"
 #include "engine/world/Facade.h"
@@ -22,6 +24,12 @@ public:
 
     gamecore::NullableString GetString() {
         return gamecore::Forward<gamecore::NullableString>(gamecore::engine::GameCore__XmlString__GetString__442, Pointer());
+    }
+    /// Whether the text has at most `limit` characters, measured where the engine keeps it,
+    /// without a copy and without reading past the limit; no text counts as empty.
+    bool LengthWithin(size_t limit) {
+        const char* chars = gamecore::Forward<const char*>(gamecore::engine::GameCore__XmlString__GetString__442, Pointer());
+        return chars == nullptr || ::strnlen(chars, limit + 1) <= limit;
     }
 
 private:

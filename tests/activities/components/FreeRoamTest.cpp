@@ -83,6 +83,7 @@ TEST_F(EngagableTest, OnlyTheLocalPlayerEnteringATriggerOfADefinedEventShowsItAn
         {"engage.noevent", 1, false, {}, nullptr},
         {"engage.t", 1, true, {}, nullptr},  // during a pursuit
         {"unknown.t", 1, false, {}, "no world instance has the trigger key"},
+        {"unknown.t", 2, false, {}, nullptr},  // another player's car: the trigger is not looked up
         {"engage.t", 99, false, {}, "no driver has the persona id 99"},
         {"events.undefined", 1, false, {}, "the event catalogue defines no event"},
     };
@@ -109,6 +110,36 @@ TEST_F(EngagableTest, OnlyTheLocalPlayerEnteringATriggerOfADefinedEventShowsItAn
             EXPECT_EQ(calls, (std::vector<std::string>{"GameCore__Hud__OnEnterEngagable__82", "GameCore__Cops__SetPursuitBlockingFlag__29"}));
         }
     }
+}
+
+// The driver is looked at first: another machine's messages, a flood of unknown triggers
+// included, cost no engine call and no line. A persona id that no driver has is outside
+// input too: one line a frame, and one more at the frame's end with the count of the rest.
+TEST_F(EngagableTest, AFloodOfRemoteTriggerMessagesWritesAtMostTwoLinesAFrame) {
+    Console().Clear();
+    Journal().enabled = true;
+    Journal().Clear();
+    for (uint32_t i = 0; i < 300; ++i) {
+        Deliver(std::make_shared<M::OnTriggerEnter>(Key("unknown.t") + i, 2));
+        Deliver(std::make_shared<M::OnTriggerExit>(Key("unknown.t") + i, 2));
+    }
+    EXPECT_TRUE(Console().lines.empty()) << Console().lines.front();
+    EXPECT_EQ(Journal().Count("InstanceCatalog"), 0u);
+
+    const std::string enter = "CS: GameCore.Activities.Components.EnterEngagableTriggered: no driver has the persona id ";
+    const std::string exit = "CS: GameCore.Activities.Components.ExitEngagableTriggered: no driver has the persona id ";
+    for (int64_t persona = 1000; persona < 1300; ++persona) {
+        Deliver(std::make_shared<M::OnTriggerEnter>(Key("engage.t"), persona));
+        Deliver(std::make_shared<M::OnTriggerExit>(Key("engage.t"), persona));
+    }
+    engine->Update(1.0f / 60);  // the frame ends
+    Deliver(std::make_shared<M::OnTriggerEnter>(Key("engage.t"), 2000));
+    engine->Update(1.0f / 60);
+    EXPECT_EQ(LinesWith({"no driver has the persona id"}),
+              (std::vector<std::string>{enter + "1000; the message is ignored", exit + "1000; the message is ignored",
+                                        enter + "1000; the message is ignored (299 more like it in this frame)",
+                                        exit + "1000; the message is ignored (299 more like it in this frame)",
+                                        enter + "2000; the message is ignored"}));
 }
 
 TEST_F(EngagableTest, LeavingWithdrawsTheEventAndClearsTheBlockEvenDuringAPursuit) {
