@@ -257,8 +257,9 @@ TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsAndTheOthersRelease
         EXPECT_EQ(running->get_Entry()->get_Children().size(), shape.runningEntry);
         EXPECT_EQ(running->get_Transitions().size(), shape.runningTransitions);
         EXPECT_EQ(running->get_Exit()->get_Children().size(), shape.runningExit);
-        if (shape.runningEntry == 1)
+        if (shape.runningEntry == 1) {
             EXPECT_EQ(running->get_Entry()->get_Children().front(), count->get_Exit()->get_Children().back()) << "the same releasing lock";
+        }
     }
     EXPECT_EQ(Signal::Find(std::string(kAllBusted))->get_Waiters(), 2) << "every graph waits on the all-busted barrier, whatever its branch";
     bodies.clear();
