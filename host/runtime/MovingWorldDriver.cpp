@@ -84,13 +84,19 @@ public:
         const MovingWorld& moving = TheWorld().moving;
         nlohmann::json cars = nlohmann::json::array();
         for (const HostVehicle* car : moving.vehicles.cars)
-            cars.push_back({{"name", car->name}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed}});
+            cars.push_back({{"name", car->name}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed},
+                            {"laps", car->hasScript ? car->script.laps : 0}});
+        nlohmann::json placements = nlohmann::json::array();
+        for (const VehiclePlacement& placed : moving.vehicles.placements)
+            placements.push_back({{"driver", placed.driver.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(placed.driver))},
+                                  {"worldId", placed.worldId != 0 ? nlohmann::json(placed.worldId) : nlohmann::json()},
+                                  {"position", Position(placed.position)}});
         nlohmann::json stimuli = nlohmann::json::array();
         for (const auto& s : moving.collision.stimuli) stimuli.push_back({s.triggerId, s.objectId, s.stimulus});
         nlohmann::json triggers = nlohmann::json::array();
         for (const auto& [key, volumeId] : made_) triggers.push_back({{"key", key}, {"volumeId", volumeId}});
         document["movingWorld"] = {{"steps", moving.steps}, {"seconds", moving.seconds}, {"vehicles", cars},
-                                   {"stimuli", stimuli}, {"triggers", triggers}};
+                                   {"stimuli", stimuli}, {"triggers", triggers}, {"placements", placements}};
         document["trackers"] = TrackersReport(moving.trackers);
     }
 

@@ -81,6 +81,11 @@ TEST(PursuitRun, ThePursuitScenarioRunsFromFreeRoamThroughTheChaseToTheEvasionAn
     EXPECT_EQ(account["results"]["entrants"][0]["finishReason"], "kReason_Evaded");
     ASSERT_EQ(account["verdicts"].size(), 1u);
     EXPECT_EQ(account["verdicts"][0]["rewards"], nlohmann::json({{"rep", 1250}, {"tokens", 75}}));
+    // A pursuit has no laps: neither the results nor the verdict have a best lap.
+    EXPECT_TRUE(account["results"]["entrants"][0]["bestLap"].is_null()) << account["results"];
+    EXPECT_TRUE(account["verdicts"][0]["entrants"][0]["bestLap"].is_null()) << account["verdicts"];
+    ASSERT_EQ(account["events"].size(), 1u);
+    EXPECT_EQ(account["events"][0]["outcome"], "completed");
 }
 
 TEST(PursuitRun, WhenThePoliceBustTheCarThePursuitEndsBusted) {
@@ -106,6 +111,7 @@ TEST(PursuitRun, TheAccountTellsTheEvasionAndTheVerdict) {
     ASSERT_NE(at, std::string::npos) << run.out;
     EXPECT_EQ(run.out.substr(at + 1),
               "Game flow: initial -> safehouse -> freeroam -> event -> freeroam\n"
+              "Event 3001 (GameCore.Activities.Event.Modes.BasicPursuitFlow): completed\n"
               "Final results (Interop.PursuitArbitratedPacket):\n"
               "  1 Player (local): kReason_Evaded, time 3.133 s, best lap none\n"
               "Verdict PursuitEventResult for session 901 at frame 231: 1250 rep, 75 tokens\n"
