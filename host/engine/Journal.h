@@ -86,7 +86,7 @@ void Record(int number, std::string arguments, std::string result);
 template <typename... A>
 std::string DescribeAll(A... args) {
     std::string out;
-    auto add = [&out](const std::string& text) {
+    [[maybe_unused]] auto add = [&out](const std::string& text) {  // unused for a call without arguments
         if (!out.empty()) out.append(", ");
         out.append(text);
     };
