@@ -18,9 +18,10 @@ namespace {
 
 using namespace Oxar::HALVO::ENGINE::DataLayer::Serialization::Event;
 
-int64_t Sum(const EntrantResult& line) { return line.PersonaId + line.FinishReason + line.Ranking + line.EventDurationInMilliseconds; }
+// The verdicts' walks; the notices (kinds 4 to 6) have no entrants or accolades to walk.
+[[maybe_unused]] int64_t Sum(const EntrantResult& line) { return line.PersonaId + line.FinishReason + line.Ranking + line.EventDurationInMilliseconds; }
 
-int64_t Sum(const std::shared_ptr<Accolades>& accolades) {
+[[maybe_unused]] int64_t Sum(const std::shared_ptr<Accolades>& accolades) {
     if (accolades == nullptr) return 0;
     int64_t sum = accolades->HasLeveledUp;
     for (const auto& reward : {accolades->FinalRewards, accolades->OriginalRewards})

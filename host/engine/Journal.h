@@ -47,7 +47,15 @@ std::span<const EngineFunctionInfo> EngineFunctions();
 void* FindEngineFunction(std::string_view name);
 
 // ---- argument text for the journal ----
-inline std::string Describe(const char* text) { return text ? "\"" + std::string(text) + "\"" : "null"; }
+// Texts are built by appending: a prefix inserted before a string (`"x" + text`) draws
+// false -Wstringop-overflow warnings from GCC's link-time optimiser.
+inline std::string Describe(const char* text) {
+    if (text == nullptr) return "null";
+    std::string out(1, '"');
+    out.append(text);
+    out.push_back('"');
+    return out;
+}
 inline std::string Describe(bool value) { return value ? "true" : "false"; }
 inline std::string Describe(double value) {
     char buffer[40];
@@ -78,7 +86,11 @@ void Record(int number, std::string arguments, std::string result);
 template <typename... A>
 std::string DescribeAll(A... args) {
     std::string out;
-    ((out += (out.empty() ? "" : ", ") + Describe(args)), ...);
+    [[maybe_unused]] auto add = [&out](const std::string& text) {  // unused for a call without arguments
+        if (!out.empty()) out.append(", ");
+        out.append(text);
+    };
+    (add(Describe(args)), ...);
     return out;
 }
 

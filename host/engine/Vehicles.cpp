@@ -26,8 +26,15 @@ void GameCore__Vehicle__384(void*) {}  // vehicles are the engine's; never relea
 
 void GameCore__Vehicle__WarpTo__385(void* self, void* position, void* direction, float speed) {
     HostVehicle* car = Car(self);
-    if (car == nullptr) return;
     const HostVector3* p = FindVector3(position);
+    if (p != nullptr) {
+        // Noted for the account, also for a driver's stand-in car, which does not move.
+        VehiclePlacement placement{{}, car ? car->worldId : 0, {p->x, p->y, p->z}};
+        for (const HostOpponent* driver : TheWorld().gameplay.opponents)
+            if ((car != nullptr && driver->car == car->worldId) || driver->vehicle == self) placement.driver = driver->name;
+        if (car != nullptr || !placement.driver.empty()) TheWorld().moving.vehicles.placements.push_back(std::move(placement));
+    }
+    if (car == nullptr) return;
     const HostVector3* d = FindVector3(direction);
     WarpVehicle(*car, p ? Point3{p->x, p->y, p->z} : car->position, d ? Point3{d->x, d->y, d->z} : car->direction, speed);
 }

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <cstdio>
 #include <filesystem>
 #include <malloc.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -59,8 +62,8 @@ std::string HostUsage() {
            "  --module PATH      the gameplay module (libgamecore.so), loaded with dlopen; by default\n"
            "                     the one beside this program, or the one of its build tree\n"
            "  --scenario FILE    a scenario of scenarios/*.json, read into the world before start-up\n"
-           "  --frames N         frames to run after start-up (default: as many as the scenario\n"
-           "                     lasts; 0 without a scenario)\n"
+           "  --frames N         frames to run after start-up, at most 5184000 (a day at 60 a\n"
+           "                     second; default: as many as the scenario lasts; 0 without one)\n"
            "  --step SECONDS     the fixed frame time (default 1/60)\n"
            "  --realtime         let each frame last its step of wall time\n"
            "  --json             print one JSON document at the end: console lines and a summary\n"
@@ -74,7 +77,9 @@ std::string HostUsage() {
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
            "  --help             this text\n"
-           "exit codes: 0 ok, 1 failure, 2 usage\n";
+           "  SIGINT, SIGTERM    end the run after the frame in progress, with its account\n"
+           "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
+           "            number when SIGINT (130) or SIGTERM (143) stopped the run\n";
 }
 
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
@@ -123,8 +128,9 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
         } else if (option == "--frames") {
             if (!once(haveFrames) || !value(text)) return std::nullopt;
             int64_t frames = 0;
-            if (!ParseInteger(text, 0, INT64_MAX, frames)) {
-                error = "--frames needs a whole number of at least 0, not '" + text + "'";
+            if (!ParseInteger(text, 0, kMaxFrames, frames)) {
+                error = "--frames needs a whole number from 0 to " + std::to_string(kMaxFrames) +
+                        " (a day at 60 frames a second), not '" + text + "'";
                 return std::nullopt;
             }
             options.frames = frames;
@@ -223,13 +229,51 @@ nlohmann::json Resources(std::chrono::steady_clock::time_point started) {
             {"seconds", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()}};
 }
 
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void NoteStopSignal(int signal) { gStopSignal = signal; }
+
+/// While it lives, SIGINT and SIGTERM are noted rather than ending the program, so that the
+/// run ends after the frame in progress; a second signal ends the program as the first would
+/// have (the handler is reset when it runs).
+class StopSignals {
+public:
+    StopSignals() {
+        gStopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = NoteStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(SIGINT, &action, &previousInt_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    ~StopSignals() {
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    /// The signal received, or 0.
+    [[nodiscard]] static int Received() { return gStopSignal; }
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
+std::string SignalName(int signal) {
+    if (signal == SIGINT) return "SIGINT";
+    if (signal == SIGTERM) return "SIGTERM";
+    return "signal " + std::to_string(signal);
+}
+
 nlohmann::json Summary(const HostContext& context, int exitCode, const std::string& failure, bool started,
-                       int32_t entryResult, int64_t framesRun, const GameflowStates& gameflow, const nlohmann::json& resources) {
+                       int32_t entryResult, int64_t framesRun, const nlohmann::json& resources, const nlohmann::json& account) {
     const HostOptions& options = context.options;
     nlohmann::json document;
     document["ok"] = exitCode == kExitOk;
     document["exitCode"] = exitCode;
-    if (!failure.empty()) document["error"] = Latin1ToUtf8(failure);
+    document["error"] = failure.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(failure));
     document["module"] = options.modulePath;
     document["scenario"] = options.scenarioPath ? nlohmann::json(*options.scenarioPath) : nlohmann::json();
     document["entryResult"] = started ? nlohmann::json(entryResult) : nlohmann::json();
@@ -278,8 +322,64 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
     }
     for (const auto& driver : context.drivers) driver->Report(document);
     document["resources"] = resources;
-    document["account"] = RunAccount(gameflow);
+    document["account"] = account;
     return document;
+}
+
+/// What the scenario's world saw, each kind on one line when there was any: drivers who
+/// joined, were refused or left; cars the module placed; entries into the gameplay triggers.
+void PrintWorldAccount(const nlohmann::json& document, std::ostream& out) {
+    std::map<int64_t, std::string> names;  // persona id -> name
+    if (document.contains("opponents") && !document["opponents"].empty()) {
+        out << "Drivers:";
+        const char* separator = " ";
+        for (const auto& change : document["opponents"]) {
+            const std::string kind = change.value("kind", "");
+            const std::string name = change.value("name", "");
+            names[change.value("personaId", int64_t{0})] = name;
+            out << separator << name << (kind == "localHuman" ? " (local)" : kind == "ai" ? " (ai)" : "") << " "
+                << change.value("event", "");
+            separator = ", ";
+        }
+        out << "\n";
+    }
+    if (!document.contains("movingWorld")) return;
+    const nlohmann::json& moving = document["movingWorld"];
+    auto point = [](const nlohmann::json& p) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", p[0].get<double>(), p[1].get<double>(), p[2].get<double>());
+        return std::string(text);
+    };
+    if (moving.contains("placements") && !moving["placements"].empty()) {
+        out << "Placed:";
+        const char* separator = " ";
+        for (const auto& placed : moving["placements"]) {
+            out << separator;
+            if (placed["driver"].is_string()) out << placed["driver"].get<std::string>();
+            else out << "car " << placed["worldId"].get<int>();
+            out << " at " << point(placed["position"]);
+            separator = ", ";
+        }
+        out << "\n";
+    }
+    // Entries (stimulus 1) by volume, counted per driver (by persona id) or undriven car.
+    for (const auto& trigger : moving["triggers"]) {
+        const int volume = trigger["volumeId"].get<int>();
+        std::map<int64_t, int> entries;
+        int total = 0;
+        for (const auto& stimulus : moving["stimuli"])
+            if (stimulus[0].get<int>() == volume && stimulus[2].get<int>() == 1) ++entries[stimulus[1].get<int64_t>()], ++total;
+        char key[16];
+        std::snprintf(key, sizeof key, "0x%08x", trigger["key"].get<uint32_t>());
+        out << "Trigger " << key << ": " << (total == 0 ? "never entered" : "entered " + std::to_string(total) + (total == 1 ? " time" : " times"));
+        const char* separator = " (";
+        for (const auto& [object, count] : entries) {
+            const auto name = names.find(object);
+            out << separator << (name != names.end() ? name->second : "car " + std::to_string(object)) << " " << count;
+            separator = ", ";
+        }
+        out << (entries.empty() ? "" : ")") << "\n";
+    }
 }
 
 /// The end of a run for a person: what ran, where the cars ended, what went between the
@@ -303,7 +403,10 @@ void PrintAccount(const nlohmann::json& document, std::ostream& out) {
         for (const auto& car : *cars) {
             const auto& p = car["position"];
             out << "  " << car["worldId"].get<int>() << " " << car["name"].get<std::string>() << " at (" << number(p[0], 1) << ", "
-                << number(p[1], 1) << ", " << number(p[2], 1) << "), speed " << number(car["speed"], 1) << "\n";
+                << number(p[1], 1) << ", " << number(p[2], 1) << "), speed " << number(car["speed"], 1);
+            const int laps = car.value("laps", 0);
+            if (laps > 0) out << ", " << laps << (laps == 1 ? " lap" : " laps") << " round its route";
+            out << "\n";
         }
     const nlohmann::json& net = document["net"];
     out << "Records: " << net["recordsSent"].get<uint64_t>() << " sent, " << net["recordsWaiting"].get<uint64_t>()
@@ -315,6 +418,7 @@ void PrintAccount(const nlohmann::json& document, std::ostream& out) {
     if (document.contains("counters"))
         out << "Engine calls: " << document["counters"]["Interop_PlatformInvokeCalls"].get<uint64_t>() << "\n";
     out << "Trace lines: " << document["consoleLines"].get<uint64_t>() << "\n";
+    PrintWorldAccount(document, out);
     PrintRunAccount(document["account"], out);
 }
 
@@ -417,13 +521,19 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     const auto runStarted = std::chrono::steady_clock::now();
     nlohmann::json resources;
 
+    const bool framesGiven = options.frames.has_value();  // else the scenario's, read below
+
     Console& console = TheConsole();
-    GameflowStates gameflow;  // from every trace line, also those the console no longer keeps
-    console.onLine = [&out, &gameflow, plain = !options.json](const std::string& line) {
+    // From every trace line, also those the console no longer keeps.
+    GameflowStates gameflow;
+    EventRuns events;
+    console.onLine = [&out, &gameflow, &events, plain = !options.json](const std::string& line) {
         gameflow.Note(line);
+        events.Note(line);
         if (plain) out << line << '\n' << std::flush;
     };
     TheJournal().enabled = options.journal;
+    StopSignals signals;
 
     try {
         if (options.listenPort) {
@@ -461,10 +571,11 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
         auto due = Clock::now();
         const int64_t frames = options.frames.value_or(0);
-        for (int64_t frame = 0; frame < frames; ++frame) {
+        for (int64_t frame = 0; frame < frames && !StopSignals::Received(); ++frame) {
             if (link) link->Poll(net);
             for (auto& driver : context.drivers) driver->Frame(context, frame, options.step);
             framesRun = frame + 1;
+            if (StopSignals::Received()) break;  // the peers hear below that this host is done
             if (link) {
                 if (const HostOpponent* local = TheWorld().gameplay.LocalHuman()) link->SetLocalPersona(local->personaId);
                 LosePeers(context, AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); }),
@@ -476,16 +587,36 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             }
         }
         resources = Resources(runStarted);  // after the last frame, before the drivers let go of anything
-        if (link) LosePeers(context, AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); }), framesRun);
+        if (link && StopSignals::Received())
+            link->Finish(net, std::chrono::milliseconds(1000));  // say so, but wait for no one
+        else if (link)
+            LosePeers(context, AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); }), framesRun);
         for (auto& driver : context.drivers) driver->End(context);
     } catch (const std::exception& error) {
         failure = error.what();
     }
 
-    const int exitCode = failure.empty() ? kExitOk : kExitFailure;
+    // Why the run ended, and the exit code: a failure, then a stop signal, then an event
+    // that ended by a fault.
+    const int stopSignal = StopSignals::Received();
+    const std::string endedBy = !failure.empty()                     ? "failure"
+                                : stopSignal != 0                    ? SignalName(stopSignal)
+                                : !framesGiven && options.scenarioPath ? "scenario"
+                                                                     : "--frames";
+    int exitCode = kExitOk;
+    if (!failure.empty()) {
+        exitCode = kExitFailure;
+    } else if (stopSignal != 0) {
+        exitCode = kExitSignalBase + stopSignal;
+        failure = "stopped by " + SignalName(stopSignal) + " after " + std::to_string(framesRun) + " frames";
+    } else if (const EventRuns::Run* faulted = events.FirstFaulted()) {
+        exitCode = kExitEventFaulted;
+        failure = "event " + std::to_string(faulted->eventId) + " ended by a fault: " + faulted->fault;
+    }
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
     if (resources.is_null()) resources = Resources(runStarted);
-    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, gameflow, resources);
+    const nlohmann::json document =
+        Summary(context, exitCode, failure, started, entryResult, framesRun, resources, RunAccount(gameflow, events, endedBy));
     if (options.json) {
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {

@@ -107,10 +107,16 @@ HostHooks DefaultHostHooks();
 /// run then fails; after it the peer is lost and its player disconnected (--peer-timeout).
 constexpr std::chrono::milliseconds kPeerPatience{30000};
 
-/// Exit codes.
+/// The most frames a run may last: a day of frames at 60 a second. More is taken for a typo.
+constexpr int64_t kMaxFrames = 24LL * 60 * 60 * 60;
+
+/// Exit codes. A run stopped by SIGINT or SIGTERM exits with 128 + the signal's number; a
+/// failure outranks the signal, and both outrank an event that ended by a fault.
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitEventFaulted = 3;
+constexpr int kExitSignalBase = 128;
 
 /// One whole run; returns the exit code.
 int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,

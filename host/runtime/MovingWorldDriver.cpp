@@ -86,14 +86,20 @@ public:
         for (const HostVehicle* car : moving.vehicles.cars) {
             nlohmann::json warps = nlohmann::json::array();
             for (const HostVehicle::Warp& warp : car->warps) warps.push_back({{"tick", warp.tick}, {"position", warp.position}});
-            cars.push_back({{"name", car->name}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed}, {"warps", warps}});
+            cars.push_back({{"name", car->name}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed},
+                            {"laps", car->hasScript ? car->script.laps : 0}, {"warps", warps}});
         }
+        nlohmann::json placements = nlohmann::json::array();
+        for (const VehiclePlacement& placed : moving.vehicles.placements)
+            placements.push_back({{"driver", placed.driver.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(placed.driver))},
+                                  {"worldId", placed.worldId != 0 ? nlohmann::json(placed.worldId) : nlohmann::json()},
+                                  {"position", Position(placed.position)}});
         nlohmann::json stimuli = nlohmann::json::array();
         for (const auto& s : moving.collision.stimuli) stimuli.push_back({s.triggerId, s.objectId, s.stimulus});
         nlohmann::json triggers = nlohmann::json::array();
         for (const auto& [key, volumeId] : made_) triggers.push_back({{"key", key}, {"volumeId", volumeId}});
         document["movingWorld"] = {{"steps", moving.steps}, {"seconds", moving.seconds}, {"vehicles", cars},
-                                   {"stimuli", stimuli}, {"triggers", triggers}};
+                                   {"stimuli", stimuli}, {"triggers", triggers}, {"placements", placements}};
         document["trackers"] = TrackersReport(moving.trackers);
     }
 

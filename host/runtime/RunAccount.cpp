@@ -1,6 +1,7 @@
 #include "runtime/RunAccount.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -20,6 +21,23 @@ constexpr std::string_view kGameflowTransition = "CS: Stategraph Gameflow.StateG
 constexpr std::string_view kStategraph = "CS: Stategraph ";
 constexpr std::string_view kTransition = " is transitioning from ";
 constexpr std::string_view kComplete = " is complete";
+constexpr std::string_view kEventRuns = "CS: Running Event Id : ";
+constexpr std::string_view kActivityExecutes = "CS: Executing activity ";
+constexpr std::string_view kActivityFaulted = "CS: Faulted activity ";
+constexpr std::string_view kFlowCompleted = "Workflow Instance Completed: ";
+constexpr std::string_view kEventNamed = "CS: Event ";
+constexpr std::string_view kLeavesEventState = "CS: Stategraph Gameflow.StateGraph is transitioning from event to ";
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+/// The whole number at the start of the text, and the text after it; nothing without one.
+std::optional<int64_t> LeadingNumber(std::string_view& text) {
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data()) return std::nullopt;
+    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    return value;
+}
 
 bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -36,6 +54,9 @@ nlohmann::json Seconds(double seconds) {
     return std::round(seconds * 1000.0) / 1000.0;
 }
 
+/// A best lap in seconds; null for none (a lap of 0 is no lap driven).
+nlohmann::json Lap(double seconds) { return seconds == 0.0 ? nlohmann::json() : Seconds(seconds); }
+
 nlohmann::json Reason(int64_t code) { return {{"finishReason", FinishReasonName(code)}, {"finishReasonCode", code}}; }
 
 nlohmann::json PacketEntrant(const RecordData& line) {
@@ -44,7 +65,7 @@ nlohmann::json PacketEntrant(const RecordData& line) {
                               {"local", line.Flag("IsLocal")},
                               {"rank", line.Int("Rank")},
                               {"time", Seconds(line.Real("EventDuration"))},
-                              {"bestLap", line.Has("BestLapDuration") ? Seconds(line.Real("BestLapDuration")) : nlohmann::json()}};
+                              {"bestLap", line.Has("BestLapDuration") ? Lap(line.Real("BestLapDuration")) : nlohmann::json()}};
     entrant.update(Reason(line.Int("FinishReason")));
     return entrant;
 }
@@ -78,7 +99,7 @@ nlohmann::json Verdicts(const nlohmann::json& results) {
                                       {"personaId", result.personaId},
                                       {"rank", result.ranking},
                                       {"time", Seconds(result.eventDurationInMilliseconds / 1000.0)},
-                                      {"bestLap", Seconds(result.bestLapDurationInMilliseconds / 1000.0)},
+                                      {"bestLap", Lap(result.bestLapDurationInMilliseconds / 1000.0)},
                                       {"topSpeed", result.topSpeed}};
             entrant.update(Reason(result.finishReason));
             entrants.push_back(std::move(entrant));
@@ -111,10 +132,72 @@ void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
         << SecondsText(entrant["bestLap"]) << "\n";
 }
 
+/// How an event ended, for a person; `endedBy` is what ended the run.
+std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
+    const std::string outcome = event["outcome"].get<std::string>();
+    if (outcome == "completed") return "completed";
+    if (outcome == "stopped") return "stopped before its flow completed";
+    if (outcome == "faulted") return "ended by a fault: " + event["fault"].get<std::string>();
+    if (endedBy == "--frames") return "still running when --frames ended the run";
+    if (endedBy == "scenario") return "still running when the scenario's frames ended the run";
+    if (endedBy == "failure") return "still running when the run failed";
+    return "still running when " + endedBy + " stopped the run";
+}
+
 }  // namespace
 
 bool GameflowStates::Loaded(const std::string& entrant) const {
     return std::find(loaded_.begin(), loaded_.end(), entrant) != loaded_.end();
+}
+
+void EventRuns::Note(std::string_view line) {
+    if (StartsWith(line, kEventRuns)) {
+        line.remove_prefix(kEventRuns.size());
+        if (const auto id = LeadingNumber(line)) {
+            runs_.push_back({*id, {}, "running", {}});
+            flowNext_ = true;
+        }
+    } else if (StartsWith(line, kActivityExecutes)) {
+        if (flowNext_ && !runs_.empty()) runs_.back().flow = line.substr(kActivityExecutes.size());
+        flowNext_ = false;
+    } else if (StartsWith(line, kActivityFaulted)) {
+        lastFault_ = line.substr(kActivityFaulted.size());
+    } else if (StartsWith(line, kFlowCompleted)) {
+        const std::string_view flow = line.substr(kFlowCompleted.size());
+        for (Run& run : runs_)
+            if (run.outcome == "running" && run.flow == flow) run.outcome = "completed";
+    } else if (StartsWith(line, kLeavesEventState)) {
+        for (Run& run : runs_)
+            if (run.outcome == "running") run.outcome = "stopped";
+    } else if (StartsWith(line, kEventNamed)) {
+        std::string_view rest = line.substr(kEventNamed.size());
+        const auto id = LeadingNumber(rest);
+        if (!id) return;
+        std::string fault;
+        if (rest == " ends: its flow faulted") fault = lastFault_.empty() ? "its flow faulted" : lastFault_;
+        else if (StartsWith(rest, " could not be started: ") || StartsWith(rest, " could not be created: ")) fault = rest.substr(2);
+        else return;
+        Run* run = Running(*id);
+        if (run == nullptr) {  // an event the game flow did not run (made by the engine's own calls)
+            runs_.push_back({*id, {}, "running", {}});
+            run = &runs_.back();
+        }
+        run->outcome = "faulted";
+        run->fault = std::move(fault);
+        lastFault_.clear();
+    }
+}
+
+EventRuns::Run* EventRuns::Running(int64_t eventId) {
+    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
+        if (run->eventId == eventId && run->outcome == "running") return &*run;
+    return nullptr;
+}
+
+const EventRuns::Run* EventRuns::FirstFaulted() const {
+    for (const Run& run : runs_)
+        if (run.outcome == "faulted") return &run;
+    return nullptr;
 }
 
 void GameflowStates::Note(std::string_view line) {
@@ -184,10 +267,17 @@ void GameflowStates::NoteEntrant(std::string_view line) {
     it->complete = complete;
 }
 
-nlohmann::json RunAccount(const GameflowStates& gameflow) {
+nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy) {
     nlohmann::json results = LastResults();
     nlohmann::json verdicts = Verdicts(results);
-    nlohmann::json account = {{"gameflowStates", gameflow.States()}, {"results", results}, {"verdicts", std::move(verdicts)}};
+    nlohmann::json runs = nlohmann::json::array();
+    for (const EventRuns::Run& run : events.Runs())
+        runs.push_back({{"eventId", run.eventId},
+                        {"flow", run.flow.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(run.flow))},
+                        {"outcome", run.outcome},
+                        {"fault", run.outcome == "faulted" ? nlohmann::json(Latin1ToUtf8(run.fault)) : nlohmann::json()}});
+    nlohmann::json account = {{"gameflowStates", gameflow.States()}, {"events", std::move(runs)}, {"endedBy", endedBy},
+                              {"results", results}, {"verdicts", std::move(verdicts)}};
     nlohmann::json lost = nlohmann::json::array();
     for (const LostPeer& peer : TheWorld().net.lostPeers) {
         nlohmann::json players = nlohmann::json::array();
@@ -218,6 +308,11 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
         first = false;
     }
     out << "\n";
+    for (const auto& event : account["events"]) {
+        out << "Event " << event["eventId"].get<int64_t>();
+        if (event["flow"].is_string()) out << " (" << event["flow"].get<std::string>() << ")";
+        out << ": " << Outcome(event, account["endedBy"].get<std::string>()) << "\n";
+    }
     const nlohmann::json& results = account["results"];
     if (results.is_object()) {
         out << "Final results (" << results["packet"].get<std::string>() << "):\n";

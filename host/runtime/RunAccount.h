@@ -3,6 +3,7 @@
 // (read from the module's trace as it comes), each entrant's result in the last final-results
 // packet the host received, and the verdicts the game-server stand-in sent.
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -43,14 +44,41 @@ private:
     std::vector<std::string> loaded_;  // entrants traced as loaded since the game flow last entered an event
 };
 
+/// The events the module ran and how each ended, from its trace lines: an event starts at
+/// "CS: Running Event Id : N" (its flow is the activity executed next), completes with its
+/// flow ("Workflow Instance Completed: <flow>"), ends by a fault ("CS: Event N ends: its flow
+/// faulted", "CS: Event N could not be started: …", "… could not be created: …"), or is stopped
+/// when the game flow leaves its event state first. One that none of these ended is running.
+class EventRuns {
+public:
+    struct Run {
+        int64_t eventId = 0;
+        std::string flow;              // the flow's class; empty when not seen
+        std::string outcome = "running";  // "running", "completed", "faulted" or "stopped"
+        std::string fault;             // for "faulted": what failed
+    };
+    /// Takes one trace line.
+    void Note(std::string_view line);
+    [[nodiscard]] const std::vector<Run>& Runs() const { return runs_; }
+    /// The first event that ended by a fault, or null.
+    [[nodiscard]] const Run* FirstFaulted() const;
+
+private:
+    Run* Running(int64_t eventId);
+    std::vector<Run> runs_;
+    bool flowNext_ = false;     // the next executed activity is the new event's flow
+    std::string lastFault_;     // the last "CS: Faulted activity" line's text
+};
+
 /// The name of a finish reason ("kReason_CrossedFinish"), or its value in hexadecimal.
 std::string FinishReasonName(int64_t reason);
 
-/// {"gameflowStates": [...], "results": {...} or null, "verdicts": [...], "lostPeers": [...]},
-/// from the states and what the world's packet store, game-server stand-in and peer link
-/// hold; a run that gave no results also has "stalled": each entrant graph that had not
-/// completed, with the state it was in.
-nlohmann::json RunAccount(const GameflowStates& gameflow);
+/// {"gameflowStates": [...], "events": [...], "endedBy": ..., "results": {...} or null,
+/// "verdicts": [...], "lostPeers": [...]}, from the states, the events, what ended the run
+/// ("--frames", "scenario", "SIGINT", "SIGTERM" or "failure") and what the world's packet
+/// store, game-server stand-in and peer link hold; a run that gave no results also has
+/// "stalled": each entrant graph that had not completed, with the state it was in.
+nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy);
 
 /// The readable form of a document's "account" (nothing when there is none).
 void PrintRunAccount(const nlohmann::json& account, std::ostream& out);

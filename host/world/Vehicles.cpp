@@ -82,6 +82,7 @@ void MoveScripted(HostVehicle& car, float seconds) {
     script.driven += std::abs(step);
     script.distance += step;
     if (script.loop && length > 0.0f) {
+        if (script.distance >= length) script.laps += static_cast<int>(script.distance / length);
         script.distance = std::fmod(script.distance, length);
         if (script.distance < 0.0f) script.distance += length;
     } else if (script.distance >= length) {

@@ -36,6 +36,7 @@ struct DriveScript {
     std::vector<std::pair<float, float>> jumps;
     float distance = 0.0f;  // along the path, within one pass
     float driven = 0.0f;    // in total, for the speed profile
+    int laps = 0;           // times a looping car came round to the start of its path
     [[nodiscard]] float SpeedAt(float drivenDistance) const;
 };
 
@@ -72,8 +73,16 @@ inline constexpr float kCoastDeceleration = 4.0f;
 /// How long after the release from the start a launch counts as perfect, in seconds.
 inline constexpr double kPerfectLaunchWindow = 0.25;
 
+/// A car the module put somewhere (WarpTo): the driver, when a driver drives it, and where.
+struct VehiclePlacement {
+    std::string driver;    // empty for a car nobody drives
+    int32_t worldId = 0;   // 0 for a driver's stand-in car
+    std::array<float, 3> position{};
+};
+
 struct VehiclesState {
     std::vector<HostVehicle*> cars;             // in the order they were added
+    std::vector<VehiclePlacement> placements;   // every WarpTo, in order
     std::map<std::string, VehicleKind> kinds;   // by vehicle name
     int renderingCommits = 0;
     int32_t nextWorldId = 1;

@@ -58,7 +58,8 @@ uint32_t HandleTable::SlotFor(const std::shared_ptr<Object>& object) {
     }
     Slot& slot = slots_[index];
     slot.address = address;
-    slot.type = &typeid(*object);
+    const Object& target = *address;
+    slot.type = &typeid(target);
     slot.serial = ++g_lastSerial;
     byObject_.emplace(address, index);
     return index;

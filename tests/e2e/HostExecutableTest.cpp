@@ -155,6 +155,89 @@ TEST(HostExecutable, FailuresExitWithOne) {
     }
 }
 
+// How each event ended is in the account, and an event that ended by a fault is the run's
+// exit code: the sprint whose other player drives a car the engine does not give faults its
+// flow as the grid is placed.
+TEST(HostExecutable, TheAccountSaysHowEachEventEndedAndAFaultIsTheExitCode) {
+    const std::string sprint = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json";
+    nlohmann::json broken = nlohmann::json::parse(std::ifstream(sprint));
+    broken["entrants"][1]["car"] = 99;
+    const std::string faulted = TempFile("faulted_sprint.json", broken.dump());
+    const std::string flow = "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): ";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string line;  // the event's line in the account
+    };
+    const std::vector<Case> cases = {
+        {{"--scenario", sprint}, 0, flow + "completed"},
+        {{"--scenario", sprint, "--frames", "300"}, 0, flow + "still running when --frames ended the run"},
+        {{"--scenario", faulted, "--frames", "300"}, 3,
+         flow + "ended by a fault: GameCore.Activities.Components.WarpTo: System.NullReferenceException: WarpTo: vehicle: object "
+                "reference not set to an instance of an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        ProcessResult run = RunHost(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.out.find("\nGame flow: initial -> safehouse -> freeroam -> event"), std::string::npos) << run.out;
+        EXPECT_EQ(CountOf(run.out, "\nEvent 1001 "), 1u) << run.out;
+        EXPECT_NE(run.out.find("\n" + c.line + "\n"), std::string::npos) << run.out;
+    }
+    ProcessResult run = RunHost({"--scenario", faulted, "--frames", "300", "--json"});
+    ASSERT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err.rfind("gamecore-host: event 1001 ended by a fault: GameCore.Activities.Components.WarpTo: ", 0), 0u) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["ok"], false);
+    EXPECT_EQ(document["exitCode"], 3);
+    EXPECT_EQ(document["error"].get<std::string>().rfind("event 1001 ended by a fault: ", 0), 0u) << document["error"];
+    ASSERT_EQ(document["account"]["events"].size(), 1u);
+    EXPECT_EQ(document["account"]["events"][0]["outcome"], "faulted");
+    EXPECT_EQ(document["account"]["events"][0]["eventId"], 1001);
+}
+
+// The account tells what each scenario is there to show, also when no event runs: the
+// drivers who joined and left, the laps of a car on a circuit, the crossings of the
+// checkpoint triggers, the cars placed at a meeting's locators.
+TEST(HostExecutable, TheAccountTellsWhatEachScenarioShows) {
+    const struct {
+        const char* scenario;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // Four drivers join, one of them an artificial driver; the other player leaves.
+        {"opponents", {"Drivers: Player (local) joined, Rival joined, Razor (ai) joined, Drifter joined, Rival left"}},
+        {"default", {"Drivers: Player (local) joined, Rival joined"}},
+        // The first car drives its two laps of the square; the second stops at its last waypoint.
+        {"checkpoint_circuit", {"  2 car_beta at (-60.0, 0.0, 80.0), speed 0.0"}},
+        // 10 s round the 400-unit square from its start at (0, 0, 0): the player at 100 units a
+        // second passes the first checkpoint (100 units on) three times and the third (300 on)
+        // twice, the other player at 80 twice each.
+        {"checkpoint_triggers",
+         {"Trigger 0x49ae9a98: entered 5 times (Me 3, Rival 2)", "Trigger 0x4bae9dbe: entered 4 times (Me 2, Rival 2)"}},
+        // The meeting's three locators are at x = 10, 0 and -10 of z = 200 (render coordinates
+        // (-10, 200, 0) and so on); the four entrants are placed there.
+        {"meeting", {"Event 2001 (GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow): completed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ProcessResult run = RunHost({"--scenario", std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + c.scenario + ".json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string account = run.out.substr(run.out.find("\nRun: "));
+        for (const std::string& line : c.lines) EXPECT_NE(account.find("\n" + line + "\n"), std::string::npos) << line << "\n" << account;
+        if (std::string(c.scenario) == "checkpoint_circuit") {
+            EXPECT_NE(account.find(", 2 laps round its route\n"), std::string::npos) << account;
+        }
+        if (std::string(c.scenario) == "meeting") {
+            const size_t placed = account.find("\nPlaced: ");
+            ASSERT_NE(placed, std::string::npos) << account;
+            const std::string line = account.substr(placed + 1, account.find('\n', placed + 1) - placed - 1);
+            for (const char* name : {"Player at (", "Rival at (", "Razor at (", "Viper at ("})
+                EXPECT_NE(line.find(name), std::string::npos) << name << "\n" << line;
+            EXPECT_EQ(CountOf(line, ", 200.0)"), 4u) << line;
+        }
+    }
+}
+
 // Three hosts, each with its own copy of the module, peered in a mesh. Each frame every
 // host sends a numbered probe through the module's send function and fetches what waits.
 TEST(HostExecutable, ThreeHostsExchangeRecordsWithEveryOtherHostOnly) {

@@ -83,6 +83,11 @@ TEST(PursuitRun, ThePursuitScenarioRunsFromFreeRoamThroughTheChaseToTheEvasionAn
     EXPECT_EQ(account["results"]["entrants"][0]["finishReason"], "kReason_Evaded");
     ASSERT_EQ(account["verdicts"].size(), 1u);
     EXPECT_EQ(account["verdicts"][0]["rewards"], nlohmann::json({{"rep", 1250}, {"tokens", 75}}));
+    // A pursuit has no laps: neither the results nor the verdict have a best lap.
+    EXPECT_TRUE(account["results"]["entrants"][0]["bestLap"].is_null()) << account["results"];
+    EXPECT_TRUE(account["verdicts"][0]["entrants"][0]["bestLap"].is_null()) << account["verdicts"];
+    ASSERT_EQ(account["events"].size(), 1u);
+    EXPECT_EQ(account["events"][0]["outcome"], "completed");
 }
 
 TEST(PursuitRun, WhenThePoliceBustTheCarThePursuitEndsBusted) {
@@ -138,6 +143,8 @@ TEST(PursuitRun, TheAccountTellsTheEvasionAndTheVerdict) {
     ASSERT_EQ(verdict.size(), 1u) << "the verdict with the rewards of an evasion\n" << account;
     EXPECT_NE(verdict[0].find("session 901"), std::string::npos) << verdict[0];
     EXPECT_TRUE(LinesWith(account, {"kReason_Busted"}).empty()) << account;
+    EXPECT_EQ(LinesWith(account, {"Event 3001 (GameCore.Activities.Event.Modes.BasicPursuitFlow): completed"}).size(), 1u) << account;
+    EXPECT_EQ(LinesWith(account, {"Player", "kReason_Evaded", "best lap none"}).size(), 2u) << "a pursuit has no lap\n" << account;
 }
 
 }  // namespace

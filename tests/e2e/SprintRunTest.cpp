@@ -82,6 +82,7 @@ TEST(SprintRun, TheAccountTellsTheStatesPassedTheResultsAndTheVerdict) {
     EXPECT_EQ(accounts[0], accounts[1]) << "the same scenario gives the same account";
     const std::string& text = accounts[0];
     EXPECT_EQ(text.rfind("Game flow: initial -> safehouse -> freeroam -> event -> freeroam\n"
+                         "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): completed\n"
                          "Final results (Interop.RouteArbitratedPacket):\n"
                          "  1 Player (local): kReason_CrossedFinish, time 7.350 s, best lap 7.350 s\n"
                          "  2 Razor: kReason_CrossedFinish, time 8.167 s, best lap ",
@@ -112,6 +113,8 @@ TEST(SprintRun, TheAccountTellsTheStatesPassedTheResultsAndTheVerdict) {
     }
     EXPECT_EQ(entrants[0]["local"], true);
     EXPECT_EQ(entrants[0]["time"], 7.35);
+    EXPECT_EQ(entrants[0]["bestLap"], 7.35);
+    for (size_t i = 1; i < entrants.size(); ++i) EXPECT_TRUE(entrants[i]["bestLap"].is_null()) << "none driven: " << entrants[i];
     ASSERT_EQ(account["verdicts"].size(), 1u);
     const nlohmann::json& sent = account["verdicts"][0];
     EXPECT_EQ(sent["root"], "RouteEventResult");

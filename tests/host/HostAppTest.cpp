@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -30,6 +31,10 @@ TEST(HostArguments, AcceptedForms) {
     EXPECT_EQ(options->peerPorts, (std::vector<uint16_t>{4001, 4002}));
     EXPECT_EQ(options->peerTimeout, std::chrono::milliseconds(250));
 
+    options = ParseHostArguments(Args{"--module", "m.so", "--frames", "5184000"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->frames, 5184000) << "a day of frames at 60 a second";
+
     options = ParseHostArguments(Args{"--module", "m.so"}, error);
     ASSERT_TRUE(options);
     EXPECT_FALSE(options->frames) << "the scenario's, or none";
@@ -51,6 +56,8 @@ TEST(HostArguments, UsageErrors) {
         {"--module", "m", "--frames", "-1"},
         {"--module", "m", "--frames", "3x"},
         {"--module", "m", "--frames", "99999999999999999999"},
+        {"--module", "m", "--frames", "5184001"},  // more than a day of frames
+        {"--module", "m", "--frames", "2000000000"},
         {"--module", "m", "--step", "0"},
         {"--module", "m", "--step", "-0.1"},
         {"--module", "m", "--step", "nan"},
@@ -88,12 +95,14 @@ TEST(HostArguments, UsageErrors) {
 struct RecordingDriver final : FrameDriver {
     std::vector<std::string>* calls;
     bool failAtFrame1 = false;
+    int signalAtFrame1 = 0;  // raised in frame 1, when not 0
     explicit RecordingDriver(std::vector<std::string>* c) : calls(c) {}
     void Begin(HostContext& context) override { calls->push_back(context.module ? "begin" : "begin without module"); }
     void Frame(HostContext&, int64_t frame, double step) override {
         calls->push_back("frame " + std::to_string(frame) + " step " + std::to_string(step) + " waiting " +
                          std::to_string(TheWorld().net.incoming.size()));
         if (failAtFrame1 && frame == 1) throw std::runtime_error("driver gave up");
+        if (signalAtFrame1 != 0 && frame == 1) std::raise(signalAtFrame1);
     }
     void End(HostContext&) override { calls->push_back("end"); }
     void Report(nlohmann::json& document) const override { document["recording"] = calls->size(); }
@@ -104,6 +113,7 @@ struct HostRun : ::testing::Test {
     HostHooks hooks;
     std::ostringstream out, err;
     bool failDriver = false;
+    int signalDriver = 0;
 
     void SetUp() override {
         ResetWorld();
@@ -113,6 +123,7 @@ struct HostRun : ::testing::Test {
         hooks.makeEngineDriver = [this](HostContext&) {
             auto driver = std::make_unique<RecordingDriver>(&calls);
             driver->failAtFrame1 = failDriver;
+            driver->signalAtFrame1 = signalDriver;
             return driver;
         };
     }
@@ -163,6 +174,8 @@ TEST_F(HostRun, JsonDocumentHasConsoleSummaryAndDriverReports) {
     auto document = nlohmann::json::parse(out.str());
     EXPECT_EQ(document["ok"], true);
     EXPECT_EQ(document["exitCode"], 0);
+    ASSERT_TRUE(document.contains("error"));
+    EXPECT_TRUE(document["error"].is_null());
     EXPECT_EQ(document["console"], nlohmann::json::array({"Scripting Initialized!"}));
     EXPECT_EQ(document["frames"], 2);
     EXPECT_EQ(document["entryResult"], 0);
@@ -186,6 +199,38 @@ TEST_F(HostRun, FailuresExitWithOne) {
     std::ostringstream out2, err2;
     EXPECT_EQ(RunHost(Args{"--module", "/nonexistent/libgamecore.so"}, out2, err2, hooks), kExitFailure);
     EXPECT_NE(err2.str().find("cannot load module"), std::string::npos);
+}
+
+// SIGINT or SIGTERM during a frame: the frame is finished, the drivers end, the account
+// (or the document) is printed, and the exit code is 128 + the signal's number.
+TEST_F(HostRun, AStopSignalEndsTheRunAfterItsFrameWithTheAccount) {
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signalDriver = c.signal;
+        calls.clear();
+        out.str("");
+        err.str("");
+        ASSERT_EQ(Run({"--frames", "5", "--json"}), 128 + c.signal);
+        EXPECT_EQ(calls.back(), "end");
+        EXPECT_EQ(calls.size(), 4u) << "begin, frames 0 and 1, end";
+        const auto document = nlohmann::json::parse(out.str());
+        EXPECT_EQ(document["frames"], 2);
+        EXPECT_EQ(document["exitCode"], 128 + c.signal);
+        EXPECT_EQ(document["error"], std::string("stopped by ") + c.name + " after 2 frames");
+        EXPECT_EQ(document["account"]["endedBy"], c.name);
+        EXPECT_EQ(err.str(), std::string("gamecore-host: stopped by ") + c.name + " after 2 frames\n");
+
+        out.str("");
+        ASSERT_EQ(Run({"--frames", "5"}), 128 + c.signal);
+        EXPECT_NE(out.str().find("\nRun: 2 frames of "), std::string::npos) << out.str();
+    }
+    // The handlers are the run's own: a run without a signal ends as it always did.
+    signalDriver = 0;
+    EXPECT_EQ(Run({"--frames", "2"}), kExitOk);
 }
 
 TEST(HostConsole, KeepsABoundedTailAndPassesEveryLineOn) {

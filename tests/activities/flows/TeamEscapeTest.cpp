@@ -300,8 +300,9 @@ TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsInOrderAndTheOthers
         EXPECT_EQ(Steps(running->get_Entry()->get_Children()), shape.runningEntry);
         EXPECT_EQ(Triggers(*running), shape.runningTriggers);
         EXPECT_EQ(Steps(running->get_Exit()->get_Children()), shape.runningExit);
-        if (!shape.runningEntry.empty())
+        if (!shape.runningEntry.empty()) {
             EXPECT_EQ(running->get_Entry()->get_Children().front(), count->get_Exit()->get_Children().back()) << "the same releasing lock";
+        }
     }
     EXPECT_EQ(Signal::Find(std::string(kAllBusted))->get_Waiters(), 2) << "every graph waits on the all-busted barrier, whatever its branch";
     bodies.clear();
