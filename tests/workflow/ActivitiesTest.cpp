@@ -118,6 +118,30 @@ TEST_F(ActivitiesTest, AnActivityBuildsAFreshBodyPerRunAndForgetsItWhenItComplet
     EXPECT_EQ(Console().Count("Workflow Instance Completed: Flow"), 2u);
 }
 
+TEST_F(ActivitiesTest, ACompletedBodyLivesOnWithItsWaitersUntilTheNextBodyOrTheActivityGoes) {
+    // A body that counts as one waiter of "S" for as long as it lives, and passes its own
+    // barrier: the completed body still counts, the next run's body takes its place.
+    struct WaiterFlow : GameCore::Workflow::Mode {
+        ElementPtr CreateBody() override {
+            return MakeSequence({std::make_shared<SetSignal>(std::string("S")), std::make_shared<WaitAll>(std::string("S"))});
+        }
+    };
+    auto signal = Signal::Declare(std::string("S"));
+    auto flow = std::make_shared<WaiterFlow>();
+    auto instance = StartInstance(flow);
+    instance->Run(0);
+    EXPECT_EQ(Console().Count("Workflow Instance Completed"), 1u);
+    EXPECT_EQ(flow->get_Body(), nullptr) << "the body reference is dropped";
+    EXPECT_EQ(signal->get_Waiters(), 1) << "its waiter is not";
+    instance->Start();
+    EXPECT_EQ(signal->get_Waiters(), 1) << "the next body's waiter in its place";
+    instance->Run(0);
+    EXPECT_EQ(Console().Count("Workflow Instance Completed"), 2u);
+    instance = nullptr;
+    flow = nullptr;
+    EXPECT_EQ(signal->get_Waiters(), 0);
+}
+
 TEST_F(ActivitiesTest, AFaultedBodyFaultsTheFlowInsteadOfCompletingIt) {
     auto flow = std::make_shared<Flow>();
     flow->failingBody = true;
