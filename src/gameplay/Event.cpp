@@ -120,7 +120,7 @@ Event::~Event() {
     // The last owner let go of an event that was never disposed: it is disposed here, while
     // the module and its host are there to hear of it. During the module's own teardown the
     // host may be gone, and the event goes without a word to it.
-    if (!disposed && gamecore::HasModuleState() && !gamecore::HostGone()) {
+    if (!disposed && internalEvent != nullptr && gamecore::HasModuleState() && !gamecore::HostGone()) {
         try {
             Release();
         } catch (const std::exception& error) {
@@ -220,14 +220,15 @@ void Event::Release() {
             gamecore::Trace("CS: Event {0}: its flow could not be stopped whole: {1}", get_EventId(), gamecore::DescribeError(error));
         }
     }
-    gamecore::NullableString packetName = scoringMethod->get_ArbitratedPacketName();
+    // A construction that failed part-way leaves some of these null.
+    gamecore::NullableString packetName = scoringMethod ? scoringMethod->get_ArbitratedPacketName() : gamecore::NullableString();
     if (Named(packetName)) internalEvent->UnRegisterArbitrationListener(packetName);
     internalEvent->Dispose();
     livePacket = nullptr;
     scoringMethod = nullptr;
     spectateMethod = nullptr;
     routingMethod = nullptr;
-    objectiveMonitor->Dispose();
+    if (objectiveMonitor) objectiveMonitor->Dispose();
     objectiveMonitor = nullptr;
     // What the entrants' scoring states still hold (a team-mate marker on the screen) goes
     // with the event; after the entrants' own clean-up there is nothing left to dispose.
