@@ -4,6 +4,8 @@
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
 #include "core/Errors.h"
+#include "core/CoreState.h"
+#include "core/Runtime.h"
 #include "core/Trace.h"
 #include "core/Wrapping.h"
 #include "engine/events/Hud.h"
@@ -114,7 +116,21 @@ void Event::Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t
     flowInstance->Faulted.AddUnowned<&Event::OnFlowFaulted>(this);
 }
 
-Event::~Event() { DetachFlow(); }
+Event::~Event() {
+    // The last owner let go of an event that was never disposed: it is disposed here, while
+    // the module and its host are there to hear of it. During the module's own teardown the
+    // host may be gone, and the event goes without a word to it.
+    if (!disposed && internalEvent != nullptr && gamecore::HasModuleState() && !gamecore::HostGone()) {
+        try {
+            Release();
+        } catch (const std::exception& error) {
+            gamecore::Trace("CS: An event dropped without Dispose could not be disposed whole: {0}", gamecore::DescribeError(error));
+        } catch (...) {
+            gamecore::Trace("CS: An event dropped without Dispose could not be disposed whole: an unknown error");
+        }
+    }
+    DetachFlow();
+}
 
 std::shared_ptr<Workflow::WorkflowInstance> Event::DetachFlow() {
     std::shared_ptr<Workflow::WorkflowInstance> instance = std::move(flowInstance);
@@ -179,7 +195,7 @@ void Event::Launched() { internalEvent->Launched(eventSessionId); }
 bool Event::Arbitrate(const std::shared_ptr<Arbitration::Packet>& packet) { return internalEvent->Arbitrate(eventSessionId, packet); }
 
 void Event::CreateArbitratedPacket() {
-    if (IScoringMethod* method = ScoringFor("CreateArbitratedPacket")) arbitratedPacket = method->CreateArbitratedPacket();
+    if (std::shared_ptr<IScoringMethod> method = ScoringFor("CreateArbitratedPacket")) arbitratedPacket = method->CreateArbitratedPacket();
 }
 
 void Event::Cleanup() { internalEvent->Cleanup(); }
@@ -190,24 +206,41 @@ void Event::Dispose() {
         disposeAfterRaise = true;
         return;
     }
+    auto self = SharedAs<Event>();  // the host may let go of the event from inside an engine call below
+    Release();
+}
+
+void Event::Release() {
     disposed = true;
     // Disposed before its flow completed: the flow stops first, so Completed never comes.
-    if (std::shared_ptr<Workflow::WorkflowInstance> instance = DetachFlow()) instance->Stop();
-    gamecore::NullableString packetName = scoringMethod->get_ArbitratedPacketName();
+    if (std::shared_ptr<Workflow::WorkflowInstance> instance = DetachFlow()) {
+        try {
+            instance->Stop();
+        } catch (const std::exception& error) {  // the event is disposed all the same
+            gamecore::Trace("CS: Event {0}: its flow could not be stopped whole: {1}", get_EventId(), gamecore::DescribeError(error));
+        }
+    }
+    // A construction that failed part-way leaves some of these null.
+    gamecore::NullableString packetName = scoringMethod ? scoringMethod->get_ArbitratedPacketName() : gamecore::NullableString();
     if (Named(packetName)) internalEvent->UnRegisterArbitrationListener(packetName);
     internalEvent->Dispose();
     livePacket = nullptr;
     scoringMethod = nullptr;
     spectateMethod = nullptr;
     routingMethod = nullptr;
-    objectiveMonitor->Dispose();
+    if (objectiveMonitor) objectiveMonitor->Dispose();
     objectiveMonitor = nullptr;
+    // What the entrants' scoring states still hold (a team-mate marker on the screen) goes
+    // with the event; after the entrants' own clean-up there is nothing left to dispose.
+    const EntrantList records = std::move(entrants);
     entrants.clear();
+    for (const auto& entrant : records)
+        if (const std::shared_ptr<ScoringState>& state = entrant->get_ScoringState()) state->Dispose();
 }
 
-IScoringMethod* Event::ScoringFor(const char* operation) {
+std::shared_ptr<IScoringMethod> Event::ScoringFor(const char* operation) {
     if (scoringMethod == nullptr) gamecore::Trace("GameCore.Event.{0}: the event has been disposed", operation);
-    return scoringMethod.get();
+    return scoringMethod;
 }
 
 // ---- state, queries and adjustments ----
@@ -248,7 +281,7 @@ size_t Event::RankWith(IScoringMethod& method, Each each) {
 }
 
 size_t Event::RankEntrants() {
-    IScoringMethod* method = ScoringFor("RankEntrants");
+    const std::shared_ptr<IScoringMethod> method = ScoringFor("RankEntrants");
     if (method == nullptr) return 0;
     return RankWith(*method, [](const std::shared_ptr<EntrantInfo>&) {});
 }
@@ -326,14 +359,10 @@ void Event::SetFinishReason(int64_t personaId, FinishReason reason) {
 
 bool Event::AskForLocalPlayer(const char* operation, bool (*ask)(IScoringMethod&, const std::shared_ptr<EntrantInfo>&,
                                                                  const std::shared_ptr<Event>&, int32_t), int32_t value) {
-    IScoringMethod* method = ScoringFor(operation);
+    const std::shared_ptr<IScoringMethod> method = ScoringFor(operation);
     if (method == nullptr) return false;
-    std::shared_ptr<EntrantInfo> local = LocalEntrant();
-    if (local == nullptr) {
-        gamecore::Trace("GameCore.Event.{0}: the event has no local entrant", operation);
-        return false;
-    }
-    return ask(*method, local, SharedAs<Event>(), value);
+    // Without a local entrant the method is asked all the same: its rules answer for none.
+    return ask(*method, LocalEntrant(), SharedAs<Event>(), value);
 }
 
 bool Event::IsDriverSkillActive(DriverSkill skill) {
@@ -370,7 +399,7 @@ uint32_t Event::GetAttribute0x4e93c4e8() { return ReadUInt32(kHostValue); }
 
 template <typename Packet>
 void Event::SendStandings(const char* operation, const std::shared_ptr<Packet>& held, const std::shared_ptr<Interop::ICallback>& callback) {
-    IScoringMethod* method = ScoringFor(operation);
+    const std::shared_ptr<IScoringMethod> method = ScoringFor(operation);
     if (method == nullptr) return;
     if (held == nullptr) {
         gamecore::Trace("GameCore.Event.{0}: the event has no packet to fill; no answer", operation);
@@ -395,7 +424,7 @@ void Event::SendArbitratedPacket(const std::shared_ptr<Interop::ICallback>& call
 }
 
 void Event::OnArbitrated(const std::shared_ptr<XmlString>& verdict) {
-    IScoringMethod* method = ScoringFor("OnArbitrated");
+    const std::shared_ptr<IScoringMethod> method = ScoringFor("OnArbitrated");
     if (method == nullptr) return;
     std::shared_ptr<Oxar::HALVO::ENGINE::DataLayer::Serialization::Event::Accolades> contract =
         method->Arbitrated(SharedAs<Event>(), verdict);

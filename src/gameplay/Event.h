@@ -17,8 +17,9 @@
 // whole.
 //
 // Settings are read from the record at every request; nothing is cached. Host calls that
-// find the event without what they need (no local entrant, an unknown persona, a disposed
-// event) answer false, 0 or nothing with one trace line.
+// find the event without what they need (an unknown persona, a disposed event) answer
+// false, 0 or nothing with one trace line. The driver-skill and power-up questions are the
+// scoring method's to answer, also for an event without a local entrant.
 
 #include <cstdint>
 #include <memory>
@@ -93,7 +94,8 @@ public:
     /// Use Create; the event is constructed in two steps because it hands itself to the
     /// engine-side event as it is built.
     Event() = default;
-    /// An event dropped while its flow still runs takes its handler off the flow's instance.
+    /// An event whose last owner lets go of it without Dispose is disposed here (its flow
+    /// stopped, the engine told), unless the module itself is being torn down.
     ~Event() override;
 
     // ---- construction and lifetime ----
@@ -133,9 +135,10 @@ public:
     void ClearArbitratedPacket() { arbitratedPacket = nullptr; }
     /// The engine-side event's clean-up.
     void Cleanup();
-    /// Unregisters the listener, disposes the engine-side event, drops the methods, the live
-    /// packet and the objective monitor and empties the entrant list. Idempotent. Called
-    /// during the Completed raise, it waits until the raise has returned.
+    /// Stops a flow still running, unregisters the listener, disposes the engine-side event,
+    /// drops the methods, the live packet and the objective monitor, empties the entrant
+    /// list and disposes the scoring states it held. Idempotent. Called during the
+    /// Completed raise, it waits until the raise has returned.
     void Dispose();
     [[nodiscard]] bool get_IsDisposed() const { return disposed; }
 
@@ -238,14 +241,19 @@ private:
     /// Takes the flow's instance and its handlers off the event; the instance, or null.
     std::shared_ptr<Workflow::WorkflowInstance> DetachFlow();
     void RaiseCompleted();
+    /// The work of Dispose, once; also that of the destructor.
+    void Release();
     /// Ends the Completed raise and carries out a Dispose asked for during it.
     void EndCompletedRaise();
     /// The local player's entrant, or null.
     std::shared_ptr<EntrantInfo> LocalEntrant();
-    /// The scoring method; null, with a trace naming the operation, once disposed.
-    IScoringMethod* ScoringFor(const char* operation);
-    /// A rule query of the scoring method for the local player's entrant; false, with a
-    /// trace, once disposed or while the event has no local entrant.
+    /// The scoring method; null, with a trace naming the operation, once disposed. The
+    /// caller holds it for the length of its call: an engine call inside it may have the
+    /// host dispose the event, which lets go of the method.
+    std::shared_ptr<IScoringMethod> ScoringFor(const char* operation);
+    /// A rule query of the scoring method for the local player's entrant (null while the
+    /// event has none: the method's rules answer for that case); false, with a trace, once
+    /// disposed.
     bool AskForLocalPlayer(const char* operation,
                            bool (*ask)(IScoringMethod&, const std::shared_ptr<EntrantInfo>&, const std::shared_ptr<Event>&, int32_t),
                            int32_t value);

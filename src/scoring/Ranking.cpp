@@ -12,8 +12,17 @@
 namespace GameCore::Scoring::Ranking {
 
 void Sort(EntrantList& entrants, Comparison compare) {
-    for (size_t i = 1; i < entrants.size(); ++i)
-        for (size_t j = i; j > 0 && compare(entrants[j], entrants[j - 1]) < 0; --j) std::swap(entrants[j], entrants[j - 1]);
+    // A comparison reads the engine (grid indices), whose host may change the event meanwhile
+    // (dispose it, add an entrant): the two entrants are held across it, and the list's
+    // length is read again before each step.
+    for (size_t i = 1; i < entrants.size(); ++i) {
+        for (size_t j = i; j > 0 && j < entrants.size(); --j) {
+            const std::shared_ptr<EntrantInfo> later = entrants[j];
+            const std::shared_ptr<EntrantInfo> earlier = entrants[j - 1];
+            if (compare(later, earlier) >= 0 || j >= entrants.size()) break;
+            std::swap(entrants[j], entrants[j - 1]);
+        }
+    }
 }
 
 int32_t GridOrder(EntrantInfo& x, EntrantInfo& y) {

@@ -1,5 +1,7 @@
 #include "workflow/SimulationTick.h"
 
+#include "core/Errors.h"
+#include "core/Trace.h"
 #include "workflow/ActivityExecutionContext.h"
 #include "workflow/WorkflowState.h"
 
@@ -18,32 +20,64 @@ void SimulationTick::Execute(const ContextPtr& context) {
     OnExecute(context);
 }
 
+bool SimulationTick::LeaveList() {
+    gamecore::WorkflowState& state = gamecore::Workflow();
+    if (!state.activeTicks.Remove<&SimulationTick::TickIfDue>(this)) return false;
+    LeftInPass = state.tickPass;
+    return true;
+}
+
 void SimulationTick::Close() {
     auto self = SharedAs<SimulationTick>();
-    if (Active().Remove<&SimulationTick::TickIfDue>(this) && Bookmark_) Bookmark_->Close();
+    if (LeaveList() && Bookmark_) Bookmark_->Close();
     WorkflowElement::Close();
 }
 
 void SimulationTick::Abandon() {
-    Active().Remove<&SimulationTick::TickIfDue>(this);
+    LeaveList();
     Bookmark_ = nullptr;
 }
 
 void SimulationTick::TickIfDue(float elapsed) {
-    // The accessors are plain: a value read is read again only after Tick may have moved it.
-    float left = get_TimeUntilNextTick();
-    if (left <= 0.0f) {  // a value that is not a number never ticks
-        Tick(elapsed);
-        set_TimeUntilNextTick(get_Period() + get_TimeUntilNextTick());
-        left = get_TimeUntilNextTick();
+    // Closed since the pass began: counted down as the others, never ticked.
+    const bool closed = LeftInPass != 0 && LeftInPass == gamecore::Workflow().tickPass;
+    try {
+        // The accessors are plain: a value read is read again only after Tick may have moved it.
+        float left = get_TimeUntilNextTick();
+        if (left <= 0.0f && !closed) {  // a value that is not a number never ticks
+            Tick(elapsed);
+            set_TimeUntilNextTick(get_Period() + get_TimeUntilNextTick());
+            left = get_TimeUntilNextTick();
+        }
+        set_TimeUntilNextTick(left - elapsed);
+    } catch (const std::exception& error) {
+        FaultRun(error);
+    } catch (...) {
+        FaultRun(gamecore::Exception("an unknown error"));
     }
-    set_TimeUntilNextTick(left - elapsed);
+}
+
+void SimulationTick::FaultRun(const std::exception& error) {
+    auto self = SharedAs<SimulationTick>();
+    ContextPtr owner;
+    if (Bookmark_) owner = Bookmark_->get_Owner();
+    if (owner && owner->get_Status() == ActivityExecutionStatus::Executing) {
+        owner->Fault(error, self);  // gives up the run's waits, this list among them
+    } else {
+        gamecore::Trace("CS: Faulted activity {0}: {1}", ElementPtr(self), gamecore::DescribeError(error));
+        Bookmark_ = nullptr;
+    }
+    LeaveList();  // whatever the context did, the element ticks no more
 }
 
 void SimulationTick::TickAll(float elapsed) {
-    // The elements running when the pass begins, in order; one closed during the pass is
-    // still ticked in it, one started during it waits for the next.
-    Active().RaiseEach<&SimulationTick::TickIfDue, SimulationTick>(elapsed);
+    gamecore::WorkflowState& state = gamecore::Workflow();
+    struct Pass {
+        gamecore::WorkflowState& state;
+        ~Pass() { state.tickPass = 0; }
+    } pass{state};
+    state.tickPass = ++state.tickPasses;
+    state.activeTicks.RaiseEach<&SimulationTick::TickIfDue, SimulationTick>(elapsed);
 }
 
 }  // namespace GameCore::Workflow::Activities

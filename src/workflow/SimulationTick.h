@@ -2,7 +2,15 @@
 // Simulation ticks: activities that, while they run, are called back from the frame update
 // at a fixed period. The overshoot of each period carries over, and an element ticks at
 // most once a frame.
+//
+// A pass visits the elements running when it begins, in the order they started: each has
+// its time counted down, and each that is due and has not closed since the pass began (an
+// earlier tick of the pass may end it) is ticked. A tick that fails faults its own run: the
+// element's context takes the error as its Execute would have (the fault climbs to the
+// root of its instance), the element leaves the list, and the pass goes on with the next.
 
+#include <cstdint>
+#include <exception>
 #include <memory>
 
 #include "workflow/BorrowedLink.h"
@@ -36,8 +44,14 @@ protected:
     std::shared_ptr<Workflow::Bookmark> Bookmark_;
 
 private:
+    /// Takes the element off the tick list; false when it was not on it.
+    bool LeaveList();
+    /// A failed tick: the run's context faults (or, without one, the element only leaves).
+    void FaultRun(const std::exception& error);
+
     float Period;
     float TimeUntilNextTick = 0;
+    uint64_t LeftInPass = 0;  // the tick pass during which it last left the list; 0: none
 };
 
 }  // namespace GameCore::Workflow::Activities

@@ -24,6 +24,7 @@ std::string_view WorkflowElement::KeptText() const {
 
 void Activity::OnGetChildren(std::vector<ElementPtr>& children) {
     Body = CreateBody();
+    CompletedBody = nullptr;  // the last run's elements go once the next body stands
     children.push_back(Body);
 }
 
@@ -31,7 +32,7 @@ void Activity::Execute(const ContextPtr& context) {
     context->ScheduleActivity(Body, OwnCallback<&Activity::OnBodyCompleted>(this));
 }
 
-void Activity::OnBodyCompleted(const ContextPtr&, const ElementPtr&) { Body = nullptr; }
+void Activity::OnBodyCompleted(const ContextPtr&, const ElementPtr&) { CompletedBody = std::move(Body); }
 
 void Mode::Close() {
     Event.reset();

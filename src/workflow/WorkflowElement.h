@@ -56,6 +56,14 @@ private:
 };
 
 /// A composite with exactly one child, its body, built afresh for every context.
+///
+/// How long a body's elements live: as long as the activity that built them, until its next
+/// body replaces them. The body reference is dropped when the body completes (get_Body is
+/// then null), but the elements stay: an element whose mere existence counts (a barrier
+/// waiter registers when it is built and withdraws when it goes) keeps counting after its
+/// run has ended. So an entrant graph that completes early still counts as one of its
+/// event's entrants at every barrier, for as long as the runner that holds the graph, and
+/// its arrivals stay counted with it.
 class Activity : public WorkflowElement {
 public:
     GC_CLASS_NAME("GameCore.Workflow.Activity")
@@ -68,6 +76,9 @@ public:
 
 protected:
     ElementPtr Body;
+
+private:
+    ElementPtr CompletedBody;  // the body of the last completed run, kept as said above
 };
 
 /// Base of the event flows: an activity that knows the event in progress running it.

@@ -26,8 +26,9 @@ class SimulationTick;
 
 namespace gamecore {
 
-/// The running simulation-tick elements, in the order they started; a pass ticks those
-/// present when it begins, also one closed during the pass.
+/// The running simulation-tick elements, in the order they started; a pass visits those
+/// present when it begins (one started during the pass waits for the next), and ticks none
+/// that has closed since it began.
 using ActiveTicks = Handlers<float>;
 
 /// The game-timer queue: every queued (due time, timer) pair, soonest first. Among equal due
@@ -56,6 +57,8 @@ struct WorkflowState {
     TimerQueue timerQueue;
     std::map<uint32_t, std::shared_ptr<GameCore::Workflow::Signal>> signals;
     ActiveTicks activeTicks{RemovedDuringRaise::StillCalled};
+    uint64_t tickPasses = 0;  // the tick passes begun so far
+    uint64_t tickPass = 0;    // the number of the pass under way; 0 between passes
     std::vector<std::shared_ptr<GameCore::Workflow::WorkflowInstance>> running;
     uint64_t runPasses = 0;  // the run passes over `running` so far
 };

@@ -97,7 +97,7 @@ TEST_F(EngineTest, ATickOfAQuarterSecondAtAnEighthPerFrameFiresOnFramesOneThreeF
     EXPECT_EQ(FramesOf("tick"), (std::vector<int>{2, 4, 6}));
 }
 
-TEST_F(EngineTest, AFailingStepIsTracedOnceAndTheFrameGoesOn) {
+TEST_F(EngineTest, AFailingTickFaultsItsRunOnceAndTheFrameGoesOn) {
     auto tick = std::make_shared<TraceTick>(0.1f);
     tick->fail = true;
     auto after = MakeProbe("After");
@@ -106,11 +106,13 @@ TEST_F(EngineTest, AFailingStepIsTracedOnceAndTheFrameGoesOn) {
     Engine::SetGameFlowFactory(&Flow);
     engine->Ready();
     Frame(0.1f);  // the flow starts
-    Frame(0.1f);  // the tick fails; the workflow step still runs
-    Frame(0.1f);  // and every later frame ticks again
-    EXPECT_EQ(FramesOf("CS: Frame step ticks failed: System.InvalidOperationException: tick failed"),
-              (std::vector<int>{2, 3}));
-    EXPECT_EQ(FramesOf("tick"), (std::vector<int>{2, 3}));
+    Frame(0.1f);  // the tick fails: its run faults, within the ticks step
+    Frame(0.1f);  // and it ticks no more
+    EXPECT_EQ(FramesOf("CS: Faulted activity GameCore.Workflow.Activities.SimulationTick: System.InvalidOperationException: tick failed"),
+              (std::vector<int>{2}));
+    EXPECT_EQ(FramesOf("Workflow Instance Faulted: Flow"), (std::vector<int>{2}));
+    EXPECT_EQ(FramesOf("tick"), (std::vector<int>{2}));
+    EXPECT_TRUE(FramesOf("CS: Frame step ticks failed: System.InvalidOperationException: tick failed").empty());
 }
 
 TEST_F(EngineTest, FramesBeforeReadyRunTheStepsAndReadyOnlyQueuesTheGameFlow) {

@@ -129,6 +129,28 @@ TEST_F(EventTest, DisposeStopsARunningFlowFirstAndASecondDisposeDoesNothing) {
     EXPECT_EQ(Console().lines.back(), "GameCore.Event.Run: the event has no flow to run (completed or disposed)");
 }
 
+TEST_F(EventTest, AnEventDroppedWithoutDisposeIsDisposedUnlessTheModuleIsGoingAway) {
+    TestFlow::body = MakeProbe("Waiting", true);
+    std::shared_ptr<Event> event = CreateEvent(77, "events.named");
+    event->Run();
+    Frame();
+    ASSERT_EQ(WorkflowInstance::Running().size(), 1u) << "the event's flow waits";
+    event = nullptr;
+    EXPECT_TRUE(WorkflowInstance::Running().empty()) << "its flow stopped";
+    EXPECT_EQ(EngineEvent().unregistrations, std::vector<std::string>{"RouteEventResult"});
+    EXPECT_TRUE(EngineEvent().disposed);
+    EXPECT_EQ(World().gameplay.objectiveMonitor->cleanups, 1);
+
+    // Still held when the module goes: its host may be gone by then and hears nothing.
+    std::shared_ptr<Event> late = CreateEvent(78, "events.named");
+    ASSERT_EQ(World().gameplay.events.size(), 2u);
+    engine = nullptr;
+    gamecore::DestroyModuleState();
+    late = nullptr;
+    EXPECT_TRUE(World().gameplay.events.at(1)->unregistrations.empty());
+    EXPECT_FALSE(World().gameplay.events.at(1)->disposed);
+}
+
 TEST_F(EventTest, AdjustedSettingsAddToTheRecordAndWrapInThirtyTwoBits) {
     std::shared_ptr<Event> event = CreateEvent();
     EXPECT_EQ(event->get_MaxEntrants(), 8);
@@ -176,9 +198,6 @@ TEST_F(EventTest, HostCallsThatFindNothingToActOnAnswerNothingWithOneTraceLine) 
         std::function<void()> call;
         const char* trace;
     } cases[] = {
-        {"a driver skill without a local entrant",
-         [&] { EXPECT_EQ(HostCall<uint8_t>(*module, "IsDriverSkillActive(GameCore.DriverSkill)", handle, 2), 0); },
-         "GameCore.Event.IsDriverSkillActive: the event has no local entrant"},
         {"a finish reason for an unknown persona",
          [&] { HostCall<void>(*module, "SetFinishReason(Int64,GameCore.FinishReason)", handle, int64_t{42}, 0x6); },
          "GameCore.Event.SetFinishReason: persona 42 is no prepared entrant of the event"},

@@ -109,6 +109,21 @@ TEST_F(DriverSkillsTest, OnlyTheLocalPlayerHasSkillsAndFreePowerUps) {
     }
 }
 
+TEST_F(DriverSkillsTest, AnEventWithoutTheLocalPlayerLeavesTheAnswerToItsScoringMethod) {
+    const struct {
+        const char* event;
+        bool restricted;
+    } cases[] = {{"events.circuit", true}, {"events.escape", true}, {"events.pursuit", false}, {"events.null_circuit", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        event = CreateEvent(77, c.event);
+        Join(*event, OpponentKind::RemoteHuman, 6);
+        EXPECT_EQ(event->IsPowerupRestricted(kAny), c.restricted);
+        EXPECT_FALSE(event->IsDriverSkillActive(kJumpStart));
+        event->Dispose();
+    }
+}
+
 TEST_F(DriverSkillsTest, TheLastLapPowerUpsWaitForTheLastLapAndStopOnceSomeoneIsNearlyHome) {
     Use("events.circuit");
     At(10.0f);

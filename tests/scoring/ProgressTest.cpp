@@ -371,6 +371,28 @@ TEST_F(ProgressTest, ATeamEscapeMarksEveryTeamMateButThePlayerUntilTheirStatesAr
     EXPECT_EQ(trackers.get_Entities().size(), 2u);
 }
 
+TEST_F(ProgressTest, ATeamEscapeDisposedBeforeItsEntrantsWereCleanedUpTakesTheirMarkersWithIt) {
+    // Two escapes in a row, each disposed as the engine may (before the entrants' clean-up):
+    // neither leaves a marker behind; a mate already cleaned up is not removed twice.
+    GameCore::TrackerManager& trackers = *GameCore::TrackerManager::get_Instance();
+    for (int64_t session : {77, 78}) {
+        SCOPED_TRACE(session);
+        auto event = CreateEvent(session, "events.escape");
+        Join(*event, OpponentKind::LocalHuman, 5);
+        auto cleaned = Join(*event, OpponentKind::RemoteHuman, 6);
+        auto mate = Join(*event, OpponentKind::LocalArtificial, 7);
+        cleaned->get_ScoringState()->Dispose();
+        Journal().Clear();
+        Journal().enabled = true;
+        event->Dispose();
+        Journal().enabled = false;
+        EXPECT_TRUE(trackers.get_Entities().empty());
+        EXPECT_TRUE(World().moving.trackers.list.empty());
+        EXPECT_EQ(Journal().Count("TrackerSystem__RemoveEntity"), 1u);
+        EXPECT_TRUE(mate->get_ScoringState()->get_IsDisposed());
+    }
+}
+
 TEST_F(ProgressTest, ATeamEscapeMeasuresItsCourseTheDistanceLeftAndTheTimeLeft) {
     Load(EventRecord("Tests.TestFlow", "GameCore.Scoring.TeamEscapeScoringMethod",
                      R"(, { "key": "0x7585f041", "type": "float", "value": 60.0 }, { "key": "0x49454d07", "type": "float", "value": 10.0 })",

@@ -16,6 +16,7 @@
 #include "bus/Messenger.h"
 #include "scoring/RouteScoringMethod.h"
 #include "scoring/TeamEscapeScoringMethod.h"
+#include "support/EngineOverride.h"
 #include "world/Clock.h"
 
 namespace gamecore::testing {
@@ -308,6 +309,57 @@ TEST_F(ResultsTest, APursuitVerdictOnlyMarksItsEntrantAndALateVerdictIsIgnored) 
     event->OnEventTimedOut(Xml("<EventTimedOut><EventSessionId>77</EventSessionId></EventTimedOut>"));
     EXPECT_EQ(Console().lines.back(), "GameCore.Event.OnEventTimedOut: the event has been disposed; the notice is ignored");
     EXPECT_EQ(GameCore::Messenger::QueueLength(), 0u);
+}
+
+// A host that disposes the event in progress from inside an engine call the event makes (the
+// binary interface allows the call back into the module).
+std::weak_ptr<GameCore::Event> g_disposedByTheHost;
+void DisposeFromTheHost() {
+    if (std::shared_ptr<GameCore::Event> event = g_disposedByTheHost.lock()) event->Dispose();
+}
+void SetNumLapsAndDispose(void*, int32_t) { DisposeFromTheHost(); }
+int32_t GridIndexAndDispose(void*) {
+    DisposeFromTheHost();
+    return 0;
+}
+uint8_t StagingAndDispose(void*) {
+    DisposeFromTheHost();
+    return 0;
+}
+
+TEST_F(ResultsTest, AHostThatDisposesTheEventInsideAnEngineCallEndsTheRequestOnWhatItHolds) {
+    const struct {
+        const char* name;
+        void (*answer)(EngineOverride&);
+        std::function<void(GameCore::Event&)> request;
+        size_t answers;  // callbacks answered
+    } cases[] = {
+        {"live standings, in a packet setter",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::Interop__RouteLivePacket__NumLaps__616, &SetNumLapsAndDispose); },
+         [this](GameCore::Event& event) { event.SendLivePacket(Callback()); }, 1},
+        {"ranking, in a grid-index read",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__InternalOpponent__GetGridIndex__208, &GridIndexAndDispose); },
+         [](GameCore::Event& event) { event.RankEntrants(); }, 0},
+        {"a driver skill, in the staging test",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__Vehicle__IsStaging__388, &StagingAndDispose); },
+         [](GameCore::Event& event) { EXPECT_FALSE(event.IsDriverSkillActive(GameCore::DriverSkill::kDriverSkill_JumpStart)); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto event = CreateEvent(77, "events.circuit");
+        auto player = Join(*event, OpponentKind::LocalHuman, 5, 0);
+        auto rival = Join(*event, OpponentKind::LocalArtificial, 6, 1);
+        g_disposedByTheHost = event;
+        const size_t answers = World().packets.responses.size();
+        {
+            EngineOverride host;
+            c.answer(host);
+            c.request(*event);
+        }
+        EXPECT_TRUE(event->get_IsDisposed());
+        EXPECT_EQ(event->get_ScoringMethod(), nullptr);
+        EXPECT_EQ(World().packets.responses.size(), answers + c.answers) << "a request already under way still answers";
+    }
 }
 
 TEST_F(ResultsTest, AccoladesReachTheHostInTheirLineOrder) {

@@ -118,6 +118,30 @@ TEST_F(ActivitiesTest, AnActivityBuildsAFreshBodyPerRunAndForgetsItWhenItComplet
     EXPECT_EQ(Console().Count("Workflow Instance Completed: Flow"), 2u);
 }
 
+TEST_F(ActivitiesTest, ACompletedBodyLivesOnWithItsWaitersUntilTheNextBodyOrTheActivityGoes) {
+    // A body that counts as one waiter of "S" for as long as it lives, and passes its own
+    // barrier: the completed body still counts, the next run's body takes its place.
+    struct WaiterFlow : GameCore::Workflow::Mode {
+        ElementPtr CreateBody() override {
+            return MakeSequence({std::make_shared<SetSignal>(std::string("S")), std::make_shared<WaitAll>(std::string("S"))});
+        }
+    };
+    auto signal = Signal::Declare(std::string("S"));
+    auto flow = std::make_shared<WaiterFlow>();
+    auto instance = StartInstance(flow);
+    instance->Run(0);
+    EXPECT_EQ(Console().Count("Workflow Instance Completed"), 1u);
+    EXPECT_EQ(flow->get_Body(), nullptr) << "the body reference is dropped";
+    EXPECT_EQ(signal->get_Waiters(), 1) << "its waiter is not";
+    instance->Start();
+    EXPECT_EQ(signal->get_Waiters(), 1) << "the next body's waiter in its place";
+    instance->Run(0);
+    EXPECT_EQ(Console().Count("Workflow Instance Completed"), 2u);
+    instance = nullptr;
+    flow = nullptr;
+    EXPECT_EQ(signal->get_Waiters(), 0);
+}
+
 TEST_F(ActivitiesTest, AFaultedBodyFaultsTheFlowInsteadOfCompletingIt) {
     auto flow = std::make_shared<Flow>();
     flow->failingBody = true;
@@ -356,6 +380,58 @@ TEST_F(ActivitiesTest, AFaultedTickLeavesTheTickListWithoutClosing) {
     EXPECT_TRUE(ticker->ticks.empty());
     EXPECT_FALSE(ticker->IsActive());
     EXPECT_EQ(Console().Count("CS: Closing activity"), 0u);
+}
+
+TEST_F(ActivitiesTest, ATickClosedByAnEarlierTickOfThePassIsCountedDownButNotTicked) {
+    struct Closer : Ticker {
+        using Ticker::Ticker;
+        std::shared_ptr<SimulationTick> target;
+        void Tick(float elapsed) override {
+            Ticker::Tick(elapsed);
+            target->Close();
+        }
+    };
+    auto closer = std::make_shared<Closer>(0.1f);
+    auto closed = std::make_shared<Ticker>(0.1f);
+    auto late = std::make_shared<Ticker>(0.1f);
+    closer->target = closed;
+    StartInstance(MakeParent("R", {closer, closed, late}, true))->Run(0);
+    SimulationTick::TickAll(0.1f);
+    EXPECT_EQ(closer->ticks.size(), 1u);
+    EXPECT_TRUE(closed->ticks.empty()) << "closed since the pass began";
+    EXPECT_FLOAT_EQ(closed->get_TimeUntilNextTick(), -0.1f) << "the pass still counts its time down";
+    EXPECT_EQ(late->ticks.size(), 1u) << "the pass goes on after it";
+    EXPECT_FALSE(closed->IsActive());
+}
+
+TEST_F(ActivitiesTest, AFailingTickFaultsItsOwnRunOnceAndThePassGoesOn) {
+    struct Failing : Ticker {
+        using Ticker::Ticker;
+        void Tick(float elapsed) override {
+            Ticker::Tick(elapsed);
+            gamecore::Throw<gamecore::InvalidOperationError>("no tick");
+        }
+    };
+    auto failing = std::make_shared<Failing>(0.1f);
+    auto sibling = std::make_shared<Ticker>(0.1f);   // same run: it goes with the fault
+    auto elsewhere = std::make_shared<Ticker>(0.1f);  // another instance's: it ticks on
+    auto faulted = StartInstance(MakeParent("R1", {failing, sibling}, true));
+    faulted->Run(0);
+    StartInstance(MakeParent("R2", {elsewhere}, true))->Run(0);
+    Console().Clear();
+    for (int frame = 1; frame <= 3; ++frame) {
+        elsewhere->frame = frame;
+        SimulationTick::TickAll(0.1f);
+    }
+    EXPECT_EQ(failing->ticks.size(), 1u) << "it ticks no more";
+    EXPECT_TRUE(sibling->ticks.empty()) << "its run faulted before its turn";
+    EXPECT_EQ(elsewhere->ticks, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Faulted activity GameCore.Workflow.Activities.SimulationTick: "
+                                                     "System.InvalidOperationException: no tick",
+                                                     "Workflow Instance Faulted: R1"}));
+    EXPECT_EQ(faulted->get_RootContext()->get_Status(), ActivityExecutionStatus::Faulted);
+    EXPECT_FALSE(failing->IsActive());
+    EXPECT_FALSE(sibling->IsActive());
 }
 
 // ---- variables and arguments ----

@@ -10,6 +10,12 @@
 // guidance its graphs started and left on. A name that is still declared cannot be
 // declared: the duplicate-key error leaves the constructor, and the names this runner had
 // declared before it are undeclared again.
+//
+// The graphs live as long as the runner, and their elements with them (see Activity): a
+// waiter in a graph that has ended still counts, and so does what that graph set. Each
+// graph arrives at each barrier once: the loading step leaves its signal, taking its own
+// arrival back, when it ends before the release, and the countdown's exit, which holds the
+// start barrier, runs whichever way the countdown is left.
 
 #include <memory>
 #include <vector>

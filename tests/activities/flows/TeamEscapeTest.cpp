@@ -224,6 +224,42 @@ TEST_F(TeamEscapeTest, WhenEveryoneIsBustedSpectatingOrFinishedTheRestAreFinishe
     EXPECT_EQ(GraphTrace(kOther).back(), Complete(kOther));
 }
 
+TEST_F(TeamEscapeTest, AnEntrantWhoseGraphHasEndedStillCountsAtTheAllBustedBarrier) {
+    // Three entrants: a third player leaves and his graph runs to its end (finished, as far as
+    // the barrier goes), the rival is busted and spectates, the local player races on. That
+    // is 2 of 3: nothing is released until the local player is busted too.
+    MakeEscape(600.0f, 0.0f, 1);
+    JoinBoth();
+    auto third = Join(gchost::OpponentKind::RemoteHuman, 7, "Third", "car_gamma");
+    Peer(third).status |= 0x8;
+    RunToTheStart();
+    const char* kThird = "EntrantTeamEscape: Third";
+    ASSERT_EQ(GraphTrace(kThird).size(), 2u) << "all three race";
+    auto reason = [this](int64_t persona) { return event->FindEntrantByPersonaId(persona)->get_ScoringState()->get_FinishReason(); };
+    const std::shared_ptr<Signal> allBusted = Signal::Find(std::string(kAllBusted));
+
+    Peer(third).status |= 0x400;  // disconnected
+    for (int i = 0; i < 20 && GraphTrace(kThird).back() != Complete(kThird); ++i) Frame();
+    ASSERT_EQ(GraphTrace(kThird).back(), Complete(kThird));
+    EXPECT_EQ(reason(7), FinishReason::kReason_Disconnected);
+    EXPECT_EQ(allBusted->get_Waiters(), 3) << "the ended graph's waiter still counts";
+    EXPECT_EQ(allBusted->get_Count(), 1) << "and so does its arrival";
+
+    Deliver(std::make_shared<GameCore::Messages::OnPursuitBusted>(int64_t{6}));
+    Frame();
+    Frame();
+    EXPECT_EQ(allBusted->get_Count(), 2);
+    EXPECT_EQ(reason(5), FinishReason::kReason_Unknown) << "the local player, never busted, races on";
+    EXPECT_EQ(reason(6), FinishReason::kReason_Unknown) << "the rival spectates";
+
+    Deliver(std::make_shared<GameCore::Messages::OnPursuitBusted>(int64_t{5}));
+    Frame();
+    Frame();
+    EXPECT_EQ(reason(5), FinishReason::kReason_Busted);
+    EXPECT_EQ(reason(6), FinishReason::kReason_Busted);
+    EXPECT_EQ(reason(7), FinishReason::kReason_Disconnected) << "an entrant already out keeps its reason";
+}
+
 /// An element's class name without its namespace ("Sequence[...]" lists a sequence's steps).
 std::string Step(const GameCore::Workflow::ElementPtr& element) {
     const std::string full = element->FullTypeName();
