@@ -11,6 +11,7 @@
 
 #include "runtime/Runtime.h"
 #include "scenario/ScenarioFields.h"
+#include "scenario/ScenarioReferences.h"
 #include "scenario/ScenarioSession.h"
 #include "scenario/ScenarioVehicles.h"
 #include "world/Vectors.h"
@@ -172,7 +173,7 @@ void LoadInstances(const json& instances, ScenarioSummary& summary) {
         if (world.instances.Find(collectionKey) != nullptr) Fail(fields.Where(), "instance placed twice");
         int32_t type = kMarker;
         if (const json* typeField = fields.Find("type")) {
-            const std::string text = typeField->is_string() ? typeField->get<std::string>() : typeField->dump();
+            const std::string text = typeField->is_string() ? typeField->get<std::string>() : Shown(*typeField);
             if (!ParseObjType(text, type)) Fail(fields.Where("type"), "unknown object type " + Shown(*typeField));
         }
         HostInstance& instance = world.instances.Place(classKey, collectionKey, type);
@@ -218,7 +219,7 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
         const Fields top(document, "", {"name", "frames", "world", "classes", "records", "instances", "eventDefinitions", "entrants",
                                         "localization", "session", "vehicleKinds", "vehicles", "triggers", "server", "script"});
         top.Read("name", summary.name);
-        if (const json* frames = top.Find("frames")) summary.frames = Integer(*frames, 0, INT64_MAX, "frames");
+        if (const json* frames = top.Find("frames")) summary.frames = FrameNumber(*frames, "frames");
         if (const json* world = top.Find("world")) {
             const Fields fields(*world, "world", {"loadDelayFrames"});
             if (const json* delay = fields.Find("loadDelayFrames"))
@@ -231,12 +232,20 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
         summary.vehicles = LoadScenarioVehicles(document);
         if (const json* server = top.Find("server")) {
             TheWorld().server.Configure(*server);
-            for (const ServerNotice& notice : TheWorld().server.script) summary.lastTimedFrame = std::max(summary.lastTimedFrame, notice.frame);
+            const std::vector<ServerNotice>& notices = TheWorld().server.script;
+            for (size_t i = 0; i < notices.size(); ++i) {
+                if (notices[i].frame > kMostFrames) {
+                    const std::string where = Item("server.script", i) + ".frame";
+                    FrameNumber((*server)["script"][i]["frame"], where);
+                }
+                summary.lastTimedFrame = std::max(summary.lastTimedFrame, notices[i].frame);
+            }
         }
         if (const json* script = top.Find("script")) {
             summary.script = ReadScript(*script);
             for (const ScriptAction& action : *summary.script) summary.lastTimedFrame = std::max(summary.lastTimedFrame, action.frame);
         }
+        CheckScenarioReferences(document);
     } catch (const ScenarioError& error) {
         throw ScenarioError(origin + ": " + error.what());
     } catch (const json::exception& error) {
@@ -248,15 +257,33 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
 
 ScenarioSummary LoadScenario(const json& document, const std::string& name) { return Load(document, name, name); }
 
-ScenarioSummary LoadScenarioFile(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) throw ScenarioError(path + ": cannot open the scenario file");
+namespace {
+/// Parses a scenario text; errors start with the origin.
+json Parse(const std::string& text, const std::string& origin) {
     json document;
     try {
-        document = json::parse(file);
+        document = json::parse(text);
     } catch (const json::parse_error& error) {
-        throw ScenarioError(path + ": not valid JSON: " + error.what());
+        throw ScenarioError(origin + ": not valid JSON: " + error.what());
     }
+    try {
+        RefuseDuplicateKeys(text);
+    } catch (const ScenarioError& error) {
+        throw ScenarioError(origin + ": " + error.what());
+    }
+    return document;
+}
+}  // namespace
+
+ScenarioSummary LoadScenarioText(const std::string& text, const std::string& name) { return Load(Parse(text, name), name, name); }
+
+ScenarioSummary LoadScenarioFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw ScenarioError(path + ": cannot open the scenario file");
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (!file && !file.eof()) throw ScenarioError(path + ": cannot read the scenario file");
+    const json document = Parse(bytes.str(), path);
     std::string name = path;
     auto slash = name.find_last_of('/');
     if (slash != std::string::npos) name = name.substr(slash + 1);

@@ -48,7 +48,10 @@ struct ScenarioSummary {
 
 /// Loads a scenario document into TheWorld(); errors start with the name.
 ScenarioSummary LoadScenario(const nlohmann::json& document, const std::string& name = "scenario");
-/// Reads and loads a scenario file; a missing file or bad content is a ScenarioError.
+/// Parses and loads a scenario text: as LoadScenario, and a key given twice in one object is
+/// an error as well.
+ScenarioSummary LoadScenarioText(const std::string& text, const std::string& name = "scenario");
+/// Reads and loads a scenario file as a text; a missing file or bad content is a ScenarioError.
 ScenarioSummary LoadScenarioFile(const std::string& path);
 
 }  // namespace gchost

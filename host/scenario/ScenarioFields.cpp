@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "runtime/Runtime.h"
@@ -48,11 +49,127 @@ size_t Distance(std::string_view a, std::string_view b) {
 
 void Fail(const std::string& where, const std::string& what) { throw ScenarioError(where + ": " + what); }
 
+namespace {
+
+constexpr size_t kLongestShown = 60;
+
+/// Appends the value as dump() writes it, stopping once `text` is longer than kLongestShown;
+/// the nesting followed is therefore never deeper than kLongestShown.
+void Write(const Json& value, std::string& text) {
+    if (text.size() > kLongestShown) return;
+    if (value.is_array()) {
+        text += '[';
+        for (size_t i = 0; i < value.size() && text.size() <= kLongestShown; ++i) {
+            if (i > 0) text += ',';
+            Write(value[i], text);
+        }
+        text += ']';
+    } else if (value.is_object()) {
+        text += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end() && text.size() <= kLongestShown; ++it) {
+            if (!first) text += ',';
+            first = false;
+            Write(Json(it.key()), text);
+            text += ':';
+            Write(it.value(), text);
+        }
+        text += '}';
+    } else if (value.is_string() && value.get_ref<const std::string&>().size() > kLongestShown) {
+        text += Json(value.get_ref<const std::string&>().substr(0, kLongestShown + 1)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    } else {
+        text += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+/// The places of a JSON text as a SAX parser passes them: the keys seen in each open
+/// object, the index in each open array.
+class DuplicateKeys final : public nlohmann::json_sax<Json> {
+public:
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override {
+        Value();
+        open_.push_back({});
+        return true;
+    }
+    bool key(string_t& name) override {
+        Open& object = open_.back();
+        object.key = name;
+        if (!object.keys.insert(name).second) Fail(Place(), "this key appears twice in its object (only one can hold)");
+        return true;
+    }
+    bool end_object() override {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        Value();
+        open_.emplace_back().array = true;
+        return true;
+    }
+    bool end_array() override {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    struct Open {
+        bool array = false;
+        size_t index = 0;       // of an array: the elements begun so far
+        std::string key;        // of an object: the latest key
+        std::set<std::string> keys;
+    };
+
+    /// A value begins: it is the next element of an open array.
+    bool Value() {
+        if (!open_.empty() && open_.back().array) ++open_.back().index;
+        return true;
+    }
+
+    std::string Place() const {
+        std::string place;
+        for (const Open& open : open_) {
+            if (open.array) place += "[" + std::to_string(open.index - 1) + "]";
+            else place += (place.empty() ? "" : ".") + open.key;
+        }
+        return place;
+    }
+
+    std::vector<Open> open_;
+};
+
+}  // namespace
+
 std::string Shown(const Json& value) {
-    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    constexpr size_t kLongest = 60;
-    if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+    std::string text;
+    Write(value, text);
+    if (text.size() > kLongestShown) text = text.substr(0, kLongestShown) + "...";
     return text;
+}
+
+void RefuseDuplicateKeys(const std::string& text) {
+    DuplicateKeys sax;
+    Json::sax_parse(text, &sax);
+}
+
+std::string Nearest(std::string_view text, const std::vector<std::string>& names) {
+    const std::string* nearest = nullptr;
+    size_t best = SIZE_MAX;
+    for (const std::string& name : names) {
+        const size_t distance = Distance(text, name);
+        if (distance < best) {
+            best = distance;
+            nearest = &name;
+        }
+    }
+    return nearest == nullptr ? std::string() : *nearest;
 }
 
 std::string Item(const std::string& where, size_t index) { return where + "[" + std::to_string(index) + "]"; }
@@ -87,6 +204,13 @@ int64_t Integer(const Json& value, int64_t low, int64_t high, const std::string&
     }
     if (number < low || number > high) return outOfRange();
     return number;
+}
+
+int64_t FrameNumber(const Json& value, const std::string& where) {
+    const int64_t frame = Integer(value, 0, INT64_MAX, where);
+    if (frame > kMostFrames)
+        Fail(where, Shown(value) + " is beyond a day of frames (0 to " + std::to_string(kMostFrames) + ", at 60 frames a second)");
+    return frame;
 }
 
 float Single(const Json& value, const std::string& where) {

@@ -23,15 +23,32 @@ namespace gchost::scenario {
 
 using Json = nlohmann::json;
 
+/// The range of a persona id.
+inline constexpr int64_t kPersonaMin = std::numeric_limits<int64_t>::min() + 1;
+inline constexpr int64_t kPersonaMax = std::numeric_limits<int64_t>::max();
+
+/// The most frames a run or a timed action of a scenario may name: a day at 60 frames a
+/// second. A larger number is a typo, not a run anyone waits for.
+inline constexpr int64_t kMostFrames = int64_t{24} * 60 * 60 * 60;
+
 /// Throws the ScenarioError "where: what".
 [[noreturn]] void Fail(const std::string& where, const std::string& what);
-/// The value as the file writes it, shortened when long: for error texts.
+/// The value as the file writes it, shortened when long: for error texts. Only what is
+/// shown is written out, so a value nested to any depth costs no more than a short one.
 std::string Shown(const Json& value);
+/// Fails naming the place of the first key that appears twice in one object of a JSON
+/// text (a parser keeps one of the two silently). The text is valid JSON.
+void RefuseDuplicateKeys(const std::string& text);
+/// The name of `names` nearest to `text` (fewest edits; the first of equals); empty when
+/// there are no names.
+std::string Nearest(std::string_view text, const std::vector<std::string>& names);
 /// `where` + "[index]".
 std::string Item(const std::string& where, size_t index);
 
 /// A whole number from `low` to `high`.
 int64_t Integer(const Json& value, int64_t low, int64_t high, const std::string& where);
+/// A frame number (or a count of frames) from 0 to kMostFrames.
+int64_t FrameNumber(const Json& value, const std::string& where);
 /// A finite number that fits a single.
 float Single(const Json& value, const std::string& where);
 /// true or false.

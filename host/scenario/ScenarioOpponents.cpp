@@ -19,8 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int64_t kPersonaMin = std::numeric_limits<int64_t>::min() + 1;
-constexpr int64_t kPersonaMax = std::numeric_limits<int64_t>::max();
 
 using Wrap = void* (*)(int64_t);
 

@@ -59,7 +59,7 @@ ScriptAction ReadEngineCall(const nlohmann::json& item, const std::string& where
     std::vector<std::string_view> known = {"frame", call.name};
     known.insert(known.end(), verb->second.begin(), verb->second.end());
     const Fields fields(item, where, known);
-    action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
+    action.frame = FrameNumber(fields.Need("frame"), fields.Where("frame"));
     for (std::string_view name : verb->second) {
         const nlohmann::json& value = fields.Need(name);
         const std::string place = fields.Where(name);
@@ -83,7 +83,7 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     if (action.opponent || action.hud) {
         auto frame = item.find("frame");
         if (frame == item.end()) Fail(where, "\"frame\" is required");
-        action.frame = Integer(*frame, 0, INT64_MAX, where + ".frame");
+        action.frame = FrameNumber(*frame, where + ".frame");
         return action;
     }
     const EngineCall* call = nullptr;
@@ -96,7 +96,7 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
 
     const Fields fields(item, where,
                         {"frame", "post", "synchronize", "persona", "respawnPoint", "port", "eventKey", "eventSessionId", "connection", "instigator"});
-    action.frame = Integer(fields.Need("frame"), 0, INT64_MAX, fields.Where("frame"));
+    action.frame = FrameNumber(fields.Need("frame"), fields.Where("frame"));
     const bool post = fields.Find("post") != nullptr;
     action.synchronize = fields.Find("synchronize") != nullptr;
     if (post == action.synchronize)

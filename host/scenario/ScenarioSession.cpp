@@ -18,8 +18,6 @@ namespace {
 
 using namespace scenario;
 
-constexpr int64_t kPersonaMin = std::numeric_limits<int64_t>::min() + 1;
-constexpr int64_t kPersonaMax = std::numeric_limits<int64_t>::max();
 
 OpponentKind Kind(const json& value, const std::string& where) {
     const std::string text = Text(value, where);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -21,12 +22,12 @@ struct ScenarioTest : ::testing::Test {
     void TearDown() override { ResetWorld(); }
 };
 
-/// The error a scenario document gives when loaded under the name into a fresh world;
-/// "loaded" when it loads.
+/// The error a scenario text gives when loaded under the name into a fresh world; "loaded"
+/// when it loads.
 std::string LoadError(const std::string& document, const std::string& name) {
     ResetWorld();
     try {
-        LoadScenario(nlohmann::json::parse(document), name);
+        LoadScenarioText(document, name);
         return "loaded";
     } catch (const ScenarioError& error) {
         return error.what();
@@ -95,11 +96,80 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
         {R"({"instances": [{"key": 1, "type": "kObjType_Vehicle"}]})", "instances[0].type: unknown object type \"kObjType_Vehicle\""},
         {R"({"instances": [{"key": 1}, {"key": 1}]})", "instances[1]: instance placed twice"},
         {R"({"instances": [{"key": 1, "connections": "2"}]})", "instances[0].connections: expected a list, not \"2\""},
+        // A key given twice in one object: neither value may silently win.
+        {R"({"frames": 10, "frames": 20})", "frames: this key appears twice in its object (only one can hold)"},
+        {R"({"records": [{"key": 1}, {"key": 2, "attributes": [{"key": 1, "type": "int32", "value": 1, "value": 2}]}]})",
+         "records[1].attributes[0].value: this key appears twice in its object (only one can hold)"},
+        // What is defined once is defined once.
+        {R"({"entrants": [{"kind": "localHuman", "personaId": 7}, {"kind": "remoteHuman", "personaId": "7"}]})",
+         "entrants[1].personaId: \"7\" is also the persona id of entrants[0]"},
+        {R"({"entrants": [{"kind": "remoteHuman", "name": "A"}, {"kind": "remoteHuman", "name": "B"}]})",
+         "entrants[1]: persona id 0 (the default) is also the persona id of entrants[0]"},
+        {R"({"records": [{"key": "t"}, {"key": "u"}], "triggers": [{"key": "t"}, {"key": "u"}, {"key": "t"}]})",
+         "triggers[2].key: \"t\" is also the key of triggers[0]"},
+        {R"({"records": [{"key": "e"}], "eventDefinitions": [{"key": "e", "eventId": 1}, {"key": "e", "eventId": 2}]})",
+         "eventDefinitions[1].key: \"e\" is also the key of eventDefinitions[0]"},
+        // What is named is defined, or the error names the nearest defined name.
+        {R"({"vehicles": [{"name": "a"}, {"name": "b"}], "entrants": [{"kind": "localHuman", "car": 3}]})",
+         "entrants[0].car: no car 3 in \"vehicles\" (it defines cars 1 to 2); the nearest defined is car 2"},
+        {R"({"script": [{"frame": 1, "join": "remoteHuman", "personaId": 3, "car": 1}]})",
+         "script[0].car: no car 1 in \"vehicles\" (it defines none)"},
+        {R"({"records": [{"key": "triggers.cp1"}, {"key": "events.sprint"}], "triggers": [{"key": "triggers.cp2"}]})",
+         "triggers[0].key: no record \"triggers.cp2\" in \"records\"; the nearest defined is \"triggers.cp1\""},
+        {R"({"records": [{"key": "drivers.razor"}], "script": [{"frame": 1, "join": "ai", "driver": "drivers.razr"}]})",
+         "script[0].driver: no record \"drivers.razr\" in \"records\"; the nearest defined is \"drivers.razor\""},
+        {R"({"records": [{"key": "events.sprint"}], "script": [{"frame": 1, "post": "GameCore.Messages.OnEnterEvent",
+             "eventKey": "events.sprnt", "eventSessionId": 1, "connection": 1}]})",
+         "script[0].eventKey: no record \"events.sprnt\" in \"records\"; the nearest defined is \"events.sprint\""},
+        {R"({"script": [{"frame": 1, "event": "create", "eventKey": "0x1001", "eventSessionId": 1, "connection": 1}]})",
+         "script[0].eventKey: no record \"0x1001\" in \"records\" (it defines none)"},
+        {R"({"records": [{"key": "events.a"}], "eventDefinitions": [{"key": 7, "eventId": 1}]})",
+         "eventDefinitions[0].key: no record 7 in \"records\"; the nearest defined is \"events.a\""},
+        // Frame numbers stay within a day of frames.
+        {R"({"frames": 2000000000})", "frames: 2000000000 is beyond a day of frames (0 to 5184000, at 60 frames a second)"},
+        {R"({"script": [{"frame": 4000000000, "post": "X"}]})",
+         "script[0].frame: 4000000000 is beyond a day of frames (0 to 5184000, at 60 frames a second)"},
+        {R"({"script": [{"frame": 5184000, "post": "X"}, {"frame": "5184001", "leave": 3}]})",
+         "script[1].frame: \"5184001\" is beyond a day of frames (0 to 5184000, at 60 frames a second)"},
+        {R"({"server": {"script": [{"frame": 6000000, "notice": "EventTimedOut"}]}})",
+         "server.script[0].frame: 6000000 is beyond a day of frames (0 to 5184000, at 60 frames a second)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         EXPECT_EQ(LoadError(c.document, "bad"), std::string("bad: ") + c.message);
     }
+}
+
+TEST_F(ScenarioTest, DeeplyNestedValuesFailInOneLine) {
+    // Fifty thousand levels of nesting: the error shows the value's start, as for any value.
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    const std::string shown = std::string(60, '[') + "...";
+    const struct {
+        std::string document;
+        std::string message;
+    } cases[] = {
+        {R"({"frames": )" + deep + "}", "frames: expected a whole number from 0 to 9223372036854775807 (a number or a numeric text), not " + shown},
+        {R"({"records": )" + deep + "}", "records[0]: expected an object, not " + shown},
+        {R"({"instances": [{"key": 1, "type": )" + deep + "}]}", "instances[0].type: unknown object type " + shown},
+        {R"({"script": [{"frame": 1, "post": )" + deep + "}]}", "script[0].post: expected a text, not " + shown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(LoadError(c.document, "deep"), "deep: " + c.message);
+    }
+    // The host reports it in one line and exits with 1 (after its account of a run of no frames).
+    const std::string path = ::testing::TempDir() + "deep.json";
+    std::ofstream(path) << cases[0].document;
+    FILE* pipe = popen((std::string(GAMECORE_HOST_PATH) + " --module " + GAMECORE_MODULE_PATH + " --scenario " + path + " 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_EQ(output.rfind("gamecore-host: " + path + ": " + cases[0].message + "\n", 0), 0u) << output;
+    std::remove(path.c_str());
 }
 
 /// The one attribute of a scenario with one record, as its type and its value.
