@@ -134,7 +134,10 @@ void detail::TraceRepeatableArgs(const void* site, std::string_view format, cons
         CoreState::RepeatedLine* line = nullptr;
         for (CoreState::RepeatedLine& known : core.repeatedLines)
             if (known.site == site) line = &known;
-        if (line == nullptr) line = &core.repeatedLines.emplace_back(CoreState::RepeatedLine{.site = site});
+        if (line == nullptr) {
+            line = &core.repeatedLines.emplace_back();
+            line->site = site;
+        }
         if (line->written && line->frame == core.traceFrame) {
             ++line->heldBack;
             return;

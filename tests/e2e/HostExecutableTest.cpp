@@ -156,12 +156,15 @@ TEST(HostExecutable, FailuresExitWithOne) {
 }
 
 // How each event ended is in the account, and an event that ended by a fault is the run's
-// exit code: the sprint whose other player drives a car the engine does not give faults its
-// flow as the grid is placed.
+// exit code: the sprint whose event names a routing method the module does not have faults its
+// flow when an entrant's routing starts.
 TEST(HostExecutable, TheAccountSaysHowEachEventEndedAndAFaultIsTheExitCode) {
     const std::string sprint = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json";
     nlohmann::json broken = nlohmann::json::parse(std::ifstream(sprint));
-    broken["entrants"][1]["car"] = 99;
+    for (auto& record : broken["records"])
+        for (auto& attribute : record["attributes"])
+            if (attribute.value("value", nlohmann::json()) == "GameCore.Routing.P2PRoutingMethod")
+                attribute["value"] = "GameCore.Routing.NoSuchRoutingMethod";
     const std::string faulted = TempFile("faulted_sprint.json", broken.dump());
     const std::string flow = "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): ";
     struct Case {
@@ -173,8 +176,8 @@ TEST(HostExecutable, TheAccountSaysHowEachEventEndedAndAFaultIsTheExitCode) {
         {{"--scenario", sprint}, 0, flow + "completed"},
         {{"--scenario", sprint, "--frames", "300"}, 0, flow + "still running when --frames ended the run"},
         {{"--scenario", faulted, "--frames", "300"}, 3,
-         flow + "ended by a fault: GameCore.Activities.Components.WarpTo: System.NullReferenceException: WarpTo: vehicle: object "
-                "reference not set to an instance of an object"},
+         flow + "ended by a fault: GameCore.Activities.Entrant.Components.RoutingTriggered: System.NullReferenceException: the "
+                "event's routing method: object reference not set to an instance of an object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -186,7 +189,8 @@ TEST(HostExecutable, TheAccountSaysHowEachEventEndedAndAFaultIsTheExitCode) {
     }
     ProcessResult run = RunHost({"--scenario", faulted, "--frames", "300", "--json"});
     ASSERT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.err.rfind("gamecore-host: event 1001 ended by a fault: GameCore.Activities.Components.WarpTo: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("gamecore-host: event 1001 ended by a fault: GameCore.Activities.Entrant.Components.RoutingTriggered: ", 0), 0u)
+        << run.err;
     const nlohmann::json document = nlohmann::json::parse(run.out);
     EXPECT_EQ(document["ok"], false);
     EXPECT_EQ(document["exitCode"], 3);

@@ -143,12 +143,12 @@ TEST_F(EventTest, AnEventDroppedWithoutDisposeIsDisposedUnlessTheModuleIsGoingAw
 
     // Still held when the module goes: its host may be gone by then and hears nothing.
     std::shared_ptr<Event> late = CreateEvent(78, "events.named");
-    ASSERT_EQ(World().gameplay.events.size(), 2u);
+    ASSERT_EQ(World().gameplay.events.size(), 1u) << "the engine forgets the disposed first event";
     engine = nullptr;
     gamecore::DestroyModuleState();
     late = nullptr;
-    EXPECT_TRUE(World().gameplay.events.at(1)->unregistrations.empty());
-    EXPECT_FALSE(World().gameplay.events.at(1)->disposed);
+    EXPECT_TRUE(World().gameplay.events.back()->unregistrations.empty());
+    EXPECT_FALSE(World().gameplay.events.back()->disposed);
 }
 
 TEST_F(EventTest, AdjustedSettingsAddToTheRecordAndWrapInThirtyTwoBits) {

@@ -93,7 +93,8 @@ TEST_F(RunEventTest, BuildsTheEventOfItsInputsRunsItAndDisposesItOnceItsFlowHasC
     ASSERT_NE(run->get_RunningEvent(), nullptr);
     EXPECT_NE(run->get_RunningEvent(), event) << "a second run makes a second event";
     EXPECT_EQ(run->get_RunningEvent()->get_EventSessionId(), 4243);
-    EXPECT_EQ(World().gameplay.events.size(), 2u);
+    EXPECT_EQ(World().objects.Made("GameCore.InternalEvent"), 2u) << "and a second engine event";
+    EXPECT_EQ(World().gameplay.events.size(), 1u) << "the engine forgets the disposed first one";
 }
 
 TEST_F(RunEventTest, TracesTheEventsOwnIdAndEndsAtOnceWithoutAnEventIdInput) {

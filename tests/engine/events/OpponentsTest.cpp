@@ -182,10 +182,12 @@ TEST_F(OpponentsTest, TheEngineEventKeepsTheModulesEventFromReadyUntilDispose) {
     EXPECT_EQ(host->event, nullptr) << "the engine lets go of the module's event at Dispose";
     EXPECT_TRUE(host->disposed);
     auto next = manager->GetInternalEvent();
-    EXPECT_FALSE(next == first) << "the next event gets a new engine event";
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(World().objects.Made("GameCore.InternalEvent"), 2u) << "the next event gets a new engine event";
     first.reset();
     second.reset();
-    EXPECT_EQ(World().objects.Live("GameCore.InternalEvent"), 2u) << "unowned facades release nothing";
+    EXPECT_EQ(World().objects.Live("GameCore.InternalEvent"), 1u)
+        << "unowned facades release nothing; the engine itself forgets the disposed event when the next begins";
 }
 
 TEST_F(OpponentsTest, DefinitionsRepositoryAndCapacity) {
