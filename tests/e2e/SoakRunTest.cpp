@@ -12,11 +12,13 @@
 #endif
 #endif
 #ifdef GAMECORE_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of live bytes (GCC ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
 
+#include <cstddef>
 #include <fstream>
 #include <memory>
 #include <sstream>
