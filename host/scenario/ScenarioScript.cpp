@@ -53,7 +53,10 @@ ScriptAction ReadEngineCall(const nlohmann::json& item, const std::string& where
     auto verb = std::find_if(call.verbs.begin(), call.verbs.end(), [&](const auto& v) { return v.first == action.verb; });
     if (verb == call.verbs.end()) {
         std::string verbs;
-        for (const auto& v : call.verbs) verbs += (verbs.empty() ? "" : ", ") + std::string(v.first);
+        for (const auto& v : call.verbs) {
+            if (!verbs.empty()) verbs += ", ";
+            verbs += v.first;
+        }
         Fail(at, "unknown verb " + Shown(item[call.name]) + " (" + verbs + ")");
     }
     std::vector<std::string_view> known = {"frame", call.name};

@@ -299,7 +299,7 @@ private:
     uint32_t Holds = 0;        // see the rule above
     uint32_t WeakRefs = 0;     // ContextWeakPtr references; the memory stays while any remains
     bool Recycling = false;    // letting go of what it refers to
-    ActivityExecutionContext* NextFree = nullptr;  // while released: the next one in the free list
+    [[maybe_unused]] ActivityExecutionContext* NextFree = nullptr;  // while released: the next one in the free list (unused where recycling is compiled out)
     bool Kept = false;   // ended with children still running
     bool HasParent = false;  // false for a root context
     ActivityExecutionContext* Parent = nullptr;  // while this context runs
