@@ -93,20 +93,14 @@ void CheckScenarioReferences(const json& document) {
             references.Car(entrant, where);
         }
     }
-    if (const json* triggers = Section(document, "triggers")) {
+    // Triggers and event definitions each name a record by key, once per list.
+    for (const char* list : {"triggers", "eventDefinitions"}) {
+        const json* items = Section(document, list);
+        if (items == nullptr) continue;
         std::map<uint32_t, std::string> keys;
-        for (size_t i = 0; i < triggers->size(); ++i) {
-            const std::string item = Item("triggers", i), at = item + ".key";
-            const json& key = (*triggers)[i]["key"];
-            Once(keys, Key(key, at), item, at, Shown(key), "key");
-            references.Record(key, at);
-        }
-    }
-    if (const json* definitions = Section(document, "eventDefinitions")) {
-        std::map<uint32_t, std::string> keys;
-        for (size_t i = 0; i < definitions->size(); ++i) {
-            const std::string item = Item("eventDefinitions", i), at = item + ".key";
-            const json& key = (*definitions)[i]["key"];
+        for (size_t i = 0; i < items->size(); ++i) {
+            const std::string item = Item(list, i), at = item + ".key";
+            const json& key = (*items)[i]["key"];
             Once(keys, Key(key, at), item, at, Shown(key), "key");
             references.Record(key, at);
         }
