@@ -5,22 +5,37 @@
 // 3 + i%4 entry steps and 1 + i%3 transitions to the next state: a message on the entrant's
 // own port, a wait of 3,600 s of simulation time, another message. The host's engine driver
 // runs the frames (clock, then the engine's update through the module's host-callable
-// surface), and the trace is formatted and written to a console that discards it.
+// surface), and the trace is formatted and written to a console that discards it (and
+// counts its lines).
 //
-// Regions, each measured over a number of frames after a warm-up:
+// A transition frame posts one message to one entrant's port, then runs: the message is made
+// before the frame's update and freed when it has been delivered, as a poster's would be; its
+// trigger closes, its state hands over to the next state, whose entry runs and whose
+// transitions start.
+//
+// Regions, each measured over F frames (--frames):
 //   idle        frames in which nothing is due;
-//   transition  frames that each deliver one message to one entrant: its trigger closes, its
-//               state hands over to the next state, whose entry runs and whose
-//               transitions start (the messages are made before the region, freed after);
+//   transition  transition frames, warm: before the regions every entrant has passed through
+//               every state twice, so every element has run before and its trace lines are
+//               kept;
 //   idle-tick   idle frames with one simulation-tick element running (period 1 s);
 //   idle-ticks  idle frames with eight of them running.
+// With --first-visit the graphs are fresh, as a race's are: they start (every entrant enters
+// its first state) and, after an idle region, the regions are
+//   first-visit transition frames in turns over the entrants, each entering a state for the
+//               first time (nine rounds of N frames at most, as each graph has ten states):
+//               every element of the state left closes, and every element of the state
+//               entered runs, for the first time.
 // Each region is framed by callgrind client requests (zero before, dump after; no effect
-// outside valgrind) and prints one line: "region <name> frames <F> allocations <A>".
+// outside valgrind) and prints one line:
+//   "region <name> frames <F> allocations <A> lines <L>"
+// with A the allocations (every operator new of the process) and L the trace lines.
 //
-// Usage: gamecore_cost [--entrants N] [--frames F]
+// Usage: gamecore_cost [--entrants N] [--frames F] [--first-visit]
 
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -151,7 +166,10 @@ std::shared_ptr<Parallel> g_root;
 ElementPtr Flow(const std::shared_ptr<GameCore::Manager>&) { return g_root; }
 
 // The console that discards: the trace is still formatted and handed over, line by line.
-void DiscardWCharArray(const uint16_t*, int32_t) {}
+uint64_t g_lines = 0;
+void DiscardWCharArray(const uint16_t* chars, int32_t count) {
+    if (count > 0 && chars[count - 1] == u'\n') ++g_lines;
+}
 void* Resolve(const char* library, const char* function) {
     if (library != nullptr && function != nullptr && std::strcmp(library, GC_LIBRARY_RUNTIME) == 0 &&
         std::strcmp(function, "PrintWCharArray") == 0)
@@ -163,6 +181,7 @@ struct Region {
     const char* name;
     uint64_t allocations;
     int frames;
+    uint64_t lines;
 };
 
 int ArgumentAfter(int argc, char** argv, const char* name, int fallback) {
@@ -171,13 +190,20 @@ int ArgumentAfter(int argc, char** argv, const char* name, int fallback) {
     return fallback;
 }
 
+bool Flag(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     g_entrants = ArgumentAfter(argc, argv, "--entrants", 8);
     const int frames = ArgumentAfter(argc, argv, "--frames", 200);
+    const bool firstVisit = Flag(argc, argv, "--first-visit");
     if (g_entrants < 1 || frames < 1) {
-        std::cerr << "usage: gamecore_cost [--entrants N>=1] [--frames F>=1]\n";
+        std::cerr << "usage: gamecore_cost [--entrants N>=1] [--frames F>=1] [--first-visit]\n";
         return 2;
     }
 
@@ -201,43 +227,45 @@ int main(int argc, char** argv) {
     auto run = [&](int count) {
         for (int i = 0; i < count; ++i) driver->Frame(context, frame++, kStep);
     };
-    // The messages a measured region delivers are made before it and let go after it:
-    // making and freeing them is the poster's work, not the engine's. Outside a region
-    // each transition makes its own.
-    std::vector<std::shared_ptr<OnEnterWorld>> made;
-    size_t posted = 0;
-    auto makeMessages = [&](int count) {
-        made.clear();
-        posted = 0;
-        for (int i = 0; i < count; ++i) made.push_back(std::make_shared<OnEnterWorld>());
-    };
     int next = 0;
     auto transition = [&] {
         const uint32_t port = kFirstPort + static_cast<uint32_t>(next++ % g_entrants);
-        if (posted < made.size()) made[posted++]->Post(port);
-        else std::make_shared<OnEnterWorld>()->Post(port);
+        std::make_shared<OnEnterWorld>()->Post(port);
         driver->Frame(context, frame++, kStep);
     };
 
     run(2);  // the flow starts, every entrant enters its first state and waits
-    // Warm-up: every entrant passes through every state twice.
-    for (int i = 0; i < 2 * kStates * g_entrants; ++i) transition();
-    run(10);
+    if (!firstVisit) {
+        // Warm-up: every entrant passes through every state twice.
+        for (int i = 0; i < 2 * kStates * g_entrants; ++i) transition();
+        run(10);
+    }
 
     std::vector<Region> regions;
-    auto measure = [&](const char* name, auto&& body) {
+    auto measure = [&](const char* name, int count, auto&& body) {
         CALLGRIND_ZERO_STATS;
         const uint64_t before = g_allocations.load();
-        for (int i = 0; i < frames; ++i) body();
+        const uint64_t lines = g_lines;
+        for (int i = 0; i < count; ++i) body();
         const uint64_t allocations = g_allocations.load() - before;
         CALLGRIND_DUMP_STATS_AT(name);
-        regions.push_back(Region{name, allocations, frames});
+        regions.push_back(Region{name, allocations, count, g_lines - lines});
+    };
+    auto report = [&] {
+        for (const Region& r : regions)
+            std::printf("region %s frames %d allocations %llu lines %llu\n", r.name, r.frames,
+                        static_cast<unsigned long long>(r.allocations), static_cast<unsigned long long>(r.lines));
     };
 
-    measure("idle", [&] { run(1); });
-    makeMessages(frames);
-    measure("transition", transition);
-    makeMessages(0);
+    measure("idle", frames, [&] { run(1); });
+    if (firstVisit) {
+        measure("first-visit", std::min(frames, (kStates - 1) * g_entrants), transition);
+        report();
+        driver->End(context);
+        g_root = nullptr;
+        return 0;
+    }
+    measure("transition", frames, transition);
     // Simulation ticks join through workflow instances of their own; the next frame starts
     // them. Each ticks once a second.
     std::vector<std::shared_ptr<GameCore::Workflow::WorkflowInstance>> tickers;
@@ -249,12 +277,11 @@ int main(int argc, char** argv) {
         run(120);
     };
     startTicks(1);
-    measure("idle-tick", [&] { run(1); });
+    measure("idle-tick", frames, [&] { run(1); });
     startTicks(7);
-    measure("idle-ticks", [&] { run(1); });
+    measure("idle-ticks", frames, [&] { run(1); });
 
-    for (const Region& r : regions)
-        std::printf("region %s frames %d allocations %llu\n", r.name, r.frames, static_cast<unsigned long long>(r.allocations));
+    report();
     driver->End(context);
     for (const auto& ticker : tickers) ticker->Stop();
     g_root = nullptr;
