@@ -56,6 +56,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -402,11 +403,14 @@ int main(int argc, char** argv) {
     auto makeEngine = hooks.makeEngineDriver;
     hooks.makeEngineDriver = [&, makeEngine](gchost::HostContext& context) -> std::unique_ptr<gchost::FrameDriver> {
         // The scenario's drivers are in place: name each by its part of the frame.
+        int worlds = 0;
         for (auto& driver : context.drivers) {
             const bool world = std::strstr(typeid(*driver).name(), "MovingWorldDriver") != nullptr;
+            worlds += world ? 1 : 0;
             driver = std::make_unique<PartDriver>(std::move(driver), world ? kWorld : kHostDrivers,
                                                   world ? &gcbench_world_frame : &gcbench_host_frame);
         }
+        if (worlds != 1) throw std::runtime_error("the moving world's driver is not among the scenario's drivers");
         context.drivers.insert(context.drivers.begin(), std::make_unique<FrameBegins>(regions));
         if (counting) {
             FindObjects(modulePath);

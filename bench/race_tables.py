@@ -134,8 +134,8 @@ def main():
     for n in counts:
         h = m[n]["heap"]
         print(row.format(n, f0(h["before"]), f0(h["after"]), f"{h['after'] - h['before']:+,}", h["over"]))
-    print("before: at the start of the enter-event frame; after: after the last frame, the event over and the")
-    print("game back in free roam")
+    print("before: at the start of the enter-event frame; after: after the last frame; event over: the host's")
+    print("manager hands out no event any more")
     # Nested calls would mean host answers that call back into the module; the figures above
     # count such callbacks as the module's work.
     nested = sum(m[n][k]["nested calls"] for n in counts for k in ("start", "race"))
