@@ -8,8 +8,10 @@
 //
 // The free lists keep what is released while a module state lives. An object released
 // without one (after the state's tear-down, at the end of the process or at the module's
-// unload) goes straight back to the heap, and the tear-down of a module state gives every
-// free list back (DrainFreeLists): a host that unloads the module leaves nothing behind.
+// unload) goes straight back to the heap. Every free list is given back (DrainFreeLists) at the
+// end of the frame in which an event went, since an event with many entrants fills them far
+// beyond what free roam uses, and at the tear-down of a module state: a host that unloads the
+// module leaves nothing behind.
 //
 // T needs a default constructor, Reuse(args...) to start a new life (an error there releases
 // the object again) and Recycle(). Under AddressSanitizer every object is new and deleted, so
@@ -41,8 +43,10 @@ struct CoreState;
 /// Whether a released object may wait in a free list: only while a module state lives.
 inline bool KeepsReleased() noexcept { return LayerState<CoreState>::current != nullptr; }
 
-/// Gives every free list's objects and blocks back to the heap. Called by the module
-/// state's tear-down, once the state is gone (nothing is listed again meanwhile).
+/// Gives every free list's objects and blocks back to the heap; what is released afterwards
+/// is listed again. Called after an event (gameplay/Event.h) and by the module state's tear-down, once the
+/// state is gone (nothing is listed again then). Listed objects are referred to by nobody,
+/// so any moment will do.
 void DrainFreeLists() noexcept;
 
 namespace detail {

@@ -4,6 +4,7 @@
 
 #include "bus/Messenger.h"
 #include "core/Errors.h"
+#include "core/Recycler.h"
 #include "core/Runtime.h"
 #include "core/RepeatedTrace.h"
 #include "core/Trace.h"
@@ -76,6 +77,11 @@ void Engine::Update(float dt) {
     Step("workflows", [dt] { Workflow::WorkflowInstance::RunAll(dt); });
     Step("flashers", [dt] { FlasherManager::get_Instance()->Update(dt); });
     Step("trackers", [dt] { TrackerManager::get_Instance()->Update(dt); });
+    // After an event, once everything it made has let go of its contexts and bookmarks.
+    if (gamecore::GameplayState& state = gamecore::Gameplay(); state.trimPools) {
+        state.trimPools = false;
+        gamecore::DrainFreeLists();
+    }
     gamecore::EndTraceFrame();  // the counts of the lines that outside input repeated
 }
 

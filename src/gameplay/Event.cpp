@@ -20,6 +20,7 @@
 #include "engine/world/Vehicle.h"
 #include "gameplay/Engine.h"
 #include "gameplay/EntrantInfo.h"
+#include "gameplay/GameplayState.h"
 #include "gameplay/Manager.h"
 #include "gameplay/ObjectiveMonitor.h"
 #include "gameplay/Opponent.h"
@@ -212,6 +213,7 @@ void Event::Dispose() {
 
 void Event::Release() {
     disposed = true;
+    if (gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current) state->trimPools = true;
     // Disposed before its flow completed: the flow stops first, so Completed never comes.
     if (std::shared_ptr<Workflow::WorkflowInstance> instance = DetachFlow()) {
         try {

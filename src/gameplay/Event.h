@@ -16,6 +16,10 @@
 // effect once the raise has returned, so that every handler of the raise sees the event
 // whole.
 //
+// An event with many entrants fills the workflow's free lists of contexts and bookmarks far
+// beyond what free roam uses: its release asks for them to be given back to the heap at the
+// end of the engine's frame (Engine::Update), once its flow, graphs and elements are gone.
+//
 // Settings are read from the record at every request; nothing is cached. Host calls that
 // find the event without what they need (an unknown persona, a disposed event) answer
 // false, 0 or nothing with one trace line. The driver-skill and power-up questions are the

@@ -59,6 +59,9 @@ struct GameplayState {
     /// The opponent registry the engine's manager holds now (the last one handed to it and
     /// not yet disposed); compared by address only.
     const GameCore::OpponentManager* currentOpponentManager = nullptr;
+    /// An event has ended: the workflow's free lists go back to the heap at the end of the
+    /// engine's frame (core/Recycler.h).
+    bool trimPools = false;
 };
 
 /// The gameplay share of the current module state.

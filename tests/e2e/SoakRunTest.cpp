@@ -28,6 +28,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <nlohmann/json.hpp>
 
 #include "core/CoreState.h"
+#include "core/Recycler.h"
 #include "e2e/Process.h"
 #include "runtime/HostApp.h"
 #include "runtime/Module.h"
@@ -132,6 +133,48 @@ TEST(SoakRun, FiftyEventsInOneProcessLeaveTheLiveHeapObjectsAndHandlesWhereTheyW
     // event is still unaccounted for; the bound keeps it from growing further.
     const double growth = (static_cast<double>(late.heap) - static_cast<double>(early.heap)) / (kEvents - 10);
     EXPECT_LT(growth, 1024.0) << "bytes per event; " << early.heap << " after 10 events, " << late.heap << " after " << kEvents;
+}
+
+/// Notes, at one frame, the live heap and what giving the free lists of contexts and
+/// bookmarks back to the heap would free then.
+class PoolSampler final : public gchost::FrameDriver {
+public:
+    PoolSampler(int64_t frame, size_t& pooled) : frame_(frame), pooled_(pooled) {}
+    void Frame(gchost::HostContext&, int64_t frame, double) override {
+        if (frame != frame_) return;
+        const size_t before = LiveHeap();
+        gamecore::DrainFreeLists();
+        pooled_ = before - LiveHeap();
+    }
+
+private:
+    int64_t frame_;
+    size_t& pooled_;
+};
+
+// An event fills the free lists with as many contexts and bookmarks as it had at once
+// (hundreds of kilobytes with many entrants); free roam needs few. Once the event is over,
+// the module has given them back. (Under the sanitizers nothing is ever listed.)
+TEST(SoakRun, AFinishedEventLeavesNoContextsOrBookmarksWaitingForReuse) {
+    const std::string path = RepeatedSprint(1);
+    size_t pooled = 0;
+    gchost::HostHooks hooks = gchost::DefaultHostHooks();
+    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
+    auto makeEngine = hooks.makeEngineDriver;
+    hooks.makeEngineDriver = [&](gchost::HostContext& context) {
+        context.AddDriver(std::make_unique<PoolSampler>(kFirstEvent + kPeriod - 5, pooled));  // back in free roam
+        return makeEngine(context);
+    };
+    gchost::ResetWorld();
+    std::ostringstream out, err;
+    const std::vector<std::string> arguments = {"--module", "(this process)", "--scenario", path, "--step", "0.05", "--json"};
+    const int exitCode = gchost::RunHost(arguments, out, err, hooks);
+    gamecore::DestroyModuleState();
+    gchost::ResetWorld();
+    std::remove(path.c_str());
+    ASSERT_EQ(exitCode, gchost::kExitOk) << err.str();
+    EXPECT_EQ(nlohmann::json::parse(out.str())["account"]["verdicts"].size(), 1u) << "the event was played to its end";
+    EXPECT_LT(pooled, 4096u) << "bytes of contexts and bookmarks kept for reuse after the event";
 }
 
 }  // namespace

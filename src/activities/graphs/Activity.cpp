@@ -44,6 +44,7 @@ void Activity::StopGuidance() {
 std::shared_ptr<StateGraph> Activity::MakeGraph(const char* nameFormat, std::initializer_list<const char*> states) const {
     Opponent& opponent = gamecore::Deref(RequireEntrant()->get_Opponent(), "the entrant's driver");
     auto graph = std::make_shared<StateGraph>(gamecore::Format(nameFormat, opponent.get_OpponentName()));
+    graph->get_States().reserve(states.size());
     for (const char* name : states) graph->get_States().push_back(std::make_shared<State>(std::string(name)));
     graph->set_InitialState(std::string("initial"));
     graph->set_FinalState(std::string("done"));
@@ -57,25 +58,40 @@ std::shared_ptr<GameCore::Workflow::Activities::Sequence> SequenceOf(std::initia
 }
 
 State& StateOf(StateGraph& graph, const char* name) {
-    std::shared_ptr<State> state = graph.FindState(std::string(name));
-    if (!state) gamecore::Throw<gamecore::InvalidOperationError>("the graph {0} has no state {1}", graph.get_Name(), name);
-    return *state;
+    // The first state of the name, as the graph's own look-up finds it, without a copy of
+    // the name or of the state's reference.
+    const std::string_view wanted(name);
+    for (const std::shared_ptr<State>& state : graph.get_States())
+        if (state && state->get_Name() && *state->get_Name() == wanted) return *state;
+    gamecore::Throw<gamecore::InvalidOperationError>("the graph {0} has no state {1}", graph.get_Name(), name);
 }
 
-void AddEntry(State& state, GameCore::Workflow::ElementPtr element) { state.get_Entry()->get_Children().push_back(std::move(element)); }
+namespace {
+// A graph's sequences and transition lists mostly hold a few elements each: room for as
+// many is made at the first, so that they grow once, not at every doubling.
+constexpr size_t kFirstRoom = 8;
 
-void AddExit(State& state, GameCore::Workflow::ElementPtr element) { state.get_Exit()->get_Children().push_back(std::move(element)); }
+template <typename T>
+void Append(std::vector<T>& list, T item) {
+    if (list.capacity() == 0) list.reserve(kFirstRoom);
+    list.push_back(std::move(item));
+}
+}  // namespace
+
+void AddEntry(State& state, GameCore::Workflow::ElementPtr element) { Append(state.get_Entry()->get_Children(), std::move(element)); }
+
+void AddExit(State& state, GameCore::Workflow::ElementPtr element) { Append(state.get_Exit()->get_Children(), std::move(element)); }
 
 void AddTransition(State& state, const char* target, GameCore::Workflow::ElementPtr trigger) {
-    state.get_Transitions().push_back(std::make_shared<Transition>(std::string(target), std::move(trigger)));
+    Append(state.get_Transitions(), std::make_shared<Transition>(std::string(target), std::move(trigger)));
 }
 
 void AddListener(State& state, GameCore::Workflow::ElementPtr trigger) {
-    state.get_Transitions().push_back(std::make_shared<Transition>(std::move(trigger)));
+    Append(state.get_Transitions(), std::make_shared<Transition>(std::move(trigger)));
 }
 
 void AddImmediate(State& state, const char* target) {
-    state.get_Transitions().push_back(std::make_shared<Transition>(gamecore::NullableString(target)));
+    Append(state.get_Transitions(), std::make_shared<Transition>(gamecore::NullableString(target)));
 }
 
 }  // namespace GameCore::Activities::Entrant
