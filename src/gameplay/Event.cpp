@@ -295,11 +295,14 @@ std::shared_ptr<EntrantInfo> Event::FindEntrantByPersonaId(int64_t personaId) {
 }
 
 float Event::GetDistanceFromStart(const std::shared_ptr<Vehicle>& vehicle) {
-    Data::Collection start(layoutCollection->get_StartLocation());
-    std::shared_ptr<Math::Vector3> startPosition = Math::CoordSys::RenderToSim(start.get_Position());
-    const UMath::Vector3& s = gamecore::Deref(startPosition.get(), "GameCore.Event.GetDistanceFromStart: the start location's position");
-    std::shared_ptr<UMath::Vector3> vehiclePosition = gamecore::Deref(vehicle.get(), "vehicle").GetPosition();
-    const UMath::Vector3& v = gamecore::Deref(vehiclePosition.get(), "GameCore.Event.GetDistanceFromStart: the vehicle's position");
+    // Every scoring update comes here: the key, the start record and both positions are
+    // facades in this frame, made and released in the order of their engine calls.
+    const uint32_t startKey = layoutCollection->get_StartLocationLocal().GetCollectionKey();
+    InternalCollection start = Data::Collection::FindOrMakeLocal(startKey);
+    if (start.Owned()) start.Load();
+    const Math::Vector3 s = Math::CoordSys::RenderToSimLocal(
+        gamecore::attrib::ReadRecordLocal<Math::Vector3>(start, Attrib::Gen::gameplay::kPosition).Pointer());
+    const UMath::Vector3 v = gamecore::Deref(vehicle.get(), "vehicle").GetPositionLocal();
     const float dz = s.get_z() - v.get_z();
     const float dx = s.get_x() - v.get_x();
     return dz * dz + dx * dx;

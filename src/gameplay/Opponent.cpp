@@ -85,6 +85,12 @@ std::shared_ptr<GameCore::Pursuit> LocalHumanOpponent::GetPursuitData() {
     return player ? player->GetPursuitData<GameCore::Pursuit>() : nullptr;
 }
 
+GameCore::Pursuit LocalHumanOpponent::GetPursuitDataLocal() {
+    std::shared_ptr<GameCore::InternalLocalHumanOpponent> player = get_InternalLocalHumanOpponent();
+    if (!player) return gamecore::OverLocal<GameCore::Pursuit>(nullptr);
+    return player->GetPursuitDataLocal<GameCore::Pursuit>();
+}
+
 bool LocalHumanOpponent::IsLoaded() {
     GameCore::InternalOpponent& peer = *get_InternalOpponent();
     if (!LoadingMonitor::IsLoading()) {

@@ -127,6 +127,9 @@ public:
     /// The player's pursuit record (the engine's, unowned); null when the peer is not the
     /// engine's local player or the engine has none.
     std::shared_ptr<GameCore::Pursuit> GetPursuitData();
+    /// The same, for a caller that reads it within one operation: an unowned facade in the
+    /// caller's frame, over null where GetPursuitData gives null.
+    GameCore::Pursuit GetPursuitDataLocal();
 
     /// Each poll once loading has ended sets kOpponent_Loaded (hitting the loading block
     /// on the first such poll only); loaded when the car is, the flag is set and the

@@ -37,11 +37,13 @@ std::shared_ptr<Interop::TrackerEntity> TrackerEntity::Update() {
     }
     if (hidden_) Marker->set__visible(true);
     hidden_ = false;
-    auto position = std::make_shared<Math::Vector3>(vehicle->GetPosition());
-    std::shared_ptr<Math::Vector2> screen = Cameras::WorldToScreenPosition(position);
-    Marker->set__x(screen->get_x());
-    Marker->set__y(screen->get_y());
-    Marker->set_distance(Cameras::GetDistanceToCamera(position));
+    // Every frame: the vectors are facades in this frame, released in the order they were
+    // before (the car's position right after its copy, then the screen position, then the copy).
+    const Math::Vector3 position = Math::Vector3::CopyLocal(vehicle->GetPositionLocal());
+    const Math::Vector2 screen = Cameras::WorldToScreenPositionLocal(position);
+    Marker->set__x(screen.get_x());
+    Marker->set__y(screen.get_y());
+    Marker->set_distance(Cameras::GetDistanceToCameraLocal(position));
     return Marker;
 }
 

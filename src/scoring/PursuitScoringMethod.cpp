@@ -35,22 +35,22 @@ void PursuitScoringMethod::OnUpdate(const std::shared_ptr<EntrantInfo>& entrant,
     Progress::KeepSpeedAndJump(*state, *car.vehicle);
     auto player = gamecore::As<Opponents::LocalHumanOpponent>(car.opponent);
     if (player == nullptr) return;
-    std::shared_ptr<Pursuit> pursuit = player->GetPursuitData();
-    if (pursuit == nullptr) {
+    Pursuit pursuit = player->GetPursuitDataLocal();  // every update: a facade in this frame
+    if (pursuit.Pointer() == nullptr) {
         gamecore::Trace("GameCore.Scoring.PursuitScoringMethod.OnUpdate: the engine gives no pursuit record for {0}; its counts are not updated",
                         entrant->ToString());
         return;
     }
     // Mirrors of the engine's running counts: they fall when the engine's do.
     state->set_Heat(Progress::Finite(Cops::GetPursuitHeat(), Progress::kHeatFigure));
-    state->set_CopsDisabled(pursuit->GetNumCopsDisabled());
-    state->set_CopsRammed(pursuit->GetNumCopsRammed());
-    state->set_CopsDeployed(pursuit->GetNumCopsDeployed());
-    state->set_CostToState(pursuit->GetCostToState());
-    state->set_SpikeStripsDodged(pursuit->GetSpikeStripsDodged());
-    state->set_RoadBlocksDodged(pursuit->GetRoadBlocksDodged());
-    state->set_Infractions(pursuit->GetInfractions());
-    state->set_EventDurationInMilliseconds(pursuit->GetPursuitDuration());
+    state->set_CopsDisabled(pursuit.GetNumCopsDisabled());
+    state->set_CopsRammed(pursuit.GetNumCopsRammed());
+    state->set_CopsDeployed(pursuit.GetNumCopsDeployed());
+    state->set_CostToState(pursuit.GetCostToState());
+    state->set_SpikeStripsDodged(pursuit.GetSpikeStripsDodged());
+    state->set_RoadBlocksDodged(pursuit.GetRoadBlocksDodged());
+    state->set_Infractions(pursuit.GetInfractions());
+    state->set_EventDurationInMilliseconds(pursuit.GetPursuitDuration());
 }
 
 std::shared_ptr<Interop::ArbitratedPacket> PursuitScoringMethod::CreateArbitratedPacket() {

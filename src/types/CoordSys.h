@@ -20,6 +20,11 @@ public:
         return std::make_shared<Vector3>(Vornic::ExposeTag_InitOwned{},
                                          gamecore::engine::GameCore__Math__CoordSys__RenderToSim__526(vector ? vector->Pointer() : nullptr));
     }
+    /// RenderToSim with the new vector made in place, for a caller that drops it within one
+    /// operation; `vector` is the engine pointer of the position (null crosses as null).
+    static Vector3 RenderToSimLocal(void* vector) {
+        return Vector3(Vornic::ExposeTag_InitOwned{}, gamecore::engine::GameCore__Math__CoordSys__RenderToSim__526(vector));
+    }
     /// The direction of a heading in simulation coordinates.
     static std::shared_ptr<Vector3> Vector3Make(float heading) {
         return std::make_shared<Vector3>(Vornic::ExposeTag_InitOwned{}, gamecore::engine::GameCore__Math__CoordSys__Vector3Make__527(heading));

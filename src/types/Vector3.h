@@ -51,6 +51,10 @@ public:
         AdoptPointer(gamecore::engine::GameCore__Math__Vector3__Vector3__531(other ? other->Pointer() : nullptr));
     }
 
+    /// A new engine vector with the other's components, made in the caller's frame; owned.
+    static Vector3 CopyLocal(const UMath::Vector3& other) {
+        return Vector3(Vornic::ExposeTag_InitOwned{}, gamecore::engine::GameCore__Math__Vector3__Vector3__531(other.Pointer()));
+    }
     /// The engine's equality of the two vectors.
     [[nodiscard]] bool EqualTo(const std::shared_ptr<UMath::Vector3>& other) const {
         return gamecore::EngineBool(gamecore::engine::GameCore__Math__Vector3__EqualTo__532(Pointer(), other ? other->Pointer() : nullptr));

@@ -184,6 +184,35 @@ TEST_F(EventTest, TheDistanceFromTheStartIsTheSquareOfTheHorizontalDistance) {
     EXPECT_FLOAT_EQ(event->GetDistanceFromStart(car), 25.0f) << "3 along x, 4 along z, the height ignored";
 }
 
+TEST_F(EventTest, TheDistanceFromTheStartReleasesTheRecordAndBothPositionsItMadeInReverseOrder) {
+    // Every scoring update measures it: the start record is loaded anew, both positions are
+    // copies, and each copy and the record are released before the answer is returned.
+    Load(nlohmann::json::parse(R"({"vehicles": [ { "name": "car_a", "position": [-7.0, 50.0, 5.0] } ]})"));
+    std::shared_ptr<Event> event = CreateEvent();
+    auto car = GameCore::Vehicle::FromPointer(World().moving.vehicles.cars.at(0));
+    Journal().Clear();
+    Journal().enabled = true;
+    EXPECT_FLOAT_EQ(event->GetDistanceFromStart(car), 25.0f);
+    Journal().enabled = false;
+    std::vector<std::string> calls;
+    for (const auto& entry : Journal().entries)
+        if (entry.name.find("__x__") == std::string::npos && entry.name.find("__z__") == std::string::npos) calls.push_back(entry.name);
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "GameCore__InternalCollection__GetAttributePointer__130", "GCollectionKey__GetCollectionKey__840",
+                         "GameCore__InstanceCatalog__Get__96", "GameCore__InstanceCatalog__Find__98",
+                         "GameCore__InternalCollection__InternalCollection__112", "GameCore__InternalCollection__Load__132",
+                         "GameCore__InternalCollection__GetAttributePointer__130", "GameCore__Math__CoordSys__RenderToSim__526",
+                         "GameCore__Vehicle__GetPosition__397",
+                         // the car's position, then the start's (its base class's release hears null), then the record
+                         "UMath__Vector3__887", "GameCore__Math__Vector3__528", "UMath__Vector3__887", "GameCore__InternalCollection__111"}));
+    EXPECT_EQ(Journal().Count("__x__"), 2u);
+    EXPECT_EQ(Journal().Count("__z__"), 2u);
+    const auto releases = Journal().Matching("UMath__Vector3__887");
+    ASSERT_EQ(releases.size(), 2u);
+    EXPECT_NE(releases[0].arguments, "null") << "the car's position is released with its pointer";
+    EXPECT_EQ(releases[1].arguments, "null") << "the start position was released by its own class";
+}
+
 /// A call through the host's surface, as the engine makes it.
 template <typename R, typename... A>
 R HostCall(gchost::Module& module, const char* signature, void* event, A... args) {

@@ -188,6 +188,11 @@ public:
     std::shared_ptr<P> GetPursuitData() {
         return P::FromPointer(gamecore::engine::GameCore__InternalLocalHumanOpponent__GetPursuitData__463(Pointer()));
     }
+    /// The same record as an unowned facade in the caller's frame, over null for none.
+    template <typename P = GameCore::Pursuit>
+    P GetPursuitDataLocal() {
+        return gamecore::OverLocal<P>(gamecore::engine::GameCore__InternalLocalHumanOpponent__GetPursuitData__463(Pointer()));
+    }
 };
 
 }  // namespace GameCore

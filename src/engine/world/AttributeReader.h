@@ -62,6 +62,17 @@ std::shared_ptr<T> ReadRecord(const std::shared_ptr<GameCore::InternalCollection
     return Over<T>(RecordOf(record).GetAttributePointer(key, index));
 }
 
+/// ReadRecord's facade made in place, for a caller that drops it within one operation (see
+/// OwnedLocal): the same engine call, no heap.
+template <typename T>
+T ReadRecordLocal(GameCore::InternalCollection& record, uint32_t key, uint32_t index = 0) {
+    return OverLocal<T>(record.GetAttributePointer(key, index));
+}
+template <typename T>
+T ReadRecordLocal(const std::shared_ptr<GameCore::InternalCollection>& record, uint32_t key, uint32_t index = 0) {
+    return ReadRecordLocal<T>(RecordOf(record), key, index);
+}
+
 /// The number of entries of an array attribute (0 when absent, as the engine answers).
 /// The engine's count is a signed 32-bit value: a negative one counts as 0, so that no
 /// loop bounded by it runs past the array.

@@ -27,6 +27,13 @@ public:
     static std::shared_ptr<Math::Vector2> WorldToScreenPosition(std::shared_ptr<Math::Vector3> position) {
         return gamecore::Owned<Math::Vector2>(gamecore::Forward<void*>(gamecore::engine::GameCore__Cameras__WorldToScreenPosition__22, position));
     }
+    /// The same screen position in the caller's frame, for a caller that drops it within one operation.
+    static Math::Vector2 WorldToScreenPositionLocal(const Math::Vector3& position) {
+        return gamecore::OwnedLocal<Math::Vector2>(gamecore::engine::GameCore__Cameras__WorldToScreenPosition__22(position.Pointer()));
+    }
+    static float GetDistanceToCameraLocal(const Math::Vector3& position) {
+        return gamecore::engine::GameCore__Cameras__GetDistanceToCamera__23(position.Pointer());
+    }
     static float GetDistanceToCamera(std::shared_ptr<Math::Vector3> position) {
         return gamecore::Forward<float>(gamecore::engine::GameCore__Cameras__GetDistanceToCamera__23, position);
     }

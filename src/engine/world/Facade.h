@@ -11,7 +11,8 @@
 // Results: a boolean from the low byte of the answer, nonzero meaning true (EngineBool),
 // text copied (null stays null), numbers unchanged.
 // Engine objects are wrapped with Owned<T> (adopted, no null test) or Unowned<T>
-// (FromPointer: null gives a null reference).
+// (FromPointer: null gives a null reference); OwnedLocal<T> and OverLocal<T> make a facade
+// that lives in its caller's frame.
 
 #include <memory>
 #include <string>
@@ -66,6 +67,19 @@ std::shared_ptr<T> Over(void* pointer) {
 template <typename T>
 std::shared_ptr<T> Unowned(void* pointer) {
     return T::FromPointer(pointer);
+}
+
+/// The same two facades made in place, for one that its caller uses and drops within one
+/// operation (a scoring update's vectors and records): the caller's local, no heap, the
+/// same release when it goes out of scope. Never handed out: nothing can share it.
+///   UMath::Vector3 position = gamecore::OwnedLocal<UMath::Vector3>(engine::X__397(car));
+template <typename T>
+T OwnedLocal(void* pointer) {
+    return T(Vornic::ExposeTag_InitOwned{}, pointer);
+}
+template <typename T>
+T OverLocal(void* pointer) {
+    return T(Vornic::ExposeTag_InitUnowned{}, pointer);
 }
 
 }  // namespace gamecore

@@ -10,6 +10,7 @@ std::shared_ptr<GameCore::Math::Vector3> gameplay::get_Position() { return ReadR
 float gameplay::get_Rotation() { return ReadSingle(collection_, kRotation); }
 std::shared_ptr<GCollectionKey> gameplay::get_ResetPoint() { return ReadRecord<GCollectionKey>(collection_, kResetPoint); }
 std::shared_ptr<GCollectionKey> gameplay::get_StartLocation() { return ReadRecord<GCollectionKey>(collection_, kStartLocation); }
+GCollectionKey gameplay::get_StartLocationLocal() { return ReadRecordLocal<GCollectionKey>(collection_, kStartLocation); }
 std::shared_ptr<GameCore::StringKey> gameplay::get_SpectateMethod() { return ReadRecord<GameCore::StringKey>(collection_, kSpectateMethod); }
 std::shared_ptr<GameCore::StringKey> gameplay::get_Mode() { return ReadRecord<GameCore::StringKey>(collection_, kMode); }
 std::shared_ptr<GameCore::StringKey> gameplay::get_ScoringMethod() { return ReadRecord<GameCore::StringKey>(collection_, kScoringMethod); }
@@ -58,6 +59,16 @@ std::shared_ptr<InternalCollection> Collection::FindOrLoad(uint32_t collectionKe
     auto collection = std::make_shared<InternalCollection>(Attrib::Gen::gameplay::kClassKey, collectionKey);
     collection->Load();
     return collection;
+}
+
+InternalCollection Collection::FindOrMakeLocal(uint32_t collectionKey) {
+    // The calls of FindOrLoad; the catalogue's and the instance's facades are unowned, so
+    // that passing their pointers on releases nothing.
+    InstanceCatalog catalog = gamecore::OverLocal<InstanceCatalog>(gamecore::engine::GameCore__InstanceCatalog__Get__96());
+    InstanceCatalog* found = catalog.Pointer() != nullptr ? &catalog : nullptr;
+    void* instance = gamecore::engine::GameCore__InstanceCatalog__Find__98(gamecore::Deref(found, "instance catalogue").Pointer(), collectionKey);
+    if (instance != nullptr) return gamecore::OverLocal<InternalCollection>(instance);
+    return InternalCollection(Attrib::Gen::gameplay::kClassKey, collectionKey);
 }
 
 }  // namespace GameCore::Data

@@ -55,6 +55,8 @@ public:
     float get_Rotation();
     std::shared_ptr<GCollectionKey> get_ResetPoint();
     std::shared_ptr<GCollectionKey> get_StartLocation();
+    /// get_StartLocation's key made in place, for a caller that drops it at once.
+    GCollectionKey get_StartLocationLocal();
     std::shared_ptr<GameCore::StringKey> get_SpectateMethod();
     std::shared_ptr<GameCore::StringKey> get_Mode();
     std::shared_ptr<GameCore::StringKey> get_ScoringMethod();
@@ -108,6 +110,14 @@ public:
     /// The catalogue's instance for the key, or a new owned gameplay-class collection on
     /// which Load has been called (without waiting for it).
     static std::shared_ptr<InternalCollection> FindOrLoad(uint32_t collectionKey);
+    /// FindOrLoad's engine calls up to the load, with the record's facade made in place for a
+    /// caller that reads it and drops it within one operation: an unowned facade over the
+    /// catalogue's instance, or the new owned collection, which the caller loads:
+    ///   InternalCollection record = Collection::FindOrMakeLocal(key);
+    ///   if (record.Owned()) record.Load();
+    /// The facade has the collection's class whichever it wraps; it serves only for reads of
+    /// attribute storage, which do not depend on the class.
+    static InternalCollection FindOrMakeLocal(uint32_t collectionKey);
 
     static constexpr uint32_t kLapCount = 0x0ebdc165;
     static constexpr uint32_t kInstanceKey = 0x4fa7244a;

@@ -48,6 +48,8 @@ public:
     bool IsFacingWrongWay() { return gamecore::Forward<bool>(gamecore::engine::GameCore__Vehicle__IsFacingWrongWay__394, Pointer()); }
     /// A new owned copy of the car's position, whatever pointer the engine returns.
     std::shared_ptr<UMath::Vector3> GetPosition() { return gamecore::Owned<UMath::Vector3>(gamecore::engine::GameCore__Vehicle__GetPosition__397(Pointer())); }
+    /// GetPosition with the copy's facade made in place, for a caller that drops it within one operation.
+    UMath::Vector3 GetPositionLocal() { return gamecore::OwnedLocal<UMath::Vector3>(gamecore::engine::GameCore__Vehicle__GetPosition__397(Pointer())); }
     std::shared_ptr<UMath::Vector3> GetDirection() { return gamecore::Owned<UMath::Vector3>(gamecore::engine::GameCore__Vehicle__GetDirection__396(Pointer())); }
     void WarpTo(const std::shared_ptr<UMath::Vector3>& position, const std::shared_ptr<UMath::Vector3>& direction, float speed) {
         gamecore::Forward<void>(gamecore::engine::GameCore__Vehicle__WarpTo__385, Pointer(), position, direction, speed);
