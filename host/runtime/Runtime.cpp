@@ -17,23 +17,28 @@ namespace {
 
 /// Narrows characters to their low bytes; whether one of them is a newline.
 bool Narrow(const uint16_t* chars, size_t count, char* bytes) {
-    size_t i = 0;
-    bool newline = false;
 #if defined(__SSE2__)
-    // Sixteen characters a round: masked to their low bytes, packed, and tested for newlines.
-    const __m128i low = _mm_set1_epi16(0x00FF);
-    const __m128i newlines = _mm_set1_epi8('\n');
-    __m128i seen = _mm_setzero_si128();
-    for (; i + 16 <= count; i += 16) {
-        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i)), low);
-        const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i + 8)), low);
-        const __m128i packed = _mm_packus_epi16(a, b);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), packed);
-        seen = _mm_or_si128(seen, _mm_cmpeq_epi8(packed, newlines));
+    // Sixteen characters a round: masked to their low bytes, packed, and tested for newlines;
+    // a last part round repeats some of the characters before it.
+    if (count >= 16) {
+        const __m128i low = _mm_set1_epi16(0x00FF);
+        const __m128i newlines = _mm_set1_epi8('\n');
+        __m128i seen = _mm_setzero_si128();
+        auto round = [&](size_t i) {
+            const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i)), low);
+            const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i + 8)), low);
+            const __m128i packed = _mm_packus_epi16(a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), packed);
+            seen = _mm_or_si128(seen, _mm_cmpeq_epi8(packed, newlines));
+        };
+        size_t i = 0;
+        for (; i + 16 <= count; i += 16) round(i);
+        if (i < count) round(count - 16);
+        return _mm_movemask_epi8(seen) != 0;
     }
-    newline = _mm_movemask_epi8(seen) != 0;
 #endif
-    for (; i < count; ++i) {
+    bool newline = false;
+    for (size_t i = 0; i < count; ++i) {
         bytes[i] = static_cast<char>(chars[i] & 0xFF);
         newline |= bytes[i] == '\n';
     }

@@ -64,16 +64,16 @@ public:
     void Build(const std::vector<HostVehicle*>& cars) {
         byX_.clear();
         everywhere_.clear();
-        slots_.clear();
+        int32_t top = 0;
+        for (const HostVehicle* car : cars)
+            if (car->worldId > 0 && car->worldId < kMaxSlot) top = std::max(top, car->worldId + 1);
+        slots_.assign(static_cast<size_t>(top), kNone);
         for (size_t i = 0; i < cars.size(); ++i) {
             const HostVehicle& car = *cars[i];
             if (std::isfinite(car.position[0]) && std::isfinite(car.position[2])) byX_.push_back({car.position[0], static_cast<uint32_t>(i)});
             else everywhere_.push_back(static_cast<uint32_t>(i));  // a car without a place is tested against every volume
-            if (car.worldId > 0 && car.worldId < kMaxSlot) {
-                const auto id = static_cast<size_t>(car.worldId);
-                if (id >= slots_.size()) slots_.resize(id + 1, kNone);
-                if (slots_[id] == kNone) slots_[id] = static_cast<uint32_t>(i);
-            }
+            if (car.worldId > 0 && car.worldId < kMaxSlot && slots_[static_cast<size_t>(car.worldId)] == kNone)
+                slots_[static_cast<size_t>(car.worldId)] = static_cast<uint32_t>(i);
         }
         std::sort(byX_.begin(), byX_.end());
     }
@@ -107,6 +107,9 @@ private:
     std::vector<uint32_t> slots_;  // by world id: the first car of the step with it
 };
 
+/// Below this many volume and car pairs a step tests every pair.
+constexpr size_t kIndexedPairs = 48;
+
 /// The step's working lists, kept from one step to the next.
 struct StepScratch {
     std::vector<HostTriggerVolume*> volumes;
@@ -120,8 +123,8 @@ void StepCollision() {
     // Snapshots: the module may make, disable or release volumes while it is told.
     static StepScratch kept;
     static bool busy = false;
-    StepScratch own;
-    StepScratch& scratch = busy ? own : kept;  // a step inside a step keeps lists of its own
+    std::optional<StepScratch> own;
+    StepScratch& scratch = busy ? own.emplace() : kept;  // a step inside a step keeps lists of its own
     const bool wasBusy = busy;
     busy = true;
     struct Release {
@@ -136,6 +139,7 @@ void StepCollision() {
     cars.assign(TheWorld().moving.vehicles.cars.begin(), TheWorld().moving.vehicles.cars.end());
     // The index holds while nothing is reported; the module, told of an entry or an exit, may
     // move cars and volumes, and the index is made again before it is used next.
+    const bool small = volumes.size() * cars.size() < kIndexedPairs;
     bool indexed = false;
     bool told = false;
     for (HostTriggerVolume* volume : volumes) {
@@ -161,7 +165,8 @@ void StepCollision() {
             Report(volume->id, object, nowInside ? kStimulusEntry : kStimulusExit, driver != nullptr);
             return watching();
         };
-        const std::optional<Reach> reach = ReachOf(*volume);
+        // A few cars and volumes are tested pair by pair: the index would cost more.
+        const std::optional<Reach> reach = small ? std::nullopt : ReachOf(*volume);
         size_t next = 0;  // the first car not yet tested against this volume
         if (reach) {
             if (!indexed || told) {
