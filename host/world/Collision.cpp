@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -57,8 +58,8 @@ std::optional<Reach> ReachOf(const HostTriggerVolume& volume) {
     return Reach{x, z, radius * 1.001 + (std::abs(x) + std::abs(z)) * 1e-3 + 1e-3};
 }
 
-/// The cars of a step sorted along x (sort and sweep): the cars near a volume are found
-/// without testing every car against every volume.
+/// The cars of a step sorted along one axis (sort and sweep): the cars near a volume are
+/// found without testing every car against every volume.
 class CarIndex {
 public:
     void Build(const std::vector<HostVehicle*>& cars) {
@@ -68,13 +69,26 @@ public:
         for (const HostVehicle* car : cars)
             if (car->worldId > 0 && car->worldId < kMaxSlot) top = std::max(top, car->worldId + 1);
         slots_.assign(static_cast<size_t>(top), kNone);
+        // Swept along the axis (x or z) on which the cars spread the most: a course that
+        // runs along z puts every car in the x range of each of its gates.
+        constexpr float kFar = std::numeric_limits<float>::infinity();
+        float low[2] = {kFar, kFar}, high[2] = {-kFar, -kFar};
         for (size_t i = 0; i < cars.size(); ++i) {
             const HostVehicle& car = *cars[i];
-            if (std::isfinite(car.position[0]) && std::isfinite(car.position[2])) byX_.push_back({car.position[0], static_cast<uint32_t>(i)});
-            else everywhere_.push_back(static_cast<uint32_t>(i));  // a car without a place is tested against every volume
+            if (std::isfinite(car.position[0]) && std::isfinite(car.position[2])) {
+                byX_.push_back({0.0f, static_cast<uint32_t>(i)});
+                for (size_t a = 0; a < 2; ++a) {
+                    low[a] = std::min(low[a], car.position[2 * a]);
+                    high[a] = std::max(high[a], car.position[2 * a]);
+                }
+            } else {
+                everywhere_.push_back(static_cast<uint32_t>(i));  // a car without a place is tested against every volume
+            }
             if (car.worldId > 0 && car.worldId < kMaxSlot && slots_[static_cast<size_t>(car.worldId)] == kNone)
                 slots_[static_cast<size_t>(car.worldId)] = static_cast<uint32_t>(i);
         }
+        along_ = static_cast<double>(high[1]) - low[1] > static_cast<double>(high[0]) - low[0] ? 2 : 0;
+        for (auto& [key, index] : byX_) key = cars[index]->position[along_];
         std::sort(byX_.begin(), byX_.end());
     }
 
@@ -82,10 +96,12 @@ public:
     /// those within its reach, those without a place, and those held to be inside it.
     void Near(const HostTriggerVolume& volume, const Reach& reach, const std::vector<HostVehicle*>& cars, std::vector<uint32_t>& out) const {
         out.assign(everywhere_.begin(), everywhere_.end());
-        auto from = std::lower_bound(byX_.begin(), byX_.end(), reach.x - reach.radius,
-                                     [](const std::pair<float, uint32_t>& car, double x) { return car.first < x; });
-        for (; from != byX_.end() && from->first <= reach.x + reach.radius; ++from)
-            if (std::abs(static_cast<double>(cars[from->second]->position[2]) - reach.z) <= reach.radius) out.push_back(from->second);
+        const size_t across = 2 - along_;
+        const double along = along_ == 0 ? reach.x : reach.z, other = along_ == 0 ? reach.z : reach.x;
+        auto from = std::lower_bound(byX_.begin(), byX_.end(), along - reach.radius,
+                                     [](const std::pair<float, uint32_t>& car, double at) { return car.first < at; });
+        for (; from != byX_.end() && from->first <= along + reach.radius; ++from)
+            if (std::abs(static_cast<double>(cars[from->second]->position[across]) - other) <= reach.radius) out.push_back(from->second);
         for (int64_t id : volume.inside) {
             if (id > 0 && static_cast<uint64_t>(id) < slots_.size() && slots_[static_cast<size_t>(id)] != kNone) {
                 out.push_back(slots_[static_cast<size_t>(id)]);
@@ -102,13 +118,14 @@ public:
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
     static constexpr int32_t kMaxSlot = 1 << 16;  // world ids beyond are found by testing every car
-    std::vector<std::pair<float, uint32_t>> byX_;
+    size_t along_ = 0;  // the axis swept: 0 for x, 2 for z
+    std::vector<std::pair<float, uint32_t>> byX_;  // each placed car's coordinate on that axis, with its index
     std::vector<uint32_t> everywhere_;
     std::vector<uint32_t> slots_;  // by world id: the first car of the step with it
 };
 
 /// Below this many volume and car pairs a step tests every pair.
-constexpr size_t kIndexedPairs = 48;
+constexpr size_t kIndexedPairs = 16;
 
 /// The step's working lists, kept from one step to the next.
 struct StepScratch {
