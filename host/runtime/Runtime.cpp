@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -77,20 +76,9 @@ void Console::Write(const uint16_t* chars, int32_t count) {
 void Console::FinishLine() {
     if (echo) std::printf("%s\n", current_.c_str());
     if (onLine) onLine(current_);
-    if (lines.size() >= 2 * kTail) {
-        // The oldest half goes; its storage is kept for the lines to come.
-        const auto half = lines.begin() + static_cast<std::ptrdiff_t>(kTail);
-        spare_.insert(spare_.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(half));
-        lines.erase(lines.begin(), half);
-    }
-    if (spare_.empty()) {
-        lines.push_back(std::move(current_));  // the next line's first run gives it storage of its size
-    } else {
-        lines.push_back(std::move(spare_.back()));
-        spare_.pop_back();
-        lines.back().assign(current_);
-    }
-    current_.clear();
+    if (lines.size() >= 2 * kTail) lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kTail));
+    lines.push_back(std::move(current_));
+    current_.clear();  // the next line's first run gives it storage of its size at once
     ++total_;
 }
 

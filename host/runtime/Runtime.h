@@ -27,7 +27,6 @@ public:
     void Write(const uint16_t* chars, int32_t count);
     void Clear() {
         lines.clear();
-        spare_.clear();
         current_.clear();
         total_ = 0;
     }
@@ -39,8 +38,7 @@ public:
 private:
     void FinishLine();
 
-    std::string current_;             // the line being written
-    std::vector<std::string> spare_;  // storage of lines no longer kept, for the next ones
+    std::string current_;  // the line being written
     uint64_t total_ = 0;
 };
 
