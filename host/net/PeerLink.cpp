@@ -22,6 +22,7 @@ namespace {
 constexpr uint8_t kRecordTag = 'R';
 constexpr uint8_t kFrameTag = 'F';
 constexpr uint8_t kDoneTag = 'D';
+constexpr uint8_t kArbitrationTag = 'A';
 
 using Clock = std::chrono::steady_clock;
 
@@ -85,6 +86,17 @@ struct PeerLink::Socket {
         }
     }
 
+    void SendArbitration(std::span<const uint8_t> body) {
+        if (body.size() > kMaxArbitration) {
+            ++counts.droppedOversize;
+            return;
+        }
+        std::vector<uint8_t> datagram{kArbitrationTag};
+        datagram.insert(datagram.end(), body.begin(), body.end());
+        for (size_t i = 0; i < ports.size(); ++i)
+            if (!peers[i].lost && !SendTo(i, datagram)) ++counts.sendFailures;
+    }
+
     /// This host's latest announcement, to every peer.
     void Announce() {
         std::vector<uint8_t> datagram{kDoneTag};
@@ -109,9 +121,9 @@ struct PeerLink::Socket {
     }
 
     size_t Poll(NetState& net) {
-        // The tag, then one more byte than a record may have, so that MSG_TRUNC reports any
-        // longer datagram.
-        uint8_t buffer[1 + kMaxRecord + 1];
+        // The tag, then one more byte than a record or a relayed arbitration record may have,
+        // so that MSG_TRUNC reports any longer datagram.
+        uint8_t buffer[1 + std::max(kMaxRecord, kMaxArbitration) + 1];
         size_t queued = 0;
         // Bounded per poll, so that a flooding peer cannot hold the frame.
         for (size_t attempt = 0; attempt < kMaxWaiting; ++attempt) {
@@ -152,6 +164,10 @@ struct PeerLink::Socket {
                     }
                     state.finished = frame;
                 }
+            } else if (length > 1 && buffer[0] == kArbitrationTag) {
+                if (length - 1 > kMaxArbitration) ++counts.droppedOversize;
+                else if (net.relayedArbitrations.size() >= kMaxRelayedWaiting) ++counts.droppedQueueFull;
+                else net.relayedArbitrations.push_back({ports[*peer], std::vector<uint8_t>(buffer + 1, buffer + length)});
             } else if (length == 1 && buffer[0] == kDoneTag) {
                 peers[*peer].done = true;
             } else {
@@ -238,6 +254,8 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
 const std::vector<uint16_t>& PeerLink::Peers() const { return socket_->ports; }
 
 void PeerLink::Send(std::span<const uint8_t> record) { socket_->Send(record); }
+
+void PeerLink::SendArbitration(std::span<const uint8_t> body) { socket_->SendArbitration(body); }
 
 size_t PeerLink::Poll(NetState& net) { return socket_->Poll(net); }
 

@@ -629,6 +629,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     console.onLine = nullptr;
     TheJournal().enabled = false;
     TheWorld().net.onSend = nullptr;
+    TheWorld().server.relay = nullptr;  // the link is gone, also after a run that failed
+    TheWorld().server.linkedPeers = nullptr;
     return exitCode;
 }
 

@@ -4,26 +4,82 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/Journal.h"
 #include "gamecore/abi.h"
 
 namespace gchost {
 
+namespace {
+
+/// Narrows characters to their low bytes; whether one of them is a newline.
+bool Narrow(const uint16_t* chars, size_t count, char* bytes) {
+#if defined(__SSE2__)
+    // Sixteen characters a round: masked to their low bytes, packed, and tested for newlines;
+    // a last part round repeats some of the characters before it.
+    if (count >= 16) {
+        const __m128i low = _mm_set1_epi16(0x00FF);
+        const __m128i newlines = _mm_set1_epi8('\n');
+        __m128i seen = _mm_setzero_si128();
+        auto round = [&](size_t i) {
+            const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i)), low);
+            const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i + 8)), low);
+            const __m128i packed = _mm_packus_epi16(a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), packed);
+            seen = _mm_or_si128(seen, _mm_cmpeq_epi8(packed, newlines));
+        };
+        size_t i = 0;
+        for (; i + 16 <= count; i += 16) round(i);
+        if (i < count) round(count - 16);
+        return _mm_movemask_epi8(seen) != 0;
+    }
+#endif
+    bool newline = false;
+    for (size_t i = 0; i < count; ++i) {
+        bytes[i] = static_cast<char>(chars[i] & 0xFF);
+        newline |= bytes[i] == '\n';
+    }
+    return newline;
+}
+
+}  // namespace
+
 void Console::Write(const uint16_t* chars, int32_t count) {
     if (chars == nullptr || count <= 0) return;
-    for (int32_t i = 0; i < count; ++i) {
-        char c = static_cast<char>(chars[i] & 0xFF);
-        if (c == '\n') {
-            if (echo) std::printf("%s\n", current_.c_str());
-            if (onLine) onLine(current_);
-            if (lines.size() >= 2 * kTail) lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kTail));
-            lines.push_back(std::move(current_));
-            current_.clear();
-            ++total_;
-        } else {
-            current_ += c;
+    // Whole runs at a time: the characters are narrowed a chunk at a time (on the stack, so
+    // that a line's receiver may write again), split at the newlines, and each run is
+    // appended to the line at once.
+    char chunk[1024];
+    auto left = static_cast<size_t>(count);
+    while (left > 0) {
+        const size_t n = left < sizeof chunk ? left : sizeof chunk;
+        const bool newline = Narrow(chars, n, chunk);
+        chars += n;
+        left -= n;
+        const char* from = chunk;
+        const char* const end = chunk + n;
+        if (newline) {
+            while (const void* found = std::memchr(from, '\n', static_cast<size_t>(end - from))) {
+                const char* at = static_cast<const char*>(found);
+                current_.append(from, static_cast<size_t>(at - from));
+                FinishLine();
+                from = at + 1;
+            }
         }
+        current_.append(from, static_cast<size_t>(end - from));
     }
+}
+
+void Console::FinishLine() {
+    if (echo) std::printf("%s\n", current_.c_str());
+    if (onLine) onLine(current_);
+    if (lines.size() >= 2 * kTail) lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kTail));
+    lines.push_back(std::move(current_));
+    current_.clear();  // the next line's first run gives it storage of its size at once
+    ++total_;
 }
 
 size_t Console::Count(std::string_view text) const {

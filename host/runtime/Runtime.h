@@ -36,7 +36,9 @@ public:
     [[nodiscard]] uint64_t Total() const { return total_; }
 
 private:
-    std::string current_;
+    void FinishLine();
+
+    std::string current_;  // the line being written
     uint64_t total_ = 0;
 };
 

@@ -235,15 +235,35 @@ void GameServer::Configure(const nlohmann::json& section) {
     }
 }
 
+GameServer::Pending& GameServer::PendingFor(int64_t eventSessionId, const std::string& root) {
+    for (Pending& pending : pending_)
+        if (pending.eventSessionId == eventSessionId && pending.root == root) return pending;
+    Pending& pending = pending_.emplace_back();
+    pending.eventSessionId = eventSessionId;
+    pending.root = root;
+    pending.framesLeft = replyAfterFrames;
+    return pending;
+}
+
 bool GameServer::Receive(int64_t eventSessionId, const RecordData& record) {
     const std::string root = VerdictRoot(record.className);
     if (root.empty()) return false;
-    for (Pending& pending : pending_)
-        if (pending.eventSessionId == eventSessionId && pending.root == root) {
-            pending.records.push_back(record);
-            return true;
-        }
-    pending_.push_back(Pending{eventSessionId, root, {record}, replyAfterFrames});
+    Pending& pending = PendingFor(eventSessionId, root);
+    if (pending.records.empty()) pending.framesLeft = replyAfterFrames;  // the reply delay runs from this host's own record
+    pending.records.push_back(record);
+    if (relay) relay(eventSessionId, record);
+    return true;
+}
+
+bool GameServer::ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record) {
+    const std::string root = VerdictRoot(record.className);
+    if (root.empty()) return false;
+    Pending& pending = PendingFor(eventSessionId, root);
+    auto same = std::find_if(pending.relayed.begin(), pending.relayed.end(),
+                             [&](const RecordData& kept) { return kept.Int("PersonaId") == record.Int("PersonaId"); });
+    if (same != pending.relayed.end()) *same = record;
+    else pending.relayed.push_back(record);
+    if (std::find(pending.peers.begin(), pending.peers.end(), peer) == pending.peers.end()) pending.peers.push_back(peer);
     return true;
 }
 
@@ -277,8 +297,21 @@ void GameServer::Frame(int64_t frame) {
     }
     for (const ServerNotice& notice : confirmed) Send({notice.root, notice.eventSessionId, frame, BuildNotice(notice)});
     std::vector<Pending> due;
+    const std::vector<uint16_t> linked = linkedPeers ? linkedPeers() : std::vector<uint16_t>{};
     for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->framesLeft <= 0) {
+        if (it->records.empty()) {  // only the peers' records: this host's own is still to come
+            ++it;
+            continue;
+        }
+        // A pursuit's verdict is about this host's player alone.
+        const bool awaiting = it->root != "PursuitEventResult" && it->peerWaitLeft > 0 &&
+                              std::any_of(linked.begin(), linked.end(), [&](uint16_t peer) {
+                                  return std::find(it->peers.begin(), it->peers.end(), peer) == it->peers.end();
+                              });
+        if (awaiting) {
+            --it->peerWaitLeft;
+            ++it;
+        } else if (it->framesLeft <= 0) {
             due.push_back(std::move(*it));
             it = pending_.erase(it);
         } else {
@@ -286,9 +319,11 @@ void GameServer::Frame(int64_t frame) {
             ++it;
         }
     }
-    for (const Pending& pending : due)
+    for (Pending& pending : due) {
+        pending.records.insert(pending.records.end(), pending.relayed.begin(), pending.relayed.end());
         if (auto xml = BuildVerdict(pending.eventSessionId, pending.records, rewards))
             Send({pending.root, pending.eventSessionId, frame, std::move(*xml)});
+    }
 }
 
 void GameServer::Send(ServerDocument document) {

@@ -85,11 +85,25 @@ public:
     std::function<void(ServerDocument&)> deliver;
     std::vector<ServerDocument> sent;
 
+    // Linked hosts arbitrate a session together, as the one game server of a session does
+    // for every player's machine: each record this stand-in receives is also relayed to the
+    // peers (`relay`), and the records the peers relay (ReceiveRelayed) join the verdict of
+    // their session, after this host's own. A route or team-escape verdict waits until every
+    // peer still linked (`linkedPeers`) has relayed its record, or kPeerWaitFrames have
+    // passed since this host's own, and then the reply delay. Unset, nothing is relayed or
+    // awaited.
+    std::function<void(int64_t eventSessionId, const RecordData& record)> relay;
+    std::function<std::vector<uint16_t>()> linkedPeers;
+    static constexpr int64_t kPeerWaitFrames = 600;
+
     /// Reads the scenario's "server" section; bad content is a ScenarioError.
     void Configure(const nlohmann::json& section);
     /// Receives a copied arbitration record of an event session. False, and nothing kept,
     /// for a record that is not an arbitration record.
     bool Receive(int64_t eventSessionId, const RecordData& record);
+    /// Receives an arbitration record a peer relayed; a later one of the same persona replaces
+    /// it. False, and nothing kept, for a record that is not an arbitration record.
+    bool ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record);
     /// Copies the record at the address and receives it; false for a null or unknown one.
     bool Arbitrate(int64_t eventSessionId, void* record);
     /// An increment the engine handed over for the server: confirmed with an
@@ -110,9 +124,13 @@ private:
     struct Pending {
         int64_t eventSessionId = 0;
         std::string root;
-        std::vector<RecordData> records;
+        std::vector<RecordData> records;  // this host's own
         int64_t framesLeft = 0;
+        std::vector<RecordData> relayed;  // the peers', in order of arrival
+        std::vector<uint16_t> peers;      // the peers that relayed one
+        int64_t peerWaitLeft = kPeerWaitFrames;
     };
+    Pending& PendingFor(int64_t eventSessionId, const std::string& root);
     void Send(ServerDocument document);
     std::vector<Pending> pending_;
     struct PendingNotice {

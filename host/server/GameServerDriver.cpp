@@ -8,12 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/ArbitrationRelay.h"
+#include "net/PeerLink.h"
 #include "runtime/Module.h"
 #include "world/World.h"
 
 namespace gchost {
 
 namespace {
+
+static_assert(kMaxRelayedRecord <= PeerLink::kMaxArbitration, "a relayed record fits the link's datagram");
 
 /// Hands a document to the module's entry that takes it, as the engine does: an objective
 /// announcement to the objective monitor the engine holds, a time-out notice to the event
@@ -50,13 +54,36 @@ public:
     void Begin(HostContext& context) override {
         Module* module = context.module;
         if (module == nullptr) return;
-        TheWorld().server.deliver = [module](ServerDocument& document) { Deliver(*module, document); };
+        GameServer& server = TheWorld().server;
+        server.deliver = [module](ServerDocument& document) { Deliver(*module, document); };
+        if (PeerLink* link = context.link) {
+            // Linked hosts arbitrate together: this host's records go to the peers, theirs
+            // join this host's verdicts.
+            server.relay = [link](int64_t eventSessionId, const RecordData& record) {
+                if (auto body = EncodeArbitration(eventSessionId, record)) link->SendArbitration(*body);
+            };
+            server.linkedPeers = [link] {
+                std::vector<uint16_t> linked;
+                for (const PeerState& peer : link->PeerStates())
+                    if (!peer.lost && !peer.done) linked.push_back(peer.port);
+                return linked;
+            };
+        }
     }
 
-    void Frame(HostContext&, int64_t frame, double) override { TheWorld().server.Frame(frame); }
+    void Frame(HostContext&, int64_t frame, double) override {
+        World& world = TheWorld();
+        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> relayed;
+        relayed.swap(world.net.relayedArbitrations);
+        for (const auto& [peer, body] : relayed)
+            if (auto arbitration = DecodeArbitration(body)) world.server.ReceiveRelayed(peer, arbitration->eventSessionId, arbitration->record);
+        world.server.Frame(frame);
+    }
 
     void End(HostContext& context) override {
         TheWorld().server.deliver = nullptr;  // the module may be gone after the run
+        TheWorld().server.relay = nullptr;    // and the link with it
+        TheWorld().server.linkedPeers = nullptr;
         if (context.options.json) return;
         for (const PacketResponse& response : TheWorld().packets.responses) {
             context.out << "Packet handed over to " << response.callbackClass << ":\n";

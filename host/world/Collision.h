@@ -7,8 +7,10 @@
 //   plane:    a vertical gate through the position; first value its half-width, second
 //             the heading (radians) of its normal; inside is the side the normal points to,
 //             within the half-width.
-// Every step tests each enabled, shaped volume against every car: a car that comes inside
-// is recorded as an entry, one that leaves as an exit. A car is named by its driver's
+// Every step tests each enabled, shaped volume against the cars that may have come in or
+// gone out (those within its reach, found by sort and sweep, and those held inside it; a
+// plane reaches without end and is tested against every car): a car that comes inside is
+// recorded as an entry, one that leaves as an exit, in volume order and then car order. A car is named by its driver's
 // persona id (an undriven car by its world id), and a driven car's stimuli are reported to
 // the module's stimulus entry (trigger id, persona id, stimulus). Enable and Disable forget
 // who is inside.
@@ -71,7 +73,7 @@ struct CollisionState {
     std::vector<ScenarioTrigger> gameplayTriggers;  // the scenario's, made at the start
 };
 
-/// One step: every enabled volume against every car.
+/// One step: every enabled volume against the cars near it.
 void StepCollision();
 
 }  // namespace gchost

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "world/Clock.h"
@@ -42,6 +43,9 @@ struct NetState {
     int droppedOnFetch = 0;  // records that did not fit the module's buffer, or were empty
     int refusedSends = 0;    // sends without a record, or of a negative length or one above 1024
     std::vector<LostPeer> lostPeers;  // in the order they were lost
+    /// Arbitration records the peers relayed (the peer's port and the body), waiting for the
+    /// game server stand-in.
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> relayedArbitrations;
 };
 
 struct World {

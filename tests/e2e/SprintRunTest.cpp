@@ -180,8 +180,8 @@ TEST_P(LinkedRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
             }
         }
         if (c.race) {
-            // Completing its route does not finish another player's copy: it is aborted when
-            // the local player leaves the post-race screen.
+            // Completing its route does not finish another player's copy: the server's verdict,
+            // which lists every player of the session, does.
             EXPECT_EQ(ConsoleWith(document, std::string(c.graph) + ": " + players[1 - i] + " is transitioning from " + c.copyEnd).size(), 1u);
         } else {
             EXPECT_EQ(std::count_if(document["journal"].begin(), document["journal"].end(),
@@ -199,16 +199,34 @@ TEST_P(LinkedRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
         EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
         EXPECT_EQ(ConsoleWith(document, "Gameflow.StateGraph").back(), "CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam");
     }
+    if (c.race) {
+        // The two machines agree on both players: each gives the other's player the finish
+        // reason and the time that player's own machine gives it, to the millisecond.
+        auto entrant = [&](size_t machine, const char* name) {
+            for (const auto& e : documents[machine]["account"]["results"]["entrants"])
+                if (e["name"] == name) return e;
+            return nlohmann::json();
+        };
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(players[i]);
+            const nlohmann::json own = entrant(i, players[i]), copy = entrant(1 - i, players[i]);
+            ASSERT_TRUE(own.is_object() && copy.is_object()) << documents[i]["account"]["results"];
+            EXPECT_NE(own["finishReason"], "kReason_Unknown");
+            EXPECT_EQ(copy["finishReason"], own["finishReason"]);
+            EXPECT_EQ(copy["time"], own["time"]);
+            EXPECT_EQ(copy["bestLap"], own["bestLap"]);
+        }
+    }
 }
 
 // The sprint and the meeting run in real time (about 20 s and 7 s); the circuit's three laps
 // would take 47 s and the team escape 20 s, so they run as fast as the hosts go.
 INSTANTIATE_TEST_SUITE_P(Scenarios, LinkedRun,
-                         ::testing::Values(LinkedCase{"sprint.json", "sprint_rival.json", "1200", true, "OpponentNormal", true, "running to done", 0, {4, 2}},
-                                           LinkedCase{"circuit.json", "circuit_rival.json", "2800", false, "OpponentNormal", true, "running to done", 3, {4, 2}},
+                         ::testing::Values(LinkedCase{"sprint.json", "sprint_rival.json", "1200", true, "OpponentNormal", true, "running to raceover", 0, {4, 2}},
+                                           LinkedCase{"circuit.json", "circuit_rival.json", "2800", false, "OpponentNormal", true, "running to raceover", 3, {4, 2}},
                                            LinkedCase{"meeting.json", "meeting_rival.json", "400", true, "EntrantMeeting", false, "", 0, {4, 2}},
                                            LinkedCase{"teamescape.json", "teamescape_rival.json", "1200", false, "EntrantTeamEscape", true,
-                                                      "raceover to done", 0, {2, 2}}),
+                                                      "raceover to crossedfinish", 0, {2, 2}}),
                          [](const auto& info) {
                              const std::string name = info.param.scenario;
                              return name.substr(0, name.find('.'));

@@ -110,12 +110,15 @@ TEST(TeamEscapeRun, TheOtherPlayersBustAndRespawnAreFollowedOnBothMachines) {
     std::vector<std::string> shown[2];
     for (size_t i = 0; i < 2; ++i)
         for (const auto& flasher : documents[i]["hud"]["flashers"]) shown[i].push_back(flasher["message"]);
-    EXPECT_EQ(shown[0], (std::vector<std::string>{"3 2 1 GO", "Rival busted", "55 seconds left", "Sudden death"}));
-    EXPECT_EQ(shown[1], (std::vector<std::string>{"3 2 1 GO", "Busted", "Respawning", "55 seconds left", "Sudden death"}));
+    // The other player's crossing is announced when the server's verdict, which lists both
+    // players, gives that player's copy its finish.
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"3 2 1 GO", "Rival busted", "55 seconds left", "Sudden death", "Rival crossed the finish"}));
+    EXPECT_EQ(shown[1],
+              (std::vector<std::string>{"3 2 1 GO", "Busted", "Respawning", "55 seconds left", "Sudden death", "Player crossed the finish"}));
     const nlohmann::json& rivalResults = documents[1]["account"]["results"]["entrants"];
     ASSERT_EQ(rivalResults.size(), 2u);
-    EXPECT_EQ(rivalResults[0]["name"], "Rival");
-    EXPECT_EQ(rivalResults[0]["finishReason"], "kReason_CrossedFinish") << "back in the race after its respawn, it crossed the finish";
+    EXPECT_EQ(rivalResults[1]["name"], "Rival") << "behind the player, who crossed first";
+    EXPECT_EQ(rivalResults[1]["finishReason"], "kReason_CrossedFinish") << "back in the race after its respawn, it crossed the finish";
 
     // Where the respawn lands, on the rival's machine: the car the engine showed while the
     // rival spectated is the player's (car 2 there), and the rival's car (car 1) is warped

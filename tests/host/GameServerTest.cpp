@@ -198,6 +198,72 @@ TEST_F(GameServerTest, EveryFigureIsWrittenAndReadBackAsReceived) {
     }
 }
 
+// Linked hosts arbitrate a session together: this host's record goes to the peers, and the
+// verdict waits for the record of every peer still linked (a peer's may come first), then
+// the reply delay; it lists this host's player first, whose accolades it holds, then the
+// peers'. A peer's second record replaces its first.
+TEST_F(GameServerTest, ALinkedHostsVerdictWaitsForEveryLinkedPeersRecordAndListsIt) {
+    Server().replyAfterFrames = 2;
+    Server().rewards.rankRep = {300, 200};
+    std::vector<std::pair<int64_t, int64_t>> relayed;  // session and persona
+    Server().relay = [&](int64_t session, const gchost::RecordData& record) { relayed.emplace_back(session, record.Int("PersonaId")); };
+    Server().linkedPeers = [] { return std::vector<uint16_t>{7001, 7002}; };
+    EXPECT_TRUE(Server().ReceiveRelayed(7001, 77, RemoteRoute(9, 1, 1)));
+    EXPECT_TRUE(Server().ReceiveRelayed(7001, 77, RemoteRoute(9, 1, 59000)));
+    Server().Frame(0);
+    EXPECT_TRUE(Server().Receive(77, RemoteRoute(5, 2, 61000)));  // this host's own
+    EXPECT_EQ(relayed, (std::vector<std::pair<int64_t, int64_t>>{{77, 5}}));
+    for (int64_t frame = 1; frame < 50; ++frame) Server().Frame(frame);
+    EXPECT_TRUE(Server().sent.empty()) << "peer 7002 is still to relay its record";
+    EXPECT_TRUE(Server().ReceiveRelayed(7002, 77, RemoteRoute(11, 1, 60000)));
+    Server().Frame(50);
+    Server().Frame(51);
+    EXPECT_TRUE(Server().sent.empty()) << "then the reply delay";
+    Server().Frame(52);
+    ASSERT_EQ(Server().sent.size(), 1u);
+    const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
+    ASSERT_TRUE(verdict);
+    ASSERT_EQ(verdict->entrants.size(), 3u);
+    EXPECT_EQ(verdict->entrants[0].personaId, 9);
+    EXPECT_EQ(verdict->entrants[0].eventDurationInMilliseconds, 59000u);
+    EXPECT_EQ(verdict->entrants[1].personaId, 11);
+    EXPECT_EQ(verdict->entrants[2].personaId, 5);
+    EXPECT_EQ(verdict->finalRep, 200) << "the accolades of this host's player, second";
+    EXPECT_EQ(relayed.size(), 1u) << "the peers' records are not relayed on";
+}
+
+// A peer no longer linked (lost, or done with its run) is not waited for, and no peer is
+// waited for longer than the bound; a pursuit's verdict waits for none.
+TEST_F(GameServerTest, ALinkedHostsVerdictDoesNotWaitForAPeerThatIsGoneOrSilentTooLong) {
+    Server().replyAfterFrames = 1;
+    std::vector<uint16_t> linked = {7001};
+    Server().linkedPeers = [&] { return linked; };
+    EXPECT_TRUE(Server().Receive(1, RemoteRoute(5, 1, 1000)));
+    int64_t frame = 0;
+    for (; frame < GameServer::kPeerWaitFrames; ++frame) Server().Frame(frame);
+    EXPECT_TRUE(Server().sent.empty());
+    Server().Frame(frame++);
+    Server().Frame(frame++);
+    ASSERT_EQ(Server().sent.size(), 1u) << "after the bound and the reply delay";
+
+    EXPECT_TRUE(Server().Receive(2, RemoteRoute(5, 1, 1000)));
+    Server().Frame(frame++);
+    EXPECT_EQ(Server().sent.size(), 1u);
+    linked.clear();  // the peer is lost
+    Server().Frame(frame++);
+    Server().Frame(frame++);
+    EXPECT_EQ(Server().sent.size(), 2u);
+
+    linked = {7001};
+    gchost::RecordData pursuit = RemoteRoute(5, 1, 1000);
+    pursuit.className = "GameCore.Arbitration.PursuitPacket";
+    ASSERT_EQ(GameServer::VerdictRoot(pursuit.className), "PursuitEventResult");
+    EXPECT_TRUE(Server().Receive(3, pursuit));
+    Server().Frame(frame++);
+    Server().Frame(frame++);
+    EXPECT_EQ(Server().sent.size(), 3u);
+}
+
 TEST_F(GameServerTest, OnlyArbitrationRecordsAreReceived) {
     auto unknown = gchost::RecordData{};
     unknown.className = "Interop.RouteArbitratedPacket";

@@ -256,6 +256,33 @@ TEST(HostConsole, KeepsABoundedTailAndPassesEveryLineOn) {
     EXPECT_EQ(console.lines.front(), "line " + std::to_string(written - static_cast<int>(console.lines.size())));
 }
 
+// Lines come in runs of any shape: split across calls, several to a call, empty. Each
+// character is its low byte (0x010A is a newline, 0x0141 an 'A', 0x00E9 stays 0xE9).
+TEST(HostConsole, NarrowsEachCharacterToItsLowByteAndSplitsAtEveryNewline) {
+    Console console;
+    std::vector<std::string> passed;
+    console.onLine = [&](const std::string& line) { passed.push_back(line); };
+    const std::vector<std::vector<uint16_t>> calls = {
+        {'a', 'b'},
+        {'c', '\n', '\n', 'd'},
+        {0x0141, 0x00E9, 0x010A, 0xFF30, 0x0000, 'z'},
+        {},
+        {'\n'},
+    };
+    for (const auto& chars : calls) console.Write(chars.data(), static_cast<int32_t>(chars.size()));
+    std::vector<uint16_t> longLine(1000, 'x');
+    longLine.push_back('\n');
+    longLine.push_back('y');
+    console.Write(longLine.data(), static_cast<int32_t>(longLine.size()));
+    const std::vector<std::string> expected = {"abc", "", "dA\xE9", std::string("0\0z", 3), std::string(1000, 'x')};
+    EXPECT_EQ(console.lines, expected);
+    EXPECT_EQ(passed, console.lines);
+    EXPECT_EQ(console.Total(), 5u);
+    const uint16_t end[] = {'\n'};
+    console.Write(end, 1);
+    EXPECT_EQ(console.lines.back(), "y");  // the unfinished run was kept for the next call
+}
+
 TEST(HostText, Latin1BytesBecomeUtf8) {
     EXPECT_EQ(Latin1ToUtf8("abc"), "abc");
     EXPECT_EQ(Latin1ToUtf8("\xE9\x80\xFF"), "\xC3\xA9\xC2\x80\xC3\xBF");

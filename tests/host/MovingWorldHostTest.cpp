@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -179,6 +182,109 @@ TEST_F(MovingWorldHostTest, TheCheckpointCircuitScenarioDrivesItsCarsAroundTheLa
 
 namespace gchost {
 namespace {
+
+// Every volume against every car, in volume order and then car order, each report told at
+// once and the volume checked again after it: what a step must report, however it finds the
+// cars near a volume.
+void StepEveryCarAgainstEveryVolume() {
+    CollisionState& collision = TheWorld().moving.collision;
+    const std::vector<HostTriggerVolume*> volumes = collision.volumes;
+    const std::vector<HostVehicle*> cars = TheWorld().moving.vehicles.cars;
+    for (HostTriggerVolume* volume : volumes) {
+        auto watching = [volume] {
+            return TheWorld().objects.Get<HostTriggerVolume>(volume) != nullptr && volume->enabled && volume->shape != VolumeShape::kNone;
+        };
+        if (!watching()) continue;
+        for (HostVehicle* car : cars) {
+            if (car->loadingFrames > 0) continue;
+            const bool now = volume->Contains(car->position);
+            if (now == (volume->inside.count(car->worldId) != 0)) continue;
+            if (now) volume->inside.insert(car->worldId);
+            else volume->inside.erase(car->worldId);
+            const HostOpponent* driver = TheWorld().gameplay.DriverOf(car->worldId);
+            const int64_t object = driver != nullptr ? driver->personaId : car->worldId;
+            const int32_t stimulus = now ? kStimulusEntry : kStimulusExit;
+            collision.stimuli.push_back({volume->id, object, stimulus});
+            if (driver != nullptr && collision.report) collision.report(volume->id, object, stimulus);
+            if (!watching()) break;
+        }
+    }
+}
+
+/// A crowd of cars wandering among volumes of every shape, some without a place or loading;
+/// the module, told of a driven car's entry or exit, disables volumes, moves cars and moves
+/// volumes. The stimuli of 40 steps.
+std::vector<CollisionState::Stimulus> Wander(bool everyCar) {
+    ResetWorld();
+    World& world = TheWorld();
+    std::mt19937 random(20261215);
+    auto within = [&random](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    std::vector<HostVehicle*> cars;
+    for (int i = 0; i < 60; ++i) {
+        HostVehicle* car = world.moving.vehicles.Add("car", {within(-150, 150), within(-2, 2), within(-150, 150)}, {0, 0, 1});
+        car->loadingFrames = i % 11 == 0 ? 5 : 0;
+        cars.push_back(car);
+        if (i % 2 == 0) {
+            auto* driver = world.objects.Make<HostOpponent>();
+            driver->car = car->worldId;
+            driver->personaId = 5000 + i;
+            world.gameplay.opponents.push_back(driver);
+        }
+    }
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    cars[7]->position[0] = kNaN;
+    cars[8]->position[2] = kInf;
+    std::vector<HostTriggerVolume*> volumes;
+    for (int v = 0; v < 40; ++v) {
+        auto* volume = world.objects.Make<HostTriggerVolume>();
+        volume->id = v + 1;
+        volume->shape = v % 3 == 0 ? VolumeShape::kBox : v % 7 == 1 ? VolumeShape::kPlane : VolumeShape::kCylinder;
+        volume->position = {within(-150, 150), 0, within(-150, 150)};
+        volume->size = {within(2, 40), 10, within(2, 40)};
+        volume->a = volume->shape == VolumeShape::kBox ? within(-3.2f, 3.2f) : within(2, 30);
+        volume->b = volume->shape == VolumeShape::kPlane ? within(-3.2f, 3.2f) : (v % 4 == 0 ? 1.0f : 0.0f);
+        volume->enabled = v % 13 != 5;
+        world.moving.collision.volumes.push_back(volume);
+        volumes.push_back(volume);
+    }
+    volumes[2]->a = -1.0f;  // a cylinder of no radius
+    volumes[4]->a = kInf;   // and one without bounds
+    volumes[10]->position[0] = kNaN;
+    int told = 0;
+    world.moving.collision.report = [&](int32_t, int64_t, int32_t) {
+        ++told;
+        HostTriggerVolume* volume = volumes[static_cast<size_t>(told * 17) % volumes.size()];
+        HostVehicle* car = cars[static_cast<size_t>(told * 13) % cars.size()];
+        if (told % 3 == 0) {
+            volume->enabled = false;
+            volume->inside.clear();
+        } else if (told % 3 == 1) {
+            car->position = volume->position;  // into a volume, maybe one still to come this step
+        } else {
+            volume->position = car->position;  // a volume onto a car
+            volume->enabled = true;
+        }
+    };
+    for (int step = 0; step < 40; ++step) {
+        for (HostVehicle* car : cars) {
+            car->position[0] += within(-12, 12);
+            car->position[2] += within(-12, 12);
+            if (car->loadingFrames > 0) --car->loadingFrames;
+        }
+        if (everyCar) StepEveryCarAgainstEveryVolume();
+        else StepCollision();
+    }
+    std::vector<CollisionState::Stimulus> stimuli = world.moving.collision.stimuli;
+    world.moving.collision.report = nullptr;
+    return stimuli;
+}
+
+TEST_F(MovingWorldHostTest, AStepReportsWhatTestingEveryCarAgainstEveryVolumeReports) {
+    const std::vector<CollisionState::Stimulus> expected = Wander(true);
+    const std::vector<CollisionState::Stimulus> stimuli = Wander(false);
+    ASSERT_GT(expected.size(), 300u);
+    EXPECT_EQ(stimuli, expected);
+}
 
 TEST_F(MovingWorldHostTest, TheHostRunStepsTheWorldOnceAFrame) {
     std::ostringstream out, err;

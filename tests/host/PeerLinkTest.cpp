@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/EngineFunctions.h"
+#include "net/ArbitrationRelay.h"
 #include "net/GameplayRecord.h"
 #include "net/PeerLink.h"
 #include "world/World.h"
@@ -139,6 +140,69 @@ TEST_F(Mesh, RouteGoesQuietWhenTheLinkIsGone) {
     net.onSend(Record(1, 16));  // no link left: nothing happens
     Settle(b, netB);
     EXPECT_TRUE(netB.incoming.empty());
+}
+
+// An arbitration record relayed to the peers arrives whole, with the port of the host that
+// relayed it, and goes to none of the module's records.
+TEST_F(Mesh, ArbitrationRecordsAreRelayedWholeToEveryOtherPeer) {
+    RecordData record;
+    record.className = "GameCore.Arbitration.RoutePacket";
+    record.fields = {{"PersonaId", int64_t{-42}}, {"Rank", int64_t{2}}, {"TopSpeed", 201.25}, {"Name", std::string("R\0x", 3)},
+                     {"PerfectStart", true}};
+    record.parts["Vehicle"].className = "Interop.VehicleInfo";
+    record.parts["Vehicle"].fields = {{"CarId", int64_t{7}}};
+    record.lines.resize(2);
+    record.lines[1].className = "Line";
+    record.lines[1].lines.resize(1);
+    record.lines[1].lines[0].fields = {{"Deep", -0.0}};
+    const auto body = EncodeArbitration(900, record);
+    ASSERT_TRUE(body);
+    a.SendArbitration(*body);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((netB.relayedArbitrations.empty() || netC.relayedArbitrations.empty()) && std::chrono::steady_clock::now() < deadline) {
+        b.Poll(netB);
+        c.Poll(netC);
+    }
+    Settle(a, netA);
+    for (NetState* net : {&netB, &netC}) {
+        ASSERT_EQ(net->relayedArbitrations.size(), 1u);
+        EXPECT_EQ(net->relayedArbitrations[0].first, a.Port());
+        const auto relayed = DecodeArbitration(net->relayedArbitrations[0].second);
+        ASSERT_TRUE(relayed);
+        EXPECT_EQ(relayed->eventSessionId, 900);
+        EXPECT_EQ(ToJson(relayed->record), ToJson(record));
+        EXPECT_TRUE(net->incoming.empty());
+    }
+    EXPECT_TRUE(netA.relayedArbitrations.empty());
+}
+
+// Relayed bodies come from outside: one cut short, one that runs on, one with a bad type or
+// flag, one nested too deep or too long is no record.
+TEST(ArbitrationRelay, BodiesThatAreNoRecordReadAsNothing) {
+    RecordData record;
+    record.className = "GameCore.Arbitration.RoutePacket";
+    record.fields = {{"Flag", false}};
+    const std::vector<uint8_t> body = *EncodeArbitration(1, record);
+    ASSERT_TRUE(DecodeArbitration(body));
+    for (size_t cut = 0; cut < body.size(); ++cut)
+        EXPECT_FALSE(DecodeArbitration(std::span(body.data(), cut))) << "cut at " << cut;
+    std::vector<uint8_t> longer = body;
+    longer.push_back(0);
+    EXPECT_FALSE(DecodeArbitration(longer));
+    std::vector<uint8_t> flag = body;  // the flag's type and value bytes, then two empty counts
+    flag[flag.size() - 5] = 2;
+    EXPECT_FALSE(DecodeArbitration(flag));
+    std::vector<uint8_t> type = body;
+    type[type.size() - 6] = 9;
+    EXPECT_FALSE(DecodeArbitration(type));
+    RecordData deep;
+    RecordData* level = &deep;
+    for (int i = 0; i < 6; ++i) level = &level->lines.emplace_back();
+    EXPECT_FALSE(EncodeArbitration(1, deep));
+    RecordData big;
+    big.fields["Text"] = std::string(kMaxRelayedRecord, 'x');
+    EXPECT_FALSE(EncodeArbitration(1, big));
+    EXPECT_FALSE(DecodeArbitration(std::vector<uint8_t>(kMaxRelayedRecord + 1, 0)));
 }
 
 TEST(PeerLink, OversizeAndEmptyRecordsAreDroppedAndCounted) {
