@@ -1,5 +1,9 @@
 #include "workflow/WorkflowElement.h"
 
+#include <cassert>
+#include <cstdint>
+#include <typeinfo>
+
 #include "core/Trace.h"
 #include "workflow/ActivityExecutionContext.h"
 
@@ -14,12 +18,53 @@ void WorkflowElement::Close() { gamecore::TraceKept(kClosing, *this, ClosingLine
 
 void WorkflowElement::TraceExecuting() const { gamecore::TraceKept(kExecuting, *this, ExecutingLine); }
 
-std::string_view WorkflowElement::KeptText() const {
-    if (!HasText) {
-        Text_ = ToString();
-        HasText = true;
+namespace {
+/// What the elements of one class print: their class's full name (the default text) or a
+/// text of their own. Found from the first element of the class that shows its text, and
+/// kept for the process (a class's code does not change), in a table of fixed size with no
+/// heap; a class that finds the table full makes the text of each element.
+struct ClassText {
+    const std::type_info* type = nullptr;
+    bool printsName = false;
+    uint32_t nameLength = 0;
+};
+constexpr size_t kClassTexts = 1024;  // a power of two, above the number of element classes
+ClassText g_classTexts[kClassTexts];
+
+/// The entry of the class, or null when the table is full.
+ClassText* ClassTextOf(const std::type_info& type) {
+    size_t slot = (reinterpret_cast<uintptr_t>(&type) >> 4) & (kClassTexts - 1);
+    for (size_t probe = 0; probe < kClassTexts; ++probe, slot = (slot + 1) & (kClassTexts - 1)) {
+        ClassText& entry = g_classTexts[slot];
+        if (entry.type == &type || entry.type == nullptr) return &entry;
     }
+    return nullptr;
+}
+}  // namespace
+
+std::string_view WorkflowElement::KeptText() const {
+    if (!HasText) [[unlikely]] TakeText();
     return Text_;
+}
+
+void WorkflowElement::TakeText() const {
+    ClassText* entry = ClassTextOf(typeid(*this));
+    if (entry != nullptr && entry->type != nullptr && entry->printsName) {
+        Text_ = std::string_view(FullTypeName(), entry->nameLength);
+        HasText = true;
+        // The rule of the header, checked where checking costs nothing that is measured.
+        assert(ToString() == Text_ && "an element class prints its bare name for some elements only");
+        return;
+    }
+    OwnText = ToString();
+    Text_ = OwnText;
+    HasText = true;
+    if (entry != nullptr && entry->type == nullptr) {
+        const std::string_view name = FullTypeName();
+        entry->type = &typeid(*this);
+        entry->printsName = OwnText == name;
+        entry->nameLength = static_cast<uint32_t>(name.size());
+    }
 }
 
 void Activity::OnGetChildren(std::vector<ElementPtr>& children) {
