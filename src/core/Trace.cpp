@@ -15,7 +15,7 @@
 namespace gamecore {
 namespace {
 
-[[gnu::always_inline]] inline GcPrintWCharArrayFn Console() {
+GcPrintWCharArrayFn Console() {
     static GcPrintWCharArrayFn cached = nullptr;
     static uint64_t generation = 0;  // of the binding that resolved `cached`; 0 (no binding) while unresolved
     if (generation != g_bindingGeneration) [[unlikely]] {
@@ -259,24 +259,26 @@ void MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) 
 
 }  // namespace
 
-void detail::TraceUnkept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
+// Out of line: the callers' path is the kept line's.
+[[gnu::noinline]] void detail::TraceUnkept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
     if (HostGone()) return;
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;  // nothing is formatted without a console
     const char* const formatKey = format.Text().data();
-    const bool before = kept.format == formatKey;  // the line has been written once already
+    const bool before = kept.written == formatKey;  // the line has been written once already
     // An object whose text is not kept (it may change) keeps no line either.
     kept.format = nullptr;
+    kept.written = nullptr;
     try {
         const std::string_view text = object.KeptText();
-        if (!text.empty() && !format.Text().empty() && format.FirstArgumentOnly()) {
+        if (!text.empty() && format.FirstArgumentOnly()) {
             if (before) {  // the second time: the line is kept from now on
                 MakeKept(format, text, kept);
                 kept.format = formatKey;
                 WriteKept(kept);
                 return;
             }
-            kept.format = formatKey;
+            kept.written = formatKey;
             const bool written = WriteShared([&] {
                 return WriteParts(print, format, [&](size_t, std::string_view& piece) {
                     piece = text;
@@ -286,7 +288,7 @@ void detail::TraceUnkept(const TraceFormat& format, const Object& object, KeptLi
             if (written) return;
         }
     } catch (...) {
-        kept.format = nullptr;
+        kept.written = nullptr;
         kept.chars.clear();
     }
     const FormatArg arg(&object);

@@ -111,8 +111,9 @@ void Trace(const S& format, const Args&... args) noexcept {
 /// text, as any simple line; from the second time on it is kept in the console's characters
 /// and written from there. So an object that writes its line once never keeps it.
 struct KeptLine {
-    const char* format = nullptr;  // the format of the line written before, while it may be kept
-    std::vector<uint16_t> chars;   // the line, once kept (empty before)
+    const char* format = nullptr;   // the format `chars` was made from, while the line is kept
+    const char* written = nullptr;  // the format of a line written once and not kept yet
+    std::vector<uint16_t> chars;
 };
 
 namespace detail {
@@ -128,7 +129,7 @@ void TraceUnkept(const TraceFormat& format, const Object& object, KeptLine& kept
 /// from the format the first time and kept from the second (see KeptLine); otherwise it is
 /// formatted as by Trace.
 inline void TraceKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
-    if (!kept.chars.empty() && kept.format == format.Text().data()) [[likely]]
+    if (kept.format == format.Text().data()) [[likely]]
         detail::WriteKept(kept);
     else
         detail::TraceUnkept(format, object, kept);

@@ -28,12 +28,13 @@ struct ClassText {
     bool printsName = false;
     uint32_t nameLength = 0;
 };
-constexpr size_t kClassTexts = 1024;  // a power of two, above the number of element classes
+constexpr size_t kClassTexts = 1024;  // 2^10, well above the number of element classes
 ClassText g_classTexts[kClassTexts];
 
 /// The entry of the class, or null when the table is full.
 ClassText* ClassTextOf(const std::type_info& type) {
-    size_t slot = (reinterpret_cast<uintptr_t>(&type) >> 4) & (kClassTexts - 1);
+    // Fibonacci hashing of the address: the top ten bits of its product with 2^64 / phi.
+    size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(&type) * UINT64_C(0x9E3779B97F4A7C15)) >> 54);
     for (size_t probe = 0; probe < kClassTexts; ++probe, slot = (slot + 1) & (kClassTexts - 1)) {
         ClassText& entry = g_classTexts[slot];
         if (entry.type == &type || entry.type == nullptr) return &entry;

@@ -53,8 +53,8 @@ protected:
     }
 
 private:
-    /// Takes the element's text (see above).
-    void TakeText() const;
+    /// Takes the element's text (see above); out of line, as KeptText is mostly a read.
+    [[gnu::noinline, gnu::cold]] void TakeText() const;
 
     mutable std::string_view Text_;  // the class's static name, or OwnText
     mutable std::string OwnText;

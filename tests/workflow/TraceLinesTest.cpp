@@ -124,6 +124,13 @@ TEST_F(TraceLinesTest, ALineIsKeptFromTheSecondTimeOn) {
     EXPECT_EQ(kept.chars.size(), std::string("line of p, again p").size());
     gamecore::TraceKept(kLine, *probe, kept);
     EXPECT_EQ(TakeTrace(), std::vector<std::string>(3, "line of p, again p"));
+
+    // The same record used with another format: each line has its own format's text.
+    static constexpr gamecore::TraceFormat kOther("other {0}");
+    for (const gamecore::TraceFormat* format : {&kOther, &kLine, &kOther, &kOther, &kLine, &kLine})
+        gamecore::TraceKept(*format, *probe, kept);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"other p", "line of p, again p", "other p", "other p",
+                                                     "line of p, again p", "line of p, again p"}));
 }
 
 }  // namespace
