@@ -14,7 +14,13 @@ constexpr gamecore::TraceFormat kClosing("CS: Closing activity {0}");
 constexpr gamecore::TraceFormat kExecuting("CS: Executing activity {0}");
 }  // namespace
 
-void WorkflowElement::Close() { gamecore::TraceKept(kClosing, *this, ClosingLine); }
+void WorkflowElement::Close() {
+    // The closing line is kept once the element runs a second time (its executing line is
+    // kept then): an element that closes twice in one run (its own Close ending its wait,
+    // then its context's) writes the line from the format again.
+    if (ExecutingLine.format == nullptr) ClosingLine.written = nullptr;
+    gamecore::TraceKept(kClosing, *this, ClosingLine);
+}
 
 void WorkflowElement::TraceExecuting() const { gamecore::TraceKept(kExecuting, *this, ExecutingLine); }
 

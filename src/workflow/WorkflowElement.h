@@ -9,7 +9,8 @@
 // elements of such a class then show the class's static name without making a text. So a
 // class whose elements print their bare class name prints it for all of them. The two lines
 // the engine writes for every run of an element, "executing" and "closing", are kept once
-// the element runs a second time (see core/Trace.h, KeptLine).
+// the element runs a second time (see core/Trace.h, KeptLine); an element that closes twice
+// in its first run keeps nothing.
 
 #include <memory>
 #include <string>

@@ -44,6 +44,14 @@ struct TraceLinesTest : WorkflowTest {
     }
 };
 
+/// A probe that ends its own run, as a waiting element does when its wait is over: its
+/// closing line comes twice in a run (its own Close, then its context's).
+std::shared_ptr<Probe> ClosingTwice() {
+    auto probe = MakeProbe("Twice");
+    probe->onExecute = [](Probe& self, const ContextPtr&) { self.Close(); };
+    return probe;
+}
+
 std::vector<std::string> RunLines(const std::string& text) {
     return {"CS: Executing activity " + text, "CS: Closing activity " + text};
 }
@@ -55,6 +63,7 @@ TEST_F(TraceLinesTest, AnElementsLinesReadTheSameOnEveryRun) {
         const char* name;
         ElementPtr element;
         std::string text;
+        int closings = 1;  // closing lines in a run
     };
     const std::string longName(600, 'x');  // longer than the line buffer
     const std::vector<Case> cases = {
@@ -67,12 +76,15 @@ TEST_F(TraceLinesTest, AnElementsLinesReadTheSameOnEveryRun) {
         {"a named state", std::make_shared<State>(std::string("Racing")), "GameCore.Workflow.Activities.State : Racing"},
         {"a state without a name", std::make_shared<State>(std::nullopt), "GameCore.Workflow.Activities.State : "},
         {"a text longer than the line buffer", MakeProbe(longName), longName},
+        {"an element that closes twice in a run", ClosingTwice(), "Twice", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto root = MakeParent("R", {c.element});
         const std::vector<std::string> first = RunOnce(root);
-        for (const std::string& line : RunLines(c.text)) EXPECT_EQ(std::count(first.begin(), first.end(), line), 1) << line;
+        const std::vector<std::string> lines = RunLines(c.text);
+        EXPECT_EQ(std::count(first.begin(), first.end(), lines[0]), 1);
+        EXPECT_EQ(std::count(first.begin(), first.end(), lines[1]), c.closings);
         for (int run = 2; run <= 4; ++run) {
             SCOPED_TRACE(run);
             EXPECT_EQ(RunOnce(root), first);
