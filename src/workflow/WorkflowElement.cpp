@@ -18,7 +18,7 @@ void WorkflowElement::Close() {
     // The closing line is kept once the element runs a second time (its executing line is
     // kept then): an element that closes twice in one run (its own Close ending its wait,
     // then its context's) writes the line from the format again.
-    if (ExecutingLine.format == nullptr) ClosingLine.written = nullptr;
+    if (ClosingLine.format != kClosing.Text().data() && ExecutingLine.format == nullptr) ClosingLine.written = nullptr;
     gamecore::TraceKept(kClosing, *this, ClosingLine);
 }
 
