@@ -193,22 +193,20 @@ void TraceArgs(std::string_view format, const FormatArg* args, size_t count) noe
 }
 
 namespace {
-/// The line of a format made only of text and "{n}" placeholders whose arguments are texts
-/// (or objects that keep their text), widened straight into one buffer; false when the line
-/// is not of that kind or too long, and nothing is written then.
-bool WriteSimple(GcPrintWCharArrayFn print, const TraceFormat& format, const FormatArg* args, size_t count) {
+/// Widens the line of a format made only of text and "{n}" placeholders straight into one
+/// buffer and writes it; `text(n, piece)` gives the text of argument n. False when an
+/// argument has no text of that kind or the line is too long, and nothing is written then.
+template <typename ArgumentText>
+bool WriteParts(GcPrintWCharArrayFn print, const TraceFormat& format, ArgumentText&& text) {
     constexpr size_t kCapacity = 512;
     static uint16_t chars[kCapacity];
-    const std::string_view text = format.Text();
+    const std::string_view formatText = format.Text();
     size_t length = 0;
     for (size_t i = 0; i < format.PartCount(); ++i) {
         const TraceFormat::Part& part = format.PartAt(i);
         std::string_view piece;
-        if (part.arg < 0) {
-            piece = std::string_view(text.data() + part.start, part.length);
-        } else if (static_cast<size_t>(part.arg) >= count || !args[part.arg].ViewText(piece)) {
-            return false;
-        }
+        if (part.arg < 0) piece = std::string_view(formatText.data() + part.start, part.length);
+        else if (!text(static_cast<size_t>(part.arg), piece)) return false;
         if (length + piece.size() > kCapacity) return false;
         Widen(piece.data(), piece.size(), chars + length);
         length += piece.size();
@@ -218,44 +216,79 @@ bool WriteSimple(GcPrintWCharArrayFn print, const TraceFormat& format, const For
     Print(print, &lineFeed, 1);
     return true;
 }
-}  // namespace
 
-namespace {
-/// Makes the line of a simple format whose placeholders all name the one argument, of text
-/// `text`, into `kept`; false (and `kept` empty) when the format is not of that kind.
-bool MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) {
-    kept.chars.clear();
-    if (!format.Simple()) return false;
+/// The line of a simple format whose arguments are texts (or objects that keep their text).
+bool WriteSimple(GcPrintWCharArrayFn print, const TraceFormat& format, const FormatArg* args, size_t count) {
+    return WriteParts(print, format, [&](size_t arg, std::string_view& piece) {
+        return arg < count && args[arg].ViewText(piece);
+    });
+}
+
+/// Runs `write` on the shared line buffer; false when a line is already being made there (an
+/// object's text that traces) or the write fails.
+template <typename W>
+bool WriteShared(W&& write) noexcept {
+    if (g_writing) return false;
+    g_writing = true;
+    bool written = false;
+    try {
+        written = write();
+    } catch (...) {
+    }
+    g_writing = false;
+    return written;
+}
+
+/// Makes the line of a format whose placeholders all name the one argument, of text `text`,
+/// into `kept`.
+void MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) {
+    size_t length = 0;
     for (size_t i = 0; i < format.PartCount(); ++i) {
         const TraceFormat::Part& part = format.PartAt(i);
-        if (part.arg > 0) {
-            kept.chars.clear();
-            return false;
-        }
-        const std::string_view piece = part.arg < 0 ? format.Text().substr(part.start, part.length) : text;
-        const size_t at = kept.chars.size();
-        kept.chars.resize(at + piece.size());
-        Widen(piece.data(), piece.size(), kept.chars.data() + at);
+        length += part.arg < 0 ? part.length : text.size();
     }
-    return true;
+    kept.chars.resize(length);
+    size_t at = 0;
+    for (size_t i = 0; i < format.PartCount(); ++i) {
+        const TraceFormat::Part& part = format.PartAt(i);
+        const std::string_view piece = part.arg < 0 ? format.Text().substr(part.start, part.length) : text;
+        Widen(piece.data(), piece.size(), kept.chars.data() + at);
+        at += piece.size();
+    }
 }
 
 }  // namespace
 
-/// The first line of an object with a format (or a line that cannot be kept): the line is
-/// kept when it can be, and written.
-void detail::TraceFirstKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
-    if (HostGone() || Console() == nullptr) return;  // nothing is formatted without a console
+// Out of line: the callers' path is the kept line's.
+[[gnu::noinline]] void detail::TraceUnkept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
+    if (HostGone()) return;
+    GcPrintWCharArrayFn print = Console();
+    if (print == nullptr) return;  // nothing is formatted without a console
+    const char* const formatKey = format.Text().data();
+    const bool before = kept.written == formatKey;  // the line has been written once already
     // An object whose text is not kept (it may change) keeps no line either.
     kept.format = nullptr;
+    kept.written = nullptr;
     try {
         const std::string_view text = object.KeptText();
-        if (!text.empty() && MakeKept(format, text, kept)) {
-            kept.format = format.Text().data();
-            TraceKept(format, object, kept);
-            return;
+        if (!text.empty() && format.FirstArgumentOnly()) {
+            if (before) {  // the second time: the line is kept from now on
+                MakeKept(format, text, kept);
+                kept.format = formatKey;
+                WriteKept(kept);
+                return;
+            }
+            kept.written = formatKey;
+            const bool written = WriteShared([&] {
+                return WriteParts(print, format, [&](size_t, std::string_view& piece) {
+                    piece = text;
+                    return true;
+                });
+            });
+            if (written) return;
         }
     } catch (...) {
+        kept.written = nullptr;
         kept.chars.clear();
     }
     const FormatArg arg(&object);
@@ -275,16 +308,7 @@ void TraceArgs(const TraceFormat& format, const FormatArg* args, size_t count) n
     if (HostGone()) return;
     GcPrintWCharArrayFn print = Console();
     if (print == nullptr) return;
-    if (format.Simple() && !g_writing) {
-        g_writing = true;
-        bool written = false;
-        try {
-            written = WriteSimple(print, format, args, count);
-        } catch (...) {
-        }
-        g_writing = false;
-        if (written) return;
-    }
+    if (format.Simple() && WriteShared([&] { return WriteSimple(print, format, args, count); })) return;
     TraceArgs(format.Text(), args, count);  // the full composite formatting
 }
 

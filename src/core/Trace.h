@@ -47,11 +47,16 @@ public:
         }
         if (N - 1 > literal && !Add(literal, N - 1 - literal, -1)) return;
         simple_ = N - 1 < 0xFFFF;
+        firstOnly_ = true;
+        for (size_t p = 0; p < count_; ++p) firstOnly_ = firstOnly_ && parts_[p].arg <= 0;
+        firstOnly_ = simple_ && firstOnly_;
     }
 
     [[nodiscard]] std::string_view Text() const { return text_; }
     /// Whether the format is made only of text and "{n}" placeholders.
     [[nodiscard]] bool Simple() const { return simple_; }
+    /// Whether the format is simple and its placeholders (if any) all name the first argument.
+    [[nodiscard]] bool FirstArgumentOnly() const { return firstOnly_; }
     [[nodiscard]] size_t PartCount() const { return count_; }
     [[nodiscard]] const Part& PartAt(size_t i) const { return parts_[i]; }
 
@@ -66,6 +71,7 @@ private:
     Part parts_[kMaxParts] = {};
     uint8_t count_ = 0;
     bool simple_ = false;
+    bool firstOnly_ = false;
 };
 
 /// Writes one line (the text, then a line feed) to the console. Never throws; without a
@@ -101,27 +107,32 @@ void Trace(const S& format, const Args&... args) noexcept {
 }
 
 /// A line that one object writes again and again (a workflow element's "executing" and
-/// "closing" lines), kept in the console's characters once it has been made.
+/// "closing" lines). The first time, it is written straight from the format and the object's
+/// text, as any simple line; from the second time on it is kept in the console's characters
+/// and written from there. So an object that writes its line once never keeps it.
 struct KeptLine {
-    const char* format = nullptr;  // the format it was made from, while it is kept
+    const char* format = nullptr;   // the format `chars` was made from, while the line is kept
+    const char* written = nullptr;  // the format of a line written once and not kept yet
     std::vector<uint16_t> chars;
 };
 
 namespace detail {
 /// Writes a line kept from its format.
 void WriteKept(const KeptLine& kept) noexcept;
-/// The first line of an object with a format, or a line that cannot be kept.
-void TraceFirstKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept;
+/// A line of an object that is not kept (yet): its first line with a format, its second
+/// (which keeps it), or a line that cannot be kept.
+void TraceUnkept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept;
 }  // namespace detail
 
 /// Writes the line of `format` with `object` as its one argument. When the format is made
-/// only of text and "{n}" placeholders and the object keeps its text, the line is made once
-/// into `kept` and written from there afterwards; otherwise it is formatted as by Trace.
+/// only of text and "{0}" placeholders and the object keeps its text, the line is written
+/// from the format the first time and kept from the second (see KeptLine); otherwise it is
+/// formatted as by Trace.
 inline void TraceKept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
     if (kept.format == format.Text().data()) [[likely]]
         detail::WriteKept(kept);
     else
-        detail::TraceFirstKept(format, object, kept);
+        detail::TraceUnkept(format, object, kept);
 }
 
 /// True the first time a site (any address that names it) asks in the present module

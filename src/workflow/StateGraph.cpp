@@ -45,7 +45,14 @@ void Transition::Execute(const ContextPtr& context) {
 State::State(gamecore::NullableString name)
     : Entry(std::make_shared<Sequence>()), Exit(std::make_shared<Sequence>()), Name(std::move(name)) {}
 
-std::string State::ToString() const { return gamecore::Format("{0} : {1}", WorkflowElement::ToString(), Name); }
+std::string State::ToString() const {
+    const std::string_view type = FullTypeName();  // the default text of an element
+    std::string text;
+    text.reserve(type.size() + 3 + (Name ? Name->size() : 0));
+    text.append(type).append(" : ");
+    if (Name) text.append(*Name);  // a null name shows as nothing
+    return text;
+}
 
 void State::OnGetChildren(std::vector<ElementPtr>& children) {
     children.push_back(Entry);

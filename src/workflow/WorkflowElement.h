@@ -4,8 +4,13 @@
 //
 // An element's text (its ToString) is taken once, when the trace first shows it, and kept:
 // the texts of elements do not change. An element whose text does change overrides
-// KeptText as well (to return an empty view). The two lines the engine writes for every
-// run of an element, "executing" and "closing", are kept the same way once written.
+// KeptText as well (to return an empty view). Most classes print their full type name: the
+// first element of a class to show its text tells (its text is that name or not), and the
+// elements of such a class then show the class's static name without making a text. So a
+// class whose elements print their bare class name prints it for all of them. The two lines
+// the engine writes for every run of an element, "executing" and "closing", are kept once
+// the element runs a second time (see core/Trace.h, KeptLine); an element that closes twice
+// in its first run keeps nothing.
 
 #include <memory>
 #include <string>
@@ -49,7 +54,11 @@ protected:
     }
 
 private:
-    mutable std::string Text_;
+    /// Takes the element's text (see above); out of line, as KeptText is mostly a read.
+    [[gnu::noinline, gnu::cold]] void TakeText() const;
+
+    mutable std::string_view Text_;  // the class's static name, or OwnText
+    mutable std::string OwnText;
     mutable bool HasText = false;
     mutable gamecore::KeptLine ExecutingLine;
     mutable gamecore::KeptLine ClosingLine;
