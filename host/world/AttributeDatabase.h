@@ -160,6 +160,8 @@ private:
 /// A view on one record as the collection functions see it: a handle the module made, or
 /// a world instance.
 struct HostRecordView : HostObject {
+    static constexpr uint16_t kFamily = kRecordViewFamily;
+    HostRecordView() { families_ |= kFamily; }
     uint32_t classKey = 0;
     uint32_t collectionKey = 0;
     bool loaded = false;
