@@ -103,6 +103,7 @@ TEST(SoakRun, FiftyEventsInOneProcessLeaveTheLiveHeapObjectsAndHandlesWhereTheyW
     constexpr int kEvents = 50;
     const std::string path = RepeatedSprint(kEvents);
     std::vector<Sample> samples;
+    samples.reserve(kEvents);  // the samples' own storage is not a growth
     gchost::HostHooks hooks = gchost::DefaultHostHooks();
     hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
     auto makeEngine = hooks.makeEngineDriver;
@@ -121,17 +122,23 @@ TEST(SoakRun, FiftyEventsInOneProcessLeaveTheLiveHeapObjectsAndHandlesWhereTheyW
     const nlohmann::json document = nlohmann::json::parse(out.str());
     EXPECT_EQ(document["account"]["verdicts"].size(), 17u) << "the latest verdicts are kept: 16 of earlier events, and the last event's";
     EXPECT_EQ(document["account"]["verdicts"].back()["eventSessionId"], 900 + kEvents - 1) << "every event was played";
+    EXPECT_EQ(document["account"]["events"].size(), 16u) << "the first 8 events and the latest 8";
+    EXPECT_EQ(document["account"]["eventsLeftOut"], kEvents - 16);
     ASSERT_EQ(samples.size(), static_cast<size_t>(kEvents - 1));
 
-    // From the tenth event on, everything is in steady state: the fiftieth ends where the tenth did.
-    const Sample& early = samples[9];
+    // What the run's account keeps is bounded (the latest 16 verdicts, the first 8 and the
+    // latest 8 events, 32 game-flow states): by the thirtieth event every such list is full,
+    // and from then on nothing grows. The heap may differ by a few hundred bytes from one
+    // reading to the next (the allocator's bookkeeping, the size of a number in a text):
+    // allowed as a constant, not per event: a host that kept even 100 bytes an event would
+    // fail here.
+    const Sample& early = samples[29];
     const Sample& late = samples.back();
     EXPECT_EQ(late.engineObjects, early.engineObjects);
     EXPECT_EQ(late.handles, early.handles);
-    // A host that kept each event (17 KB apiece) would grow by 680 KB here. About 0.8 KB an
-    // event is still unaccounted for; the bound keeps it from growing further.
-    const double growth = (static_cast<double>(late.heap) - static_cast<double>(early.heap)) / (kEvents - 10);
-    EXPECT_LT(growth, 1024.0) << "bytes per event; " << early.heap << " after 10 events, " << late.heap << " after " << kEvents;
+    constexpr double kNoise = 1024.0;
+    const double growth = static_cast<double>(late.heap) - static_cast<double>(early.heap);
+    EXPECT_LT(growth, kNoise) << "bytes; " << early.heap << " after 30 events, " << late.heap << " after " << kEvents;
 }
 
 }  // namespace
