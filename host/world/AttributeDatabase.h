@@ -201,8 +201,7 @@ struct HostAttributeHandle final : HostObject {
 /// permanent) are never released, and anything else that is not a live T is refused.
 template <typename T>
 void ReleaseCopy(Objects& objects, void* pointer) {
-    if (pointer == nullptr || objects.IsPermanent(pointer)) return;
-    objects.Release<T>(pointer);
+    objects.ReleaseUnlessPermanent<T>(pointer);
 }
 
 // Flag words, shared by the facades of behaviour, object, blackboard and

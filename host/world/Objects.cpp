@@ -1,5 +1,7 @@
 #include "world/Objects.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -18,6 +20,10 @@ uint16_t KindNumber(const char* name) {
     std::vector<const char*>& names = KindNames();
     for (size_t i = 1; i < names.size(); ++i)
         if (std::strcmp(names[i], name) == 0) return static_cast<uint16_t>(i);
+    if (names.size() >= kMaxKinds) {
+        std::fprintf(stderr, "gamecore-host: more than %zu kinds of engine object\n", kMaxKinds - 1);
+        std::abort();
+    }
     names.push_back(name);
     return static_cast<uint16_t>(names.size() - 1);
 }
@@ -89,7 +95,7 @@ size_t Objects::Live(std::string_view kind) const {
 }
 
 void Objects::Insert(const void* key, HostObject* object) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    if ((count_ + 1) * 4 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     size_t i = Home(key);
     while (slots_[i].object != nullptr) i = (i + 1) & mask;
@@ -133,8 +139,8 @@ void Objects::Clear() {
     shift_ = 64;
     count_ = 0;
     for (const Slot& slot : slots) delete slot.object;
-    made_.clear();
-    released_.clear();
+    made_.fill(0);
+    released_.fill(0);
     badReleases_ = 0;
 }
 

@@ -10,6 +10,7 @@
 // released within a frame (sanitizer builds use the plain heap, so that a use after
 // release is still caught).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -30,6 +31,8 @@
 
 namespace gchost {
 
+/// Kinds of object there can be, at most (a kind beyond them is a programming error).
+inline constexpr size_t kMaxKinds = 256;
 /// The number of the kind with this name: the same name always gets the same number,
 /// numbers count up from 1 in the order kinds are first asked for.
 uint16_t KindNumber(const char* name);
@@ -113,16 +116,16 @@ public:
     template <typename T>
     bool Release(void* pointer) {
         if (pointer == nullptr) return false;
+        return ReleaseAt<T>(SlotOf(pointer));
+    }
+
+    /// Release, but a permanent object is left alone (and not counted as a bad release).
+    template <typename T>
+    bool ReleaseUnlessPermanent(void* pointer) {
+        if (pointer == nullptr) return false;
         const size_t slot = SlotOf(pointer);
-        HostObject* object = slot == kNone ? nullptr : slots_[slot].object;
-        if (object == nullptr || !object->Is<T>()) {
-            ++badReleases_;
-            return false;
-        }
-        Bump(released_, object->kind_);
-        EraseSlot(slot);
-        delete object;
-        return true;
+        if (slot != kNone && slots_[slot].object->permanent_) return false;
+        return ReleaseAt<T>(slot);
     }
 
     /// Keeps an object for the whole run (engine singletons, constants): never released.
@@ -152,6 +155,7 @@ public:
     void Clear();
 
 private:
+    using Counts = std::array<size_t, kMaxKinds>;
     struct Slot {
         const void* key = nullptr;  // the address handed out
         HostObject* object = nullptr;
@@ -175,23 +179,29 @@ private:
         const size_t slot = SlotOf(pointer);
         return slot == kNone ? nullptr : slots_[slot].object;
     }
+    template <typename T>
+    bool ReleaseAt(size_t slot) {
+        HostObject* object = slot == kNone ? nullptr : slots_[slot].object;
+        if (object == nullptr || !object->Is<T>()) {
+            ++badReleases_;
+            return false;
+        }
+        Bump(released_, object->kind_);
+        EraseSlot(slot);
+        delete object;
+        return true;
+    }
     void Insert(const void* key, HostObject* object);
     void EraseSlot(size_t slot);
     void Grow();
-    static void Bump(std::vector<size_t>& counts, uint16_t kind) {
-        if (kind >= counts.size()) counts.resize(kind + 1u, 0);
-        ++counts[kind];
-    }
-    static size_t Lookup(const std::vector<size_t>& counts, std::string_view kind) {
-        const uint16_t number = FindKindNumber(kind);
-        return number != 0 && number < counts.size() ? counts[number] : 0;
-    }
+    static void Bump(Counts& counts, uint16_t kind) { ++counts[kind]; }
+    static size_t Lookup(const Counts& counts, std::string_view kind) { return counts[FindKindNumber(kind)]; }
 
-    std::vector<Slot> slots_;  // a power of two in size, at most half full
+    std::vector<Slot> slots_;  // a power of two in size, at most a quarter full
     unsigned shift_ = 64;      // 64 - log2(slots_.size())
     size_t count_ = 0;
-    std::vector<size_t> made_;      // by kind number
-    std::vector<size_t> released_;  // by kind number
+    Counts made_{};      // by kind number
+    Counts released_{};  // by kind number
     size_t badReleases_ = 0;
 };
 
