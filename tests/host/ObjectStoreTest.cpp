@@ -7,9 +7,11 @@
 #include <random>
 #include <vector>
 
+#include "engine/EngineFunctions.h"
 #include "world/AttributeDatabase.h"
 #include "world/Instances.h"
 #include "world/Vectors.h"
+#include "world/World.h"
 
 namespace gchost {
 namespace {
@@ -79,6 +81,37 @@ TEST(ObjectStore, AnObjectIsOnlyItsOwnKindOrItsFamily) {
     EXPECT_EQ(objects.LiveCount(), 0u);
     EXPECT_EQ(objects.Made("InternalInstance"), 0u);
     EXPECT_EQ(objects.Get<HostVector3>(vector), nullptr);
+}
+
+/// The instances an iterator goes through, in order.
+std::vector<HostInstance*> Walk(void* iterator) {
+    std::vector<HostInstance*> seen;
+    for (; engine::GameCore__InstanceIterator__IsValid__103(iterator) != 0; engine::GameCore__InstanceIterator__Advance__102(iterator))
+        seen.push_back(static_cast<HostInstance*>(engine::GameCore__InstanceIterator__GetInstance__104(iterator)));
+    return seen;
+}
+
+TEST(InstanceIterators, AnIteratorMadeAfterOthersWereReleasedHoldsOnlyItsOwnInstances) {
+    ResetWorld();
+    InstanceState& instances = TheWorld().instances;
+    HostInstance& a = instances.Place(1, 11, kTrigger);
+    HostInstance& marker = instances.Place(1, 12, kMarker);
+    HostInstance& b = instances.Place(1, 13, kTrigger);
+    b.flags = 0x4;
+    void* triggers = engine::GameCore__InstanceIterator__InstanceIterator__100(kTrigger);
+    EXPECT_EQ(Walk(triggers), (std::vector<HostInstance*>{&a, &b}));
+    engine::GameCore__InstanceIterator__99(triggers);
+    void* markers = engine::GameCore__InstanceIterator__InstanceIterator__100(kMarker);
+    EXPECT_EQ(Walk(markers), std::vector<HostInstance*>{&marker}) << "nothing of the released iterator's list";
+    void* flagged = engine::GameCore__InstanceIterator__InstanceIterator__101(kTrigger, 0x4);
+    EXPECT_EQ(Walk(flagged), std::vector<HostInstance*>{&b});
+    engine::GameCore__InstanceIterator__99(markers);
+    engine::GameCore__InstanceIterator__99(flagged);
+    void* none = engine::GameCore__InstanceIterator__InstanceIterator__100(kCharacter);
+    EXPECT_TRUE(Walk(none).empty());
+    engine::GameCore__InstanceIterator__99(none);
+    EXPECT_EQ(TheWorld().objects.Live("InstanceIterator"), 0u);
+    ResetWorld();
 }
 
 }  // namespace
