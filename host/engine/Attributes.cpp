@@ -176,7 +176,7 @@ uint8_t GameCore__InternalCollection__IsDerivedFrom__131(void* self, uint32_t ke
 void GameCore__InternalCollection__Load__132(void* self) {
     HostRecordView* view = View(self);
     if (view == nullptr || view->loaded) return;
-    auto* collection = dynamic_cast<HostCollection*>(view);
+    auto* collection = view->As<HostCollection>();
     int delay = Db().loadDelayFrames;
     if (collection == nullptr || delay <= 0) {
         view->loaded = view->Record() != nullptr;

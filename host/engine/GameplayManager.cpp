@@ -53,6 +53,9 @@ void ForgetEarlierEvents() {
 
     world.net.sent.clear();
     world.moving.collision.stimuli.clear();
+    world.moving.vehicles.placements.clear();
+    for (HostVehicle* car : world.moving.vehicles.cars) car->warps.clear();
+    world.moving.traffic.densities.clear();
     // The session's per-call logs, but for the flashers still on screen.
     SessionState& session = world.session;
     session.flashers.added.clear();
@@ -87,6 +90,7 @@ void ForgetEarlierEvents() {
     session.bridge.skillQueries.clear();
     session.bridge.firstClicks.clear();
     session.powerups.configurations.clear();
+    session.powerups.filledLines.clear();
     session.localization.keyRequests.clear();
     session.localization.hashRequests.clear();
     for (HostOpponent* opponent : gameplay.opponents) {

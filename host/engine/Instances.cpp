@@ -38,12 +38,24 @@ void* GameCore__InstanceCatalog__Find__98(void* self, uint32_t collectionKey) {
     return Instances().Find(collectionKey);
 }
 
-void GameCore__InstanceIterator__99(void* self) { TheWorld().objects.Release<HostInstanceIterator>(self); }
+void GameCore__InstanceIterator__99(void* self) {
+    // The list's storage serves the next iterator made.
+    InstanceState& instances = Instances();
+    if (auto* iterator = TheWorld().objects.Get<HostInstanceIterator>(self); iterator != nullptr && instances.spareLists.size() < InstanceState::kSpareLists) {
+        iterator->items.clear();
+        instances.spareLists.push_back(std::move(iterator->items));
+    }
+    TheWorld().objects.Release<HostInstanceIterator>(self);
+}
 namespace {
 // (type): the catalogued instances of that object type; (type, mask): those that also have
 // every bit of the mask set.
 HostInstanceIterator* MakeIterator(uint32_t type, uint32_t mask) {
     auto* iterator = TheWorld().objects.Make<HostInstanceIterator>();
+    if (auto& spare = Instances().spareLists; !spare.empty()) {
+        iterator->items = std::move(spare.back());
+        spare.pop_back();
+    }
     for (HostInstance* instance : Instances().order)
         if (static_cast<uint32_t>(instance->type) == type && (instance->flags & mask) == mask) iterator->items.push_back(instance);
     return iterator;

@@ -17,8 +17,7 @@ HostVector2* FindVector2(void* pointer) { return TheWorld().objects.Get<HostVect
 // Permanent vectors (the zero constants) are never released.
 template <typename T>
 void ReleaseVector(void* self) {
-    if (self != nullptr && TheWorld().objects.IsPermanent(self)) return;
-    TheWorld().objects.Release<T>(self);
+    TheWorld().objects.ReleaseUnlessPermanent<T>(self);
 }
 }  // namespace
 

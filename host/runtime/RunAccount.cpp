@@ -154,7 +154,7 @@ void EventRuns::Note(std::string_view line) {
     if (StartsWith(line, kEventRuns)) {
         line.remove_prefix(kEventRuns.size());
         if (const auto id = LeadingNumber(line)) {
-            runs_.push_back({*id, {}, "running", {}});
+            Add(*id);
             flowNext_ = true;
         }
     } else if (StartsWith(line, kActivityExecutes)) {
@@ -178,10 +178,7 @@ void EventRuns::Note(std::string_view line) {
         else if (StartsWith(rest, " could not be started: ") || StartsWith(rest, " could not be created: ")) fault = rest.substr(2);
         else return;
         Run* run = Running(*id);
-        if (run == nullptr) {  // an event the game flow did not run (made by the engine's own calls)
-            runs_.push_back({*id, {}, "running", {}});
-            run = &runs_.back();
-        }
+        if (run == nullptr) run = &Add(*id);  // an event the game flow did not run (made by the engine's own calls)
         run->outcome = "faulted";
         run->fault = std::move(fault);
         lastFault_.clear();
@@ -194,9 +191,27 @@ EventRuns::Run* EventRuns::Running(int64_t eventId) {
     return nullptr;
 }
 
+EventRuns::Run& EventRuns::Add(int64_t eventId) {
+    // A run of many events keeps the first ones and the latest: the oldest of the latest
+    // goes (the first faulted event is remembered apart).
+    if (runs_.size() >= kKeptRuns) {
+        const auto oldest = runs_.begin() + kKeptRuns / 2;
+        const bool faultedBefore = std::any_of(runs_.begin(), oldest, [](const Run& run) { return run.outcome == "faulted"; });
+        if (!faultedBefore && !faultedLeftOut_ && oldest->outcome == "faulted") faultedLeftOut_ = std::move(*oldest);
+        runs_.erase(oldest);
+        ++leftOut_;
+    }
+    runs_.push_back({eventId, {}, "running", {}});
+    return runs_.back();
+}
+
 const EventRuns::Run* EventRuns::FirstFaulted() const {
-    for (const Run& run : runs_)
-        if (run.outcome == "faulted") return &run;
+    const size_t first = std::min(runs_.size(), kKeptRuns / 2);
+    for (size_t i = 0; i < first; ++i)
+        if (runs_[i].outcome == "faulted") return &runs_[i];
+    if (faultedLeftOut_) return &*faultedLeftOut_;
+    for (size_t i = first; i < runs_.size(); ++i)
+        if (runs_[i].outcome == "faulted") return &runs_[i];
     return nullptr;
 }
 
@@ -285,6 +300,7 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
         lost.push_back({{"port", peer.port}, {"afterFrame", peer.afterFrame}, {"time", Seconds(peer.tick / 1000.0)}, {"players", players}});
     }
     account["lostPeers"] = std::move(lost);
+    if (events.LeftOut() != 0) account["eventsLeftOut"] = events.LeftOut();
     if (results.is_null()) {
         nlohmann::json stalled = nlohmann::json::array();
         for (const EntrantGraphState& entrant : gameflow.Entrants())
@@ -308,7 +324,10 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
         first = false;
     }
     out << "\n";
+    size_t shown = 0;
     for (const auto& event : account["events"]) {
+        if (shown++ == EventRuns::kKeptRuns / 2 && account.contains("eventsLeftOut"))
+            out << "... " << account["eventsLeftOut"].get<size_t>() << " events left out\n";
         out << "Event " << event["eventId"].get<int64_t>();
         if (event["flow"].is_string()) out << " (" << event["flow"].get<std::string>() << ")";
         out << ": " << Outcome(event, account["endedBy"].get<std::string>()) << "\n";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,13 +60,22 @@ public:
     };
     /// Takes one trace line.
     void Note(std::string_view line);
+    /// The events kept: all of them, or in a run of many the first kKeptRuns / 2 and the latest.
     [[nodiscard]] const std::vector<Run>& Runs() const { return runs_; }
-    /// The first event that ended by a fault, or null.
+    /// Events left out between the first ones and the latest.
+    [[nodiscard]] size_t LeftOut() const { return leftOut_; }
+    /// The first event that ended by a fault (kept even when left out of Runs()), or null.
     [[nodiscard]] const Run* FirstFaulted() const;
+
+    /// Events kept, at most.
+    static constexpr size_t kKeptRuns = 16;
 
 private:
     Run* Running(int64_t eventId);
+    Run& Add(int64_t eventId);
     std::vector<Run> runs_;
+    size_t leftOut_ = 0;
+    std::optional<Run> faultedLeftOut_;  // the first faulted event, when it was left out
     bool flowNext_ = false;     // the next executed activity is the new event's flow
     std::string lastFault_;     // the last "CS: Faulted activity" line's text
 };

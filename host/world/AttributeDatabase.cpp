@@ -91,8 +91,14 @@ AttributeDatabase::AttributeDatabase() {
     DeclareClass("fe_flashers", 0x9d83c31bu, 0);
 }
 
+uint64_t AttributeDatabase::NextGeneration() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 HostClass& AttributeDatabase::DeclareClass(const std::string& name, uint32_t key, uint32_t baseKey) {
     if (key == 0) key = Hash32(name);
+    generation_ = NextGeneration();
     HostClass& cls = classes[key];
     cls.key = key;
     cls.name = name;
@@ -113,6 +119,7 @@ HostRecord& AttributeDatabase::AddRecord(uint32_t classKey, uint32_t collectionK
         slot->classKey = classKey;
         slot->collectionKey = collectionKey;
         byCollection_.emplace(std::pair{collectionKey, classKey}, slot.get());
+        generation_ = NextGeneration();
     }
     return *slot;
 }
@@ -128,6 +135,10 @@ HostRecord* AttributeDatabase::FindAnyClass(uint32_t collectionKey) {
 }
 
 HostAttribute* AttributeDatabase::Lookup(HostRecord& record, uint32_t key, bool* inherited) {
+    if (HostAttribute* attribute = record.Local(key)) {  // most attributes are the record's own
+        if (inherited) *inherited = false;
+        return attribute;
+    }
     VisitedSet<const HostRecord*> visited;
     HostRecord* current = &record;
     while (current != nullptr && visited.Insert(current)) {
@@ -184,7 +195,16 @@ HostRecord* AttributeDatabase::FindDerived(uint32_t classKey, uint32_t collectio
     return nullptr;
 }
 
-HostRecord* HostRecordView::Record() const { return TheWorld().attributes.FindDerived(classKey, collectionKey); }
+HostRecord* HostRecordView::Record() const {
+    AttributeDatabase& db = TheWorld().attributes;
+    if (foundGeneration_ != db.Generation() || foundClass_ != classKey || foundCollection_ != collectionKey) {
+        found_ = db.FindDerived(classKey, collectionKey);
+        foundGeneration_ = db.Generation();
+        foundClass_ = classKey;
+        foundCollection_ = collectionKey;
+    }
+    return found_;
+}
 
 uint32_t WordBits(void* word) {
     HostWord* value = TheWorld().objects.Get<HostWord>(word);

@@ -136,6 +136,9 @@ public:
     /// The first record with the collection key in any class (class order), or null.
     [[nodiscard]] HostRecord* FindAnyClass(uint32_t collectionKey);
     [[nodiscard]] size_t RecordCount() const { return records_.size(); }
+    /// Changes whenever a record or a class is added: what was found before may be found
+    /// differently now. Never 0, and never the same in two databases.
+    [[nodiscard]] uint64_t Generation() const { return generation_; }
 
     /// The attribute on the record or, failing that, on its nearest parent that has it.
     /// `inherited` tells which. A cycle of parents ends the walk.
@@ -155,16 +158,26 @@ private:
     // The same records by (collection, class): the lookups that know only the collection key
     // find its records in class order without walking the whole database.
     std::map<std::pair<uint32_t, uint32_t>, HostRecord*> byCollection_;
+    uint64_t generation_ = NextGeneration();
+    static uint64_t NextGeneration();
 };
 
 /// A view on one record as the collection functions see it: a handle the module made, or
 /// a world instance.
 struct HostRecordView : HostObject {
+    static constexpr uint16_t kFamily = kRecordViewFamily;
+    HostRecordView() { families_ |= kFamily; }
     uint32_t classKey = 0;
     uint32_t collectionKey = 0;
     bool loaded = false;
     /// The record in the database, or null when there is none.
     [[nodiscard]] HostRecord* Record() const;
+
+private:
+    // The record found last, while the database and the keys are as they were then.
+    mutable HostRecord* found_ = nullptr;
+    mutable uint64_t foundGeneration_ = 0;
+    mutable uint32_t foundClass_ = 0, foundCollection_ = 0;
 };
 
 /// An engine handle on a record, made by the collection constructor; loads on request.
@@ -188,8 +201,7 @@ struct HostAttributeHandle final : HostObject {
 /// permanent) are never released, and anything else that is not a live T is refused.
 template <typename T>
 void ReleaseCopy(Objects& objects, void* pointer) {
-    if (pointer == nullptr || objects.IsPermanent(pointer)) return;
-    objects.Release<T>(pointer);
+    objects.ReleaseUnlessPermanent<T>(pointer);
 }
 
 // Flag words, shared by the facades of behaviour, object, blackboard and

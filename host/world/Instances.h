@@ -65,6 +65,9 @@ struct InstanceState {
     std::map<uint32_t, HostInstance*> byKey;  // the catalogue, by collection key
     std::vector<HostInstance*> order;         // catalogued instances in placement order
     int reconnects = 0;
+    /// Lists of released iterators, kept with their storage for the next iterators made.
+    std::vector<std::vector<HostInstance*>> spareLists;
+    static constexpr size_t kSpareLists = 8;
 
     /// Places a permanent instance of the record in the world and catalogues it.
     HostInstance& Place(uint32_t classKey, uint32_t collectionKey, int32_t type);

@@ -153,8 +153,7 @@ std::optional<RecordData> CopyPacket(void* packet) {
 size_t LiveRecords(std::string_view className) {
     size_t live = 0;
     TheWorld().objects.ForEach([&](const HostObject& object) {
-        if (const auto* record = dynamic_cast<const PacketRecord*>(&object))
-            if (className.empty() || record->className == className) ++live;
+        if (object.Is<PacketRecord>() && (className.empty() || static_cast<const PacketRecord&>(object).className == className)) ++live;
     });
     return live;
 }

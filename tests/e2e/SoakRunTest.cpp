@@ -18,7 +18,10 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -51,6 +54,7 @@ size_t LiveHeap() {
 
 struct Sample {
     size_t heap = 0, engineObjects = 0, handles = 0;
+    double seconds = 0.0;  // wall time since the run began
 };
 
 constexpr int64_t kFirstEvent = 10;  // the frame of the first event's start
@@ -60,7 +64,7 @@ constexpr int64_t kPeriod = 300;     // frames of 50 ms from one event's start t
 /// after the first starts, when the previous one is over.
 class Sampler final : public gchost::FrameDriver {
 public:
-    explicit Sampler(std::vector<Sample>& samples) : samples_(samples) {}
+    explicit Sampler(std::vector<Sample>& samples) : samples_(samples), started_(std::chrono::steady_clock::now()) {}
     void Frame(gchost::HostContext&, int64_t frame, double) override {
         if (frame <= kFirstEvent || (frame - kFirstEvent) % kPeriod != 0) return;
         // The console keeps a bounded tail of lines (up to twice its kTail), which fills and
@@ -71,11 +75,13 @@ public:
         sample.heap = LiveHeap();
         gchost::TheWorld().objects.ForEach([&](const gchost::HostObject&) { ++sample.engineObjects; });
         sample.handles = gamecore::State().handles.Count();
+        sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         samples_.push_back(sample);
     }
 
 private:
     std::vector<Sample>& samples_;
+    std::chrono::steady_clock::time_point started_;
 };
 
 /// The sprint scenario with its event played `events` times in a row.
@@ -100,15 +106,21 @@ std::string RepeatedSprint(int events) {
     return TempFile("soak.json", scenario.dump());
 }
 
-TEST(SoakRun, FiftyEventsInOneProcessLeaveTheLiveHeapObjectsAndHandlesWhereTheyWere) {
-    constexpr int kEvents = 50;
-    const std::string path = RepeatedSprint(kEvents);
-    std::vector<Sample> samples;
+struct Played {
+    nlohmann::json document;      // the host's --json output
+    std::vector<Sample> samples;  // one before each event after the first
+};
+
+/// Plays the sprint's event `events` times in one host process over the module linked in.
+Played PlayRepeatedSprint(int events) {
+    const std::string path = RepeatedSprint(events);
+    Played played;
+    played.samples.reserve(static_cast<size_t>(events));  // the samples' own storage is not a growth
     gchost::HostHooks hooks = gchost::DefaultHostHooks();
     hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
     auto makeEngine = hooks.makeEngineDriver;
     hooks.makeEngineDriver = [&](gchost::HostContext& context) {
-        context.AddDriver(std::make_unique<Sampler>(samples));
+        context.AddDriver(std::make_unique<Sampler>(played.samples));
         return makeEngine(context);
     };
     gchost::ResetWorld();
@@ -118,21 +130,60 @@ TEST(SoakRun, FiftyEventsInOneProcessLeaveTheLiveHeapObjectsAndHandlesWhereTheyW
     gamecore::DestroyModuleState();
     gchost::ResetWorld();
     std::remove(path.c_str());
-    ASSERT_EQ(exitCode, gchost::kExitOk) << err.str();
-    const nlohmann::json document = nlohmann::json::parse(out.str());
+    EXPECT_EQ(exitCode, gchost::kExitOk) << err.str();
+    if (exitCode == gchost::kExitOk) played.document = nlohmann::json::parse(out.str());
+    return played;
+}
+
+TEST(SoakRun, FiftyEventsInOneProcessLeaveTheLiveHeapObjectsAndHandlesWhereTheyWere) {
+    constexpr int kEvents = 50;
+    const Played played = PlayRepeatedSprint(kEvents);
+    ASSERT_TRUE(played.document.is_object());
+    const nlohmann::json& document = played.document;
+    const std::vector<Sample>& samples = played.samples;
     EXPECT_EQ(document["account"]["verdicts"].size(), 17u) << "the latest verdicts are kept: 16 of earlier events, and the last event's";
     EXPECT_EQ(document["account"]["verdicts"].back()["eventSessionId"], 900 + kEvents - 1) << "every event was played";
+    EXPECT_EQ(document["account"]["events"].size(), 16u) << "the first 8 events and the latest 8";
+    EXPECT_EQ(document["account"]["eventsLeftOut"], kEvents - 16);
     ASSERT_EQ(samples.size(), static_cast<size_t>(kEvents - 1));
 
-    // From the tenth event on, everything is in steady state: the fiftieth ends where the tenth did.
-    const Sample& early = samples[9];
+    // What the run's account keeps is bounded (the latest 16 verdicts, the first 8 and the
+    // latest 8 events, 32 game-flow states): by the thirtieth event every such list is full,
+    // and from then on nothing grows. The heap may differ by a few hundred bytes from one
+    // reading to the next (the allocator's bookkeeping, the size of a number in a text):
+    // allowed as a constant, not per event: a host that kept even 100 bytes an event would
+    // fail here.
+    const Sample& early = samples[29];
     const Sample& late = samples.back();
     EXPECT_EQ(late.engineObjects, early.engineObjects);
     EXPECT_EQ(late.handles, early.handles);
-    // A host that kept each event (17 KB apiece) would grow by 680 KB here. About 0.8 KB an
-    // event is still unaccounted for; the bound keeps it from growing further.
-    const double growth = (static_cast<double>(late.heap) - static_cast<double>(early.heap)) / (kEvents - 10);
-    EXPECT_LT(growth, 1024.0) << "bytes per event; " << early.heap << " after 10 events, " << late.heap << " after " << kEvents;
+    constexpr double kNoise = 1024.0;
+    const double growth = static_cast<double>(late.heap) - static_cast<double>(early.heap);
+    EXPECT_LT(growth, kNoise) << "bytes; " << early.heap << " after 30 events, " << late.heap << " after " << kEvents;
+}
+
+// The long soak, run by scripts/soak (GAMECORE_SOAK_EVENTS events, 1,000 by default): prints
+// the live heap, the engine objects, the module's handles and the time per event, measured
+// from the thirtieth event (when what the account keeps is full) to the last.
+TEST(SoakRun, DISABLED_ManyEventsReport) {
+    const char* requested = std::getenv("GAMECORE_SOAK_EVENTS");
+    const int events = requested != nullptr ? std::atoi(requested) : 1000;
+    ASSERT_GE(events, 40) << "GAMECORE_SOAK_EVENTS";
+    const Played played = PlayRepeatedSprint(events);
+    ASSERT_EQ(played.samples.size(), static_cast<size_t>(events - 1));
+    const Sample& early = played.samples[29];
+    const Sample& late = played.samples.back();
+    const int last = events - 1;  // the last sample is taken as the last event starts
+    const double span = last - 30;
+    auto perEvent = [span](double a, double b) { return (b - a) / span; };
+    std::printf("events: %d in one process, measured from the end of the 30th to the end of the %dth\n", events, last);
+    std::printf("live heap: %zu bytes after 30 events, %zu after %d: %+.1f bytes per event\n", early.heap, late.heap, last,
+                perEvent(static_cast<double>(early.heap), static_cast<double>(late.heap)));
+    std::printf("engine objects: %zu, then %zu: %+.3f per event\n", early.engineObjects, late.engineObjects,
+                perEvent(static_cast<double>(early.engineObjects), static_cast<double>(late.engineObjects)));
+    std::printf("module handles: %zu, then %zu: %+.3f per event\n", early.handles, late.handles,
+                perEvent(static_cast<double>(early.handles), static_cast<double>(late.handles)));
+    std::printf("time: %.2f s for %d events: %.2f ms per event\n", late.seconds, last, perEvent(early.seconds, late.seconds) * 1000.0);
 }
 
 /// Notes, at one frame, the live heap and what giving the free lists of contexts and

@@ -1,0 +1,62 @@
+// The run account's list of events over a run of many: bounded, and the first fault kept.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/RunAccount.h"
+
+namespace gchost {
+namespace {
+
+/// Notes an event that runs its flow and then ends as `how` says ("completed" or "faulted").
+void PlayEvent(EventRuns& runs, int64_t id, const std::string& how) {
+    runs.Note("CS: Running Event Id : " + std::to_string(id));
+    runs.Note("CS: Executing activity Flows.Sprint");
+    if (how == "faulted") {
+        runs.Note("CS: Faulted activity Flows.Sprint: a fault in event " + std::to_string(id));
+        runs.Note("CS: Event " + std::to_string(id) + " ends: its flow faulted");
+    } else {
+        runs.Note("Workflow Instance Completed: Flows.Sprint");
+    }
+}
+
+TEST(RunAccountEvents, AManyEventRunKeepsTheFirstAndLatestEventsAndItsFirstFault) {
+    struct Case {
+        const char* name;
+        int events;
+        int faulted;  // the event that faults, 0 for none
+        size_t kept, leftOut;
+    };
+    const Case cases[] = {
+        {"a few events: all kept", 10, 0, 10, 0},
+        {"many events", 100, 0, 16, 84},
+        {"a fault among the first events", 100, 3, 16, 84},
+        {"a fault left out between", 100, 40, 16, 84},
+        {"a fault among the latest", 100, 97, 16, 84},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventRuns runs;
+        for (int id = 1; id <= c.events; ++id) PlayEvent(runs, id, id == c.faulted ? "faulted" : "completed");
+        ASSERT_EQ(runs.Runs().size(), c.kept);
+        EXPECT_EQ(runs.LeftOut(), c.leftOut);
+        EXPECT_EQ(runs.Runs().front().eventId, 1);
+        EXPECT_EQ(runs.Runs().back().eventId, c.events);
+        if (c.leftOut != 0) {
+            EXPECT_EQ(runs.Runs()[EventRuns::kKeptRuns / 2 - 1].eventId, 8) << "the first eight";
+            EXPECT_EQ(runs.Runs()[EventRuns::kKeptRuns / 2].eventId, c.events - 7) << "then the latest eight";
+        }
+        const EventRuns::Run* fault = runs.FirstFaulted();
+        if (c.faulted == 0) {
+            EXPECT_EQ(fault, nullptr);
+        } else {
+            ASSERT_NE(fault, nullptr);
+            EXPECT_EQ(fault->eventId, c.faulted);
+            EXPECT_EQ(fault->fault, "Flows.Sprint: a fault in event " + std::to_string(c.faulted));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gchost
