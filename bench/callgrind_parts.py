@@ -28,7 +28,7 @@ import argparse
 import re
 import sys
 
-SPEC = re.compile(r"^(ob|fl|fi|fe|fn|cob|cfi|cfl|cfn)=(?:\((\d+)\))?\s*(.*)$")
+NAME_LINE = re.compile(r"^(ob|fl|fi|fe|fn|cob|cfi|cfl|cfn)=(?:\((\d+)\))?\s*(.*)$")
 
 
 def parse(path):
@@ -66,7 +66,7 @@ def parse(path):
             if line.startswith("calls="):
                 pending = int(line[6:].split()[0])
                 continue
-            m = SPEC.match(line)
+            m = NAME_LINE.match(line)
             if not m:
                 continue
             key, ident, name = m.group(1), m.group(2), m.group(3)
