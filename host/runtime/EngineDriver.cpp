@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
@@ -17,7 +18,7 @@ namespace gchost {
 namespace {
 
 /// The camera preset under which the engine shows the car a spectating player watches.
-constexpr const char* kSpectatePreset = "QyActionSpectate";
+constexpr std::string_view kSpectatePreset = "QyActionSpectate";
 
 using Wrap = void* (*)(int64_t);
 using Create = void* (*)(void*, void*);
@@ -125,7 +126,7 @@ private:
     /// update: the module's components then read the same choice in this frame.
     void WatchSpectateTarget() {
         CameraState& camera = TheWorld().services.camera;
-        if (camera.preset != kSpectatePreset) return;
+        if (std::string_view(camera.preset) != kSpectatePreset) return;  // the lengths first: no scan of the text
         const HostInternalEvent* running = TheWorld().gameplay.currentEvent;
         if (running == nullptr || running->event == nullptr) return;
         void* method = module_->Entry<Get>("GameCore.Event", "get_SpectateMethod()")(running->event);
