@@ -76,9 +76,19 @@ void Console::Write(const uint16_t* chars, int32_t count) {
 void Console::FinishLine() {
     if (echo) std::printf("%s\n", current_.c_str());
     if (onLine) onLine(current_);
-    if (lines.size() >= 2 * kTail) lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kTail));
+    if (lines.size() >= 2 * kTail) {
+        // The older half goes; its storage serves the lines that take its place.
+        for (size_t i = 0; i < kTail; ++i) spare_.push_back(std::move(lines[i]));
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kTail));
+    }
     lines.push_back(std::move(current_));
-    current_.clear();  // the next line's first run gives it storage of its size at once
+    // The next line is written into a dropped line's storage, else its first run gives it
+    // storage of its size at once.
+    if (!spare_.empty()) {
+        current_.swap(spare_.back());
+        spare_.pop_back();
+    }
+    current_.clear();
     ++total_;
 }
 
