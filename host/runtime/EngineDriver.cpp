@@ -88,7 +88,9 @@ public:
 
     void Frame(HostContext&, int64_t, double step) override {
         AdvanceClock(step);
-        WatchSpectateTarget();
+        // Only while the local player spectates (the camera shows the spectate preset): the
+        // lengths first, no scan of the text.
+        if (std::string_view(TheWorld().services.camera.preset) == kSpectatePreset) WatchSpectateTarget();
         update_(engine_, static_cast<float>(step));
         ++frames_;
     }
@@ -124,9 +126,8 @@ private:
     /// While the local player spectates (the camera shows the spectate preset), the engine
     /// asks the running event's spectate method which car to show, once a frame before the
     /// update: the module's components then read the same choice in this frame.
-    void WatchSpectateTarget() {
+    [[gnu::noinline]] void WatchSpectateTarget() {
         CameraState& camera = TheWorld().services.camera;
-        if (std::string_view(camera.preset) != kSpectatePreset) return;  // the lengths first: no scan of the text
         const HostInternalEvent* running = TheWorld().gameplay.currentEvent;
         if (running == nullptr || running->event == nullptr) return;
         void* method = module_->Entry<Get>("GameCore.Event", "get_SpectateMethod()")(running->event);

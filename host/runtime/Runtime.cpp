@@ -49,6 +49,10 @@ bool Narrow(const uint16_t* chars, size_t count, char* bytes) {
 
 void Console::Write(const uint16_t* chars, int32_t count) {
     if (chars == nullptr || count <= 0) return;
+    if (count == 1 && (chars[0] & 0xFF) == '\n') {  // a line's end on its own, as the module ends each line
+        FinishLine();
+        return;
+    }
     // Whole runs at a time: the characters are narrowed a chunk at a time (on the stack, so
     // that a line's receiver may write again), split at the newlines, and each run is
     // appended to the line at once.
