@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
@@ -17,7 +18,7 @@ namespace gchost {
 namespace {
 
 /// The camera preset under which the engine shows the car a spectating player watches.
-constexpr const char* kSpectatePreset = "QyActionSpectate";
+constexpr std::string_view kSpectatePreset = "QyActionSpectate";
 
 using Wrap = void* (*)(int64_t);
 using Create = void* (*)(void*, void*);
@@ -87,7 +88,9 @@ public:
 
     void Frame(HostContext&, int64_t, double step) override {
         AdvanceClock(step);
-        WatchSpectateTarget();
+        // Only while the local player spectates (the camera shows the spectate preset): the
+        // lengths first, no scan of the text.
+        if (std::string_view(TheWorld().services.camera.preset) == kSpectatePreset) WatchSpectateTarget();
         update_(engine_, static_cast<float>(step));
         ++frames_;
     }
@@ -123,9 +126,8 @@ private:
     /// While the local player spectates (the camera shows the spectate preset), the engine
     /// asks the running event's spectate method which car to show, once a frame before the
     /// update: the module's components then read the same choice in this frame.
-    void WatchSpectateTarget() {
+    [[gnu::noinline]] void WatchSpectateTarget() {
         CameraState& camera = TheWorld().services.camera;
-        if (camera.preset != kSpectatePreset) return;
         const HostInternalEvent* running = TheWorld().gameplay.currentEvent;
         if (running == nullptr || running->event == nullptr) return;
         void* method = module_->Entry<Get>("GameCore.Event", "get_SpectateMethod()")(running->event);

@@ -494,6 +494,24 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
     }
 }
 
+/// Writes a trace line and a newline, then flushes: what `out << line << '\n' << std::flush`
+/// writes, handed to the stream's buffer at once when the stream is good and plain (no tied
+/// stream, no field width, no exceptions asked for), else by those very insertions.
+void WriteTraceLine(std::ostream& out, const std::string& line) {
+    std::streambuf* const buffer = out.rdbuf();
+    if (buffer == nullptr || !out.good() || out.tie() != nullptr || out.width() != 0 || out.exceptions() != std::ios::goodbit) {
+        out << line << '\n' << std::flush;
+        return;
+    }
+    const auto size = static_cast<std::streamsize>(line.size());
+    try {
+        if (buffer->sputn(line.data(), size) != size || buffer->sputc('\n') == std::char_traits<char>::eof() || buffer->pubsync() == -1)
+            out.setstate(std::ios::badbit);
+    } catch (...) {
+        out.setstate(std::ios::badbit);  // as the stream's own insertion leaves a buffer's failure
+    }
+}
+
 }  // namespace
 
 int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostream& err, const HostHooks& hooks) {
@@ -530,7 +548,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     console.onLine = [&out, &gameflow, &events, plain = !options.json](const std::string& line) {
         gameflow.Note(line);
         events.Note(line);
-        if (plain) out << line << '\n' << std::flush;
+        if (plain) WriteTraceLine(out, line);
     };
     TheJournal().enabled = options.journal;
     StopSignals signals;

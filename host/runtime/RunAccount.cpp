@@ -28,7 +28,9 @@ constexpr std::string_view kFlowCompleted = "Workflow Instance Completed: ";
 constexpr std::string_view kEventNamed = "CS: Event ";
 constexpr std::string_view kLeavesEventState = "CS: Stategraph Gameflow.StateGraph is transitioning from event to ";
 
-bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && std::char_traits<char>::compare(text.data(), start.data(), start.size()) == 0;
+}
 
 /// The whole number at the start of the text, and the text after it; nothing without one.
 std::optional<int64_t> LeadingNumber(std::string_view& text) {
@@ -151,37 +153,58 @@ bool GameflowStates::Loaded(const std::string& entrant) const {
 }
 
 void EventRuns::Note(std::string_view line) {
-    if (StartsWith(line, kEventRuns)) {
-        line.remove_prefix(kEventRuns.size());
-        if (const auto id = LeadingNumber(line)) {
-            Add(*id);
-            flowNext_ = true;
-        }
-    } else if (StartsWith(line, kActivityExecutes)) {
-        if (flowNext_ && !runs_.empty()) runs_.back().flow = line.substr(kActivityExecutes.size());
-        flowNext_ = false;
-    } else if (StartsWith(line, kActivityFaulted)) {
-        lastFault_ = line.substr(kActivityFaulted.size());
-    } else if (StartsWith(line, kFlowCompleted)) {
+    // Every line taken here starts with "CS: " or is a flow's completion: the first
+    // characters set the others aside, and the one after "CS: " picks the only prefix the
+    // line can have.
+    if (line.empty()) return;
+    if (line.front() == kFlowCompleted.front()) {
+        if (!StartsWith(line, kFlowCompleted)) return;
         const std::string_view flow = line.substr(kFlowCompleted.size());
         for (Run& run : runs_)
             if (run.outcome == "running" && run.flow == flow) run.outcome = "completed";
-    } else if (StartsWith(line, kLeavesEventState)) {
-        for (Run& run : runs_)
-            if (run.outcome == "running") run.outcome = "stopped";
-    } else if (StartsWith(line, kEventNamed)) {
-        std::string_view rest = line.substr(kEventNamed.size());
-        const auto id = LeadingNumber(rest);
-        if (!id) return;
-        std::string fault;
-        if (rest == " ends: its flow faulted") fault = lastFault_.empty() ? "its flow faulted" : lastFault_;
-        else if (StartsWith(rest, " could not be started: ") || StartsWith(rest, " could not be created: ")) fault = rest.substr(2);
-        else return;
-        Run* run = Running(*id);
-        if (run == nullptr) run = &Add(*id);  // an event the game flow did not run (made by the engine's own calls)
-        run->outcome = "faulted";
-        run->fault = std::move(fault);
-        lastFault_.clear();
+        return;
+    }
+    constexpr std::string_view kCs = "CS: ";
+    if (line.size() <= kCs.size() || !StartsWith(line, kCs)) return;
+    switch (line[kCs.size()]) {
+    case 'R':  // "CS: Running Event Id : "
+        if (StartsWith(line, kEventRuns)) {
+            line.remove_prefix(kEventRuns.size());
+            if (const auto id = LeadingNumber(line)) {
+                Add(*id);
+                flowNext_ = true;
+            }
+        }
+        return;
+    case 'E':  // "CS: Executing activity ", "CS: Event "
+        if (StartsWith(line, kActivityExecutes)) {
+            if (flowNext_ && !runs_.empty()) runs_.back().flow = line.substr(kActivityExecutes.size());
+            flowNext_ = false;
+        } else if (StartsWith(line, kEventNamed)) {
+            std::string_view rest = line.substr(kEventNamed.size());
+            const auto id = LeadingNumber(rest);
+            if (!id) return;
+            std::string fault;
+            if (rest == " ends: its flow faulted") fault = lastFault_.empty() ? "its flow faulted" : lastFault_;
+            else if (StartsWith(rest, " could not be started: ") || StartsWith(rest, " could not be created: ")) fault = rest.substr(2);
+            else return;
+            Run* run = Running(*id);
+            if (run == nullptr) run = &Add(*id);  // an event the game flow did not run (made by the engine's own calls)
+            run->outcome = "faulted";
+            run->fault = std::move(fault);
+            lastFault_.clear();
+        }
+        return;
+    case 'F':  // "CS: Faulted activity "
+        if (StartsWith(line, kActivityFaulted)) lastFault_ = line.substr(kActivityFaulted.size());
+        return;
+    case 'S':  // "CS: Stategraph Gameflow.StateGraph is transitioning from event to "
+        if (StartsWith(line, kLeavesEventState))
+            for (Run& run : runs_)
+                if (run.outcome == "running") run.outcome = "stopped";
+        return;
+    default:
+        return;
     }
 }
 
@@ -216,15 +239,20 @@ const EventRuns::Run* EventRuns::FirstFaulted() const {
 }
 
 void GameflowStates::Note(std::string_view line) {
+    // Only an entrant's loading and a state graph's lines count: the first character sets
+    // every other line aside.
     constexpr std::string_view kEntrant = "Entrant ", kLoaded = " is loaded.";
-    if (line.substr(0, kEntrant.size()) == kEntrant && EndsWith(line, kLoaded) && line.size() > kEntrant.size() + kLoaded.size()) {
-        const std::string name(line.substr(kEntrant.size(), line.size() - kEntrant.size() - kLoaded.size()));
-        if (!Loaded(name)) loaded_.push_back(name);
+    if (line.empty()) return;
+    if (line.front() == kEntrant.front()) {
+        if (StartsWith(line, kEntrant) && EndsWith(line, kLoaded) && line.size() > kEntrant.size() + kLoaded.size()) {
+            const std::string name(line.substr(kEntrant.size(), line.size() - kEntrant.size() - kLoaded.size()));
+            if (!Loaded(name)) loaded_.push_back(name);
+        }
         return;
     }
-    if (line.substr(0, kStategraph.size()) != kStategraph) return;
+    if (!StartsWith(line, kStategraph)) return;
     NoteEntrant(line.substr(kStategraph.size()));
-    if (line.substr(0, kGameflowTransition.size()) != kGameflowTransition) return;
+    if (!StartsWith(line, kGameflowTransition)) return;
     line.remove_prefix(kGameflowTransition.size());
     const size_t to = line.find(" to ");
     if (to == std::string_view::npos) return;

@@ -49,6 +49,10 @@ bool Narrow(const uint16_t* chars, size_t count, char* bytes) {
 
 void Console::Write(const uint16_t* chars, int32_t count) {
     if (chars == nullptr || count <= 0) return;
+    if (count == 1 && (chars[0] & 0xFF) == '\n') {  // a line's end on its own, as the module ends each line
+        FinishLine();
+        return;
+    }
     // Whole runs at a time: the characters are narrowed a chunk at a time (on the stack, so
     // that a line's receiver may write again), split at the newlines, and each run is
     // appended to the line at once.
@@ -76,9 +80,19 @@ void Console::Write(const uint16_t* chars, int32_t count) {
 void Console::FinishLine() {
     if (echo) std::printf("%s\n", current_.c_str());
     if (onLine) onLine(current_);
-    if (lines.size() >= 2 * kTail) lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kTail));
+    if (lines.size() >= 2 * kTail) {
+        // The older half goes; its storage serves the lines that take its place.
+        for (size_t i = 0; i < kTail; ++i) spare_.push_back(std::move(lines[i]));
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kTail));
+    }
     lines.push_back(std::move(current_));
-    current_.clear();  // the next line's first run gives it storage of its size at once
+    // The next line is written into a dropped line's storage, else its first run gives it
+    // storage of its size at once.
+    if (!spare_.empty()) {
+        current_.swap(spare_.back());
+        spare_.pop_back();
+    }
+    current_.clear();
     ++total_;
 }
 

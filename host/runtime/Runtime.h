@@ -27,6 +27,7 @@ public:
     void Write(const uint16_t* chars, int32_t count);
     void Clear() {
         lines.clear();
+        spare_.clear();
         current_.clear();
         total_ = 0;
     }
@@ -39,6 +40,7 @@ private:
     void FinishLine();
 
     std::string current_;  // the line being written
+    std::vector<std::string> spare_;  // lines dropped from `lines`, kept for their storage: the next lines reuse it
     uint64_t total_ = 0;
 };
 

@@ -75,8 +75,16 @@ void Engine::Update(float dt) {
     Step("receive", [] { Messenger::Receive(); });
     Step("dispatch", [] { Messenger::Dispatch(); });
     Step("workflows", [dt] { Workflow::WorkflowInstance::RunAll(dt); });
-    Step("flashers", [dt] { FlasherManager::get_Instance()->Update(dt); });
-    Step("trackers", [dt] { TrackerManager::get_Instance()->Update(dt); });
+    // The managers are held across their updates (the front end and the tracker system may
+    // call back into the module), and only when they have something to update.
+    Step("flashers", [dt] {
+        if (const auto& flashers = gamecore::Gameplay().flasherManager; flashers && !flashers->get_Queue().empty())
+            std::shared_ptr<FlasherManager>(flashers)->Update(dt);
+    });
+    Step("trackers", [dt] {
+        if (const auto& trackers = gamecore::Gameplay().trackerManager; trackers && !trackers->get_Entities().empty())
+            std::shared_ptr<TrackerManager>(trackers)->Update(dt);
+    });
     // After an event, once everything it made has let go of its contexts and bookmarks.
     if (gamecore::GameplayState& state = gamecore::Gameplay(); state.trimPools) {
         state.trimPools = false;

@@ -253,7 +253,10 @@ TEST(HostConsole, KeepsABoundedTailAndPassesEveryLineOn) {
     EXPECT_EQ(console.Total(), static_cast<uint64_t>(written));
     ASSERT_GE(console.lines.size(), Console::kTail);
     EXPECT_EQ(console.lines.back(), "line " + std::to_string(written - 1));
-    EXPECT_EQ(console.lines.front(), "line " + std::to_string(written - static_cast<int>(console.lines.size())));
+    // Every kept line whole and in order, also those written into the storage of dropped ones.
+    const int first = written - static_cast<int>(console.lines.size());
+    for (size_t i = 0; i < console.lines.size(); ++i)
+        ASSERT_EQ(console.lines[i], "line " + std::to_string(first + static_cast<int>(i))) << i;
 }
 
 // Lines come in runs of any shape: split across calls, several to a call, empty. Each
