@@ -27,7 +27,14 @@ int64_t ClockTicksOf(double seconds) {
 }
 
 void AdvanceClock(double step) {
-    const int64_t ticks = ClockTicksOf(step);
+    // A run steps by one length frame after frame: its ticks are worked out when it changes.
+    static double lastStep = 0;
+    static int64_t lastTicks = 0;
+    if (step != lastStep) {  // also every time for a step that is not a number
+        lastTicks = ClockTicksOf(step);
+        lastStep = step;
+    }
+    const int64_t ticks = lastTicks;
     if (ticks == 0) return;
     ClockState& clock = TheWorld().clock;
     clock.stamp += ticks;
