@@ -54,6 +54,13 @@ void Messenger::Post(const std::shared_ptr<Message>& message, uint32_t port) {
     bus.queue.push_back(Envelope{message, port});
 }
 
+void Messenger::TrimStorage() {
+    MessengerState& bus = Bus();
+    for (auto& [kind, list] : bus.handlers) list.holders.shrink_to_fit();
+    bus.handlers.rehash(0);  // the entries stay where they are: a port entry points at its list
+    bus.ports.rehash(0);
+}
+
 void Messenger::Dispatch() {
     MessengerState& bus = Bus();
     while (bus.queueHead < bus.queue.size()) {

@@ -75,6 +75,9 @@ public:
     /// The list of a kind, or null (tests and diagnostics).
     static const HandlerList* HandlersOf(uint32_t kind) { return FindList(kind); }
     static size_t QueueLength();
+    /// Gives back the storage the handler lists and tables grew to beyond what they hold
+    /// (after an event, outside any dispatch).
+    static void TrimStorage();
 
     /// A kind's port handlers, in the order their ports were first subscribed, and the
     /// class of port handler they all are.

@@ -220,6 +220,11 @@ public:
         for (size_t i = 0; i < value.Count(); ++i) slots_.push_back(Slot{value.At(i), 0});
     }
 
+    /// Gives back storage beyond what the entries need; nothing while a raise runs.
+    void ShrinkToFit() {
+        if (raising_ == 0) slots_.shrink_to_fit();
+    }
+
     /// Removes the latest entry bound to the target and method; false when there is none.
     template <auto Method, typename C>
     bool Remove(const C* target) {

@@ -21,6 +21,7 @@
 #include "workflow/SimulationTick.h"
 #include "workflow/Timer.h"
 #include "workflow/WorkflowInstance.h"
+#include "workflow/WorkflowState.h"
 
 namespace GameCore {
 
@@ -70,6 +71,11 @@ void Engine::Ready() {
 }
 
 void Engine::Update(float dt) {
+    struct Nested {
+        int& depth;
+        explicit Nested(int& d) : depth(++d) {}
+        ~Nested() { --depth; }
+    } nested(gamecore::Gameplay().updates);
     Step("timers", [] { Timers::Timer::Update(GameCore::Simulation::GetTime()); });
     Step("ticks", [dt] { Workflow::Activities::SimulationTick::TickAll(dt); });
     Step("receive", [] { Messenger::Receive(); });
@@ -85,10 +91,14 @@ void Engine::Update(float dt) {
         if (const auto& trackers = gamecore::Gameplay().trackerManager; trackers && !trackers->get_Entities().empty())
             std::shared_ptr<TrackerManager>(trackers)->Update(dt);
     });
-    // After an event, once everything it made has let go of its contexts and bookmarks.
-    if (gamecore::GameplayState& state = gamecore::Gameplay(); state.trimPools) {
+    // After an event, once everything it made has let go of its contexts and bookmarks; the
+    // lists and tables its entrants grew are cut back by the outermost update only, as a
+    // dispatch or a tick pass may be in progress under a nested one.
+    if (gamecore::GameplayState& state = gamecore::Gameplay(); state.trimPools && state.updates == 1) {
         state.trimPools = false;
         gamecore::DrainFreeLists();
+        Messenger::TrimStorage();
+        gamecore::Workflow().activeTicks.ShrinkToFit();
     }
     gamecore::EndTraceFrame();  // the counts of the lines that outside input repeated
 }
