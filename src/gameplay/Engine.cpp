@@ -26,6 +26,8 @@
 namespace GameCore {
 
 namespace {
+int g_updates = 0;  // engine updates in progress (the host may update from inside an engine call)
+
 /// Runs one step of the frame; an error is traced once and stays inside the step.
 template <typename F>
 void Step(const char* name, F&& body) noexcept {
@@ -72,10 +74,9 @@ void Engine::Ready() {
 
 void Engine::Update(float dt) {
     struct Nested {
-        int& depth;
-        explicit Nested(int& d) : depth(++d) {}
-        ~Nested() { --depth; }
-    } nested(gamecore::Gameplay().updates);
+        Nested() { ++g_updates; }
+        ~Nested() { --g_updates; }
+    } nested;
     Step("timers", [] { Timers::Timer::Update(GameCore::Simulation::GetTime()); });
     Step("ticks", [dt] { Workflow::Activities::SimulationTick::TickAll(dt); });
     Step("receive", [] { Messenger::Receive(); });
@@ -94,7 +95,7 @@ void Engine::Update(float dt) {
     // After an event, once everything it made has let go of its contexts and bookmarks; the
     // lists and tables its entrants grew are cut back by the outermost update only, as a
     // dispatch or a tick pass may be in progress under a nested one.
-    if (gamecore::GameplayState& state = gamecore::Gameplay(); state.trimPools && state.updates == 1) {
+    if (gamecore::GameplayState& state = gamecore::Gameplay(); state.trimPools && g_updates == 1) {
         state.trimPools = false;
         gamecore::DrainFreeLists();
         Messenger::TrimStorage();

@@ -62,7 +62,6 @@ struct GameplayState {
     /// An event has ended: the workflow's free lists go back to the heap at the end of the
     /// engine's frame (core/Recycler.h).
     bool trimPools = false;
-    int updates = 0;  // engine updates in progress (the host may update from inside an engine call)
 };
 
 /// The gameplay share of the current module state.
