@@ -111,27 +111,36 @@ struct Played {
     std::vector<Sample> samples;  // one before each event after the first
 };
 
-/// Plays the sprint's event `events` times in one host process over the module linked in.
-Played PlayRepeatedSprint(int events) {
+/// Plays the sprint's event `events` times in one host process over the module linked in,
+/// with `sampler` among the host's drivers; the exit code, and the host's --json output.
+int PlayInProcess(int events, std::unique_ptr<gchost::FrameDriver> sampler, std::string& out, std::string& err) {
     const std::string path = RepeatedSprint(events);
-    Played played;
-    played.samples.reserve(static_cast<size_t>(events));  // the samples' own storage is not a growth
     gchost::HostHooks hooks = gchost::DefaultHostHooks();
     hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
     auto makeEngine = hooks.makeEngineDriver;
     hooks.makeEngineDriver = [&](gchost::HostContext& context) {
-        context.AddDriver(std::make_unique<Sampler>(played.samples));
+        context.AddDriver(std::move(sampler));
         return makeEngine(context);
     };
     gchost::ResetWorld();
-    std::ostringstream out, err;
+    std::ostringstream output, errors;
     const std::vector<std::string> arguments = {"--module", "(this process)", "--scenario", path, "--step", "0.05", "--json"};
-    const int exitCode = gchost::RunHost(arguments, out, err, hooks);
+    const int exitCode = gchost::RunHost(arguments, output, errors, hooks);
     gamecore::DestroyModuleState();
     gchost::ResetWorld();
     std::remove(path.c_str());
-    EXPECT_EQ(exitCode, gchost::kExitOk) << err.str();
-    if (exitCode == gchost::kExitOk) played.document = nlohmann::json::parse(out.str());
+    out = output.str();
+    err = errors.str();
+    return exitCode;
+}
+
+Played PlayRepeatedSprint(int events) {
+    Played played;
+    played.samples.reserve(static_cast<size_t>(events));  // the samples' own storage is not a growth
+    std::string out, err;
+    const int exitCode = PlayInProcess(events, std::make_unique<Sampler>(played.samples), out, err);
+    EXPECT_EQ(exitCode, gchost::kExitOk) << err;
+    if (exitCode == gchost::kExitOk) played.document = nlohmann::json::parse(out);
     return played;
 }
 
@@ -207,24 +216,12 @@ private:
 // (hundreds of kilobytes with many entrants); free roam needs few. Once the event is over,
 // the module has given them back. (Under the sanitizers nothing is ever listed.)
 TEST(SoakRun, AFinishedEventLeavesNoContextsOrBookmarksWaitingForReuse) {
-    const std::string path = RepeatedSprint(1);
     size_t pooled = 0;
-    gchost::HostHooks hooks = gchost::DefaultHostHooks();
-    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
-    auto makeEngine = hooks.makeEngineDriver;
-    hooks.makeEngineDriver = [&](gchost::HostContext& context) {
-        context.AddDriver(std::make_unique<PoolSampler>(kFirstEvent + kPeriod - 5, pooled));  // back in free roam
-        return makeEngine(context);
-    };
-    gchost::ResetWorld();
-    std::ostringstream out, err;
-    const std::vector<std::string> arguments = {"--module", "(this process)", "--scenario", path, "--step", "0.05", "--json"};
-    const int exitCode = gchost::RunHost(arguments, out, err, hooks);
-    gamecore::DestroyModuleState();
-    gchost::ResetWorld();
-    std::remove(path.c_str());
-    ASSERT_EQ(exitCode, gchost::kExitOk) << err.str();
-    EXPECT_EQ(nlohmann::json::parse(out.str())["account"]["verdicts"].size(), 1u) << "the event was played to its end";
+    std::string out, err;
+    const int exitCode =
+        PlayInProcess(1, std::make_unique<PoolSampler>(kFirstEvent + kPeriod - 5, pooled), out, err);  // back in free roam
+    ASSERT_EQ(exitCode, gchost::kExitOk) << err;
+    EXPECT_EQ(nlohmann::json::parse(out)["account"]["verdicts"].size(), 1u) << "the event was played to its end";
     EXPECT_LT(pooled, 4096u) << "bytes of contexts and bookmarks kept for reuse after the event";
 }
 
