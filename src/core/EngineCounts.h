@@ -34,4 +34,18 @@ inline bool WithinEngineCap(uint32_t taken, const char* what) noexcept {
     return false;
 }
 
+/// The same for a loop that asks the engine for its count again before each item: false
+/// once `taken` reaches the count (a negative count holds nothing), then false from
+/// kEngineCountCap on. The count comes first, so a loop over exactly kEngineCountCap items
+/// ends at its end and traces nothing.
+template <typename T>
+bool WithinEngineCap(uint32_t taken, T count, const char* what) noexcept {
+    static_assert(std::is_integral_v<T>);
+    if constexpr (std::is_signed_v<T>) {
+        if (count < 0) return false;
+    }
+    if (static_cast<uint64_t>(taken) >= static_cast<uint64_t>(count)) return false;
+    return WithinEngineCap(taken, what);
+}
+
 }  // namespace gamecore

@@ -30,8 +30,10 @@ std::shared_ptr<Signal> Signal::Declare(const gamecore::NullableString& name) {
 }
 
 void Signal::Undeclare(const std::shared_ptr<Signal>& signal) {
-    gamecore::Deref(signal, "Signal.Undeclare").Released.Clear();
-    gamecore::Workflow().signals.erase(signal->Id);
+    Signal& undeclared = gamecore::Deref(signal, "Signal.Undeclare");
+    undeclared.Released.Clear();
+    undeclared.Waiters = 0;
+    gamecore::Workflow().signals.erase(undeclared.Id);
 }
 
 std::shared_ptr<Signal> Signal::Find(const gamecore::NullableString& name) {

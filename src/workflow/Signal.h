@@ -23,7 +23,9 @@ public:
     /// Declares a signal under the hash of its name; a hash already declared is the
     /// argument error and leaves the table unchanged.
     static std::shared_ptr<Signal> Declare(const gamecore::NullableString& name);
-    /// Drops every subscriber and removes the signal's id from the table.
+    /// Drops every subscriber, and with them the waiter count, and removes the signal's id
+    /// from the table. The elements built on it keep it; a waiter among them that goes later
+    /// has no subscription left to take off.
     static void Undeclare(const std::shared_ptr<Signal>& signal);
     /// The declared signal of that name, or null.
     static std::shared_ptr<Signal> Find(const gamecore::NullableString& name);
@@ -35,10 +37,10 @@ public:
         Released.AddUnowned<Method>(subscriber);
         ++Waiters;
     }
+    /// Takes a waiter off; one that is not subscribed (any more) changes nothing.
     template <auto Method, typename C>
     void remove_Released(const C* subscriber) {
-        Released.Remove<Method>(subscriber);
-        --Waiters;
+        if (Released.template Remove<Method>(subscriber)) --Waiters;
     }
 
     void Set();

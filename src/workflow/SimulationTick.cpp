@@ -39,8 +39,11 @@ void SimulationTick::Abandon() {
 }
 
 void SimulationTick::TickIfDue(float elapsed) {
-    // Closed since the pass began: counted down as the others, never ticked.
-    const bool closed = LeftInPass != 0 && LeftInPass == gamecore::Workflow().tickPass;
+    // Closed since the pass began: counted down as the others, never ticked. Passes are
+    // numbered in the order they begin, so one nested in this pass (an update the host runs
+    // from inside a tick's engine call) has a higher number.
+    const uint64_t pass = gamecore::Workflow().tickPass;
+    const bool closed = pass != 0 && LeftInPass >= pass;
     try {
         // The accessors are plain: a value read is read again only after Tick may have moved it.
         float left = get_TimeUntilNextTick();
@@ -72,10 +75,12 @@ void SimulationTick::FaultRun(const std::exception& error) {
 
 void SimulationTick::TickAll(float elapsed) {
     gamecore::WorkflowState& state = gamecore::Workflow();
+    // A pass nested in this one gives the outer pass its number back when it ends.
     struct Pass {
         gamecore::WorkflowState& state;
-        ~Pass() { state.tickPass = 0; }
-    } pass{state};
+        uint64_t outer;
+        ~Pass() { state.tickPass = outer; }
+    } pass{state, state.tickPass};
     state.tickPass = ++state.tickPasses;
     state.activeTicks.RaiseEach<&SimulationTick::TickIfDue, SimulationTick>(elapsed);
 }

@@ -5,7 +5,8 @@
 //
 // A pass visits the elements running when it begins, in the order they started: each has
 // its time counted down, and each that is due and has not closed since the pass began (an
-// earlier tick of the pass may end it) is ticked. A tick that fails faults its own run: the
+// earlier tick of the pass may end it, and so may a pass nested in it, which the host runs
+// by updating from inside an engine call) is ticked. A tick that fails faults its own run: the
 // element's context takes the error as its Execute would have (the fault climbs to the
 // root of its instance), the element leaves the list, and the pass goes on with the next.
 
@@ -51,7 +52,7 @@ private:
 
     float Period;
     float TimeUntilNextTick = 0;
-    uint64_t LeftInPass = 0;  // the tick pass during which it last left the list; 0: none
+    uint64_t LeftInPass = 0;  // the innermost tick pass during which it last left the list; 0: none
 };
 
 }  // namespace GameCore::Workflow::Activities

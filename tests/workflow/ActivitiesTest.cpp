@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/Errors.h"
 #include "workflow/Arguments.h"
@@ -274,6 +275,23 @@ TEST_F(ActivitiesTest, SignalReleasesAllWaitersWhenArrivalsReachTheirNumber) {
     EXPECT_THROW(WaitAll(std::string("Nobody.Declared")), gamecore::InvalidOperationError);
 }
 
+// Undeclaring drops the subscriptions and the waiter count with them: the waiters built on
+// the signal that go later (the event's graphs are kept until the runner goes) have nothing
+// left to take off.
+TEST_F(ActivitiesTest, AnUndeclaredSignalCountsNoWaitersThoughItsWaitersGoLater) {
+    auto signal = Signal::Declare(std::string("S"));
+    auto kept = std::make_shared<WaitAll>(std::string("S"));
+    auto gone = std::make_shared<WaitAll>(std::string("S"));
+    gone = nullptr;
+    EXPECT_EQ(signal->get_Waiters(), 1);
+    Signal::Undeclare(signal);
+    EXPECT_EQ(signal->get_Waiters(), 0);
+    kept = nullptr;
+    EXPECT_EQ(signal->get_Waiters(), 0);
+    signal->Set();
+    EXPECT_EQ(signal->get_Count(), 1) << "no waiter to reach";
+}
+
 TEST_F(ActivitiesTest, WaitAllLatchIsClearedByCloseAndUnSetNeverReleases) {
     auto signal = Signal::Declare(std::string("S"));
     auto wait = std::make_shared<WaitAll>(std::string("S"));
@@ -402,6 +420,37 @@ TEST_F(ActivitiesTest, ATickClosedByAnEarlierTickOfThePassIsCountedDownButNotTic
     EXPECT_FLOAT_EQ(closed->get_TimeUntilNextTick(), -0.1f) << "the pass still counts its time down";
     EXPECT_EQ(late->ticks.size(), 1u) << "the pass goes on after it";
     EXPECT_FALSE(closed->IsActive());
+}
+
+// The host may run a whole update from inside an engine call a tick makes: the pass that
+// update begins is nested in the outer one, and neither forgets what closed in the other.
+TEST_F(ActivitiesTest, ANestedPassKeepsTheOuterPassFromTickingWhatClosedDuringEither) {
+    struct Scripted : Ticker {
+        using Ticker::Ticker;
+        std::function<void()> onTick;
+        void Tick(float elapsed) override {
+            Ticker::Tick(elapsed);
+            if (auto run = std::exchange(onTick, nullptr)) run();  // once
+        }
+    };
+    auto first = std::make_shared<Scripted>(1.0f);
+    auto nesting = std::make_shared<Scripted>(1.0f);
+    auto third = std::make_shared<Scripted>(1.0f);
+    auto closer = std::make_shared<Scripted>(1.0f);
+    auto fifth = std::make_shared<Scripted>(1.0f);
+    first->onTick = [&] { third->Close(); };
+    nesting->onTick = [] { SimulationTick::TickAll(0.1f); };
+    closer->onTick = [&] { fifth->Close(); };
+    StartInstance(MakeParent("R", {first, nesting, third, closer, fifth}, true))->Run(0);
+    first->frame = nesting->frame = closer->frame = 1;
+    SimulationTick::TickAll(0.1f);
+    EXPECT_EQ(first->ticks.size(), 1u);
+    EXPECT_EQ(nesting->ticks.size(), 2u) << "once in each pass: it was still due when the nested pass began";
+    EXPECT_EQ(closer->ticks.size(), 1u) << "in the nested pass, and not due any more in the outer one";
+    EXPECT_TRUE(third->ticks.empty()) << "closed earlier in the outer pass";
+    EXPECT_TRUE(fifth->ticks.empty()) << "closed in the nested pass";
+    EXPECT_FALSE(third->IsActive());
+    EXPECT_FALSE(fifth->IsActive());
 }
 
 TEST_F(ActivitiesTest, AFailingTickFaultsItsOwnRunOnceAndThePassGoesOn) {

@@ -170,6 +170,27 @@ TEST_F(TimerTest, TimerActivityClosesInTheFirstFrameAfterItsDuration) {
     EXPECT_EQ(timer->get_Bookmark(), nullptr);
 }
 
+// The step is kept with its body after its state is left; its game timer coming due later
+// must not reach it.
+TEST_F(TimerTest, ATimerActivityCancelledBeforeItsTimeIsNeverCalledByItsTimer) {
+    SetClock(100);
+    auto timer = std::make_shared<GameCore::Activities::Components::Timer>(
+        std::make_shared<GameCore::Workflow::InArgument<float>>(std::make_shared<GameCore::Workflow::Variable<float>>(3.0f)));
+    auto parent = MakeParent("P", {timer}, true);
+    StartInstance(MakeParent("R", {parent}, true))->Run(0);
+    SetClock(101);
+    Timer::Update(101);
+    Console().Clear();
+    parent->Context()->CancelChildren();  // as a state's winning transition cancels the others
+    EXPECT_EQ(Console().Count("CS: Closing activity GameCore.Activities.Components.Timer"), 1u);
+    EXPECT_FALSE(timer->get_Timer()->get_Enabled());
+    Console().Clear();
+    SetClock(110);
+    Timer::Update(110);
+    EXPECT_TRUE(Console().lines.empty());
+    EXPECT_TRUE(Dues().empty());
+}
+
 TEST_F(TimerTest, AFaultedTimerActivityGivesUpItsTimerWithoutClosing) {
     SetClock(10);
     auto timer = std::make_shared<GameCore::Activities::Components::Timer>(

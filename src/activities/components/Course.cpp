@@ -33,7 +33,7 @@ void EventBarriers::Apply() {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     const std::shared_ptr<InternalCollection>& layout = LayoutOf(*event).GetInternalCollection();
     // The length is asked again before each record, as the engine may change the array.
-    for (uint32_t i = 0; gamecore::WithinEngineCap(i, "barrier records") && i < gamecore::attrib::ReadLength(layout, kBarriers); ++i) {
+    for (uint32_t i = 0; gamecore::WithinEngineCap(i, gamecore::attrib::ReadLength(layout, kBarriers), "barrier records"); ++i) {
         const int32_t index = gamecore::attrib::ReadRecord<IndexedBarrierName>(layout, kBarriers, i)->get_mIndex();
         const int64_t magnitude = std::llabs(static_cast<int64_t>(index));  // 64 bits: the lowest index has no 32-bit opposite
         const std::string name = gamecore::Format("BARRIER_SPLINE_{0}", magnitude);

@@ -37,7 +37,7 @@ void EnableHud::Execute(const Workflow::ContextPtr&) {
     Hud& hud = gamecore::components::HudOf(*player);
     const std::shared_ptr<InternalCollection>& record = gamecore::components::AttributesOf(*RequireEvent()).GetInternalCollection();
     // The length is asked again before each entry; at most the engine cap of entries.
-    for (uint32_t i = 0; gamecore::WithinEngineCap(i, "HUD gadgets") && i < gamecore::attrib::ReadLength(record, kGadgets); ++i)
+    for (uint32_t i = 0; gamecore::WithinEngineCap(i, gamecore::attrib::ReadLength(record, kGadgets), "HUD gadgets"); ++i)
         gamecore::components::ToggleGadget(hud, gamecore::attrib::ReadText(record, kGadgets, i), static_cast<uint32_t>(Toggle));
 }
 

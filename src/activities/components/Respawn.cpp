@@ -142,7 +142,7 @@ void RespawnCheckpointSelector::OnMessage(const std::shared_ptr<Messages::OnTrig
     Attrib::Gen::gameplay& record = gamecore::components::AttributesOf(*event);
     // The length is asked again before each entry, as the engine may change the array.
     for (uint32_t i = static_cast<uint32_t>(LastIndex) + 1;
-         gamecore::WithinEngineCap(i, "respawn checkpoints") && i < CheckpointCount(*event); ++i) {
+         gamecore::WithinEngineCap(i, CheckpointCount(*event), "respawn checkpoints"); ++i) {
         if (gamecore::components::ReadKey(record, kCheckpoints, i) != message->get_TriggerKey()) continue;
         LastIndex = static_cast<int32_t>(i);
         SelectCheckpoint();

@@ -1,5 +1,7 @@
 #include "activities/components/RouteFollowing.h"
 
+#include <utility>
+
 #include "activities/components/EntrantParts.h"
 #include "activities/components/Records.h"
 #include "core/Errors.h"
@@ -77,6 +79,7 @@ NavigateToGPSUpdater::NavigateToGPSUpdater(const std::shared_ptr<GameCore::Event
     : MessageHandler(event, entrant, port) {
     GameCore::Event& running = gamecore::Deref(event.get(), "NavigateToGPSUpdater: event");
     Enabled = gamecore::attrib::ReadBoolean(gamecore::components::AttributesOf(running).GetInternalCollection(), kEnabled);
+    StopOwed = Enabled;
     if (Enabled) PointGpsAt(running, 0);
 }
 
@@ -90,7 +93,10 @@ void NavigateToGPSUpdater::PointGpsAt(GameCore::Event& event, size_t index) {
     GameCore::NavigateTo::NavigatePlayerTo(route[index]->get_Position(), UMath::Vector3::get_kZero(), 0.0f, true, false, true);
 }
 
-void NavigateToGPSUpdater::OnExecute(const Workflow::ContextPtr&) { Listening = true; }
+void NavigateToGPSUpdater::OnExecute(const Workflow::ContextPtr&) {
+    Listening = true;
+    StopOwed = Enabled;
+}
 
 void NavigateToGPSUpdater::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>& message) {
     if (!Listening || !Enabled) return;
@@ -113,13 +119,20 @@ void NavigateToGPSUpdater::OnMessage(const std::shared_ptr<Messages::OnTriggerEn
 void NavigateToGPSUpdater::StopGuidance() {
     if (!Guiding) return;
     Guiding = false;
+    StopOwed = false;
     TargetIndex = 0;
     GameCore::NavigateTo::StopNavigatePlayerTo();
 }
 
 void NavigateToGPSUpdater::Close() {
+    auto self = SharedAs<NavigateToGPSUpdater>();  // the host may end the event inside the stop
     Listening = false;
-    StopGuidance();
+    TargetIndex = 0;
+    // Whatever the GPS was pointed at, or not (a route without a start): once per run.
+    if (std::exchange(StopOwed, false)) {
+        Guiding = false;
+        GameCore::NavigateTo::StopNavigatePlayerTo();
+    }
     MessageHandler::Close();
 }
 

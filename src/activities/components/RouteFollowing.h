@@ -34,13 +34,14 @@ public:
 /// The local player's GPS, when the event's record enables it: pointed at route point 0
 /// when the component is built, then, on each entry of a route point by the entrant's car,
 /// at the point after it (after the last, at point 0 again: a lapped course starts over),
-/// every place of the key in the route being handled. Closing stops the guidance. A
-/// message that reaches it after it closed changes nothing.
+/// every place of the key in the route being handled. Closing an enabled updater stops the
+/// guidance, once per run, whatever it points at (also when the route had no point to point
+/// at). A message that reaches it after it closed changes nothing.
 ///
 /// The guidance it started is its own to stop, also when it never runs (its event ended
 /// before the state that holds it was entered): StopGuidance stops it once, and the graph
-/// that built the updater calls it when the event's entrant graphs end. A faulted run stops
-/// it too.
+/// that built the updater calls it when the event's entrant graphs end; after a close it
+/// has nothing left to stop. A faulted run stops it too.
 class NavigateToGPSUpdater : public MessageHandler<GameCore::Messages::OnTriggerEnter> {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.NavigateToGPSUpdater")
@@ -68,6 +69,7 @@ private:
     bool Enabled = false;
     bool Listening = false;  // from OnExecute to Close
     bool Guiding = false;    // from a navigation call until the guidance is stopped
+    bool StopOwed = false;   // enabled: from construction or Execute until a close stops the guidance
 };
 
 }  // namespace GameCore::Activities::Entrant::Components

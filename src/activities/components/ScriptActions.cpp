@@ -15,7 +15,7 @@ namespace {
 template <typename Spawn>
 bool ForEachSpawnPoint(Data::Collection& trigger, uint32_t pointClass, Spawn spawn) {
     if (trigger.GetChildCount() == 0) return false;
-    for (uint32_t i = 0; gamecore::WithinEngineCap(i, "spawn points") && i < trigger.GetChildCount(); ++i) {
+    for (uint32_t i = 0; gamecore::WithinEngineCap(i, trigger.GetChildCount(), "spawn points"); ++i) {
         Data::Collection point(gamecore::components::ReadKey(trigger, Attrib::Gen::gameplay::kChildren, i));
         if (!point.IsDerivedFrom(pointClass)) return false;
         spawn(point);

@@ -26,7 +26,7 @@ std::unordered_map<uint32_t, std::shared_ptr<Action>> BuildActions(GameCore::Eve
     GameCore::Data::Collection& record = AttributesOf(Deref(event, "ScriptTriggerListener: event"));
     const auto& attributes = record.GetInternalCollection();
     std::unordered_map<uint32_t, std::shared_ptr<Action>> actions;
-    for (uint32_t i = 0; WithinEngineCap(i, "script triggers") && i < attrib::ReadLength(attributes, kScriptTriggers); ++i) {
+    for (uint32_t i = 0; WithinEngineCap(i, attrib::ReadLength(attributes, kScriptTriggers), "script triggers"); ++i) {
         GameCore::Data::Collection trigger(ReadKey(record, kScriptTriggers, i));
         if (!trigger.IsDerivedFrom(triggerClass)) continue;
         std::shared_ptr<Action> action;

@@ -30,6 +30,9 @@ void Timer::OnElapsed(const std::shared_ptr<GameCore::Timers::Timer>&,
 }
 
 void Timer::Close() {
+    // A step closed before its time (its state left by another transition) is kept with
+    // its body: its game timer must not call it again when the time comes.
+    Timer_->Stop();
     if (Bookmark_) Bookmark_->Close();
     Bookmark_ = nullptr;
     WorkflowElement::Close();

@@ -1,5 +1,6 @@
 #pragma once
-// The timer activity: waits for a duration of simulation time on one game timer.
+// The timer activity: waits for a duration of simulation time on one game timer. Closing it,
+// whichever way, stops the game timer: a closed step is never called by its timer.
 
 #include <memory>
 

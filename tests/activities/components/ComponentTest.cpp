@@ -1,8 +1,18 @@
 // The component bases: what they carry, how a one-shot component ends, and a component
 // whose event is missing failing cleanly.
 
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
 #include "activities/components/Component.h"
 #include "activities/components/ComponentFixture.h"
+#include "activities/components/Course.h"
+#include "activities/components/EntrantSetup.h"
+#include "activities/components/ScriptActions.h"
+#include "activities/components/ScriptTriggers.h"
+#include "core/EngineCounts.h"
+#include "engine/world/Gameplay.h"
 
 namespace gamecore::testing {
 namespace {
@@ -50,6 +60,61 @@ TEST_F(ComponentTest, AComponentWithoutItsEventOrEntrantFaultsWithoutClosing) {
     EXPECT_EQ(LinesWith({"Faulted activity Tests.", "Closing activity Tests."}),
               (std::vector<std::string>{"CS: Faulted activity Tests.EventLeaf: System.NullReferenceException: Tests.EventLeaf: no event",
                                         "CS: Faulted activity Tests.EntrantLeaf: System.NullReferenceException: Tests.EntrantLeaf: no entrant"}));
+}
+
+// The loops that ask the engine for a list's length before each entry take at most the cap
+// of entries. A list of exactly that length is taken whole, and the trace that says entries
+// were left behind is not written.
+TEST_F(ComponentTest, ListsOfExactlyTheCapsLengthAreTakenWholeWithoutTheCapTrace) {
+    const size_t cap = kEngineCountCap;
+    auto repeated = [cap](const std::string& value) {
+        std::string list;
+        for (size_t i = 0; i < cap; ++i) list += (i == 0 ? "" : ", ") + value;
+        return list;
+    };
+    // "cap.point" is a roadblock spawn point and of neither script-trigger class.
+    Load(nlohmann::json::parse(R"({"records": [ { "key": "0x3bab94e3" }, { "key": "cap.point", "parent": "0x3bab94e3" },
+        { "key": "cap.trigger", "attributes": [ { "key": "0x10ecbe24", "type": "key", "values": [)" +
+                               repeated("\"cap.point\"") + "] } ] } ]}"));
+    MakeEvent(R"(, { "key": "0x916e0e78", "type": "key", "values": [)" + repeated("\"cap.point\"") +
+                  R"(] }, { "key": "0xf22c5177", "type": "text", "values": [)" + repeated("\"Speedo\"") + "] }",
+              R"(, { "key": "0xe244f26b", "type": "word", "values": [)" + repeated("1") + "] }");
+    auto player = Enter(gchost::OpponentKind::LocalHuman, 1);
+    const struct {
+        const char* what;
+        std::function<size_t()> run;  // the entries taken
+    } cases[] = {
+        {"HUD gadgets",
+         [&] {
+             RunAlone(std::make_shared<GameCore::Activities::Entrant::Components::EnableHud>(event, player, ::HudToggle::Enable));
+             return World().session.huds.back()->gadgetCalls.size();
+         }},
+        {"barrier records",
+         [&] {
+             RunAlone(std::make_shared<GameCore::Activities::Event::Components::EventBarriers>(event, true));
+             return gchost::TheWorld().moving.props.calls.size();
+         }},
+        {"script triggers",
+         [&] {
+             Journal().enabled = true;
+             GameCore::Activities::Event::Components::ScriptTriggerListener listener(event, GameCore::Ports::get_Gameplay());
+             Journal().enabled = false;
+             return Journal().Count("IsDerivedFrom");
+         }},
+        {"spawn points",
+         [&] {
+             GameCore::Data::Collection trigger(Key("cap.trigger"));
+             GameCore::ScriptAction::Event::SpawnRoadblock().Execute(event, trigger);
+             return World().services.police.roadblocks.size();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Console().Clear();
+        Journal().Clear();
+        EXPECT_EQ(c.run(), cap);
+        EXPECT_EQ(Console().Count("stopped after"), 0u);
+    }
 }
 
 }  // namespace

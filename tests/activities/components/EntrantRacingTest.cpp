@@ -207,6 +207,22 @@ TEST_F(GpsTest, WithoutTheEventsGpsTheUpdaterMakesNoNavigationCallAtAll) {
     EXPECT_EQ(Gps().navigationStops, 0);
 }
 
+// Closing an enabled updater stops the guidance once, whatever it pointed at: also when the
+// route had no point to point it at. The graphs' own stop at the end of the event then has
+// nothing left to stop.
+TEST_F(GpsTest, ClosingAnEnabledUpdaterWhoseRouteHasNoStartStillStopsTheGuidanceOnce) {
+    MakeRace("GameCore.Scoring.RouteScoringMethod", "GameCore.Routing.P2PRoutingMethod",
+             R"(, { "key": "0xb601a336", "type": "bool", "value": true })");
+    ASSERT_TRUE(event->get_Route().empty());
+    auto gps = std::make_shared<E::NavigateToGPSUpdater>(event, Racer(OpponentKind::LocalHuman, 1), GameCore::Ports::get_Gameplay());
+    EXPECT_EQ(Gps().navigations, 0) << "no point 0 to point at";
+    auto instance = RunAlone(gps);
+    instance->Stop();
+    EXPECT_EQ(Gps().navigationStops, 1);
+    gps->StopGuidance();
+    EXPECT_EQ(Gps().navigationStops, 1) << "stopped once";
+}
+
 TEST_F(GpsTest, AnEntryStillBeingDeliveredWhenTheUpdaterClosesMovesNothing) {
     Race("GameCore.Routing.P2PRoutingMethod", R"(, { "key": "0xb601a336", "type": "bool", "value": true })");
     auto gps = std::make_shared<E::NavigateToGPSUpdater>(event, Racer(OpponentKind::LocalHuman, 1), GameCore::Ports::get_Gameplay());
