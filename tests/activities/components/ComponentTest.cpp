@@ -13,6 +13,7 @@
 #include "activities/components/ScriptTriggers.h"
 #include "core/EngineCounts.h"
 #include "engine/world/Gameplay.h"
+#include "support/EngineOverride.h"
 
 namespace gamecore::testing {
 namespace {
@@ -96,10 +97,12 @@ TEST_F(ComponentTest, ListsOfExactlyTheCapsLengthAreTakenWholeWithoutTheCapTrace
          }},
         {"script triggers",
          [&] {
-             Journal().enabled = true;
+             EngineOverride counting;  // each entry is asked for its class once: none is a trigger
+             auto& derived = engine::GameCore__InternalCollection__IsDerivedFrom__131;
+             counting.AnswerWithFakes(derived);
+             FakeOf<decltype(derived)>::calls = 0;
              GameCore::Activities::Event::Components::ScriptTriggerListener listener(event, GameCore::Ports::get_Gameplay());
-             Journal().enabled = false;
-             return Journal().Count("IsDerivedFrom");
+             return static_cast<size_t>(FakeOf<decltype(derived)>::calls);
          }},
         {"spawn points",
          [&] {
@@ -111,7 +114,6 @@ TEST_F(ComponentTest, ListsOfExactlyTheCapsLengthAreTakenWholeWithoutTheCapTrace
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Console().Clear();
-        Journal().Clear();
         EXPECT_EQ(c.run(), cap);
         EXPECT_EQ(Console().Count("stopped after"), 0u);
     }
