@@ -20,25 +20,41 @@ int64_t EntrantInfo::get_PersonaId() { return TheOpponent().get_PersonaId(); }
 uint32_t EntrantInfo::get_Id() { return TheOpponent().get_Id(); }
 std::string EntrantInfo::ToString() const { return TheOpponent().ToString(); }
 
+// Every stage below may reach the engine, and a host may dispose the event from inside such
+// a call: the event then lets go of its scoring method and of its entrant records. Each stage
+// therefore holds the method and this record (and so its states) until it returns: the
+// method it is given may be the event's own reference, which the disposal empties.
+
 void EntrantInfo::PrepareScoring(const std::shared_ptr<IScoringMethod>& method) {
-    scoringState = gamecore::Deref(method.get(), "scoring method").Prepare(SharedAs<EntrantInfo>());
+    const std::shared_ptr<IScoringMethod> held = method;
+    const std::shared_ptr<EntrantInfo> self = SharedAs<EntrantInfo>();
+    scoringState = gamecore::Deref(held.get(), "scoring method").Prepare(self);
     State().set_Level(TheOpponent().get_Level());
 }
 
-void EntrantInfo::Launch(const std::shared_ptr<IScoringMethod>& method) { gamecore::Deref(method.get(), "scoring method").Launch(scoringState); }
+void EntrantInfo::Launch(const std::shared_ptr<IScoringMethod>& method) {
+    const std::shared_ptr<IScoringMethod> held = method;
+    const std::shared_ptr<EntrantInfo> self = SharedAs<EntrantInfo>();
+    gamecore::Deref(held.get(), "scoring method").Launch(scoringState);
+}
 
 void EntrantInfo::Conclude(const std::shared_ptr<IScoringMethod>& method) {
-    gamecore::Deref(method.get(), "scoring method").Conclude(scoringState);
+    const std::shared_ptr<IScoringMethod> held = method;
+    const std::shared_ptr<EntrantInfo> self = SharedAs<EntrantInfo>();
+    gamecore::Deref(held.get(), "scoring method").Conclude(scoringState);
 }
 
 void EntrantInfo::Update(const std::shared_ptr<Event>& event, float elapsed) {
     if (State().get_HasFinishReason()) return;
-    Event& running = gamecore::Deref(event.get(), "event");
-    gamecore::Deref(running.get_ScoringMethod().get(), "scoring method (event disposed)").OnUpdate(SharedAs<EntrantInfo>(), event, elapsed);
+    // Every tick: one reference each, no allocation. The caller holds the event.
+    const std::shared_ptr<IScoringMethod> method = gamecore::Deref(event.get(), "event").get_ScoringMethod();
+    const std::shared_ptr<EntrantInfo> self = SharedAs<EntrantInfo>();
+    gamecore::Deref(method.get(), "scoring method (event disposed)").OnUpdate(self, event, elapsed);
     gamecore::Deref(TheOpponent().get_InternalOpponent().get(), "engine opponent").SetRank(State().get_Rank());
 }
 
 void EntrantInfo::Cleanup() {
+    const std::shared_ptr<EntrantInfo> self = SharedAs<EntrantInfo>();
     State().Dispose();
     TheOpponent().Cleanup();
 }

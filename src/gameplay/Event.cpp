@@ -289,8 +289,12 @@ size_t Event::RankEntrants() {
 }
 
 std::shared_ptr<EntrantInfo> Event::FindEntrantByPersonaId(int64_t personaId) {
-    for (const auto& entrant : entrants)
+    // Each entrant held, and the list read again at every step: the persona read reaches the
+    // engine, where a host may dispose the event, which empties the list.
+    for (size_t i = 0; i < entrants.size(); ++i) {
+        std::shared_ptr<EntrantInfo> entrant = entrants[i];
         if (entrant->get_PersonaId() == personaId) return entrant;
+    }
     return nullptr;
 }
 

@@ -63,7 +63,11 @@ uint32_t TeamEscapeSpectateMethod::UpdateTarget(const std::shared_ptr<Event>& ev
     target = self;
     std::shared_ptr<EntrantInfo> ahead = self, behind = self;
     float aheadFraction = std::numeric_limits<float>::max(), behindFraction = -std::numeric_limits<float>::max();
-    for (const auto& entrant : running.get_Entrants()) {
+    // Each entrant held, and the list read again at every step: the reads reach the engine,
+    // where a host may dispose the event, which empties the list.
+    const EntrantList& entrants = running.get_Entrants();
+    for (size_t i = 0; i < entrants.size(); ++i) {
+        const std::shared_ptr<EntrantInfo> entrant = entrants[i];
         if (entrant->get_PersonaId() == persona || !Spectatable(*entrant)) continue;
         const float f = FractionOf(*entrant);
         if (own <= f && f <= aheadFraction) {

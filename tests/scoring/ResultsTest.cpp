@@ -8,13 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "activities/components/Countdown.h"
+#include "activities/components/EntrantSetup.h"
+#include "activities/components/PostRace.h"
+#include "activities/components/Respawn.h"
+#include "activities/components/RouteFollowing.h"
+#include "activities/components/StartingGrid.h"
+#include "bus/Activator.h"
+#include "bus/Ports.h"
+#include "bus/messages/TriggerMessages.h"
+#include "engine/EngineFunctions.h"
 #include "engine/events/XmlString.h"
+#include "engine/world/Simulation.h"
 #include "gameplay/Event.h"
 #include "net/Arbitration.h"
 #include "net/Callbacks.h"
 #include "scoring/ResultsFixture.h"
 #include "bus/Messenger.h"
+#include "scoring/NullScoringMethod.h"
 #include "scoring/RouteScoringMethod.h"
+#include "scoring/RoutingMethods.h"
+#include "workflow/Arguments.h"
 #include "scoring/TeamEscapeScoringMethod.h"
 #include "support/EngineOverride.h"
 #include "world/Clock.h"
@@ -314,7 +328,12 @@ TEST_F(ResultsTest, APursuitVerdictOnlyMarksItsEntrantAndALateVerdictIsIgnored) 
 // A host that disposes the event in progress from inside an engine call the event makes (the
 // binary interface allows the call back into the module).
 std::weak_ptr<GameCore::Event> g_disposedByTheHost;
+int g_callsBeforeTheDispose = 0;  // calls of the answered function that pass first
 void DisposeFromTheHost() {
+    if (g_callsBeforeTheDispose > 0) {
+        --g_callsBeforeTheDispose;
+        return;
+    }
     if (std::shared_ptr<GameCore::Event> event = g_disposedByTheHost.lock()) event->Dispose();
 }
 void SetNumLapsAndDispose(void*, int32_t) { DisposeFromTheHost(); }
@@ -326,39 +345,162 @@ uint8_t StagingAndDispose(void*) {
     DisposeFromTheHost();
     return 0;
 }
+int64_t TickAndDispose() {
+    DisposeFromTheHost();
+    return gchost::engine::GameCore__Simulation__GetTick__332();
+}
+void* PositionAndDispose(void* vehicle) {
+    DisposeFromTheHost();
+    return gchost::engine::GameCore__Vehicle__GetPosition__397(vehicle);
+}
+int64_t PersonaIdAndDispose(void* driver) {
+    DisposeFromTheHost();
+    return gchost::engine::GameCore__InternalOpponent__GetPersonaId__200(driver);
+}
+
+/// Null scoring whose entrant steps each ask the engine for the time and then count
+/// themselves: a method freed under its own step is written after it has gone, which the
+/// sanitizers report.
+class TimedScoring : public GameCore::Scoring::NullScoringMethod {
+public:
+    GC_CLASS_NAME("Tests.TimedScoring")
+    std::shared_ptr<GameCore::ScoringState> Prepare(const std::shared_ptr<GameCore::EntrantInfo>& entrant) override {
+        Step();
+        return NullScoringMethod::Prepare(entrant);
+    }
+    void Launch(const std::shared_ptr<GameCore::ScoringState>&) override { Step(); }
+    void Conclude(const std::shared_ptr<GameCore::ScoringState>&) override { Step(); }
+    void OnRoutingFinished(const std::shared_ptr<GameCore::EntrantInfo>&) override { Step(); }
+    std::shared_ptr<GameCore::Arbitration::Packet> FillArbitrationRecord(const std::shared_ptr<GameCore::EntrantInfo>&) override {
+        Step();
+        return nullptr;
+    }
+
+private:
+    void Step() {
+        GameCore::Simulation::GetTick();
+        ++steps;
+    }
+    int steps = 0;
+};
+
+/// Point-to-point routing that does the same at each checkpoint, the first included.
+class TimedRouting : public GameCore::Routing::P2PRoutingMethod {
+public:
+    GC_CLASS_NAME("Tests.TimedRouting")
+    std::shared_ptr<GameCore::RoutingState> HitTrigger(const std::shared_ptr<GameCore::Event>& event,
+                                                       const std::shared_ptr<GameCore::EntrantInfo>& entrant,
+                                                       const std::shared_ptr<GameCore::RoutingState>& state) override {
+        GameCore::Simulation::GetTick();
+        ++hits;
+        return P2PRoutingMethod::HitTrigger(event, entrant, state);
+    }
+
+private:
+    int hits = 0;
+};
 
 TEST_F(ResultsTest, AHostThatDisposesTheEventInsideAnEngineCallEndsTheRequestOnWhatItHolds) {
+    GameCore::Activator::Register<TimedScoring, GameCore::IScoringMethod>(&ConstructTest<TimedScoring>);
+    GameCore::Activator::Register<TimedRouting, GameCore::IRoutingMethod>(&ConstructTest<TimedRouting>);
+    Load(EventRecord("Tests.TestFlow", "Tests.TimedScoring", "", "events.timed", "GameCore.Routing.P2PRoutingMethod"));
+    Load(EventRecord("Tests.TestFlow", "GameCore.Scoring.NullScoringMethod", "", "events.timed_route", "Tests.TimedRouting"));
+    namespace E = GameCore::Activities::Entrant::Components;
+    namespace EC = GameCore::Activities::Event::Components;
+    std::shared_ptr<GameCore::Event> event;
+    std::shared_ptr<GameCore::EntrantInfo> player, rival;  // the local player, then an artificial driver
+    // An entrant step run as the workflow runs it.
+    const auto run = [](const ElementPtr& step) { StartInstance(step)->Run(0); };
     const struct {
         const char* name;
+        const char* event;
         void (*answer)(EngineOverride&);
-        std::function<void(GameCore::Event&)> request;
+        std::function<void()> request;
         size_t answers;  // callbacks answered
     } cases[] = {
-        {"live standings, in a packet setter",
+        {"live standings, in a packet setter", "events.circuit",
          [](EngineOverride& host) { host.Answer(gamecore::engine::Interop__RouteLivePacket__NumLaps__616, &SetNumLapsAndDispose); },
-         [this](GameCore::Event& event) { event.SendLivePacket(Callback()); }, 1},
-        {"ranking, in a grid-index read",
+         [&] { event->SendLivePacket(Callback()); }, 1},
+        {"ranking, in a grid-index read", "events.circuit",
          [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__InternalOpponent__GetGridIndex__208, &GridIndexAndDispose); },
-         [](GameCore::Event& event) { event.RankEntrants(); }, 0},
-        {"a driver skill, in the staging test",
+         [&] { event->RankEntrants(); }, 0},
+        {"a driver skill, in the staging test", "events.circuit",
          [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__Vehicle__IsStaging__388, &StagingAndDispose); },
-         [](GameCore::Event& event) { EXPECT_FALSE(event.IsDriverSkillActive(GameCore::DriverSkill::kDriverSkill_JumpStart)); }, 0},
+         [&] { EXPECT_FALSE(event->IsDriverSkillActive(GameCore::DriverSkill::kDriverSkill_JumpStart)); }, 0},
+        {"a host's finish reason, in a persona read", "events.circuit",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__InternalOpponent__GetPersonaId__200, &PersonaIdAndDispose); },
+         [&] { event->SetFinishReason(6, FinishReason::kReason_DidNotFinish); }, 0},
+        {"a team-escape entrant's update, in its car's position", "events.escape",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__Vehicle__GetPosition__397, &PositionAndDispose); },
+         [&] { rival->Update(event, 0.1f); }, 0},
+        {"choosing the spectated team-mate, in a persona read", "events.escape",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__InternalOpponent__GetPersonaId__200, &PersonaIdAndDispose); },
+         [&] {
+             const std::shared_ptr<GameCore::ISpectateMethod> spectate = event->get_SpectateMethod();  // the host's own reference
+             // The player's entrant found (its driver's persona, then the first entrant's) and
+             // its persona read: the walk of the others disposes.
+             g_callsBeforeTheDispose = 3;
+             spectate->UpdateTarget(event);
+         },
+         0},
+        {"preparing an entrant's scoring", "events.timed", [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__Simulation__GetTick__332, &TickAndDispose); },
+         [&] { run(std::make_shared<E::PrepareScoringMethod>(event, rival)); }, 0},
+        {"launching the local player", "events.timed", [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__Simulation__GetTick__332, &TickAndDispose); },
+         [&] { run(std::make_shared<E::Launch>(event, player)); }, 0},
+        {"concluding an entrant", "events.timed", [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__Simulation__GetTick__332, &TickAndDispose); },
+         [&] { run(std::make_shared<E::Conclude>(event, rival)); }, 0},
+        {"the local player's arbitration record", "events.timed",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__Simulation__GetTick__332, &TickAndDispose); },
+         [&] { run(std::make_shared<E::ArbitrateWithServer>(event, player)); }, 0},
+        {"the end of an entrant's route", "events.timed",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__Simulation__GetTick__332, &TickAndDispose); },
+         [&] {
+             PlaceRoute(*event, {"checkpoints.a"});
+             run(std::make_shared<E::RoutingTriggered>(event, rival, GameCore::Ports::get_Gameplay()));
+             GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key("checkpoints.a"), 6),
+                                       GameCore::Ports::get_Gameplay());
+             GameCore::Messenger::Dispatch();
+         },
+         0},
+        {"ordering the grid, in a persona read", "events.circuit",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__InternalOpponent__GetPersonaId__200, &PersonaIdAndDispose); },
+         [&] { run(std::make_shared<EC::OrderGrid>(event, GameCore::Ports::get_Gameplay())); }, 0},
+        {"placing the grid, in a grid-index read", "events.circuit",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__InternalOpponent__GetGridIndex__208, &GridIndexAndDispose); },
+         [&] { run(std::make_shared<EC::PlaceGrid>(event)); }, 0},
+        {"a respawn's routing copy, in a persona read", "events.circuit",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__InternalOpponent__GetPersonaId__200, &PersonaIdAndDispose); },
+         [&] {
+             auto source = std::make_shared<GameCore::Workflow::InArgument<int64_t>>(std::make_shared<GameCore::Workflow::Variable<int64_t>>(6));
+             run(std::make_shared<E::CopyRoutingState>(event, player, source));
+         },
+         0},
+        {"the start of an entrant's route", "events.timed_route",
+         [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__Simulation__GetTick__332, &TickAndDispose); },
+         [&] {
+             PlaceRoute(*event, {"checkpoints.a", "checkpoints.b"});
+             run(std::make_shared<E::RoutingTriggered>(event, rival, GameCore::Ports::get_Gameplay()));
+         },
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto event = CreateEvent(77, "events.circuit");
-        auto player = Join(*event, OpponentKind::LocalHuman, 5, 0);
-        auto rival = Join(*event, OpponentKind::LocalArtificial, 6, 1);
+        event = CreateEvent(77, c.event);
+        player = Join(*event, OpponentKind::LocalHuman, 5, 0);
+        rival = Join(*event, OpponentKind::LocalArtificial, 6, 1);
         g_disposedByTheHost = event;
         const size_t answers = World().packets.responses.size();
         {
             EngineOverride host;
             c.answer(host);
-            c.request(*event);
+            c.request();
         }
+        g_callsBeforeTheDispose = 0;
         EXPECT_TRUE(event->get_IsDisposed());
         EXPECT_EQ(event->get_ScoringMethod(), nullptr);
         EXPECT_EQ(World().packets.responses.size(), answers + c.answers) << "a request already under way still answers";
+        event = nullptr;
+        player = rival = nullptr;
     }
 }
 

@@ -17,8 +17,8 @@ GameCore::ScoringState& StateOf(const GameCore::EntrantInfo& entrant) {
     return Deref(entrant.get_ScoringState().get(), "the entrant's scoring state (not prepared)");
 }
 
-const std::shared_ptr<GameCore::IScoringMethod>& ScoringOf(const GameCore::Event& event) {
-    const std::shared_ptr<GameCore::IScoringMethod>& method = event.get_ScoringMethod();
+std::shared_ptr<GameCore::IScoringMethod> ScoringOf(const GameCore::Event& event) {
+    std::shared_ptr<GameCore::IScoringMethod> method = event.get_ScoringMethod();
     Deref(method.get(), "the event's scoring method (the event is disposed)");
     return method;
 }

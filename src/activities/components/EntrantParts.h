@@ -26,8 +26,10 @@ namespace gamecore::components {
 GameCore::Opponents::LocalHumanOpponent* LocalPlayerOf(const GameCore::EntrantInfo& entrant);
 /// The entrant's scoring state.
 GameCore::ScoringState& StateOf(const GameCore::EntrantInfo& entrant);
-/// The event's scoring method.
-const std::shared_ptr<GameCore::IScoringMethod>& ScoringOf(const GameCore::Event& event);
+/// The event's scoring method, a reference of the caller's own: the method's operations
+/// reach the engine, and a host that disposes the event from inside one of those calls
+/// lets go of the event's reference, so the caller keeps this one to the end of its call.
+std::shared_ptr<GameCore::IScoringMethod> ScoringOf(const GameCore::Event& event);
 /// The player's HUD.
 GameCore::Hud& HudOf(const GameCore::Opponents::LocalHumanOpponent& player);
 /// One gadget switched by a HUD or gadget toggle (Enable 0x1, Disable 0x2, Dispose 0x6):

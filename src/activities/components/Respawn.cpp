@@ -52,7 +52,8 @@ void CopyRoutingState::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
     const Workflow::InArgument<int64_t>& persona = gamecore::Deref(PersonaId.get(), "CopyRoutingState: persona id");
     std::shared_ptr<EntrantInfo> source;
-    for (const std::shared_ptr<EntrantInfo>& each : event->get_Entrants())
+    const EntrantList entrants = event->get_Entrants();  // a copy: the host may dispose the event from inside a read
+    for (const std::shared_ptr<EntrantInfo>& each : entrants)
         if (each != nullptr && each->get_PersonaId() == persona.Get()) {
             source = each;
             break;

@@ -19,8 +19,12 @@
 namespace GameCore::Activities::Entrant::Components {
 
 namespace {
-IRoutingMethod& RoutingOf(const GameCore::Event& event) {
-    return gamecore::Deref(event.get_RoutingMethod().get(), "the event's routing method");
+/// The event's routing method, held by the caller for its calls (as the scoring method is:
+/// a host may dispose the event from inside them).
+std::shared_ptr<IRoutingMethod> RoutingOf(const GameCore::Event& event) {
+    std::shared_ptr<IRoutingMethod> method = event.get_RoutingMethod();
+    gamecore::Deref(method.get(), "the event's routing method");
+    return method;
 }
 
 /// The entrant's routing state (made when its routing step started).
@@ -41,7 +45,7 @@ void PointDriverAt(EntrantInfo& entrant, RoutePoint& target) {
 void RoutingTriggered::OnExecute(const Workflow::ContextPtr&) {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
-    entrant->set_RoutingState(RoutingOf(*event).Prepare(event, entrant));
+    entrant->set_RoutingState(RoutingOf(*event)->Prepare(event, entrant));
     const std::shared_ptr<RoutingState>& state = entrant->get_RoutingState();
     if (state != nullptr && state->get_CurrentTarget() != nullptr) PointDriverAt(*entrant, *state->get_CurrentTarget());
 }
@@ -54,10 +58,10 @@ void RoutingTriggered::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>
     std::shared_ptr<RoutingState> state = RoutingStateOf(*entrant);
     const std::shared_ptr<RoutePoint>& target = state->get_CurrentTarget();
     if (target != nullptr && target->get_Key() == key) {
-        IRoutingMethod& routing = RoutingOf(*event);
-        std::shared_ptr<RoutePoint> expected = routing.GetExpectedPreviousTarget(event, state);
+        const std::shared_ptr<IRoutingMethod> routing = RoutingOf(*event);
+        std::shared_ptr<RoutePoint> expected = routing->GetExpectedPreviousTarget(event, state);
         if (expected != nullptr && expected != state->get_PreviousTarget()) return;  // out of order: nothing changes
-        entrant->set_RoutingState(routing.HitTrigger(event, entrant, state));
+        entrant->set_RoutingState(routing->HitTrigger(event, entrant, state));
         state = RoutingStateOf(*entrant);
         if (state->get_CurrentTarget() != nullptr) PointDriverAt(*entrant, *state->get_CurrentTarget());
         if (state->get_IsRoutingFinished()) {

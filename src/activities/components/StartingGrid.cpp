@@ -46,7 +46,8 @@ float Fraction(int32_t percent) { return std::min(static_cast<float>(percent) / 
 void OrderGrid::OnExecute(const Workflow::ContextPtr&) {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     auto packet = std::make_shared<EventGridPacket>();
-    for (const std::shared_ptr<EntrantInfo>& entrant : event->get_Entrants())
+    const EntrantList entrants = event->get_Entrants();  // a copy: the host may dispose the event from inside a read
+    for (const std::shared_ptr<EntrantInfo>& entrant : entrants)
         packet->AddOpponent(entrant->get_PersonaId(), entrant->get_Opponent()->get_GridIndex());
     std::shared_ptr<Marshal> bridge = Marshal::Get();
     gamecore::Deref(bridge.get(), "the session bridge").OrderEventGrid(packet);
@@ -56,7 +57,8 @@ void OrderGrid::OnMessage(const std::shared_ptr<Messages::OnGridOrdered>& messag
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     std::shared_ptr<EventGridPacket> grid = gamecore::Deref(message.get(), "grid-ordered message").get_Grid();
     const EventGridPacket& order = gamecore::Deref(grid.get(), "the ordered grid");
-    for (const std::shared_ptr<EntrantInfo>& entrant : event->get_Entrants())
+    const EntrantList entrants = event->get_Entrants();  // a copy: the host may dispose the event from inside a read
+    for (const std::shared_ptr<EntrantInfo>& entrant : entrants)
         entrant->get_Opponent()->set_GridIndex(order.GetGridIndex(entrant->get_PersonaId()));
     Close();
 }
@@ -65,7 +67,8 @@ void PrepareGrid::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     const std::shared_ptr<InternalCollection>& record = gamecore::components::AttributesOf(*event).GetInternalCollection();
     using gamecore::attrib::ReadValue;
-    for (const std::shared_ptr<EntrantInfo>& entrant : event->get_Entrants()) {
+    const EntrantList entrants = event->get_Entrants();  // a copy: the host may dispose the event from inside a call
+    for (const std::shared_ptr<EntrantInfo>& entrant : entrants) {
         Opponent& opponent = *entrant->get_Opponent();
         if (!opponent.IsStatus(OpponentStatus::kOpponent_Ready)) continue;
         opponent.Prepare();
@@ -93,7 +96,8 @@ void PlaceGrid::CreateWarps() {
     Data::Collection& layout = gamecore::components::LayoutOf(*event);
     gamecore::components::Place start = gamecore::components::ReadPlace(gamecore::components::ReadKey(layout, Attrib::Gen::gameplay::kStartLocation));
     auto grid = std::make_shared<Grid>(start.position, start.direction);
-    for (const std::shared_ptr<EntrantInfo>& entrant : event->get_Entrants()) {
+    const EntrantList entrants = event->get_Entrants();  // a copy: the host may dispose the event from inside a read
+    for (const std::shared_ptr<EntrantInfo>& entrant : entrants) {
         const std::shared_ptr<Opponent>& opponent = entrant->get_Opponent();
         auto location = std::make_shared<Location>();
         auto warp = GameCore::Activities::Components::WarpTo::CreateDefault();
