@@ -423,6 +423,19 @@ TEST_F(EventFlowsTest, ARaceDroppedByItsLastOwnerDuringItsCountdownLeavesWhatARa
     EXPECT_EQ(Left(), RanToItsEnd());
 }
 
+// The meeting place's graphs give back the same as the race's.
+TEST_F(EventFlowsTest, AMeetingPlaceDisposedWhileItsEntrantsLoadLeavesWhatOneRunToItsEndLeaves) {
+    MakeEventOf("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod",
+                "GameCore.Routing.P2PRoutingMethod");
+    event->Run();
+    for (int i = 0; i < 30 && GraphTrace("EntrantMeeting: Player").empty() && !static_cast<const gchost::HostVehicle*>(Peer(player).vehicle)->pinned; ++i)
+        Frame();
+    ASSERT_TRUE(static_cast<const gchost::HostVehicle*>(Peer(player).vehicle)->pinned) << "pinned while the entrants load";
+    ASSERT_TRUE(LinesWith({"is loaded."}).empty());
+    BackInFreeRoam();
+    EXPECT_EQ(Left(), RanToItsEnd());
+}
+
 // A driver the engine gives no car costs that driver its car's steps (the pin and its
 // release among them), not every entrant the race.
 TEST_F(EventFlowsTest, ARaceGoesPastItsStartWhenTheEngineGivesOneDriverNoCar) {
