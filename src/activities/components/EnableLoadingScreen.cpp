@@ -4,6 +4,6 @@
 
 namespace GameCore::Activities::Components {
 
-void EnableLoadingScreen::Execute(const Workflow::ContextPtr&) { LoadingMonitor::EnableLoadingScreen(Enable); }
+void EnableLoadingScreen::Apply() { LoadingMonitor::EnableLoadingScreen(Enable); }
 
 }  // namespace GameCore::Activities::Components

@@ -1,15 +1,19 @@
 #pragma once
-// Shows or hides the engine's loading screen; event flows open it as their first step.
+// Shows or hides the engine's loading screen; event flows open it as their first step, and
+// the entrant graphs hide it once every entrant has loaded (also, as a step of their
+// release, when the event ends before they did).
 
+#include "activities/components/TearDownStep.h"
 #include "workflow/WorkflowElement.h"
 
 namespace GameCore::Activities::Components {
 
-class EnableLoadingScreen : public GameCore::Workflow::WorkflowElement {
+class EnableLoadingScreen : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.EnableLoadingScreen")
     explicit EnableLoadingScreen(bool enable) : Enable(enable) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 
 private:
     bool Enable;

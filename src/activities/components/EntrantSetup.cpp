@@ -22,8 +22,13 @@ void PrepareScoringMethod::Execute(const Workflow::ContextPtr&) {
 }
 
 void LockEntrant::Execute(const Workflow::ContextPtr& context) {
+    MarkApplied();
     std::shared_ptr<GameCore::Vehicle> vehicle = RequireEntrant()->get_Opponent()->get_Vehicle();
     context->ScheduleActivity(std::make_shared<Activities::Components::LockVehicle>(std::move(vehicle), Lock));
+}
+
+void LockEntrant::Apply() {
+    std::make_shared<Activities::Components::LockVehicle>(RequireEntrant()->get_Opponent()->get_Vehicle(), Lock)->Apply();
 }
 
 std::string LockEntrant::ToString() const {
@@ -31,11 +36,15 @@ std::string LockEntrant::ToString() const {
     return gamecore::Format("LockOpponent: {0} - {1}", entrant ? entrant->ToString() : std::string(), Lock);
 }
 
-void EnableHud::Execute(const Workflow::ContextPtr&) {
+EnableHud::EnableHud(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, HudToggle toggle)
+    : Component(event, entrant), Toggle(toggle), Record(event ? event->get_Attributes() : nullptr) {}
+
+void EnableHud::Apply() {
     const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*RequireEntrant());
     if (player == nullptr) return;
     Hud& hud = gamecore::components::HudOf(*player);
-    const std::shared_ptr<InternalCollection>& record = gamecore::components::AttributesOf(*RequireEvent()).GetInternalCollection();
+    const std::shared_ptr<Data::Collection> attributes = Record;  // held across the engine calls
+    const std::shared_ptr<InternalCollection>& record = gamecore::Deref(attributes.get(), "EnableHud: the event's record").GetInternalCollection();
     // The length is asked again before each entry; at most the engine cap of entries.
     for (uint32_t i = 0; gamecore::WithinEngineCap(i, gamecore::attrib::ReadLength(record, kGadgets), "HUD gadgets"); ++i)
         gamecore::components::ToggleGadget(hud, gamecore::attrib::ReadText(record, kGadgets, i), static_cast<uint32_t>(Toggle));

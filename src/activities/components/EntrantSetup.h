@@ -8,11 +8,18 @@
 #include <string>
 
 #include "activities/components/Component.h"
+#include "activities/components/TearDownStep.h"
 #include "core/Text.h"
 #include "types/GadgetToggle.h"
 #include "types/HudToggle.h"
 
+namespace GameCore::Data {
+class Collection;
+}
+
 namespace GameCore::Activities::Entrant::Components {
+
+using GameCore::Activities::Event::Components::TearDownStep;
 
 /// The event's scoring method makes the entrant's scoring state, which takes the driver's
 /// level; an earlier state is replaced.
@@ -25,12 +32,14 @@ public:
 
 /// Runs one LockVehicle over the entrant's car as its child (pinned for true, let go for
 /// false) and ends when the child has. Named "LockOpponent: {driver} - {True|False}".
-class LockEntrant : public Component {
+/// Applied outside the workflow (a graph's release), it does the child's work itself.
+class LockEntrant : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.LockEntrant")
     LockEntrant(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, bool lock)
         : Component(event, entrant), Lock(lock) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Apply() override;
     [[nodiscard]] std::string ToString() const override;
 
 private:
@@ -38,17 +47,20 @@ private:
 };
 
 /// The local player only: every gadget the event's record lists, in order, is switched
-/// by the toggle (the list's length read again before each gadget).
-class EnableHud : public Component {
+/// by the toggle (the list's length read again before each gadget). The record is the
+/// event's as it was built with: a graph's release disposes the gadgets also when the
+/// event is already going away (dropped by its last owner).
+class EnableHud : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.EnableHud")
     static constexpr uint32_t kGadgets = 0xf22c5177;  // event record: array of gadget names
-    EnableHud(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, HudToggle toggle)
-        : Component(event, entrant), Toggle(toggle) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    EnableHud(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, HudToggle toggle);
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 
 private:
     HudToggle Toggle;
+    std::shared_ptr<GameCore::Data::Collection> Record;  // the event's; null for a component built without one
 };
 
 /// The local player only: the one named gadget is switched by the toggle.

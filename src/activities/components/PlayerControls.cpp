@@ -7,18 +7,27 @@
 
 namespace GameCore::Activities::Components {
 
-void EnableKeyboard::Execute(const Workflow::ContextPtr&) {
+void EnableKeyboard::Apply() {
     std::shared_ptr<Marshal> bridge = Marshal::Get();
     gamecore::Deref(bridge.get(), "the session bridge").EnableKeyboard(Enable);
 }
 
 std::string EnableKeyboard::ToString() const { return gamecore::Format("EnableKeyboard: {0}", Enable); }
 
-void LockVehicle::Execute(const Workflow::ContextPtr&) { gamecore::Deref(Vehicle.get(), "LockVehicle: vehicle").PinInPlace(Lock); }
+void LockVehicle::Apply() {
+    std::shared_ptr<GameCore::Vehicle> car = Vehicle;  // held across the engine call
+    if (car == nullptr || car->Pointer() == nullptr) {
+        // As for the warp and the control override: that driver's car is left alone, the
+        // others' graphs go on.
+        gamecore::Trace("CS: {0} has no car to lock; skipped", this);
+        return;
+    }
+    car->PinInPlace(Lock);
+}
 
 std::string LockVehicle::ToString() const { return gamecore::Format("LockVehicle: {0}", Lock); }
 
-void OverrideVehicleControl::Execute(const Workflow::ContextPtr&) {
+void OverrideVehicleControl::Apply() {
     std::shared_ptr<GameCore::Vehicle> car = Vehicle;  // held across the engine call
     if (car == nullptr || car->Pointer() == nullptr) {
         // The graph read the car when it was built and the engine gave none: that driver's

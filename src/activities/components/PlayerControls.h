@@ -1,10 +1,13 @@
 #pragma once
 // One-shot switches of the player's controls: the keyboard, a car pinned in place or let go,
-// and the engine's override of a car's controls (coast, stop, or back to the driver).
+// and the engine's override of a car's controls (coast, stop, or back to the driver). Each
+// is also a step that an entrant graph cut short by its event's end applies on its own
+// (the keyboard back on, the car let go, its controls given back).
 
 #include <memory>
 #include <string>
 
+#include "activities/components/TearDownStep.h"
 #include "types/Control.h"
 #include "workflow/WorkflowElement.h"
 
@@ -15,11 +18,12 @@ class Vehicle;
 namespace GameCore::Activities::Components {
 
 /// Switches the player's keyboard input on or off through the session bridge.
-class EnableKeyboard : public GameCore::Workflow::WorkflowElement {
+class EnableKeyboard : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.EnableKeyboard")
     explicit EnableKeyboard(bool enable) : Enable(enable) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
     /// "EnableKeyboard: True" or "EnableKeyboard: False".
     [[nodiscard]] std::string ToString() const override;
 
@@ -27,13 +31,14 @@ private:
     bool Enable;
 };
 
-/// Pins the car in place (true) or lets it go (false). A lock without a car is the
-/// null-reference error when it runs.
-class LockVehicle : public GameCore::Workflow::WorkflowElement {
+/// Pins the car in place (true) or lets it go (false). A lock without a car (the engine
+/// gave the driver none) is skipped with one trace line.
+class LockVehicle : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.LockVehicle")
     LockVehicle(std::shared_ptr<GameCore::Vehicle> vehicle, bool lock) : Vehicle(std::move(vehicle)), Lock(lock) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
     /// "LockVehicle: True" or "LockVehicle: False".
     [[nodiscard]] std::string ToString() const override;
 
@@ -45,11 +50,12 @@ private:
 /// Coast: the car coasts; Stop: it stops; Release: the driver has it again. Any other mode
 /// does nothing. An override without a car (the engine gave none when the graph was
 /// built) is skipped with one trace line.
-class OverrideVehicleControl : public GameCore::Workflow::WorkflowElement {
+class OverrideVehicleControl : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.OverrideVehicleControl")
     OverrideVehicleControl(std::shared_ptr<GameCore::Vehicle> vehicle, ::Control mode) : Vehicle(std::move(vehicle)), Mode(mode) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 
 private:
     std::shared_ptr<GameCore::Vehicle> Vehicle;

@@ -2,6 +2,7 @@
 
 #include "activities/components/EntrantParts.h"
 #include "bus/Net.h"
+#include "core/Errors.h"
 #include "core/Trace.h"
 #include "engine/events/Hud.h"
 #include "gameplay/EntrantInfo.h"
@@ -44,6 +45,14 @@ void PostEventScreen::OnMessage(const std::shared_ptr<Messages::OnResumePostrace
     Close();
 }
 
-void CleanupAfterEvent::Execute(const Workflow::ContextPtr&) { RequireEntrant()->Cleanup(); }
+void CleanupAfterEvent::Apply() {
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    if (entrant->get_ScoringState() != nullptr) {
+        entrant->Cleanup();
+        return;
+    }
+    std::shared_ptr<Opponent> driver = entrant->get_Opponent();  // held across the engine call
+    gamecore::Deref(driver.get(), "CleanupAfterEvent: the entrant's driver").Cleanup();
+}
 
 }  // namespace GameCore::Activities::Entrant::Components

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "activities/components/Component.h"
+#include "activities/components/TearDownStep.h"
 #include "bus/messages/LocalMessages.h"
 #include "workflow/MessageHandlerActivity.h"
 
@@ -53,11 +54,14 @@ public:
 };
 
 /// Disposes the entrant's scoring state (which stays readable) and cleans its driver up.
-class CleanupAfterEvent : public Component {
+/// The last step of every entrant graph's release: an event that ended before the entrant
+/// was given a scoring state still has its driver cleaned up.
+class CleanupAfterEvent : public Component, public GameCore::Activities::Event::Components::TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.CleanupAfterEvent")
     using Component::Component;
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 };
 
 }  // namespace GameCore::Activities::Entrant::Components

@@ -1,9 +1,13 @@
 #pragma once
-// A step of an event flow's tear-down (collisions, referenced triggers, route, barriers,
-// minimap, track layout, flagged opponents, camera bounds, the engine-side event's
-// clean-up). In a flow that runs to its end it runs in its place, as every step does. A flow
-// that faults takes its event's set-up down all the same: it applies, outside the
-// workflow, each of its tear-down steps that has not run yet (see the event flows).
+// A step that gives back what an event took: one of an event flow's tear-down (collisions,
+// referenced triggers, route, barriers, minimap, track layout, flagged opponents, camera
+// bounds, the engine-side event's clean-up), or one of an entrant graph's release (the
+// keyboard, the loading screen, the car's pin and control override, the HUD gadgets, the
+// entrant's own clean-up). In a flow or graph that runs to its end it runs in its place, as
+// every step does. A flow that faults takes its event's set-up down all the same: it
+// applies, outside the workflow, each of its tear-down steps that has not run yet (see the
+// event flows); an entrant graph that the event's end cuts short does the same with its
+// release (see the entrant graph base).
 
 namespace GameCore::Activities::Event::Components {
 
@@ -20,6 +24,10 @@ public:
     }
     /// Whether the step has run (or begun to) since it was built.
     [[nodiscard]] bool get_Applied() const { return Applied; }
+
+protected:
+    /// For a step whose run in the workflow does its work through a child: marks it as run.
+    void MarkApplied() { Applied = true; }
 
 private:
     bool Applied = false;

@@ -11,6 +11,11 @@
 // declared: the duplicate-key error leaves the constructor, and the names this runner had
 // declared before it are undeclared again.
 //
+// At those same moments each graph that did not run to its end (the event was disposed, or
+// its flow faulted, first) gives back what the event took of its entrant: the steps of its
+// release it has not run are applied (see Activity). Graphs that completed gave it back
+// themselves, so a runner whose graphs all completed makes no call for them.
+//
 // The graphs live as long as the runner, and their elements with them (see Activity): a
 // waiter in a graph that has ended still counts, and so does what that graph set. Each
 // graph arrives at each barrier once: the loading step leaves its signal, taking its own
@@ -74,13 +79,15 @@ public:
     void Close() override {
         UndeclareSignals();
         StopGuidance();
+        ReleaseEntrants();
         Component::Close();
     }
 
-    /// A graph faulted: the names are given back all the same.
+    /// A graph faulted: the names are given back all the same, and so are the entrants.
     void Abandon() override {
         UndeclareSignals();
         StopGuidance();
+        ReleaseEntrants();
     }
 
     [[nodiscard]] const std::vector<std::shared_ptr<TGraph>>& get_Graphs() const { return Graphs; }
@@ -92,6 +99,11 @@ private:
     /// faulted.
     void StopGuidance() {
         for (const auto& graph : Graphs) graph->StopGuidance();
+    }
+
+    /// In graph order; each graph does it once.
+    void ReleaseEntrants() {
+        for (const auto& graph : Graphs) graph->ReleaseEntrant();
     }
 
     /// In declaration order; each once, so that a second close cannot remove a signal that

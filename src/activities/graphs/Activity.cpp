@@ -1,6 +1,7 @@
 #include "activities/graphs/Activity.h"
 
 #include "activities/components/RouteFollowing.h"
+#include "activities/components/TearDownStep.h"
 #include "core/Trace.h"
 
 #include "core/Errors.h"
@@ -37,6 +38,32 @@ void Activity::StopGuidance() {
             guide->StopGuidance();
         } catch (const std::exception& error) {
             gamecore::Trace("CS: {0}: the GPS guidance could not be stopped: {1}", this, gamecore::DescribeError(error));
+        }
+    }
+}
+
+void Activity::KeepRelease(std::initializer_list<GameCore::Workflow::ElementPtr> steps) {
+    for (const GameCore::Workflow::ElementPtr& step : steps)
+        if (auto kept = std::dynamic_pointer_cast<GameCore::Activities::Event::Components::TearDownStep>(step)) Release.push_back(std::move(kept));
+}
+
+void Activity::ReleaseEntrant() {
+    std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> steps = std::move(Release);
+    Release.clear();
+    if (steps.empty() || steps.back()->get_Applied()) return;  // ran to its end: all given back
+    bool announced = false;
+    for (const auto& step : steps) {
+        if (step->get_Applied()) continue;
+        if (!announced) {
+            std::shared_ptr<GameCore::EntrantInfo> entrant = get_Entrant();
+            gamecore::Trace("CS: The event ended before the graph of {0} did: its entrant is released", entrant ? entrant->ToString() : std::string());
+            announced = true;
+        }
+        const auto* element = dynamic_cast<const GameCore::Workflow::WorkflowElement*>(step.get());
+        try {
+            step->ApplyOnce();
+        } catch (const std::exception& error) {
+            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, element, gamecore::DescribeError(error));
         }
     }
 }

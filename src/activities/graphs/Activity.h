@@ -6,6 +6,14 @@
 // event runs a step.
 //
 // The event and the entrant are borrowed: the event owns the flow that owns the graph.
+//
+// What an event takes of its entrant and of the player (the keyboard, the loading screen
+// left up by the flow, the car pinned at the start or under override control, the HUD
+// gadgets, the entrant's scoring state and driver) is given back by steps of the graph's
+// own run. A graph that the event's end cuts short (the event disposed, or its flow
+// faulted, before the graph reached the end of its final state) still gives it back: the
+// graph keeps those steps, and its runner has it apply, when the event's graphs end, each
+// of them that has not run (see ReleaseEntrant).
 
 #include <cstdint>
 #include <initializer_list>
@@ -24,6 +32,9 @@ class Event;
 
 namespace GameCore::Activities::Entrant::Components {
 class NavigateToGPSUpdater;
+}
+namespace GameCore::Activities::Event::Components {
+class TearDownStep;
 }
 
 namespace GameCore::Activities::Entrant {
@@ -46,6 +57,12 @@ public:
     /// were built and that none of them has stopped (an updater in a state the graph never
     /// entered, or one whose run faulted). The runner calls it when the event's graphs end.
     void StopGuidance();
+    /// The event's graphs have ended. A graph whose release has run to its last step (the
+    /// entrant's clean-up, at the end of its final state) gave everything back itself, and
+    /// nothing happens: a graph that completed makes no call here. Otherwise each kept step
+    /// that has not run is applied, in order, outside the workflow and each on its own (a
+    /// step that fails is traced and the others still run), after one trace line. Once.
+    void ReleaseEntrant();
 
 protected:
     /// The event and the entrant, for a builder; the null-reference error when one is gone.
@@ -60,9 +77,14 @@ protected:
     /// Keeps a GPS updater the body being built has made: its guidance starts as it is made,
     /// whether or not it ever runs.
     void KeepGuidance(std::shared_ptr<Components::NavigateToGPSUpdater> updater);
+    /// Keeps the steps of the body being built that give back what the event took, in the
+    /// order a run to the end takes them; the last is the entrant's clean-up of the final
+    /// state. Elements that are not such steps are passed over.
+    void KeepRelease(std::initializer_list<GameCore::Workflow::ElementPtr> steps);
 
 private:
     std::vector<std::shared_ptr<Components::NavigateToGPSUpdater>> Guides;
+    std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> Release;
     std::weak_ptr<GameCore::Event> Event_;
     std::weak_ptr<GameCore::EntrantInfo> Entrant_;
 };

@@ -28,23 +28,33 @@ GameCore::Workflow::ElementPtr EntrantMeeting::CreateBody() {
     auto& running = StateOf(*graph, "running");
     auto& done = StateOf(*graph, "done");
 
+    // What the event took of the entrant and the player is given back by these; a graph cut
+    // short by the event's end applies those it has not run (see Activity).
+    auto keyboard = std::make_shared<World::EnableKeyboard>(true);
+    auto hideLoading = std::make_shared<World::EnableLoadingScreen>(false);
+    auto release = std::make_shared<Mine::LockEntrant>(event, entrant, false);
+    auto hudOff = std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Dispose);
+    auto letGo = std::make_shared<World::OverrideVehicleControl>(entrant->get_Opponent()->get_Vehicle(), ::Control::Release);
+    auto cleanup = std::make_shared<Mine::CleanupAfterEvent>(event, entrant);
+    KeepRelease({keyboard, hideLoading, release, hudOff, letGo, cleanup});
+
     AddEntry(initial, std::make_shared<Mine::LockEntrant>(event, entrant, true));
     AddEntry(initial, std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Enable));
     AddEntry(initial, std::make_shared<Mine::PrepareScoringMethod>(event, entrant));
     AddEntry(initial, std::make_shared<Mine::EntrantLoaded>(event, entrant, std::string("Entrants.Loading")));
-    AddEntry(initial, std::make_shared<World::EnableKeyboard>(true));
-    AddEntry(initial, std::make_shared<World::EnableLoadingScreen>(false));
+    AddEntry(initial, keyboard);
+    AddEntry(initial, hideLoading);
     AddEntry(initial, std::make_shared<EventSteps::LoadBlackBoards>(event, kBlackBoardFlag_Running));
     AddImmediate(initial, "running");
 
-    AddEntry(running, std::make_shared<Mine::LockEntrant>(event, entrant, false));
+    AddEntry(running, release);
     AddListener(running, std::make_shared<Mine::EntrantDisconnected>(event, entrant));
     AddTransition(running, "done", std::make_shared<Mine::EntrantFinished>(event, entrant, kAnyReason));
     AddExit(running, std::make_shared<Mine::ArbitrateWithServer>(event, entrant));
-    AddExit(running, std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Dispose));
+    AddExit(running, hudOff);
 
-    AddEntry(done, std::make_shared<World::OverrideVehicleControl>(entrant->get_Opponent()->get_Vehicle(), ::Control::Release));
-    AddEntry(done, std::make_shared<Mine::CleanupAfterEvent>(event, entrant));
+    AddEntry(done, letGo);
+    AddEntry(done, cleanup);
     return graph;
 }
 

@@ -53,6 +53,13 @@ GameCore::Workflow::ElementPtr EntrantNormal::CreateBody() {
     auto release = std::make_shared<Mine::LockEntrant>(event, entrant, false);
     auto hudOff = std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Dispose);
     auto arbitrate = std::make_shared<Mine::ArbitrateWithServer>(event, entrant);
+    // What the event took of the entrant and the player is given back by these; a graph cut
+    // short by the event's end applies those it has not run (see Activity).
+    auto keyboard = std::make_shared<World::EnableKeyboard>(true);
+    auto hideLoading = std::make_shared<World::EnableLoadingScreen>(false);
+    auto letGo = std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Release);
+    auto cleanup = std::make_shared<Mine::CleanupAfterEvent>(event, entrant);
+    KeepRelease({keyboard, hideLoading, release, hudOff, letGo, cleanup});
 
     AddImmediate(initial, "countdown");
 
@@ -60,8 +67,8 @@ GameCore::Workflow::ElementPtr EntrantNormal::CreateBody() {
     AddEntry(countdown, std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Enable));
     AddEntry(countdown, std::make_shared<Mine::PrepareScoringMethod>(event, entrant));
     AddEntry(countdown, std::make_shared<Mine::EntrantLoaded>(event, entrant, std::string(kLoading)));
-    AddEntry(countdown, std::make_shared<World::EnableKeyboard>(true));
-    AddEntry(countdown, std::make_shared<World::EnableLoadingScreen>(false));
+    AddEntry(countdown, keyboard);
+    AddEntry(countdown, hideLoading);
     AddEntry(countdown, std::make_shared<Mine::HandleTutorial>(event, entrant, static_cast<uint32_t>(TutorialSource::kTutorialSource_Race)));
     if (local) AddEntry(countdown, std::make_shared<EventSteps::LoadBlackBoards>(event, kBlackBoardFlag_Countdown));
     AddTransition(countdown, "running", std::make_shared<Mine::Countdown>(event, entrant, kCountdownFlasher));
@@ -110,8 +117,8 @@ GameCore::Workflow::ElementPtr EntrantNormal::CreateBody() {
     AddImmediate(aborted, "done");
 
     if (local) AddEntry(done, std::make_shared<EventSteps::AbortEvent>(event));
-    AddEntry(done, std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Release));
-    AddEntry(done, std::make_shared<Mine::CleanupAfterEvent>(event, entrant));
+    AddEntry(done, letGo);
+    AddEntry(done, cleanup);
     return graph;
 }
 

@@ -94,12 +94,19 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
     AddEntry(post, std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Stop));
     AddEntry(post, std::make_shared<Mine::RecordHeat>(event, entrant));
     AddEntry(post, std::make_shared<Mine::ReleaseBehavior>(event, entrant, std::string(kPursuitBehaviorSlot)));
-    AddEntry(post, std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Dispose));
+    auto hudOff = std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Dispose);
+    AddEntry(post, hudOff);
     AddEntry(post, std::make_shared<Mine::ArbitrateWithServer>(event, entrant));
     AddTransition(post, "done", std::make_shared<Mine::PostEventScreen>(event, entrant, port));
 
-    AddEntry(done, std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Release));
-    AddEntry(done, std::make_shared<Mine::CleanupAfterEvent>(event, entrant));
+    auto letGo = std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Release);
+    auto cleanup = std::make_shared<Mine::CleanupAfterEvent>(event, entrant);
+    AddEntry(done, letGo);
+    AddEntry(done, cleanup);
+
+    // What the event took of the entrant and the player is given back by these; a graph cut
+    // short by the event's end applies those it has not run (see Activity).
+    KeepRelease({hudOff, letGo, cleanup});
     return graph;
 }
 

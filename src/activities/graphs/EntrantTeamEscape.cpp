@@ -207,8 +207,14 @@ GameCore::Workflow::ElementPtr EntrantTeamEscape::CreateBody() {
     }
 
     // done
-    AddEntry(done, std::make_shared<World::OverrideVehicleControl>(entrant->get_Opponent()->get_Vehicle(), ::Control::Release));
-    AddEntry(done, std::make_shared<Mine::CleanupAfterEvent>(event, entrant));
+    auto letGo = std::make_shared<World::OverrideVehicleControl>(entrant->get_Opponent()->get_Vehicle(), ::Control::Release);
+    auto cleanup = std::make_shared<Mine::CleanupAfterEvent>(event, entrant);
+    AddEntry(done, letGo);
+    AddEntry(done, cleanup);
+
+    // What the event took of the entrant and the player is given back by these; a graph cut
+    // short by the event's end applies those it has not run (see Activity).
+    KeepRelease({keyboard, hideLoading, release, hudOff, letGo, cleanup});
     return graph;
 }
 

@@ -63,15 +63,16 @@ struct EventFlowsTest : ComponentTest {
         Peer(rival).gridIndex = 1;
     }
     /// A point-to-point race over "cp.a" to "cp.finish" whose countdown flasher stays up
-    /// for the given seconds, with the local player 5 and another player 6, the player's GPS
-    /// on or off; started.
+    /// for the given seconds, with the HUD gadgets "Speedo" and "Map", the local player 5 and
+    /// another player 6, the player's GPS on or off; started.
     void StartRace(float countdownSeconds, bool gps = false) {
         Load(nlohmann::json::parse(R"({"records": [
             { "key": "events.race", "attributes": [
               { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicEventFlow" },
               { "key": "0x42791b7f", "type": "stringkey", "value": "Tests.RaceScoring" },
               { "key": "0x1de898a0", "type": "stringkey", "value": "GameCore.Routing.P2PRoutingMethod" },
-              { "key": "0x7668d5a9", "type": "key", "value": "layouts.race" })" +
+              { "key": "0x7668d5a9", "type": "key", "value": "layouts.race" },
+              { "key": "0xf22c5177", "type": "text", "values": ["Speedo", "Map"] })" +
             std::string(gps ? R"(, { "key": "0xb601a336", "type": "bool", "value": true })" : "") + R"( ] },
             { "key": "layouts.race", "attributes": [
               { "key": "0xebcdc4ee", "type": "key", "value": "cp.start" },
@@ -114,6 +115,93 @@ struct EventFlowsTest : ComponentTest {
     void Frame() {
         gchost::StepSession(*module, 0.1);
         ComponentTest::Frame();
+    }
+
+    /// What an ended race leaves of the game: for the player's car, then the other player's,
+    /// whether it is pinned, its control override and how often its driver was cleaned up;
+    /// every keyboard switch, in order; the event's HUD gadgets left (the post-race screen's
+    /// own gadget is left to the host by a race that reaches it); whether the loading screen
+    /// is up.
+    struct LeftBehind {
+        std::vector<bool> pinned;
+        std::vector<gchost::ControlOverride> control;
+        std::vector<int> cleanups;
+        std::vector<bool> keyboard;
+        std::map<std::string, bool> gadgets;
+        bool loadingScreen = false;
+        bool operator==(const LeftBehind&) const = default;
+        friend void PrintTo(const LeftBehind& left, std::ostream* out) {
+            *out << "pinned " << ::testing::PrintToString(left.pinned) << ", control ";
+            for (gchost::ControlOverride control : left.control) *out << static_cast<int>(control) << ' ';
+            *out << ", cleanups " << ::testing::PrintToString(left.cleanups) << ", keyboard " << ::testing::PrintToString(left.keyboard)
+                 << ", gadgets " << ::testing::PrintToString(left.gadgets) << ", loading screen " << left.loadingScreen;
+        }
+    };
+    LeftBehind Left() const {
+        LeftBehind left;
+        for (const auto& driver : {player, rival}) {
+            const auto* car = static_cast<const gchost::HostVehicle*>(Peer(driver).vehicle);
+            left.pinned.push_back(car->pinned);
+            left.control.push_back(car->control);
+            left.cleanups.push_back(Peer(driver).cleanups);
+        }
+        left.keyboard = World().session.bridge.keyboard;
+        for (const gchost::HostHud* hud : World().session.huds)
+            for (const auto& [name, shown] : hud->gadgets)
+                if (name == "Speedo" || name == "Map") left.gadgets.emplace(name, shown);
+        left.loadingScreen = World().session.loading.screenShown;
+        return left;
+    }
+    /// What a race that ran to its end leaves: both cars free and under their drivers'
+    /// control, both drivers cleaned up once, the keyboard switched on by each entrant's
+    /// graph, no gadget left on the HUD, the loading screen hidden.
+    static LeftBehind RanToItsEnd() {
+        return {{false, false}, {gchost::ControlOverride::kNone, gchost::ControlOverride::kNone}, {1, 1}, {true, true}, {}, false};
+    }
+    /// Frames until the countdown flasher is up (the entrants have loaded, their cars pinned).
+    void UntilTheCountdownIsUp() {
+        for (int i = 0; i < 30 && World().session.flashers.showing.empty(); ++i) Frame();
+        ASSERT_FALSE(World().session.flashers.showing.empty()) << "the countdown is up";
+    }
+    /// Frames until the entrants' graphs are built and wait for their cars to load.
+    void UntilTheEntrantsLoad() {
+        for (int i = 0; i < 30 && GraphTrace("OpponentNormal: Player").empty(); ++i) Frame();
+        ASSERT_EQ(GraphTrace("OpponentNormal: Player").size(), 1u) << "in the countdown state";
+        ASSERT_TRUE(LinesWith({"is loaded."}).empty()) << "still loading";
+        ASSERT_TRUE(static_cast<const gchost::HostVehicle*>(Peer(player).vehicle)->pinned);
+    }
+    /// A race whose countdown step cannot reach the engine function of the slot: run until
+    /// the fault has ended it, then the game back in free roam.
+    template <typename Slot>
+    void FaultTheCountdownAt(const Slot& slot) {
+        StartRace(5.0f);
+        bool completed = false;
+        WatchCompletion(*event, completed);
+        UntilTheEntrantsLoad();
+        {
+            EngineOverride failing;
+            failing.Answer(slot, nullptr);
+            for (int i = 0; i < 30 && !completed; ++i) Frame();
+        }
+        ASSERT_TRUE(completed) << "the fault ended the event";
+        ASSERT_EQ(LinesWith({"Faulted activity"}).size(), 1u) << "in the countdown";
+        BackInFreeRoam();
+    }
+    /// The game back in free roam after the event ended: what the game flow does when the
+    /// event completes (it disposes it), then a few frames.
+    void BackInFreeRoam() {
+        if (event) event->Dispose();
+        for (int i = 0; i < 3; ++i) Frame();
+    }
+};
+
+/// The engine's answer to an opponent's car, but none for the driver of one persona.
+struct CarlessDriver {
+    static inline int64_t persona = 0;
+    static inline void* (*engineAnswer)(void*) = nullptr;
+    static void* Vehicle(void* opponent) {
+        const gchost::HostOpponent* driver = gchost::World().gameplay.FindOpponent(opponent);
+        return driver != nullptr && driver->personaId == persona ? nullptr : engineAnswer(opponent);
     }
 };
 
@@ -259,6 +347,116 @@ TEST_F(EventFlowsTest, GuidanceStartedForARaceDisposedWhileItsEntrantsLoadEndsWi
     EXPECT_EQ(gps.navigationStops, 1);
     event->Dispose();
     EXPECT_EQ(gps.navigationStops, 1) << "stopped once";
+}
+
+// However a race ends, it leaves the cars, the controls and the HUD as one that ran to its end.
+TEST_F(EventFlowsTest, ARaceThatRunsToItsEndLeavesTheCarsFreeTheKeyboardOnAndTheHudBare) {
+    StartRace(0.3f);
+    UntilTheCountdownIsUp();
+    EXPECT_TRUE(static_cast<const gchost::HostVehicle*>(Peer(rival).vehicle)->pinned) << "pinned for the countdown";
+    EXPECT_EQ(Left().gadgets, (std::map<std::string, bool>{{"Map", true}, {"Speedo", true}}));
+    for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
+    const uint32_t port = GameCore::Ports::get_Gameplay();
+    for (const char* checkpoint : {"cp.a", "cp.finish"})
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
+    Frame();
+    GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
+    Frame();
+    ASSERT_EQ(EngineEvent().cleanups, 1) << "the race has ended";
+    BackInFreeRoam();
+    EXPECT_EQ(Left(), RanToItsEnd());
+    EXPECT_TRUE(LinesWith({"The event ended before the graph of"}).empty()) << "every graph gave back what it took itself";
+}
+
+// The countdown's entry, after the loading barrier: the keyboard on, the loading screen off,
+// then the player's tutorial notice. A step that cannot reach the engine faults the race.
+TEST_F(EventFlowsTest, ARaceFaultedAtTheCountdownsKeyboardSwitchLeavesWhatARaceRunToItsEndLeaves) {
+    FaultTheCountdownAt(engine::GameCore__Marshal__EnableKeyboard__58);
+    LeftBehind expected = RanToItsEnd();
+    expected.keyboard = {};  // the engine could not be asked for it at all
+    EXPECT_EQ(Left(), expected);
+    EXPECT_EQ(LinesWith({"the release step EnableKeyboard: True failed"}).size(), 1u) << "the other entrant's switch, tried once";
+}
+
+TEST_F(EventFlowsTest, ARaceFaultedAtTheCountdownsTutorialNoticeLeavesWhatARaceRunToItsEndLeaves) {
+    FaultTheCountdownAt(engine::GameCore__Marshal__HandleTutorial__50);
+    EXPECT_EQ(Left(), RanToItsEnd());
+}
+
+TEST_F(EventFlowsTest, ARaceDisposedWhileItsEntrantsLoadLeavesWhatARaceRunToItsEndLeaves) {
+    StartRace(5.0f);
+    UntilTheEntrantsLoad();
+    BackInFreeRoam();
+    EXPECT_EQ(Left(), RanToItsEnd());
+    EXPECT_EQ(LinesWith({"The event ended before the graph of"}),
+              (std::vector<std::string>{"CS: The event ended before the graph of Player did: its entrant is released",
+                                        "CS: The event ended before the graph of Rival did: its entrant is released"}));
+}
+
+TEST_F(EventFlowsTest, ARaceDisposedDuringItsCountdownLeavesWhatARaceRunToItsEndLeavesWithOneReleaseOfEach) {
+    StartRace(5.0f);
+    UntilTheCountdownIsUp();
+    Journal().enabled = true;
+    event->Dispose();
+    EXPECT_EQ(Left(), RanToItsEnd());
+    // Each entrant's car let go and given back, and its driver cleaned up, once; the
+    // player's two gadgets hidden and disposed; the keyboard and the loading screen were
+    // already switched by the graphs.
+    const std::vector<std::pair<const char*, size_t>> released = {
+        {"Vehicle__PinInPlace", 2},  {"Vehicle__ReleaseControlOverride", 2}, {"InternalOpponent__Cleanup", 2},
+        {"Hud__EnableGadget", 2},    {"Hud__DisposeGadget", 2},             {"Marshal__EnableKeyboard", 0},
+        {"LoadingMonitor__EnableLoadingScreen", 0},
+    };
+    for (const auto& [call, count] : released) EXPECT_EQ(Journal().Count(call), count) << call;
+    Journal().Clear();
+    event->Dispose();
+    for (int i = 0; i < 3; ++i) Frame();
+    for (const auto& [call, count] : released) EXPECT_EQ(Journal().Count(call), 0u) << call << " again";
+    EXPECT_EQ(Left(), RanToItsEnd());
+}
+
+TEST_F(EventFlowsTest, ARaceDroppedByItsLastOwnerDuringItsCountdownLeavesWhatARaceRunToItsEndLeaves) {
+    StartRace(5.0f);
+    UntilTheCountdownIsUp();
+    event = nullptr;  // no Dispose: the event goes with its last owner
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(Left(), RanToItsEnd());
+}
+
+// The meeting place's graphs give back the same as the race's.
+TEST_F(EventFlowsTest, AMeetingPlaceDisposedWhileItsEntrantsLoadLeavesWhatOneRunToItsEndLeaves) {
+    MakeEventOf("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod",
+                "GameCore.Routing.P2PRoutingMethod");
+    event->Run();
+    for (int i = 0; i < 30 && GraphTrace("EntrantMeeting: Player").empty() && !static_cast<const gchost::HostVehicle*>(Peer(player).vehicle)->pinned; ++i)
+        Frame();
+    ASSERT_TRUE(static_cast<const gchost::HostVehicle*>(Peer(player).vehicle)->pinned) << "pinned while the entrants load";
+    ASSERT_TRUE(LinesWith({"is loaded."}).empty());
+    BackInFreeRoam();
+    EXPECT_EQ(Left(), RanToItsEnd());
+}
+
+// A driver the engine gives no car costs that driver its car's steps (the pin and its
+// release among them), not every entrant the race.
+TEST_F(EventFlowsTest, ARaceGoesPastItsStartWhenTheEngineGivesOneDriverNoCar) {
+    const auto& wrappedVehicle = engine::GameCore__InternalOpponent__GetWrappedVehicle__226;
+    CarlessDriver::engineAnswer = reinterpret_cast<void* (*)(void*)>(gamecore::Resolver()("<internal>", wrappedVehicle.Name()));
+    EngineOverride carless;
+    carless.Answer(wrappedVehicle, &CarlessDriver::Vehicle);
+    CarlessDriver::persona = 6;
+    StartRace(0.3f);
+    ASSERT_EQ(rival->get_Vehicle(), nullptr);
+    Peer(rival).status |= 0x400;  // never loaded without a car: the loading barrier counts it as gone
+    const char* me = "OpponentNormal: Player";
+    const char* other = "OpponentNormal: Rival";
+    for (int i = 0; i < 30 && GraphTrace(me).size() < 2; ++i) Frame();
+    EXPECT_TRUE(LinesWith({"Faulted activity"}).empty());
+    EXPECT_EQ(GraphTrace(me), (std::vector<std::string>{Moved(me, "initial", "countdown"), Moved(me, "countdown", "running")}));
+    EXPECT_EQ(GraphTrace(other).at(1), Moved(other, "countdown", "running")) << "started with the player";
+    EXPECT_EQ(LinesWith({"has no car to lock; skipped"}),
+              (std::vector<std::string>{"CS: LockVehicle: True has no car to lock; skipped", "CS: LockVehicle: False has no car to lock; skipped"}));
+    EXPECT_FALSE(static_cast<const gchost::HostVehicle*>(Peer(player).vehicle)->pinned) << "the player's car was pinned and let go";
+    EXPECT_EQ(EngineEvent().launches, std::vector<int64_t>{77});
 }
 
 }  // namespace
