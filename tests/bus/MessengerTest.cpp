@@ -239,6 +239,31 @@ TEST_F(MessengerTest, PostingANullMessageIsRefused) {
     EXPECT_EQ(Messenger::QueueLength(), 0u);
 }
 
+TEST_F(MessengerTest, SubscriptionsFileUnderTheKindsTakenAtStartUpWithoutAskingTheEngineAgain) {
+    // The kinds the engine gives the full names, asked before the journal starts.
+    const uint32_t world = KindOf<OnEnterWorld>();
+    const uint32_t exit = KindOf<OnTriggerExit>();
+    auto a = Make("A");
+    Journal().enabled = true;
+    Messenger::Subscribe<OnEnterWorld>(a->Handler<OnEnterWorld>(), P);
+    Messenger::Subscribe<OnTriggerExit>(a->Handler<OnTriggerExit>(), Q);
+    std::make_shared<OnEnterWorld>()->Post(P);
+    Messenger::Dispatch();
+    Messenger::Unsubscribe<OnEnterWorld>(a->Handler<OnEnterWorld>(), P);
+    Messenger::Unsubscribe<OnTriggerExit>(a->Handler<OnTriggerExit>(), Q);
+    EXPECT_EQ(Journal().Count("Hash32"), 0u) << "no subscription or unsubscription hashes a name again";
+    Journal().enabled = false;
+
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"A:GameCore.Messages.OnEnterWorld"}));
+    ASSERT_NE(Messenger::HandlersOf(world), nullptr);
+    ASSERT_NE(Messenger::HandlersOf(exit), nullptr);
+    EXPECT_EQ(Messenger::HandlersOf(world)->at(0)->get_Port(), P);
+    EXPECT_EQ(Messenger::HandlersOf(exit)->at(0)->get_Port(), Q);
+    std::make_shared<OnEnterWorld>()->Post(P);
+    Messenger::Dispatch();
+    EXPECT_EQ(Lines().size(), 1u) << "unsubscribed under the same kind";
+}
+
 TEST_F(MessengerTest, TheGameplayPortIsAskedAtEveryRead) {
     Journal().enabled = true;
     uint32_t first = GameCore::Ports::get_Gameplay();
