@@ -12,7 +12,8 @@ namespace GameCore::Activities::Event::Components {
 void PlaceAtLocators::CreateWarps() {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     Data::Collection& layout = gamecore::components::LayoutOf(*event);
-    for (const std::shared_ptr<EntrantInfo>& entrant : event->get_Entrants()) {
+    const EntrantList entrants = event->get_Entrants();  // a copy: the host may dispose the event from inside a read
+    for (const std::shared_ptr<EntrantInfo>& entrant : entrants) {
         auto warp = GameCore::Activities::Components::WarpTo::CreateDefault();
         const uint32_t locators = gamecore::attrib::ReadLength(layout.GetInternalCollection(), kLocators);
         if (locators == 0) continue;
