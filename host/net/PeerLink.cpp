@@ -166,8 +166,7 @@ struct PeerLink::Socket {
                 }
             } else if (length > 1 && buffer[0] == kArbitrationTag) {
                 if (length - 1 > kMaxArbitration) ++counts.droppedOversize;
-                else if (net.relayedArbitrations.size() >= kMaxRelayedWaiting) ++counts.droppedQueueFull;
-                else net.relayedArbitrations.push_back({ports[*peer], std::vector<uint8_t>(buffer + 1, buffer + length)});
+                else if (net.onRelayed) net.onRelayed(ports[*peer], std::span<const uint8_t>(buffer + 1, length - 1));
             } else if (length == 1 && buffer[0] == kDoneTag) {
                 peers[*peer].done = true;
             } else {

@@ -18,7 +18,7 @@
 // 'F' and the frame a host has finished (int64_t, little-endian; -1: ready to start),
 // followed, once the host has a local player, by that player's persona id (int64_t); 'D':
 // the host is done; 'A' and an arbitration record relayed for the game server
-// (net/ArbitrationRelay.h), queued in NetState::relayedArbitrations.
+// (net/ArbitrationRelay.h), handed to NetState::onRelayed as it arrives.
 //
 // A peer that stays silent too long may be declared lost (Lose): it is waited for no more,
 // nothing more is sent to it and what it still sends is dropped.
@@ -77,9 +77,8 @@ public:
     /// How far one announcement may move a peer's frame on. A peer waits for this host after
     /// every frame, so it moves one frame at a time; the margin covers lost announcements.
     static constexpr uint64_t kMaxFrameStep = 64;
-    /// The longest relayed arbitration record, and how many may wait for the game server.
+    /// The longest relayed arbitration record.
     static constexpr size_t kMaxArbitration = 4096;
-    static constexpr size_t kMaxRelayedWaiting = 64;
 
     /// Binds 127.0.0.1 at the port (0 picks a free one). Throws std::runtime_error when the
     /// port cannot be bound.

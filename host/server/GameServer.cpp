@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <limits>
 #include <sstream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include "net/ArbitrationRelay.h"
 #include "scenario/ScenarioFields.h"
 
 namespace gchost {
@@ -58,11 +60,40 @@ std::string Text(const pugi::xml_document& document) {
     return out.str();
 }
 
-void AddEntrantResult(pugi::xml_node item, const RecordData& record) {
+void AddEntrantResult(pugi::xml_node item, const RecordData& record, int64_t rank) {
     Add(item, "EventDurationInMilliseconds", Clamp<uint32_t>(record.Int("EventDurationInMilliseconds")));
     Add(item, "FinishReason", Clamp<int32_t>(record.Int("FinishReason")));
     Add(item, "PersonaId", record.Int("PersonaId"));
-    Add(item, "Ranking", Clamp<int32_t>(record.Int("Rank")));
+    Add(item, "Ranking", Clamp<int32_t>(rank));
+}
+
+/// The classes of entrants in the order the server ranks them.
+enum class Standing { Finished, Racing, Out, Disconnected };
+
+/// The class of an entrant by its finish reason, tested against the reason masks as the
+/// module's ranking does: racing without the "completed" bit, out with every bit of "did
+/// not finish", disconnected (in a route event; in a team escape one of the out) with
+/// every bit of "disconnected", else finished.
+Standing StandingOf(const RecordData& record, bool teamEscape) {
+    const auto reason = static_cast<uint32_t>(Clamp<int32_t>(record.Int("FinishReason")));
+    auto is = [reason](uint32_t mask) { return (reason & mask) == mask; };
+    constexpr uint32_t kCompleted = 0x2, kDidNotFinish = 0xa, kDisconnected = 0x40a;
+    if (!is(kCompleted)) return Standing::Racing;
+    if (!is(kDidNotFinish)) return Standing::Finished;
+    if (!teamEscape && is(kDisconnected)) return Standing::Disconnected;
+    return Standing::Out;
+}
+
+/// The entrants of a route or team-escape verdict in the server's rank order. The persona
+/// decides equal times, so that every linked machine ranks the same records alike,
+/// whichever came first.
+std::vector<const RecordData*> Ranked(std::vector<const RecordData*> entrants, bool teamEscape) {
+    auto key = [teamEscape](const RecordData* record) {
+        return std::make_tuple(StandingOf(*record, teamEscape), Clamp<uint32_t>(record->Int("EventDurationInMilliseconds")),
+                               record->Int("PersonaId"));
+    };
+    std::stable_sort(entrants.begin(), entrants.end(), [&](const RecordData* a, const RecordData* b) { return key(a) < key(b); });
+    return entrants;
 }
 
 void AddReward(pugi::xml_node parent, const char* name, int64_t rep, int64_t tokens) {
@@ -79,9 +110,9 @@ void AddRewardPart(pugi::xml_node list, const ServerRewardPart& part) {
     Add(item, "TokenPart", part.tokens);
 }
 
-void AddAccolades(pugi::xml_node root, const RecordData& local, const std::string& verdictRoot, const ServerRewards& rewards) {
-    // A pursuit has its one entrant, whom the module never ranks: it is paid as the first.
-    const int64_t rank = verdictRoot == "PursuitEventResult" ? 1 : local.Int("Rank");
+/// The accolades of the local player, who holds `rank` in the verdict.
+void AddAccolades(pugi::xml_node root, const RecordData& local, int64_t rank, const std::string& verdictRoot,
+                  const ServerRewards& rewards) {
     auto byRank = [rank](const std::vector<int32_t>& table) -> int64_t {
         return rank >= 1 && static_cast<uint64_t>(rank) <= table.size() ? table[static_cast<size_t>(rank - 1)] : 0;
     };
@@ -131,17 +162,18 @@ std::string GameServer::VerdictRoot(const std::string& recordClass) {
 std::optional<std::string> GameServer::BuildVerdict(int64_t eventSessionId, const std::vector<RecordData>& records,
                                                     const ServerRewards& rewards) {
     if (records.empty()) return std::nullopt;
-    const std::string rootName = VerdictRoot(records.front().className);
+    const RecordData& local = records.front();
+    const std::string rootName = VerdictRoot(local.className);
     if (rootName.empty()) return std::nullopt;
 
     pugi::xml_document document;
     pugi::xml_node root = Root(document, rootName);
-    AddAccolades(root, records.front(), rootName, rewards);
-    Add(root, "Durability", 0);
-    Add(root, "EventSessionId", eventSessionId);
     if (rootName == "PursuitEventResult") {
-        const RecordData& local = records.front();
-        AddEntrantResult(root.append_child("Entrant"), local);
+        // The verdict of the one entrant, whom the module never ranks: it is paid as the first.
+        AddAccolades(root, local, 1, rootName, rewards);
+        Add(root, "Durability", 0);
+        Add(root, "EventSessionId", eventSessionId);
+        AddEntrantResult(root.append_child("Entrant"), local, local.Int("Rank"));
         Add(root, "Evaded", std::string(local.Int("FinishReason") == 0x102 ? "true" : "false"));
         Add(root, "Heat", Real(local.Real("Heat")));
         return Text(document);
@@ -149,17 +181,21 @@ std::optional<std::string> GameServer::BuildVerdict(int64_t eventSessionId, cons
     // The entrants in rank order; records of another mode are not this verdict's.
     std::vector<const RecordData*> entrants;
     for (const RecordData& record : records)
-        if (record.className == records.front().className) entrants.push_back(&record);
-    std::stable_sort(entrants.begin(), entrants.end(),
-                     [](const RecordData* a, const RecordData* b) { return a->Int("Rank") < b->Int("Rank"); });
+        if (record.className == local.className) entrants.push_back(&record);
     const bool route = rootName == "RouteEventResult";
+    entrants = Ranked(std::move(entrants), !route);
+    const auto localRank = std::find(entrants.begin(), entrants.end(), &local) - entrants.begin() + 1;
+    AddAccolades(root, local, localRank, rootName, rewards);
+    Add(root, "Durability", 0);
+    Add(root, "EventSessionId", eventSessionId);
     pugi::xml_node list = root.append_child("Entrants");
-    for (const RecordData* record : entrants) {
+    for (size_t i = 0; i < entrants.size(); ++i) {
+        const RecordData& record = *entrants[i];
         pugi::xml_node item = list.append_child(route ? "RouteEntrantResult" : "TeamEscapeEntrantResult");
-        AddEntrantResult(item, *record);
+        AddEntrantResult(item, record, static_cast<int64_t>(i) + 1);
         if (route) {
-            Add(item, "BestLapDurationInMilliseconds", Milliseconds(record->Real("BestLapDurationInMilliseconds")));
-            Add(item, "TopSpeed", Real(record->Real("TopSpeed")));
+            Add(item, "BestLapDurationInMilliseconds", Milliseconds(record.Real("BestLapDurationInMilliseconds")));
+            Add(item, "TopSpeed", Real(record.Real("TopSpeed")));
         }
     }
     return Text(document);
@@ -255,16 +291,55 @@ bool GameServer::Receive(int64_t eventSessionId, const RecordData& record) {
     return true;
 }
 
+bool GameServer::ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body) {
+    std::optional<RelayedArbitration> relayed = DecodeArbitration(body);
+    if (!relayed) {
+        ++relayCounts.droppedNotARecord;
+        return false;
+    }
+    return ReceiveRelayed(peer, relayed->eventSessionId, relayed->record);
+}
+
 bool GameServer::ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record) {
     const std::string root = VerdictRoot(record.className);
-    if (root.empty()) return false;
+    if (root.empty()) {
+        ++relayCounts.droppedNotARecord;
+        return false;
+    }
+    const int64_t persona = record.Int("PersonaId");
+    const std::optional<int64_t> local = localPersona ? localPersona() : std::nullopt;
+    if (local == persona) {
+        ++relayCounts.droppedLocalPlayer;
+        return false;
+    }
+    const std::optional<int64_t> announced = peerPersona ? peerPersona(peer) : std::nullopt;
+    if (announced != persona) {
+        ++relayCounts.droppedPersona;
+        return false;
+    }
+    ++relayCounts.taken;
     Pending& pending = PendingFor(eventSessionId, root);
-    auto same = std::find_if(pending.relayed.begin(), pending.relayed.end(),
-                             [&](const RecordData& kept) { return kept.Int("PersonaId") == record.Int("PersonaId"); });
-    if (same != pending.relayed.end()) *same = record;
-    else pending.relayed.push_back(record);
-    if (std::find(pending.peers.begin(), pending.peers.end(), peer) == pending.peers.end()) pending.peers.push_back(peer);
+    auto same = std::find_if(pending.relayed.begin(), pending.relayed.end(), [&](const auto& kept) { return kept.first == peer; });
+    if (same != pending.relayed.end()) same->second = record;
+    else pending.relayed.emplace_back(peer, record);
+    BoundForeignSessions();
     return true;
+}
+
+void GameServer::BoundForeignSessions() {
+    auto foreign = [this](const Pending& pending) {
+        return pending.records.empty() && !(runsSession && runsSession(pending.eventSessionId));
+    };
+    size_t kept = static_cast<size_t>(std::count_if(pending_.begin(), pending_.end(), foreign));
+    for (auto it = pending_.begin(); kept > kMaxForeignSessions && it != pending_.end();) {
+        if (foreign(*it)) {
+            relayCounts.droppedForeign += it->relayed.size();
+            it = pending_.erase(it);
+            --kept;
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool GameServer::Arbitrate(int64_t eventSessionId, void* record) {
@@ -306,7 +381,8 @@ void GameServer::Frame(int64_t frame) {
         // A pursuit's verdict is about this host's player alone.
         const bool awaiting = it->root != "PursuitEventResult" && it->peerWaitLeft > 0 &&
                               std::any_of(linked.begin(), linked.end(), [&](uint16_t peer) {
-                                  return std::find(it->peers.begin(), it->peers.end(), peer) == it->peers.end();
+                                  return std::none_of(it->relayed.begin(), it->relayed.end(),
+                                                      [peer](const auto& kept) { return kept.first == peer; });
                               });
         if (awaiting) {
             --it->peerWaitLeft;
@@ -320,7 +396,7 @@ void GameServer::Frame(int64_t frame) {
         }
     }
     for (Pending& pending : due) {
-        pending.records.insert(pending.records.end(), pending.relayed.begin(), pending.relayed.end());
+        for (auto& [peer, record] : pending.relayed) pending.records.push_back(std::move(record));
         if (auto xml = BuildVerdict(pending.eventSessionId, pending.records, rewards))
             Send({pending.root, pending.eventSessionId, frame, std::move(*xml)});
     }

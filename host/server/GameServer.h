@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -88,21 +90,47 @@ public:
     // Linked hosts arbitrate a session together, as the one game server of a session does
     // for every player's machine: each record this stand-in receives is also relayed to the
     // peers (`relay`), and the records the peers relay (ReceiveRelayed) join the verdict of
-    // their session, after this host's own. A route or team-escape verdict waits until every
-    // peer still linked (`linkedPeers`) has relayed its record, or kPeerWaitFrames have
-    // passed since this host's own, and then the reply delay. Unset, nothing is relayed or
-    // awaited.
+    // their session. A route or team-escape verdict waits until every peer still linked
+    // (`linkedPeers`) has relayed its record, or kPeerWaitFrames have passed since this host's
+    // own, and then the reply delay. Unset, nothing is relayed or awaited.
     std::function<void(int64_t eventSessionId, const RecordData& record)> relay;
     std::function<std::vector<uint16_t>()> linkedPeers;
     static constexpr int64_t kPeerWaitFrames = 600;
+
+    // What a relayed record is checked against. A peer speaks for its own machine's player
+    // only: its record is taken when it names the persona that peer announced (`peerPersona`,
+    // nothing before it has said) and not this machine's player (`localPersona`). Unset, no
+    // peer has announced a persona and no relayed record is taken.
+    std::function<std::optional<int64_t>(uint16_t peer)> peerPersona;
+    std::function<std::optional<int64_t>()> localPersona;
+    // Whether this machine runs an event session (its event was launched with it and not
+    // yet disposed). The peers' records of a session that this machine neither runs nor has
+    // a record of are kept for kMaxForeignSessions sessions at most, the oldest given up
+    // first, so that datagrams naming ever new sessions cannot grow memory without bound nor
+    // push out the record of a session this machine runs. Unset, no session counts as run.
+    std::function<bool(int64_t eventSessionId)> runsSession;
+    static constexpr size_t kMaxForeignSessions = 16;
+
+    /// What became of the records the peers relayed.
+    struct RelayCounts {
+        uint64_t taken = 0;
+        uint64_t droppedNotARecord = 0;   // no arbitration record, or a body that does not read as one
+        uint64_t droppedPersona = 0;      // naming another persona than the one its peer announced
+        uint64_t droppedLocalPlayer = 0;  // naming this machine's own player
+        uint64_t droppedForeign = 0;      // kept for a session this machine does not run, and given up for a newer one
+    };
+    RelayCounts relayCounts;
 
     /// Reads the scenario's "server" section; bad content is a ScenarioError.
     void Configure(const nlohmann::json& section);
     /// Receives a copied arbitration record of an event session. False, and nothing kept,
     /// for a record that is not an arbitration record.
     bool Receive(int64_t eventSessionId, const RecordData& record);
-    /// Receives an arbitration record a peer relayed; a later one of the same persona replaces
-    /// it. False, and nothing kept, for a record that is not an arbitration record.
+    /// Receives an arbitration record a peer relayed (its body, net/ArbitrationRelay.h); a
+    /// later one of the same peer for the same session replaces it. False, and nothing kept,
+    /// for a body that is no arbitration record or a record that is not the peer's to send;
+    /// each is counted in relayCounts.
+    bool ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body);
     bool ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record);
     /// Copies the record at the address and receives it; false for a null or unknown one.
     bool Arbitrate(int64_t eventSessionId, void* record);
@@ -113,7 +141,11 @@ public:
     void Frame(int64_t frame);
 
     /// The verdict document for records of one session; the first record is the local
-    /// player's and earns the accolades. Nothing for no records or an unknown record class.
+    /// player's and earns the accolades. The server ranks the entrants itself, whatever rank
+    /// their records carry: the finished first, then those still racing, then those out of
+    /// the race, then (in a route event) the disconnected; within each class the shorter
+    /// time first, and at equal times the lower persona id. A pursuit's one entrant keeps its
+    /// record's rank and is paid as the first. Nothing for no records or an unknown record class.
     static std::optional<std::string> BuildVerdict(int64_t eventSessionId, const std::vector<RecordData>& records,
                                                    const ServerRewards& rewards);
     static std::string BuildNotice(const ServerNotice& notice);
@@ -126,11 +158,12 @@ private:
         std::string root;
         std::vector<RecordData> records;  // this host's own
         int64_t framesLeft = 0;
-        std::vector<RecordData> relayed;  // the peers', in order of arrival
-        std::vector<uint16_t> peers;      // the peers that relayed one
+        std::vector<std::pair<uint16_t, RecordData>> relayed;  // each peer's latest, in order of first arrival
         int64_t peerWaitLeft = kPeerWaitFrames;
     };
     Pending& PendingFor(int64_t eventSessionId, const std::string& root);
+    /// Gives up the oldest sessions kept only for the peers' records beyond kMaxForeignSessions.
+    void BoundForeignSessions();
     void Send(ServerDocument document);
     std::vector<Pending> pending_;
     struct PendingNotice {

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "net/ArbitrationRelay.h"
 #include "net/PeerLink.h"
 #include "runtime/Module.h"
 #include "world/World.h"
@@ -68,22 +67,38 @@ public:
                     if (!peer.lost && !peer.done) linked.push_back(peer.port);
                 return linked;
             };
+            server.peerPersona = [link](uint16_t port) -> std::optional<int64_t> {
+                for (const PeerState& peer : link->PeerStates())
+                    if (peer.port == port) return peer.persona;
+                return std::nullopt;
+            };
+            server.localPersona = []() -> std::optional<int64_t> {
+                if (const HostOpponent* local = TheWorld().gameplay.LocalHuman()) return local->personaId;
+                return std::nullopt;
+            };
+            server.runsSession = [](int64_t eventSessionId) {
+                const std::vector<HostInternalEvent*>& events = TheWorld().gameplay.events;
+                return std::any_of(events.begin(), events.end(), [eventSessionId](const HostInternalEvent* event) {
+                    return !event->disposed && std::find(event->launches.begin(), event->launches.end(), eventSessionId) != event->launches.end();
+                });
+            };
+            // Each relayed record is judged as it arrives, so that no other datagram can
+            // take the place of a peer's own.
+            TheWorld().net.onRelayed = [](uint16_t peer, std::span<const uint8_t> body) { TheWorld().server.ReceiveRelayed(peer, body); };
         }
     }
 
-    void Frame(HostContext&, int64_t frame, double) override {
-        World& world = TheWorld();
-        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> relayed;
-        relayed.swap(world.net.relayedArbitrations);
-        for (const auto& [peer, body] : relayed)
-            if (auto arbitration = DecodeArbitration(body)) world.server.ReceiveRelayed(peer, arbitration->eventSessionId, arbitration->record);
-        world.server.Frame(frame);
-    }
+    void Frame(HostContext&, int64_t frame, double) override { TheWorld().server.Frame(frame); }
 
     void End(HostContext& context) override {
-        TheWorld().server.deliver = nullptr;  // the module may be gone after the run
-        TheWorld().server.relay = nullptr;    // and the link with it
-        TheWorld().server.linkedPeers = nullptr;
+        GameServer& server = TheWorld().server;
+        server.deliver = nullptr;  // the module may be gone after the run
+        server.relay = nullptr;    // and the link with it
+        server.linkedPeers = nullptr;
+        server.peerPersona = nullptr;
+        server.localPersona = nullptr;
+        server.runsSession = nullptr;
+        TheWorld().net.onRelayed = nullptr;
         if (context.options.json) return;
         for (const PacketResponse& response : TheWorld().packets.responses) {
             context.out << "Packet handed over to " << response.callbackClass << ":\n";
@@ -99,6 +114,14 @@ public:
         for (const PacketResponse& response : TheWorld().packets.responses)
             packets.push_back({{"callback", response.callbackClass},
                                {"packet", response.packet ? ToJson(*response.packet) : nlohmann::json()}});
+        if (document.contains("net") && document["net"].contains("link")) {
+            const GameServer::RelayCounts& counts = TheWorld().server.relayCounts;
+            document["net"]["link"]["relayedRecords"] = {{"taken", counts.taken},
+                                                         {"droppedNotARecord", counts.droppedNotARecord},
+                                                         {"droppedPersona", counts.droppedPersona},
+                                                         {"droppedLocalPlayer", counts.droppedLocalPlayer},
+                                                         {"droppedForeign", counts.droppedForeign}};
+        }
         auto& server = document["server"] = nlohmann::json::array();
         for (const ServerDocument& sent : TheWorld().server.sent)
             server.push_back({{"root", sent.root},

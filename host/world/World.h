@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,9 +44,9 @@ struct NetState {
     int droppedOnFetch = 0;  // records that did not fit the module's buffer, or were empty
     int refusedSends = 0;    // sends without a record, or of a negative length or one above 1024
     std::vector<LostPeer> lostPeers;  // in the order they were lost
-    /// Arbitration records the peers relayed (the peer's port and the body), waiting for the
-    /// game server stand-in.
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> relayedArbitrations;
+    /// Takes an arbitration record a peer relayed (the peer's port and the body) as it
+    /// arrives: the game server stand-in, when the run has one.
+    std::function<void(uint16_t peer, std::span<const uint8_t> body)> onRelayed;
 };
 
 struct World {

@@ -4,6 +4,8 @@
 // player's post-race screen, the server's verdict, and the game back in free roam.
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,7 @@ struct LinkedCase {
     const char* copyEnd;  // in a race, the change of state that ends the other player's copy
     size_t laps;        // lap flashers of each machine's own player
     size_t entrants[2];
+    const char* winner = nullptr;  // the player the verdicts rank first, when the race says
 };
 
 void PrintTo(const LinkedCase& c, std::ostream* out) { *out << c.scenario << " and " << c.rival; }
@@ -216,13 +219,32 @@ TEST_P(LinkedRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
             EXPECT_EQ(copy["time"], own["time"]);
             EXPECT_EQ(copy["bestLap"], own["bestLap"]);
         }
+        // The server ranks the players of the session from every machine's record, so both
+        // machines' verdicts give the same ranks, and each machine's player is paid by its
+        // rank (300 rep and 30 tokens for the first, 200 and 20 for the second).
+        std::map<std::string, int64_t> ranks[2];
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(players[i]);
+            const nlohmann::json& verdicts = documents[i]["account"]["verdicts"];
+            ASSERT_EQ(verdicts.size(), 1u);
+            for (const auto& e : verdicts[0]["entrants"]) ranks[i][e["name"].get<std::string>()] = e["rank"].get<int64_t>();
+            const int64_t own = ranks[i][players[i]];
+            ASSERT_TRUE(own == 1 || own == 2) << verdicts[0];
+            EXPECT_EQ(verdicts[0]["rewards"], nlohmann::json({{"rep", own == 1 ? 300 : 200}, {"tokens", own == 1 ? 30 : 20}}));
+        }
+        EXPECT_EQ(ranks[0], ranks[1]);
+        std::set<int64_t> places;
+        for (const auto& [name, rank] : ranks[0]) places.insert(rank);
+        EXPECT_EQ(places, (std::set<int64_t>{1, 2})) << "one player each place";
+        if (c.winner != nullptr) EXPECT_EQ(ranks[0][c.winner], 1);
     }
 }
 
 // The sprint and the meeting run in real time (about 20 s and 7 s); the circuit's three laps
 // would take 47 s and the team escape 20 s, so they run as fast as the hosts go.
 INSTANTIATE_TEST_SUITE_P(Scenarios, LinkedRun,
-                         ::testing::Values(LinkedCase{"sprint.json", "sprint_rival.json", "1200", true, "OpponentNormal", true, "running to raceover", 0, {4, 2}},
+                         ::testing::Values(LinkedCase{"sprint.json", "sprint_rival.json", "1200", true, "OpponentNormal", true, "running to raceover", 0, {4, 2},
+                                                      "Player"},
                                            LinkedCase{"circuit.json", "circuit_rival.json", "2800", false, "OpponentNormal", true, "running to raceover", 3, {4, 2}},
                                            LinkedCase{"meeting.json", "meeting_rival.json", "400", true, "EntrantMeeting", false, "", 0, {4, 2}},
                                            LinkedCase{"teamescape.json", "teamescape_rival.json", "1200", false, "EntrantTeamEscape", true,

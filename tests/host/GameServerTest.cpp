@@ -5,11 +5,16 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <thread>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include "engine/events/InternalEvent.h"
+#include "net/ArbitrationRelay.h"
+#include "net/PeerLink.h"
 #include "net/Arbitration.h"
 #include "scenario/Scenario.h"
 #include "server/GameServer.h"
@@ -200,14 +205,14 @@ TEST_F(GameServerTest, EveryFigureIsWrittenAndReadBackAsReceived) {
 
 // Linked hosts arbitrate a session together: this host's record goes to the peers, and the
 // verdict waits for the record of every peer still linked (a peer's may come first), then
-// the reply delay; it lists this host's player first, whose accolades it holds, then the
-// peers'. A peer's second record replaces its first.
+// the reply delay; it ranks every player's record. A peer's second record replaces its first.
 TEST_F(GameServerTest, ALinkedHostsVerdictWaitsForEveryLinkedPeersRecordAndListsIt) {
     Server().replyAfterFrames = 2;
-    Server().rewards.rankRep = {300, 200};
+    Server().rewards.rankRep = {300, 200, 100};
     std::vector<std::pair<int64_t, int64_t>> relayed;  // session and persona
     Server().relay = [&](int64_t session, const gchost::RecordData& record) { relayed.emplace_back(session, record.Int("PersonaId")); };
     Server().linkedPeers = [] { return std::vector<uint16_t>{7001, 7002}; };
+    Server().peerPersona = [](uint16_t peer) -> std::optional<int64_t> { return peer == 7001 ? 9 : 11; };
     EXPECT_TRUE(Server().ReceiveRelayed(7001, 77, RemoteRoute(9, 1, 1)));
     EXPECT_TRUE(Server().ReceiveRelayed(7001, 77, RemoteRoute(9, 1, 59000)));
     Server().Frame(0);
@@ -228,8 +233,188 @@ TEST_F(GameServerTest, ALinkedHostsVerdictWaitsForEveryLinkedPeersRecordAndLists
     EXPECT_EQ(verdict->entrants[0].eventDurationInMilliseconds, 59000u);
     EXPECT_EQ(verdict->entrants[1].personaId, 11);
     EXPECT_EQ(verdict->entrants[2].personaId, 5);
-    EXPECT_EQ(verdict->finalRep, 200) << "the accolades of this host's player, second";
+    EXPECT_EQ(verdict->entrants[2].ranking, 3) << "ranked by the server, not as its record said";
+    EXPECT_EQ(verdict->finalRep, 100) << "the accolades of this host's player, third";
     EXPECT_EQ(relayed.size(), 1u) << "the peers' records are not relayed on";
+}
+
+// The server ranks the entrants of a route or team-escape verdict from the records it holds,
+// whatever rank each machine gave its own player: the finished, the racing, the out of the
+// race and (in a route event) the disconnected, each class by time; equal times by persona.
+TEST_F(GameServerTest, TheServerRanksTheEntrantsByClassThenTimeAndPaysTheLocalPlayerByThatRank) {
+    gchost::ServerRewards rewards;
+    rewards.rankRep = {300, 200, 100, 50, 25, 10};
+    auto record = [](const char* className, int64_t persona, FinishReason reason, int64_t milliseconds) {
+        gchost::RecordData r = RemoteRoute(persona, 1, milliseconds);  // every machine ranks its own player first
+        r.className = className;
+        r.fields["FinishReason"] = static_cast<int64_t>(reason);
+        return r;
+    };
+    const struct {
+        const char* className;
+        std::vector<int64_t> order;  // persona ids in the server's rank order
+    } cases[] = {{"GameCore.Arbitration.RoutePacket", {5, 4, 6, 3, 2, 1}},
+                 {"GameCore.Arbitration.TeamEscapePacket", {5, 4, 6, 3, 1, 2}}};  // disconnected is one of the out
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        const std::vector<gchost::RecordData> records = {
+            record(c.className, 6, FinishReason::kReason_CrossedFinish, 9000),  // this machine's player
+            record(c.className, 1, FinishReason::kReason_Disconnected, 1000),
+            record(c.className, 2, FinishReason::kReason_Busted, 2000),
+            record(c.className, 3, FinishReason::kReason_Unknown, 500),
+            record(c.className, 4, FinishReason::kReason_CrossedFinish, 9000),
+            record(c.className, 5, FinishReason::kReason_ChallengeCompleted, 8000)};
+        const auto xml = GameServer::BuildVerdict(77, records, rewards);
+        ASSERT_TRUE(xml);
+        const auto verdict = gchost::ReadVerdict(*xml);
+        ASSERT_TRUE(verdict);
+        ASSERT_EQ(verdict->entrants.size(), c.order.size());
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            EXPECT_EQ(verdict->entrants[i].personaId, c.order[i]) << "place " << i + 1;
+            EXPECT_EQ(verdict->entrants[i].ranking, static_cast<int32_t>(i) + 1);
+        }
+        EXPECT_EQ(verdict->finalRep, 100) << "this machine's player is third";
+    }
+
+    // A linked pair: each machine holds its own player's record first, both ranked 1 by their
+    // machines. Both verdicts rank the faster first, and pay the slower's machine the second place.
+    const gchost::RecordData player = RemoteRoute(1, 1, 7350), rival = RemoteRoute(2, 1, 7750);
+    for (const auto& [records, rep, part] : {std::tuple{std::vector{player, rival}, 300, "Player1"},
+                                            std::tuple{std::vector{rival, player}, 200, "Player2"}}) {
+        SCOPED_TRACE(part);
+        const auto xml = GameServer::BuildVerdict(77, records, rewards);
+        ASSERT_TRUE(xml);
+        const auto verdict = gchost::ReadVerdict(*xml);
+        ASSERT_TRUE(verdict && verdict->entrants.size() == 2u);
+        EXPECT_EQ(verdict->entrants[0].personaId, 1);
+        EXPECT_EQ(verdict->entrants[0].ranking, 1);
+        EXPECT_EQ(verdict->entrants[1].personaId, 2);
+        EXPECT_EQ(verdict->entrants[1].ranking, 2);
+        EXPECT_EQ(verdict->finalRep, rep);
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(xml->c_str()));
+        EXPECT_STREQ(document.document_element().child("Accolades").child("RewardInfo").child("RewardPart").child_value("RewardType"), part);
+    }
+}
+
+// A peer speaks for its own machine's player only: a relayed record naming another persona
+// than the one that peer announced, or this machine's player, is dropped and counted, and
+// does not count as the peer's record, whose verdict still waits for the genuine one.
+TEST_F(GameServerTest, APeersRelayedRecordIsTakenOnlyForThePersonaThatPeerAnnounced) {
+    Server().replyAfterFrames = 0;
+    Server().linkedPeers = [] { return std::vector<uint16_t>{7001}; };
+    std::optional<int64_t> announced;  // nothing said yet
+    Server().peerPersona = [&](uint16_t peer) { return peer == 7001 ? announced : std::nullopt; };
+    Server().localPersona = [] { return std::optional<int64_t>(5); };
+    gchost::RecordData forgedOwn = RemoteRoute(5, 9, 999999);
+    forgedOwn.fields["FinishReason"] = int64_t{0x40a};
+
+    EXPECT_FALSE(Server().ReceiveRelayed(7001, 77, RemoteRoute(9, 1, 59000))) << "before the peer announced its player";
+    announced = 9;
+    EXPECT_FALSE(Server().ReceiveRelayed(7001, 77, forgedOwn)) << "this machine's own player";
+    EXPECT_FALSE(Server().ReceiveRelayed(7001, 77, RemoteRoute(12, 1, 1))) << "another persona";
+    EXPECT_FALSE(Server().ReceiveRelayed(7002, 77, RemoteRoute(9, 1, 1))) << "a peer that announced nothing";
+    const uint8_t garbage[] = {1, 2, 3};
+    EXPECT_FALSE(Server().ReceiveRelayed(7001, garbage));
+    EXPECT_EQ(Server().relayCounts.taken, 0u);
+    EXPECT_EQ(Server().relayCounts.droppedPersona, 3u);
+    EXPECT_EQ(Server().relayCounts.droppedLocalPlayer, 1u);
+    EXPECT_EQ(Server().relayCounts.droppedNotARecord, 1u);
+
+    EXPECT_TRUE(Server().Receive(77, RemoteRoute(5, 1, 61000)));
+    for (int64_t frame = 0; frame < 10; ++frame) Server().Frame(frame);
+    EXPECT_TRUE(Server().sent.empty()) << "the peer's own record is still to come";
+    const auto body = gchost::EncodeArbitration(77, RemoteRoute(9, 1, 59000));
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(Server().ReceiveRelayed(7001, *body));
+    EXPECT_EQ(Server().relayCounts.taken, 1u);
+    Server().Frame(10);
+    ASSERT_EQ(Server().sent.size(), 1u);
+    const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
+    ASSERT_TRUE(verdict);
+    ASSERT_EQ(verdict->entrants.size(), 2u);
+    EXPECT_EQ(verdict->entrants[0].personaId, 9);
+    EXPECT_EQ(verdict->entrants[1].personaId, 5);
+    EXPECT_EQ(verdict->entrants[1].eventDurationInMilliseconds, 61000u) << "this machine's own result stands";
+    EXPECT_EQ(verdict->entrants[1].finishReason, 6);
+}
+
+// Records relayed for sessions this machine does not run are kept for a bounded number of
+// sessions, the oldest given up first; a flood of them neither grows memory without bound
+// nor pushes out the peer's record of the session this machine runs, which may come first.
+TEST_F(GameServerTest, AFloodOfRecordsForNewSessionsIsBoundedAndKeepsThePeersRecordOfARunningSession) {
+    Server().replyAfterFrames = 0;
+    Server().linkedPeers = [] { return std::vector<uint16_t>{7001}; };
+    Server().peerPersona = [](uint16_t) { return std::optional<int64_t>(9); };
+    Server().runsSession = [](int64_t session) { return session == 77; };
+    constexpr int64_t kFlood = 20000;
+    for (int64_t i = 0; i < kFlood; ++i) {
+        if (i == kFlood / 2) {
+            ASSERT_TRUE(Server().ReceiveRelayed(7001, 77, RemoteRoute(9, 1, 59000)));
+        }
+        ASSERT_TRUE(Server().ReceiveRelayed(7001, 1000 + i, RemoteRoute(9, 1, 1)));
+    }
+    EXPECT_EQ(Server().relayCounts.droppedForeign, static_cast<uint64_t>(kFlood) - GameServer::kMaxForeignSessions)
+        << "only the latest sessions kept";
+
+    EXPECT_TRUE(Server().Receive(77, RemoteRoute(5, 1, 61000)));
+    Server().Frame(0);
+    ASSERT_EQ(Server().sent.size(), 1u) << "the peer's record had come";
+    const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
+    ASSERT_TRUE(verdict && verdict->entrants.size() == 2u);
+    EXPECT_EQ(verdict->entrants[0].personaId, 9);
+    EXPECT_EQ(verdict->entrants[0].eventDurationInMilliseconds, 59000u);
+}
+
+// Through the link: the peer's port floods this host with relayed records of other personas
+// and new sessions, the genuine record among them. Each is judged as it arrives, so the
+// forged ones are dropped and counted and take no room from the genuine one.
+TEST_F(GameServerTest, AFloodFromThePeersPortDoesNotCrowdOutItsGenuineRecord) {
+    gchost::PeerLink peer(0), self(0);
+    peer.SetPeers({self.Port()});
+    self.SetPeers({peer.Port()});
+    gchost::NetState peerNet, selfNet;
+    selfNet.onRelayed = [this](uint16_t from, std::span<const uint8_t> body) { Server().ReceiveRelayed(from, body); };
+    Server().replyAfterFrames = 0;
+    Server().linkedPeers = [&] { return std::vector<uint16_t>{peer.Port()}; };
+    Server().peerPersona = [&](uint16_t port) -> std::optional<int64_t> {
+        return self.PeerStates().at(0).port == port ? self.PeerStates()[0].persona : std::nullopt;
+    };
+    Server().localPersona = [] { return std::optional<int64_t>(5); };
+    Server().runsSession = [](int64_t session) { return session == 77; };
+
+    // The peer announces its player (it waits for no answer here).
+    peer.SetLocalPersona(9);
+    peer.AwaitFrame(-1, peerNet, std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (self.PeerStates()[0].persona != 9 && std::chrono::steady_clock::now() < deadline) self.Poll(selfNet);
+    ASSERT_EQ(self.PeerStates()[0].persona, 9);
+
+    // Bursts of forged records, each polled before the next so that the socket's buffer
+    // keeps them all; the genuine record in the middle of a burst.
+    constexpr int kBursts = 20, kBurst = 100;
+    for (int burst = 0; burst < kBursts; ++burst) {
+        for (int i = 0; i < kBurst; ++i) {
+            if (burst == kBursts / 2 && i == kBurst / 2) peer.SendArbitration(*gchost::EncodeArbitration(77, RemoteRoute(9, 1, 59000)));
+            const int64_t session = 1000 + burst * kBurst + i;
+            peer.SendArbitration(*gchost::EncodeArbitration(session, RemoteRoute(i % 2 == 0 ? 5 : 12, 1, 1)));
+        }
+        for (int settle = 0; settle < 20; ++settle) {
+            self.Poll(selfNet);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_EQ(Server().relayCounts.taken, 1u);
+    EXPECT_EQ(Server().relayCounts.droppedPersona + Server().relayCounts.droppedLocalPlayer, static_cast<uint64_t>(kBursts * kBurst));
+
+    EXPECT_TRUE(Server().Receive(77, RemoteRoute(5, 1, 61000)));
+    Server().Frame(0);
+    ASSERT_EQ(Server().sent.size(), 1u);
+    const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
+    ASSERT_TRUE(verdict && verdict->entrants.size() == 2u);
+    EXPECT_EQ(verdict->entrants[0].personaId, 9);
+    EXPECT_EQ(verdict->entrants[1].personaId, 5);
+    EXPECT_EQ(verdict->entrants[1].eventDurationInMilliseconds, 61000u);
 }
 
 // A peer no longer linked (lost, or done with its run) is not waited for, and no peer is

@@ -157,23 +157,27 @@ TEST_F(Mesh, ArbitrationRecordsAreRelayedWholeToEveryOtherPeer) {
     record.lines[1].lines[0].fields = {{"Deep", -0.0}};
     const auto body = EncodeArbitration(900, record);
     ASSERT_TRUE(body);
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> relayed[3];  // what netA, netB and netC were handed
+    NetState* nets[3] = {&netA, &netB, &netC};
+    for (size_t i = 0; i < 3; ++i)
+        nets[i]->onRelayed = [&to = relayed[i]](uint16_t peer, std::span<const uint8_t> body) { to.emplace_back(peer, std::vector<uint8_t>(body.begin(), body.end())); };
     a.SendArbitration(*body);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((netB.relayedArbitrations.empty() || netC.relayedArbitrations.empty()) && std::chrono::steady_clock::now() < deadline) {
+    while ((relayed[1].empty() || relayed[2].empty()) && std::chrono::steady_clock::now() < deadline) {
         b.Poll(netB);
         c.Poll(netC);
     }
     Settle(a, netA);
-    for (NetState* net : {&netB, &netC}) {
-        ASSERT_EQ(net->relayedArbitrations.size(), 1u);
-        EXPECT_EQ(net->relayedArbitrations[0].first, a.Port());
-        const auto relayed = DecodeArbitration(net->relayedArbitrations[0].second);
-        ASSERT_TRUE(relayed);
-        EXPECT_EQ(relayed->eventSessionId, 900);
-        EXPECT_EQ(ToJson(relayed->record), ToJson(record));
-        EXPECT_TRUE(net->incoming.empty());
+    for (size_t i : {1, 2}) {
+        ASSERT_EQ(relayed[i].size(), 1u);
+        EXPECT_EQ(relayed[i][0].first, a.Port());
+        const auto decoded = DecodeArbitration(relayed[i][0].second);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->eventSessionId, 900);
+        EXPECT_EQ(ToJson(decoded->record), ToJson(record));
+        EXPECT_TRUE(nets[i]->incoming.empty());
     }
-    EXPECT_TRUE(netA.relayedArbitrations.empty());
+    EXPECT_TRUE(relayed[0].empty());
 }
 
 // Relayed bodies come from outside: one cut short, one that runs on, one with a bad type or
