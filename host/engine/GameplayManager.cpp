@@ -52,7 +52,7 @@ void ForgetEarlierEvents() {
         documents.erase(documents.begin(), documents.end() - static_cast<std::ptrdiff_t>(kKeptServerDocuments));
 
     world.net.sent.clear();
-    world.moving.collision.stimuli.clear();
+    world.moving.collision.ForgetStimuli();
     world.moving.vehicles.placements.clear();
     for (HostVehicle* car : world.moving.vehicles.cars) car->warps.clear();
     world.moving.traffic.densities.clear();

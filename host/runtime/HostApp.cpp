@@ -371,7 +371,12 @@ void PrintWorldAccount(const nlohmann::json& document, std::ostream& out) {
             if (stimulus[0].get<int>() == volume && stimulus[2].get<int>() == 1) ++entries[stimulus[1].get<int64_t>()], ++total;
         char key[16];
         std::snprintf(key, sizeof key, "0x%08x", trigger["key"].get<uint32_t>());
-        out << "Trigger " << key << ": " << (total == 0 ? "never entered" : "entered " + std::to_string(total) + (total == 1 ? " time" : " times"));
+        // The crossings of earlier events are forgotten when an event begins: the line says so.
+        const double since = moving.value("stimuliSince", 0.0);
+        char span[64] = "";
+        if (since > 0.0) std::snprintf(span, sizeof span, " since the latest event began (%.3f s)", since);
+        out << "Trigger " << key << span << ": "
+            << (total == 0 ? "never entered" : "entered " + std::to_string(total) + (total == 1 ? " time" : " times"));
         const char* separator = " (";
         for (const auto& [object, count] : entries) {
             const auto name = names.find(object);

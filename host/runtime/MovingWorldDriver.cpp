@@ -99,7 +99,8 @@ public:
         nlohmann::json triggers = nlohmann::json::array();
         for (const auto& [key, volumeId] : made_) triggers.push_back({{"key", key}, {"volumeId", volumeId}});
         document["movingWorld"] = {{"steps", moving.steps}, {"seconds", moving.seconds}, {"vehicles", cars},
-                                   {"stimuli", stimuli}, {"triggers", triggers}, {"placements", placements}};
+                                   {"stimuli", stimuli}, {"stimuliSince", moving.collision.stimuliSince},
+                                   {"triggers", triggers}, {"placements", placements}};
         document["trackers"] = TrackersReport(moving.trackers);
     }
 

@@ -186,7 +186,7 @@ void EventRuns::Note(std::string_view line) {
             if (!id) return;
             std::string fault;
             if (rest == " ends: its flow faulted") fault = lastFault_.empty() ? "its flow faulted" : lastFault_;
-            else if (StartsWith(rest, " could not be started: ") || StartsWith(rest, " could not be created: ")) fault = rest.substr(2);
+            else if (StartsWith(rest, " could not be started: ") || StartsWith(rest, " could not be created: ")) fault = rest.substr(1);
             else return;
             Run* run = Running(*id);
             if (run == nullptr) run = &Add(*id);  // an event the game flow did not run (made by the engine's own calls)

@@ -108,7 +108,7 @@ void LoadAttribute(HostRecord& record, const json& entry, const std::string& whe
     const uint32_t key = Key(fields.Need("key"), fields.Where("key"));
     AttributeType type{};
     const std::string typeName = Text(fields.Need("type"), fields.Where("type"));
-    if (!ParseAttributeType(typeName, type)) Fail(fields.Where("type"), "unknown type \"" + typeName + "\"");
+    if (!ParseAttributeType(typeName, type)) Fail(fields.Where("type"), "unknown type " + Shown(json(typeName)));
     const json* many = fields.Find("values");
     const json* one = fields.Find("value");
     if ((many == nullptr) == (one == nullptr)) Fail(where, "an attribute has either \"value\" or \"values\"");
@@ -260,18 +260,14 @@ ScenarioSummary LoadScenario(const json& document, const std::string& name) { re
 namespace {
 /// Parses a scenario text; errors start with the origin.
 json Parse(const std::string& text, const std::string& origin) {
-    json document;
     try {
-        document = json::parse(text);
-    } catch (const json::parse_error& error) {
-        throw ScenarioError(origin + ": not valid JSON: " + error.what());
-    }
-    try {
-        RefuseDuplicateKeys(text);
+        RefuseBadJson(text);
+        return json::parse(text);
     } catch (const ScenarioError& error) {
         throw ScenarioError(origin + ": " + error.what());
+    } catch (const json::exception& error) {  // a fault the first reading let pass: its text, cut
+        throw ScenarioError(origin + ": not valid JSON: " + Shown(json(error.what())));
     }
-    return document;
 }
 }  // namespace
 

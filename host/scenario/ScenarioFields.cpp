@@ -1,5 +1,6 @@
 #include "scenario/ScenarioFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -30,7 +31,17 @@ std::optional<uint64_t> Magnitude(std::string_view text) {
 
 std::string Range(int64_t low, int64_t high) { return std::to_string(low) + " to " + std::to_string(high); }
 
+/// Texts are compared on at most this many characters each.
+constexpr size_t kLongestCompared = 64;
+
+/// The edit distance of the texts' first kLongestCompared characters, plus what the lengths
+/// of the rest differ by: enough to find the name meant by a slip of the keyboard, in a time
+/// that no length of text can stretch (a key of megabytes is no slip).
 size_t Distance(std::string_view a, std::string_view b) {
+    const size_t restA = a.size() - std::min(a.size(), kLongestCompared), restB = b.size() - std::min(b.size(), kLongestCompared);
+    const size_t beyond = restA > restB ? restA - restB : restB - restA;
+    a = a.substr(0, kLongestCompared);
+    b = b.substr(0, kLongestCompared);
     std::vector<size_t> row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
@@ -42,7 +53,7 @@ size_t Distance(std::string_view a, std::string_view b) {
             diagonal = above;
         }
     }
-    return row[b.size()];
+    return row[b.size()] + beyond;
 }
 
 }  // namespace
@@ -52,6 +63,17 @@ void Fail(const std::string& where, const std::string& what) { throw ScenarioErr
 namespace {
 
 constexpr size_t kLongestShown = 60;
+
+/// A name from the file (a key) as a place shows it: cut when long.
+std::string PlaceName(std::string_view name) {
+    if (name.size() <= kLongestShown) return std::string(name);
+    return std::string(name.substr(0, kLongestShown)) + "...";
+}
+
+/// A literal as an error shows it, in the quotes it came in: cut when long.
+std::string Literal(std::string_view text) {
+    return "'" + (text.size() <= kLongestShown ? std::string(text) : std::string(text.substr(0, kLongestShown)) + "...") + "'";
+}
 
 /// Appends the value as dump() writes it, stopping once `text` is longer than kLongestShown;
 /// the nesting followed is therefore never deeper than kLongestShown.
@@ -86,6 +108,7 @@ void Write(const Json& value, std::string& text) {
 /// object, the index in each open array.
 class DuplicateKeys final : public nlohmann::json_sax<Json> {
 public:
+    explicit DuplicateKeys(const std::string& text) : text_(text) {}
     bool null() override { return Value(); }
     bool boolean(bool) override { return Value(); }
     bool number_integer(number_integer_t) override { return Value(); }
@@ -117,7 +140,23 @@ public:
         open_.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    /// The first error of the text, as one line: its line and column, what was wrong, and
+    /// the literal read cut to a readable length.
+    bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& error) override {
+        std::string what = error.what();
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error
+        // while parsing value - invalid literal; last read: '…'; expected …": the kind in
+        // brackets goes, and the literal, quoted within, is cut.
+        if (const size_t bracket = what.find("] "); what.starts_with("[json.exception.") && bracket != std::string::npos)
+            what.erase(0, bracket + 2);
+        if (const size_t at = what.find("'" + lastToken + "'"); !lastToken.empty() && at != std::string::npos)
+            what.replace(at, lastToken.size() + 2, Literal(lastToken));
+        if (error.id == 406)  // a number beyond a double: valid JSON, but no value the file can mean
+            Fail(PlaceOfValue(), "the number " + Literal(lastToken) + " is too large for a double (" +
+                                     LineAndColumn(position - std::min(position, lastToken.size())) + ")");
+        if (what.starts_with("parse error at line ")) Fail("not valid JSON", what);
+        Fail("not valid JSON", LineAndColumn(position) + ": " + what);
+    }
 
 private:
     struct Open {
@@ -133,15 +172,35 @@ private:
         return true;
     }
 
-    std::string Place() const {
+    /// The place of the latest value begun.
+    std::string Place() const { return PlaceOf(false); }
+    /// The place of the value being read (not yet begun).
+    std::string PlaceOfValue() const {
+        const std::string place = PlaceOf(true);
+        return place.empty() ? std::string("the scenario") : place;
+    }
+    std::string PlaceOf(bool next) const {
         std::string place;
-        for (const Open& open : open_) {
-            if (open.array) place += "[" + std::to_string(open.index - 1) + "]";
-            else place += (place.empty() ? "" : ".") + open.key;
+        for (size_t i = 0; i < open_.size(); ++i) {
+            const Open& open = open_[i];
+            const bool innermost = i + 1 == open_.size();
+            if (open.array) place += "[" + std::to_string(next && innermost ? open.index : open.index - 1) + "]";
+            else place += (place.empty() ? "" : ".") + PlaceName(open.key);
         }
         return place;
     }
 
+    /// "line L, column C" (both from 1) of the byte at a 0-based offset of the text.
+    std::string LineAndColumn(size_t offset) const {
+        offset = std::min(offset, text_.size());
+        const auto at = text_.begin() + static_cast<std::ptrdiff_t>(offset);
+        const size_t line = 1 + static_cast<size_t>(std::count(text_.begin(), at, '\n'));
+        const size_t lineStart = offset == 0 ? 0 : text_.rfind('\n', offset - 1);
+        const size_t column = 1 + (lineStart == std::string::npos || offset == 0 ? offset : offset - lineStart - 1);
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    }
+
+    const std::string& text_;
     std::vector<Open> open_;
 };
 
@@ -154,8 +213,8 @@ std::string Shown(const Json& value) {
     return text;
 }
 
-void RefuseDuplicateKeys(const std::string& text) {
-    DuplicateKeys sax;
+void RefuseBadJson(const std::string& text) {
+    DuplicateKeys sax(text);
     Json::sax_parse(text, &sax);
 }
 
@@ -274,20 +333,16 @@ Fields::Fields(const Json& value, std::string where, const std::vector<std::stri
     : value_(value), where_(std::move(where)) {
     if (!value.is_object()) Fail(where_.empty() ? std::string("the scenario") : where_, "expected an object, not " + Shown(value));
     for (const auto& [key, _] : value.items()) {
+        if (std::find(known.begin(), known.end(), key) != known.end()) continue;
         std::string_view nearest;
         size_t best = SIZE_MAX;
         for (std::string_view name : known) {
-            if (name == key) {
-                best = 0;
-                break;
-            }
             const size_t distance = Distance(key, name);
             if (distance < best) {
                 best = distance;
                 nearest = name;
             }
         }
-        if (best == 0) continue;
         Fail(Where(key), nearest.empty() ? std::string("unknown key (this object has none)")
                                          : "unknown key; the nearest known is \"" + std::string(nearest) + "\"");
     }
@@ -305,7 +360,7 @@ const Json& Fields::Need(std::string_view name) const {
 }
 
 std::string Fields::Where(std::string_view name) const {
-    return where_.empty() ? std::string(name) : where_ + "." + std::string(name);
+    return where_.empty() ? PlaceName(name) : where_ + "." + PlaceName(name);
 }
 
 }  // namespace gchost::scenario

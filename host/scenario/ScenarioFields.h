@@ -36,9 +36,11 @@ inline constexpr int64_t kMostFrames = int64_t{24} * 60 * 60 * 60;
 /// The value as the file writes it, shortened when long: for error texts. Only what is
 /// shown is written out, so a value nested to any depth costs no more than a short one.
 std::string Shown(const Json& value);
-/// Fails naming the place of the first key that appears twice in one object of a JSON
-/// text (a parser keeps one of the two silently). The text is valid JSON.
-void RefuseDuplicateKeys(const std::string& text);
+/// Fails, in one line, at the first fault of a JSON text: a syntax error (with its line and
+/// column), a number too large for a double (its place, line and column), or a key that
+/// appears twice in one object (its place; a parser keeps one of the two silently). A
+/// literal or key quoted in the error is cut to a readable length.
+void RefuseBadJson(const std::string& text);
 /// The name of `names` nearest to `text` (fewest edits; the first of equals); empty when
 /// there are no names.
 std::string Nearest(std::string_view text, const std::vector<std::string>& names);

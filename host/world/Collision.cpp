@@ -13,10 +13,15 @@
 namespace gchost {
 
 bool HostTriggerVolume::Contains(const std::array<float, 3>& point) const {
+    // A point or a volume without a place (infinite or not a number) is inside nothing:
+    // every test below is written so that a NaN fails it, but an unbounded height would
+    // not ask.
+    for (size_t i = 0; i < 3; ++i)
+        if (!std::isfinite(point[i]) || !std::isfinite(position[i])) return false;
     const float dx = point[0] - position[0], dy = point[1] - position[1], dz = point[2] - position[2];
     switch (shape) {
         case VolumeShape::kCylinder:
-            if (std::hypot(dx, dz) > a) return false;
+            if (!(std::hypot(dx, dz) <= a)) return false;
             return b <= 0.0f || (dy >= 0.0f && dy <= b);
         case VolumeShape::kBox: {
             const float c = std::cos(a), s = std::sin(a);
@@ -32,6 +37,11 @@ bool HostTriggerVolume::Contains(const std::array<float, 3>& point) const {
         case VolumeShape::kNone: return false;
     }
     return false;
+}
+
+void CollisionState::ForgetStimuli() {
+    stimuli.clear();
+    stimuliSince = TheWorld().clock.seconds;
 }
 
 namespace {

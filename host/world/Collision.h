@@ -67,7 +67,12 @@ struct CollisionState {
         int32_t stimulus;
         bool operator==(const Stimulus&) const = default;
     };
-    std::vector<Stimulus> stimuli;  // every entry and exit, in order
+    std::vector<Stimulus> stimuli;  // every entry and exit since stimuliSince, in order
+    /// The simulated seconds at which `stimuli` begin: 0, or the start of the latest event
+    /// (when a new event begins the host forgets the crossings of the earlier ones).
+    double stimuliSince = 0.0;
+    /// Forgets the entries and exits so far: the list begins again now.
+    void ForgetStimuli();
     /// The module's stimulus entry, for driven cars; unset, stimuli are only recorded.
     std::function<void(int32_t triggerId, int64_t objectId, int32_t stimulus)> report;
     std::vector<ScenarioTrigger> gameplayTriggers;  // the scenario's, made at the start

@@ -42,9 +42,16 @@ namespace {
 // and so are its lists. A list holds at most kKeep blocks: a burst of objects does not stay
 // reserved. The lists have no destructor, so that objects destroyed late in the process's
 // exit still find them.
+//
+// A released block is not handed out again at once: it waits in a quarantine until
+// kQuarantine later blocks (of any size) have been released. A module that releases an
+// object a second time then finds no live object at the address, and the store counts a bad
+// release, as it does in the sanitizer builds, instead of destroying the next object made
+// there. Blocks of every size go through it, also those the C library then gets back.
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 16;  // blocks up to 256 bytes
 constexpr size_t kKeep = 1024;
+constexpr size_t kQuarantine = 256;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -55,7 +62,35 @@ struct FreeLists {
     size_t count[kClasses];
 };
 
+struct Quarantine {
+    struct Held {
+        void* block;
+        size_t size;  // as the object's delete was given it
+    };
+    Held held[kQuarantine];
+    size_t next;   // the slot the next release takes: the oldest block once all are taken
+    size_t count;
+};
+
 constinit FreeLists g_free{};
+constinit Quarantine g_quarantine{};
+
+/// Gives a block whose quarantine is over to its size class's list, or to the C library.
+void Recycle(void* pointer, size_t size) {
+    const size_t c = (size - 1) / kGrain;
+    if (c >= kClasses) {
+        ::operator delete(pointer, size);
+        return;
+    }
+    if (g_free.count[c] >= kKeep) {
+        ::operator delete(pointer, (c + 1) * kGrain);
+        return;
+    }
+    auto* block = static_cast<FreeBlock*>(pointer);
+    block->next = g_free.head[c];
+    g_free.head[c] = block;
+    ++g_free.count[c];
+}
 
 }  // namespace
 
@@ -72,19 +107,11 @@ void* HostObject::operator new(size_t size) {
 
 void HostObject::operator delete(void* pointer, size_t size) {
     if (pointer == nullptr) return;
-    const size_t c = (size - 1) / kGrain;
-    if (c >= kClasses) {
-        ::operator delete(pointer, size);
-        return;
-    }
-    if (g_free.count[c] >= kKeep) {
-        ::operator delete(pointer, (c + 1) * kGrain);
-        return;
-    }
-    auto* block = static_cast<FreeBlock*>(pointer);
-    block->next = g_free.head[c];
-    g_free.head[c] = block;
-    ++g_free.count[c];
+    Quarantine::Held& slot = g_quarantine.held[g_quarantine.next];
+    if (g_quarantine.count == kQuarantine) Recycle(slot.block, slot.size);
+    else ++g_quarantine.count;
+    slot = {pointer, size};
+    g_quarantine.next = (g_quarantine.next + 1) % kQuarantine;
 }
 #endif
 

@@ -8,7 +8,9 @@
 // kind number in each object compared instead of a dynamic cast, and counters indexed by
 // kind number. Small objects come from per-size free lists, as most are made and
 // released within a frame (sanitizer builds use the plain heap, so that a use after
-// release is still caught).
+// release is still caught). A released address is not handed out again before many more
+// releases, in every build, so that a second release of an object is refused (a bad
+// release) rather than taken for the next object made.
 
 #include <array>
 #include <cstddef>

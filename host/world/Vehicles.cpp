@@ -54,7 +54,11 @@ HostVehicle* VehiclesState::FindByWorldId(int32_t worldId) const {
     return nullptr;
 }
 
-void WarpVehicle(HostVehicle& car, std::array<float, 3> position, std::array<float, 3> direction, float speed) {
+bool WarpVehicle(HostVehicle& car, std::array<float, 3> position, std::array<float, 3> direction, float speed) {
+    if (!std::all_of(position.begin(), position.end(), [](float c) { return std::isfinite(c); })) {
+        ++TheWorld().moving.vehicles.refusedWarps;
+        return false;
+    }
     car.position = position;
     const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
     if (length > 0.0f && std::isfinite(length)) car.direction = {direction[0] / length, direction[1] / length, direction[2] / length};
@@ -62,6 +66,7 @@ void WarpVehicle(HostVehicle& car, std::array<float, 3> position, std::array<flo
     car.airborneTime = 0.0f;
     car.warps.push_back({TheWorld().clock.ticks, car.position});
     if (car.hasScript) car.script.distance = car.script.path.Project(position);
+    return true;
 }
 
 bool IsFacingWrongWay(const HostVehicle& car) {

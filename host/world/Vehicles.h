@@ -85,6 +85,7 @@ struct VehiclesState {
     std::vector<VehiclePlacement> placements;   // every WarpTo, in order
     std::map<std::string, VehicleKind> kinds;   // by vehicle name
     int renderingCommits = 0;
+    int refusedWarps = 0;   // warps to a position that is not finite, left undone
     int32_t nextWorldId = 1;
 
     /// A new car of a kind, placed at a pose; permanent (the engine keeps its vehicles).
@@ -101,6 +102,8 @@ bool IsFacingWrongWay(const HostVehicle& car);
 /// Moves every car by one step of `seconds`, then counts loading down.
 void StepVehicles(double seconds);
 /// Puts a car at a pose with a speed; a scripted car continues from the path point nearest to it.
-void WarpVehicle(HostVehicle& car, std::array<float, 3> position, std::array<float, 3> direction, float speed);
+/// A position that is not finite is refused (counted in refusedWarps): the car keeps its
+/// pose and speed, as a world without that place would leave it.
+bool WarpVehicle(HostVehicle& car, std::array<float, 3> position, std::array<float, 3> direction, float speed);
 
 }  // namespace gchost

@@ -238,6 +238,11 @@ TEST(HostExecutable, TheAccountTellsWhatEachScenarioShows) {
             for (const char* name : {"Player at (", "Rival at (", "Razor at (", "Viper at ("})
                 EXPECT_NE(line.find(name), std::string::npos) << name << "\n" << line;
             EXPECT_EQ(CountOf(line, ", 200.0)"), 4u) << line;
+            // The player drives into the meeting's trigger in free roam; its crossings are
+            // forgotten when the event begins, and the line says what it counts.
+            const size_t trigger = account.find("\nTrigger 0xa31111f7");
+            ASSERT_NE(trigger, std::string::npos) << account;
+            EXPECT_EQ(account.find("\nTrigger 0xa31111f7 since the latest event began (", trigger), trigger) << account;
         }
     }
 }

@@ -33,6 +33,8 @@ namespace {
 /// Cycles that may still make the process's lasting allocations (streams, locale, the
 /// loader's own tables); the heap is compared from the end of the last of them on.
 constexpr int kWarmUpCycles = 2;
+/// Cycles at most (their readings are kept from the start).
+constexpr int kMostCycles = 100000;
 
 /// The growth over the compared cycles that counts as none. A sprint that left its
 /// execution contexts and bookmarks behind would add some 50 KB in every cycle.
@@ -62,11 +64,12 @@ int main(int argc, char** argv) {
     const std::string scenario = argv[2];
     const std::string frames = argv[3];
     const int cycles = std::atoi(argv[4]);
-    if (cycles <= kWarmUpCycles) {
-        std::fprintf(stderr, "%s: at least %d cycles\n", argv[0], kWarmUpCycles + 1);
+    if (cycles <= kWarmUpCycles || cycles > kMostCycles) {
+        std::fprintf(stderr, "%s: %d to %d cycles\n", argv[0], kWarmUpCycles + 1, kMostCycles);
         return 2;
     }
     std::vector<size_t> live;
+    live.reserve(static_cast<size_t>(cycles));  // made before the first reading: the list is not what it measures
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         gchost::ResetWorld();
         {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "e2e/Process.h"
 
 namespace gamecore::e2e {
@@ -25,7 +27,11 @@ TEST(Teardown, UnloadingTheModuleLeavesNothingBehind) {
                                  GAMECORE_SOURCE_DIR "/scenarios/sprint.json", "300", "20"})
                             .Wait();
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("growth over cycles 3 to 20: "), std::string::npos) << run.out;
+    const size_t growth = run.out.find("growth over cycles 3 to 20: ");
+    ASSERT_NE(growth, std::string::npos) << run.out;
+    // The program's own list of readings must not be what it measures: grown by doubling,
+    // from 2 readings at cycle 2 to room for 32 at cycle 20, it alone would add 240 bytes.
+    EXPECT_LT(std::stoll(run.out.substr(growth + 28)), 240) << run.out;
 }
 
 }  // namespace

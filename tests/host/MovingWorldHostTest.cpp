@@ -35,6 +35,7 @@ TEST_F(MovingWorldHostTest, VolumeShapesContainWhatTheirGeometrySays) {
         bool inside;
     };
     const float quarter = static_cast<float>(M_PI / 2);
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {"cylinder, on the rim", VolumeShape::kCylinder, {}, 5.0f, 0.0f, {3.0f, 100.0f, 4.0f}, true},
         {"cylinder, outside the radius", VolumeShape::kCylinder, {}, 5.0f, 0.0f, {3.1f, 0.0f, 4.0f}, false},
@@ -47,6 +48,15 @@ TEST_F(MovingWorldHostTest, VolumeShapesContainWhatTheirGeometrySays) {
         {"plane, behind", VolumeShape::kPlane, {}, 10.0f, 0.0f, {0.0f, 0.0f, -0.5f}, false},
         {"plane, beside its width", VolumeShape::kPlane, {}, 10.0f, 0.0f, {11.0f, 0.0f, 5.0f}, false},
         {"no shape", VolumeShape::kNone, {}, 10.0f, 10.0f, {0.0f, 0.0f, 0.0f}, false},
+        // A point without a place is inside nothing, whatever the shape; so is any point of
+        // a cylinder whose radius is not a number.
+        {"cylinder of unbounded height, a NaN point", VolumeShape::kCylinder, {}, 5.0f, 0.0f, {kNaN, kNaN, kNaN}, false},
+        {"cylinder of unbounded height, NaN across", VolumeShape::kCylinder, {}, 5.0f, 0.0f, {kNaN, 0.0f, 0.0f}, false},
+        {"cylinder of unbounded height, infinitely high", VolumeShape::kCylinder, {}, 5.0f, 0.0f, {0.0f, kInf, 0.0f}, false},
+        {"cylinder of unbounded radius, infinitely far", VolumeShape::kCylinder, {}, kInf, 0.0f, {kInf, 0.0f, 0.0f}, false},
+        {"cylinder of NaN radius", VolumeShape::kCylinder, {}, kNaN, 0.0f, {0.0f, 0.0f, 0.0f}, false},
+        {"box, a NaN point", VolumeShape::kBox, {4.0f, 2.0f, 10.0f}, 0.0f, 0.0f, {kNaN, 0.0f, 0.0f}, false},
+        {"plane, infinitely far ahead", VolumeShape::kPlane, {}, kInf, 0.0f, {0.0f, 0.0f, kInf}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,6 +67,35 @@ TEST_F(MovingWorldHostTest, VolumeShapesContainWhatTheirGeometrySays) {
         volume.b = c.b;
         EXPECT_EQ(volume.Contains(c.point), c.inside);
     }
+}
+
+TEST_F(MovingWorldHostTest, AWarpToAPositionThatIsNotFiniteLeavesTheCarWhereItWas) {
+    World& world = TheWorld();
+    auto* volume = world.objects.Make<HostTriggerVolume>();
+    volume->id = 1;
+    volume->shape = VolumeShape::kCylinder;
+    volume->a = 5.0f;  // of unbounded height
+    volume->enabled = true;
+    world.moving.collision.volumes.push_back(volume);
+    HostVehicle* car = world.moving.vehicles.Add("car", {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    car->speed = 12.0f;
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    const Point3 nowhere[] = {{kNaN, 0.0f, 0.0f}, {0.0f, kInf, 0.0f}, {0.0f, 0.0f, -kInf}};
+    for (const Point3& position : nowhere) {
+        EXPECT_FALSE(WarpVehicle(*car, position, {1.0f, 0.0f, 0.0f}, 30.0f));
+        EXPECT_EQ(car->position, (Point3{100.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(car->direction, (Point3{0.0f, 0.0f, 1.0f}));
+        EXPECT_EQ(car->speed, 12.0f);
+        StepCollision();
+    }
+    EXPECT_EQ(world.moving.vehicles.refusedWarps, 3);
+    EXPECT_TRUE(car->warps.empty());
+    EXPECT_TRUE(world.moving.collision.stimuli.empty()) << "the car never left its place far from the volume";
+    // A finite warp still moves it, into the volume.
+    EXPECT_TRUE(WarpVehicle(*car, {1.0f, 50.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, 30.0f));
+    StepCollision();
+    ASSERT_EQ(world.moving.collision.stimuli.size(), 1u);
+    EXPECT_EQ(world.moving.collision.stimuli[0].stimulus, kStimulusEntry);
 }
 
 TEST_F(MovingWorldHostTest, CoursesMeasureInThePlaneAndProjectOntoTheNearestSegment) {

@@ -51,6 +51,28 @@ TEST(ObjectStore, EveryLiveObjectIsFoundThroughAnyOrderOfMakingAndReleasing) {
     EXPECT_EQ(objects.BadReleases(), refused);
 }
 
+/// A module that releases an object twice, with objects of the same kind made between the
+/// two releases: the second release is refused and the objects made since stay.
+template <typename T>
+void ReleaseTwiceWithNewObjectsBetween() {
+    Objects objects;
+    T* first = objects.template Make<T>();
+    ASSERT_TRUE(objects.template Release<T>(first));
+    std::vector<T*> made;
+    for (int i = 0; i < 64; ++i) made.push_back(objects.template Make<T>());
+    EXPECT_FALSE(objects.template Release<T>(first)) << "the stale second release";
+    EXPECT_EQ(objects.BadReleases(), 1u);
+    for (T* object : made) EXPECT_EQ(objects.template Get<T>(object), object);
+    EXPECT_EQ(objects.Live(T::kKind), made.size());
+}
+
+TEST(ObjectStore, ASecondReleaseIsRefusedAndLeavesTheObjectsMadeSinceAlone) {
+    static_assert(sizeof(HostVector3) <= 256, "a block of the store's own lists");
+    ReleaseTwiceWithNewObjectsBetween<HostVector3>();
+    static_assert(sizeof(HostVehicle) > 256, "a block of the C library's");
+    ReleaseTwiceWithNewObjectsBetween<HostVehicle>();
+}
+
 TEST(ObjectStore, AnObjectIsOnlyItsOwnKindOrItsFamily) {
     Objects objects;
     HostVector3* vector = objects.Make<HostVector3>();

@@ -58,5 +58,28 @@ TEST(RunAccountEvents, AManyEventRunKeepsTheFirstAndLatestEventsAndItsFirstFault
     }
 }
 
+TEST(RunAccountEvents, AnEventThatCouldNotBeCreatedOrStartedKeepsTheWholeFault) {
+    const struct {
+        const char* line;
+        const char* fault;
+    } cases[] = {
+        {"CS: Event 7 could not be created: System.InvalidOperationException: Event 0x00000007: the record names no flow class",
+         "could not be created: System.InvalidOperationException: Event 0x00000007: the record names no flow class"},
+        {"CS: Event 7 could not be started: System.InvalidOperationException: no body",
+         "could not be started: System.InvalidOperationException: no body"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EventRuns runs;
+        runs.Note("CS: Running Event Id : 7");
+        runs.Note(c.line);
+        ASSERT_EQ(runs.Runs().size(), 1u);
+        EXPECT_EQ(runs.Runs().front().outcome, "faulted");
+        EXPECT_EQ(runs.Runs().front().fault, c.fault);
+        ASSERT_NE(runs.FirstFaulted(), nullptr);
+        EXPECT_EQ(runs.FirstFaulted()->fault, c.fault);
+    }
+}
+
 }  // namespace
 }  // namespace gchost

@@ -172,6 +172,50 @@ TEST_F(ScenarioTest, DeeplyNestedValuesFailInOneLine) {
     std::remove(path.c_str());
 }
 
+TEST_F(ScenarioTest, HugeLiteralsFailInOneShortLineWithTheirPlace) {
+    // Numbers beyond a double, keys and texts of megabytes: one line that names the file and
+    // the place, with the literal cut to 60 characters.
+    const std::string digits(1 << 20, '7');
+    const std::string letters(1 << 20, 'q');
+    const std::string cut60 = std::string(60, '7') + "...";
+    const struct {
+        std::string document;
+        std::string message;
+    } cases[] = {
+        {R"({"frames": 1e999})", "frames: the number '1e999' is too large for a double (line 1, column 12)"},
+        {"{\n  \"records\": [\n    {\"key\": 1},\n    -" + digits + "\n  ]\n}",
+         "records[1]: the number '-" + std::string(59, '7') + "...' is too large for a double (line 4, column 5)"},
+        {"[" + digits + "]", "[0]: the number '" + cut60 + "' is too large for a double (line 1, column 2)"},
+        {digits, "the scenario: the number '" + cut60 + "' is too large for a double (line 1, column 1)"},
+        {R"({"records": [{"key": 1, "attributes": [{"key": 2, "type": ")" + letters + R"(", "value": 1}]}]})",
+         "records[0].attributes[0].type: unknown type \"" + std::string(59, 'q') + "..."},
+        {R"({"records": [{"key": 1, ")" + letters + R"(": 1}]})",
+         "records[0]." + std::string(60, 'q') + "...: unknown key; the nearest known is "},
+        {R"({")" + letters + R"(": 1, ")" + letters + R"(": 2})",
+         std::string(60, 'q') + "...: this key appears twice in its object (only one can hold)"},
+        {R"({"records": [{"key": 1, "class": ")" + letters, "not valid JSON: parse error at line 1, column "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string error = LoadError(c.document, "s.json");
+        EXPECT_EQ(error.substr(0, 8 + c.message.size()), "s.json: " + c.message);
+        EXPECT_LT(error.size(), 300u);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+    EXPECT_NE(LoadError(cases[std::size(cases) - 1].document, "s.json").find("; last read: '\"" + std::string(59, 'q') + "...'"), std::string::npos)
+        << "the text read so far, cut";
+    // A file is named in the line.
+    const std::string path = ::testing::TempDir() + "huge.json";
+    std::ofstream(path) << cases[0].document;
+    try {
+        LoadScenarioFile(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const ScenarioError& error) {
+        EXPECT_EQ(std::string(error.what()), path + ": " + cases[0].message);
+    }
+    std::remove(path.c_str());
+}
+
 /// The one attribute of a scenario with one record, as its type and its value.
 std::string OneAttribute(const std::string& type, const std::string& value) {
     return R"({"records": [{"key": 1, "attributes": [{"key": 2, "type": ")" + type + R"(", "value": )" + value + "}]}]}";
