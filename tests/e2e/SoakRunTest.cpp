@@ -156,8 +156,9 @@ TEST(SoakRun, FiftyEventsInOneProcessLeaveTheLiveHeapObjectsAndHandlesWhereTheyW
     EXPECT_EQ(document["account"]["eventsLeftOut"], kEvents - 16);
     ASSERT_EQ(samples.size(), static_cast<size_t>(kEvents - 1));
 
-    // What the run's account keeps is bounded (the latest 16 verdicts, the first 8 and the
-    // latest 8 events, 32 game-flow states): by the thirtieth event every such list is full,
+    // What the run's account keeps is bounded (the latest 16 server documents of earlier
+    // events and the current event's, the first 8 and the latest 8 events, 32 game-flow
+    // states): by the thirtieth event every such list is full,
     // and from then on nothing grows. The heap may differ by a few hundred bytes from one
     // reading to the next (the allocator's bookkeeping, the size of a number in a text):
     // allowed as a constant, not per event: a host that kept even 100 bytes an event would
