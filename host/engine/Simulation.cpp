@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/EngineFunctions.h"
 #include "world/World.h"
@@ -20,8 +21,8 @@ void Show(ClockState& clock) {
 }  // namespace
 
 int64_t ClockTicksOf(double seconds) {
-    // Steps beyond a year are taken as a year: the tick count cannot overflow in any run.
-    constexpr double kLongest = 365.0 * 86400.0;
+    // The host takes no longer step (--step), and the longest run of them fits the stamp.
+    constexpr double kLongest = static_cast<double>(kClockLongestStep);
     if (!std::isfinite(seconds) || seconds <= 0) return 0;
     return std::max<int64_t>(1, std::llround(std::min(seconds, kLongest) * static_cast<double>(kClockTicksPerSecond)));
 }
@@ -37,7 +38,7 @@ void AdvanceClock(double step) {
     const int64_t ticks = lastTicks;
     if (ticks == 0) return;
     ClockState& clock = TheWorld().clock;
-    clock.stamp += ticks;
+    clock.stamp = clock.stamp > std::numeric_limits<int64_t>::max() - ticks ? std::numeric_limits<int64_t>::max() : clock.stamp + ticks;
     Show(clock);
 }
 
