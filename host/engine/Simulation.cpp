@@ -18,13 +18,17 @@ void Show(ClockState& clock) {
     clock.ticks = RoundedMilliseconds(static_cast<uint64_t>(clock.stamp));
 }
 
+/// Whole ticks of a positive span of seconds, at least 1 and at most `longest` seconds' worth.
+int64_t TicksOf(double seconds, double longest) {
+    if (!std::isfinite(seconds) || seconds <= 0) return 0;
+    return std::max<int64_t>(1, std::llround(std::min(seconds, longest) * static_cast<double>(kClockTicksPerSecond)));
+}
+
 }  // namespace
 
 int64_t ClockTicksOf(double seconds) {
     // The host takes no longer step (--step), and the longest run of them fits the stamp.
-    constexpr double kLongest = static_cast<double>(kClockLongestStep);
-    if (!std::isfinite(seconds) || seconds <= 0) return 0;
-    return std::max<int64_t>(1, std::llround(std::min(seconds, kLongest) * static_cast<double>(kClockTicksPerSecond)));
+    return TicksOf(seconds, static_cast<double>(kClockLongestStep));
 }
 
 void AdvanceClock(double step) {
@@ -44,7 +48,7 @@ void AdvanceClock(double step) {
 
 void SetClock(double seconds) {
     ClockState& clock = TheWorld().clock;
-    clock.stamp = ClockTicksOf(seconds);
+    clock.stamp = TicksOf(seconds, 365.0 * 86400.0);  // times beyond a year are taken as a year
     Show(clock);
 }
 

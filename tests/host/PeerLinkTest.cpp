@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
 #include <optional>
 #include <thread>
 
@@ -459,6 +462,44 @@ TEST(PeerLink, PeersSayTheirPlayerAndALostPeerIsNoLongerAwaitedOrHeard) {
     EXPECT_EQ(a.Counts().sendFailures, failures);
     EXPECT_TRUE(netA.incoming.empty()) << "what a lost peer sends is dropped";
     EXPECT_GE(a.Counts().droppedStranger, 1u);
+}
+
+// docs/abi.md's table of the datagrams between linked hosts names every kind the link takes
+// (by its tag, the first byte) and no other: each tag is tried bare and with an 8-byte body,
+// and a kind is taken when either is not dropped as malformed.
+TEST(PeerLink, TheDocumentedDatagramsAreTheOnesTaken) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/docs/abi.md");
+    std::set<uint8_t> documented;
+    bool inTable = false;
+    for (std::string line; std::getline(file, line);) {
+        if (line == "<!-- checked table: peer datagrams -->") inTable = true;
+        else if (inTable && line.rfind("| `'", 0) == 0 && line.size() > 5) documented.insert(static_cast<uint8_t>(line[4]));
+        else if (inTable && line.rfind('|', 0) != 0) inTable = false;
+    }
+    ASSERT_FALSE(documented.empty()) << "docs/abi.md has no checked table of peer datagrams";
+    PeerLink link{0};
+    RawSocket peer;
+    link.SetPeers({peer.port});
+    NetState net;
+    std::set<uint8_t> taken;
+    for (int tag = 0; tag < 256; ++tag) {
+        const uint64_t malformed = link.Counts().droppedMalformed;
+        peer.SendTo(link.Port(), Bytes{static_cast<uint8_t>(tag)});
+        Bytes withBody(9, 0xFF);  // as a frame, -1: ready
+        withBody[0] = static_cast<uint8_t>(tag);
+        peer.SendTo(link.Port(), withBody);
+        // A record behind them: once it is here, so are they.
+        const Bytes fence = Record(static_cast<uint32_t>(tag) + 1000, 16);
+        peer.SendTo(link.Port(), Datagram(fence));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((net.incoming.empty() || net.incoming.back() != fence) && std::chrono::steady_clock::now() < deadline) link.Poll(net);
+        ASSERT_FALSE(net.incoming.empty());
+        ASSERT_EQ(net.incoming.back(), fence);
+        if (link.Counts().droppedMalformed - malformed < 2) taken.insert(static_cast<uint8_t>(tag));
+        net.incoming.clear();
+        net.relayedArbitrations.clear();
+    }
+    EXPECT_EQ(taken, documented);
 }
 
 TEST(PeerLink, OwnPortAndDuplicatesAreNotPeers) {
