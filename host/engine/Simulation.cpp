@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/EngineFunctions.h"
 #include "world/World.h"
@@ -17,13 +18,17 @@ void Show(ClockState& clock) {
     clock.ticks = RoundedMilliseconds(static_cast<uint64_t>(clock.stamp));
 }
 
+/// Whole ticks of a positive span of seconds, at least 1 and at most `longest` seconds' worth.
+int64_t TicksOf(double seconds, double longest) {
+    if (!std::isfinite(seconds) || seconds <= 0) return 0;
+    return std::max<int64_t>(1, std::llround(std::min(seconds, longest) * static_cast<double>(kClockTicksPerSecond)));
+}
+
 }  // namespace
 
 int64_t ClockTicksOf(double seconds) {
-    // Steps beyond a year are taken as a year: the tick count cannot overflow in any run.
-    constexpr double kLongest = 365.0 * 86400.0;
-    if (!std::isfinite(seconds) || seconds <= 0) return 0;
-    return std::max<int64_t>(1, std::llround(std::min(seconds, kLongest) * static_cast<double>(kClockTicksPerSecond)));
+    // The host takes no longer step (--step), and the longest run of them fits the stamp.
+    return TicksOf(seconds, static_cast<double>(kClockLongestStep));
 }
 
 void AdvanceClock(double step) {
@@ -37,13 +42,13 @@ void AdvanceClock(double step) {
     const int64_t ticks = lastTicks;
     if (ticks == 0) return;
     ClockState& clock = TheWorld().clock;
-    clock.stamp += ticks;
+    clock.stamp = clock.stamp > std::numeric_limits<int64_t>::max() - ticks ? std::numeric_limits<int64_t>::max() : clock.stamp + ticks;
     Show(clock);
 }
 
 void SetClock(double seconds) {
     ClockState& clock = TheWorld().clock;
-    clock.stamp = ClockTicksOf(seconds);
+    clock.stamp = TicksOf(seconds, 365.0 * 86400.0);  // times beyond a year are taken as a year
     Show(clock);
 }
 

@@ -44,6 +44,7 @@ struct PeerLink::Socket {
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
     std::optional<int64_t> persona;          // this host's local player, once known
     bool done = false;
+    std::function<bool()> stop;              // ends every wait early when it answers true
 
     ~Socket() {
         if (fd >= 0) ::close(fd);
@@ -80,7 +81,7 @@ struct PeerLink::Socket {
         std::vector<uint8_t> datagram{kRecordTag};
         datagram.insert(datagram.end(), record.begin(), record.end());
         for (size_t i = 0; i < ports.size(); ++i) {
-            if (peers[i].lost) continue;
+            if (Out(i)) continue;
             if (SendTo(i, datagram)) ++peers[i].sent;
             else ++counts.sendFailures;
         }
@@ -94,7 +95,16 @@ struct PeerLink::Socket {
         std::vector<uint8_t> datagram{kArbitrationTag};
         datagram.insert(datagram.end(), body.begin(), body.end());
         for (size_t i = 0; i < ports.size(); ++i)
-            if (!peers[i].lost && !SendTo(i, datagram)) ++counts.sendFailures;
+            if (!Out(i) && !SendTo(i, datagram)) ++counts.sendFailures;
+    }
+
+    /// Whether a peer is out of the link: lost or refused.
+    [[nodiscard]] bool Out(size_t peer) const { return peers[peer].lost || peers[peer].refused; }
+
+    /// Refuses a peer that plays this machine's own player.
+    void Refuse(PeerState& peer) {
+        peer.refused = true;
+        peer.persona.reset();
     }
 
     /// This host's latest announcement, to every peer.
@@ -106,6 +116,7 @@ struct PeerLink::Socket {
             if (persona)
                 for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(*persona) >> (8 * i)));
         }
+        // A refused peer still hears the announcements: it learns the persona it clashes with.
         for (size_t i = 0; i < ports.size(); ++i)
             if (!peers[i].lost && !SendTo(i, datagram)) ++counts.sendFailures;
     }
@@ -135,7 +146,7 @@ struct PeerLink::Socket {
                 break;  // EAGAIN: nothing more waits; any other error ends this poll as well
             }
             const std::optional<size_t> peer = PeerOf(from);
-            if (!peer || peers[*peer].lost) {
+            if (!peer || Out(*peer)) {
                 ++counts.droppedStranger;
                 continue;
             }
@@ -153,17 +164,25 @@ struct PeerLink::Socket {
             } else if ((length == 9 || length == 17) && buffer[0] == kFrameTag) {
                 const int64_t frame = ReadInt64(buffer + 1);
                 PeerState& state = peers[*peer];
-                if (length == 17) state.persona = ReadInt64(buffer + 9);
                 // A peer's first word is -1 (ready); from then on it counts up one frame at
-                // a time. An older frame is a repeat; one too far ahead cannot be true.
-                const int64_t last = state.finished == PeerState::kUnheard ? -2 : state.finished;
-                if (frame > last) {
-                    if (static_cast<uint64_t>(frame) - static_cast<uint64_t>(last) > kMaxFrameStep) {
-                        ++counts.droppedFrameLeap;
+                // a time, waiting for this host after each. An older frame is a repeat; one
+                // further ahead of this host's last announcement than the pacing allows
+                // cannot be true (once this host is done, no peer waits for it any more).
+                const int64_t own = finished == PeerState::kUnheard ? -2 : finished;
+                if (!done && frame > own + kMaxFramesAhead) {
+                    ++counts.droppedFrameLeap;
+                    continue;
+                }
+                if (length == 17) {
+                    const int64_t claimed = ReadInt64(buffer + 9);
+                    if (persona && claimed == *persona) {
+                        ++counts.droppedOwnPersona;
+                        Refuse(state);
                         continue;
                     }
-                    state.finished = frame;
+                    state.persona = claimed;
                 }
+                if (frame > (state.finished == PeerState::kUnheard ? -2 : state.finished)) state.finished = frame;
             } else if (length > 1 && buffer[0] == kArbitrationTag) {
                 if (length - 1 > kMaxArbitration) ++counts.droppedOversize;
                 else if (net.onRelayed) net.onRelayed(ports[*peer], std::span<const uint8_t>(buffer + 1, length - 1));
@@ -193,11 +212,11 @@ struct PeerLink::Socket {
             std::vector<uint16_t> awaited;
             bool silent = false;
             for (size_t i = 0; i < peers.size(); ++i) {
-                if (peers[i].lost || ready(peers[i])) continue;
+                if (Out(i) || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
                 silent = silent || Clock::now() - std::max(heard[i], start) > patience;
             }
-            if (awaited.empty() || silent) return awaited;
+            if (awaited.empty() || silent || (stop && stop())) return awaited;
             pollfd waiting{fd, POLLIN, 0};
             ::poll(&waiting, 1, 5);
         }
@@ -265,7 +284,13 @@ void PeerLink::Attach(NetState& net) {
     };
 }
 
-void PeerLink::SetLocalPersona(int64_t persona) { socket_->persona = persona; }
+void PeerLink::SetLocalPersona(int64_t persona) {
+    socket_->persona = persona;
+    for (PeerState& peer : socket_->peers)
+        if (peer.persona == persona) socket_->Refuse(peer);
+}
+
+void PeerLink::SetStop(std::function<bool()> stop) { socket_->stop = std::move(stop); }
 
 bool PeerLink::Lose(uint16_t port) {
     const auto it = std::find(socket_->ports.begin(), socket_->ports.end(), port);

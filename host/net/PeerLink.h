@@ -20,17 +20,26 @@
 // the host is done; 'A' and an arbitration record relayed for the game server
 // (net/ArbitrationRelay.h), handed to NetState::onRelayed as it arrives.
 //
-// A peer that stays silent too long may be declared lost (Lose): it is waited for no more,
-// nothing more is sent to it and what it still sends is dropped.
+// A peer that stays silent too long, or leaves while this host still needs it, may be
+// declared lost (Lose): it is waited for no more, nothing more is sent to it and what it
+// still sends is dropped. A peer that announces this host's own local persona plays this
+// machine's player: it is refused (PeerState::refused) as a lost one is, and the host
+// decides what then becomes of the run.
 //
 // Outside data is checked: a record longer than 1024 bytes or an empty one is dropped
 // (the empty record would read as "nothing waits" to the module), so is a datagram from
-// an address that is not one of the peers, a malformed datagram, an announcement that moves
-// a peer's frame on by more than kMaxFrameStep, and anything beyond the bounded queue. Each
-// drop is counted.
+// an address that is not one of the peers, a malformed datagram, an announcement of a frame
+// further ahead of this host's than the pacing allows (a peer waits for this host after every
+// frame, so it is at most one frame ahead of this host's last announcement), and anything
+// beyond the bounded queue. Each drop is counted, and a dropped announcement changes nothing
+// the link keeps of its peer.
+//
+// Every wait ends early once the stop test (SetStop) answers true: a host that is told to
+// stop says so to its peers but waits for none of them.
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,7 +60,8 @@ struct PeerLinkCounts {
     uint64_t droppedStranger = 0;   // datagrams from an address that is not a peer
     uint64_t droppedMalformed = 0;  // datagrams that are no record and no announcement
     uint64_t droppedQueueFull = 0;  // received while the incoming queue was full
-    uint64_t droppedFrameLeap = 0;  // announcements of a frame too far beyond the peer's last
+    uint64_t droppedFrameLeap = 0;  // announcements of a frame further ahead than the pacing allows
+    uint64_t droppedOwnPersona = 0; // announcements naming this host's own local persona
     uint64_t sendFailures = 0;      // datagrams the socket refused (one per peer)
 };
 
@@ -64,6 +74,7 @@ struct PeerState {
     int64_t finished = kUnheard;  // the last frame it announced (-1: ready to start)
     bool done = false;            // it has run all its frames
     bool lost = false;            // declared lost (Lose)
+    bool refused = false;         // it announced this host's own local persona
     std::optional<int64_t> persona;  // the persona id of its local player, once it said
 };
 
@@ -74,9 +85,9 @@ public:
     static constexpr std::chrono::milliseconds kRepeat{20};
     /// Records that may wait for the module's fetch; more are dropped.
     static constexpr size_t kMaxWaiting = 4096;
-    /// How far one announcement may move a peer's frame on. A peer waits for this host after
-    /// every frame, so it moves one frame at a time; the margin covers lost announcements.
-    static constexpr uint64_t kMaxFrameStep = 64;
+    /// How far a peer's frame may run ahead of this host's last announcement: a peer waits
+    /// for this host after every frame, so it can have finished at most the next frame.
+    static constexpr int64_t kMaxFramesAhead = 1;
     /// The longest relayed arbitration record.
     static constexpr size_t kMaxArbitration = 4096;
 
@@ -106,7 +117,10 @@ public:
     /// Routes net.onSend to this link. The route goes quiet once the link is destroyed.
     void Attach(NetState& net);
     /// The persona id of this host's local player, told to the peers with every announcement.
+    /// A peer that announced this persona (before or after) is refused.
     void SetLocalPersona(int64_t persona);
+    /// The test that ends every wait early (a stop signal); none by default.
+    void SetStop(std::function<bool()> stop);
     /// Declares a peer lost: it is waited for no more, sent nothing more, and what it still
     /// sends is dropped as if from a stranger. False for a port that is not a peer.
     bool Lose(uint16_t port);
@@ -114,7 +128,8 @@ public:
     /// Announces that this host has finished `frame` (-1: it is ready to start), then waits
     /// until every peer has announced `frame` or is done, taking in what arrives meanwhile
     /// and repeating the announcement now and then. Returns at once the peers still awaited
-    /// when one of them has been silent for `patience`; empty when none is awaited.
+    /// when one of them has been silent for `patience`, or when the stop test answers true;
+    /// empty when none is awaited. Lost and refused peers are awaited no more.
     std::vector<uint16_t> AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience);
     /// Says that this host is done, then waits as AwaitFrame does until every peer is done.
     std::vector<uint16_t> Finish(NetState& net, std::chrono::milliseconds patience);

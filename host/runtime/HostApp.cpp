@@ -27,6 +27,11 @@
 
 namespace gchost {
 
+// No run the command line allows can overflow the simulation clock's 64-bit tick stamp.
+static_assert(kMaxStepSeconds <= static_cast<double>(kClockLongestStep) &&
+                  kMaxFrames <= INT64_MAX / (kClockLongestStep * kClockTicksPerSecond),
+              "the longest run of the longest steps must fit the clock");
+
 namespace {
 
 bool ParseInteger(const std::string& text, int64_t minimum, int64_t maximum, int64_t& value) {
@@ -64,20 +69,23 @@ std::string HostUsage() {
            "  --scenario FILE    a scenario of scenarios/*.json, read into the world before start-up\n"
            "  --frames N         frames to run after start-up, at most 5184000 (a day at 60 a\n"
            "                     second; default: as many as the scenario lasts; 0 without one)\n"
-           "  --step SECONDS     the fixed frame time (default 1/60)\n"
+           "  --step SECONDS     the fixed frame time, at most 86400 (a day; default 1/60)\n"
            "  --realtime         let each frame last its step of wall time\n"
            "  --json             print one JSON document at the end: console lines and a summary\n"
            "  --journal          keep the journal of engine calls and print it at the end\n"
            "  --listen PORT      receive gameplay records from the peers on 127.0.0.1:PORT\n"
            "  --peer PORT        send gameplay records to 127.0.0.1:PORT (repeatable; needs --listen)\n"
-           "  --peer-timeout SECONDS  how long a silent peer is waited for (default 30): at the\n"
-           "                     start the run then fails; later the peer is lost and its\n"
-           "                     player disconnected, and the run goes on\n"
+           "  --start-timeout SECONDS  how long the peers are waited for before the first frame\n"
+           "                     (default 30); the run fails when one is not there by then\n"
+           "  --peer-timeout SECONDS  how long a peer silent after the first frame is waited for\n"
+           "                     (default 30): it is then lost and its player disconnected,\n"
+           "                     and the run goes on\n"
            "  --net-probe        link test: exchange probe records with the peers each frame\n"
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
            "  --help             this text\n"
-           "  SIGINT, SIGTERM    end the run after the frame in progress, with its account\n"
+           "  SIGINT, SIGTERM    end the run after the frame in progress (a wait for the peers\n"
+           "                     or a real-time frame's sleep ends at once), with its account\n"
            "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
            "            number when SIGINT (130) or SIGTERM (143) stopped the run\n";
 }
@@ -86,7 +94,7 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
                                               bool* help, const std::string& defaultModule) {
     HostOptions options;
     options.modulePath = defaultModule;
-    bool haveModule = false, haveFrames = false, haveStep = false, haveTimeout = false;
+    bool haveModule = false, haveFrames = false, haveStep = false, haveTimeout = false, haveStartTimeout = false;
     if (help) *help = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
@@ -136,8 +144,9 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             options.frames = frames;
         } else if (option == "--step") {
             if (!once(haveStep) || !value(text)) return std::nullopt;
-            if (!ParsePositiveSeconds(text, options.step)) {
-                error = "--step needs a positive number of seconds, not '" + text + "'";
+            if (!ParsePositiveSeconds(text, options.step) || options.step > kMaxStepSeconds) {
+                error = "--step needs a positive number of seconds up to " + std::to_string(static_cast<int>(kMaxStepSeconds)) +
+                        " (a day), not '" + text + "'";
                 return std::nullopt;
             }
         } else if (option == "--realtime") {
@@ -155,15 +164,15 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             uint16_t parsed = 0;
             if (!port(parsed)) return std::nullopt;
             options.peerPorts.push_back(parsed);
-        } else if (option == "--peer-timeout") {
+        } else if (option == "--peer-timeout" || option == "--start-timeout") {
             double seconds = 0;
-            if (!once(haveTimeout) || !value(text)) return std::nullopt;
+            if (!once(option == "--peer-timeout" ? haveTimeout : haveStartTimeout) || !value(text)) return std::nullopt;
             if (!ParsePositiveSeconds(text, seconds) || seconds > 86400.0) {
-                error = "--peer-timeout needs a positive number of seconds up to 86400, not '" + text + "'";
+                error = option + " needs a positive number of seconds up to 86400, not '" + text + "'";
                 return std::nullopt;
             }
-            options.peerTimeout = std::max(std::chrono::milliseconds(1),
-                                           std::chrono::milliseconds(static_cast<int64_t>(std::llround(seconds * 1000.0))));
+            (option == "--peer-timeout" ? options.peerTimeout : options.startTimeout) = std::max(
+                std::chrono::milliseconds(1), std::chrono::milliseconds(static_cast<int64_t>(std::llround(seconds * 1000.0))));
         } else if (option == "--dump-workflows") {  // engine loop (runtime/EngineDriver.cpp)
             options.dumpWorkflows = true;
         } else if (option == "--net-probe") {
@@ -180,6 +189,7 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
     else if (!options.listenPort && !options.peerPorts.empty()) error = "--peer needs --listen";
     else if (!options.listenPort && options.netProbe) error = "--net-probe needs --listen";
     else if (!options.listenPort && haveTimeout) error = "--peer-timeout needs --listen";
+    else if (!options.listenPort && haveStartTimeout) error = "--start-timeout needs --listen";
     else
         for (uint16_t peer : options.peerPorts)
             if (peer == *options.listenPort) error = "--peer " + std::to_string(peer) + " is this host's own port";
@@ -235,7 +245,8 @@ extern "C" void NoteStopSignal(int signal) { gStopSignal = signal; }
 
 /// While it lives, SIGINT and SIGTERM are noted rather than ending the program, so that the
 /// run ends after the frame in progress; a second signal ends the program as the first would
-/// have (the handler is reset when it runs).
+/// have (the handler is reset when it runs). A noted signal ends every wait of the run: the
+/// peer link's (through its stop test) and a real-time frame's sleep (SleepUntil).
 class StopSignals {
 public:
     StopSignals() {
@@ -249,16 +260,43 @@ public:
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
-    ~StopSignals() {
-        sigaction(SIGINT, &previousInt_, nullptr);
-        sigaction(SIGTERM, &previousTerm_, nullptr);
-    }
+    ~StopSignals() { Restore(); }
     /// The signal received, or 0.
     [[nodiscard]] static int Received() { return gStopSignal; }
+    /// Sleeps until `due`; false, at once, when a stop signal came before or comes meanwhile.
+    static bool SleepUntil(std::chrono::steady_clock::time_point due) {
+        // In short spells: a signal interrupts a spell, and one that comes just before a
+        // spell begins is seen at its end.
+        constexpr std::chrono::milliseconds kSpell{10};
+        while (Received() == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= due) return true;
+            std::this_thread::sleep_until(std::min(due, now + kSpell));
+        }
+        return false;
+    }
+    /// Gives SIGINT and SIGTERM back to their earlier handlers and answers the signal
+    /// received, also one that came up to that moment. One that comes later takes the
+    /// earlier handler's course (by default it ends the program by that signal).
+    int Restore() {
+        if (!restored_) {
+            sigset_t stops, before;
+            sigemptyset(&stops);
+            sigaddset(&stops, SIGINT);
+            sigaddset(&stops, SIGTERM);
+            pthread_sigmask(SIG_BLOCK, &stops, &before);
+            sigaction(SIGINT, &previousInt_, nullptr);
+            sigaction(SIGTERM, &previousTerm_, nullptr);
+            restored_ = true;
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        }
+        return Received();
+    }
 
 private:
     struct sigaction previousInt_ {};
     struct sigaction previousTerm_ {};
+    bool restored_ = false;
 };
 
 std::string SignalName(int signal) {
@@ -455,7 +493,7 @@ template <typename Wait>
 std::vector<uint16_t> AwaitPeers(std::ostream& err, const char* what, std::chrono::milliseconds patience, Wait wait) {
     const std::chrono::milliseconds first = std::min(patience, std::chrono::milliseconds(1000));
     std::vector<uint16_t> awaited = wait(first);
-    if (awaited.empty() || first == patience) return awaited;
+    if (awaited.empty() || first == patience || StopSignals::Received() != 0) return awaited;
     err << "gamecore-host: waiting for " << PortList(awaited) << " " << what << '\n' << std::flush;
     return wait(patience);
 }
@@ -479,9 +517,26 @@ std::vector<HostOpponent*> PlayersOf(const PeerLink& link, uint16_t port) {
     return players;
 }
 
-/// Declares the silent peers lost and has their players leave the session, as the engine
-/// does when a player's connection drops; the run goes on for everyone else.
-void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun) {
+/// Whether the engine has the driver in an event: prepared for one and not yet cleaned up.
+bool InEvent(const HostOpponent& driver) { return driver.prepares > driver.cleanups && (driver.status & 0x400u) == 0; }
+
+/// The peers that have left the run (said they are done) while a player of theirs is still
+/// in an event here: they leave as if their connection had dropped.
+std::vector<uint16_t> PeersLeftMidEvent(const PeerLink& link) {
+    std::vector<uint16_t> left;
+    for (const PeerState& peer : link.PeerStates()) {
+        if (!peer.done || peer.lost || peer.refused) continue;
+        const std::vector<HostOpponent*> players = PlayersOf(link, peer.port);
+        if (std::any_of(players.begin(), players.end(), [](const HostOpponent* player) { return InEvent(*player); }))
+            left.push_back(peer.port);
+    }
+    return left;
+}
+
+/// Declares the peers lost and has their players leave the session, as the engine does when
+/// a player's connection drops; the run goes on for everyone else. `why` says what became
+/// of each peer ("left"; otherwise it was silent for the peer timeout).
+void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun, bool left = false) {
     for (uint16_t port : ports) {
         LostPeer lost{port, framesRun, TheWorld().clock.ticks, {}};
         for (HostOpponent* player : PlayersOf(*context.link, port)) {
@@ -492,10 +547,25 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
         context.link->Lose(port);
         std::string players;
         for (const std::string& name : lost.players) players += (players.empty() ? "" : ", ") + name;
-        context.err << "gamecore-host: peer link: no word from 127.0.0.1:" << port << " for " << PatienceText(context.options.peerTimeout)
+        context.err << "gamecore-host: peer link: "
+                    << (left ? "127.0.0.1:" + std::to_string(port) + " left before its player's event ended"
+                             : "no word from 127.0.0.1:" + std::to_string(port) + " for " + PatienceText(context.options.peerTimeout))
                     << ": lost after frame " << framesRun << "; " << (players.empty() ? "none of its players is in the session" : players + " disconnected")
                     << '\n' << std::flush;
         TheWorld().net.lostPeers.push_back(std::move(lost));
+    }
+}
+
+/// Fails the run when a peer announced this machine's own player: both machines would then
+/// run one player, and every verdict would list it twice.
+void RefuseOwnPlayer(const PeerLink& link) {
+    for (const PeerState& peer : link.PeerStates()) {
+        if (!peer.refused) continue;
+        const HostOpponent* local = TheWorld().gameplay.LocalHuman();
+        throw std::runtime_error("peer link: 127.0.0.1:" + std::to_string(peer.port) + " plays this machine's own player (" +
+                                 (local != nullptr ? local->name + ", " : std::string()) + "persona " +
+                                 (local != nullptr ? std::to_string(local->personaId) : std::string("?")) +
+                                 "): each linked host needs a scenario with a local player of its own");
     }
 }
 
@@ -562,6 +632,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         if (options.listenPort) {
             link = std::make_unique<PeerLink>(*options.listenPort, options.peerPorts);
             link->Attach(TheWorld().net);
+            link->SetStop([] { return StopSignals::Received() != 0; });
             context.link = link.get();
         }
         if (options.scenarioPath) {
@@ -584,11 +655,18 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         for (auto& driver : context.drivers) driver->Begin(context);
         NetState& net = TheWorld().net;
         // Linked hosts start together, keep frame pace, and receive until every one is done.
+        // A stop signal ends each wait at once; the peers then hear that this host is done.
+        auto announcePlayer = [&] {
+            if (const HostOpponent* local = TheWorld().gameplay.LocalHuman()) link->SetLocalPersona(local->personaId);
+        };
         const std::chrono::milliseconds patience = options.peerTimeout;
         if (link) {
+            announcePlayer();
             const std::vector<uint16_t> silent =
-                AwaitPeers(err, "to start", patience, [&](auto wait) { return link->AwaitFrame(-1, net, wait); });
-            if (!silent.empty()) throw std::runtime_error("peer link: no word from " + PortList(silent) + " for " + PatienceText(patience));
+                AwaitPeers(err, "to start", options.startTimeout, [&](auto wait) { return link->AwaitFrame(-1, net, wait); });
+            RefuseOwnPlayer(*link);
+            if (!silent.empty() && StopSignals::Received() == 0)
+                throw std::runtime_error("peer link: no word from " + PortList(silent) + " for " + PatienceText(options.startTimeout));
         }
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
@@ -600,20 +678,26 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             framesRun = frame + 1;
             if (StopSignals::Received()) break;  // the peers hear below that this host is done
             if (link) {
-                if (const HostOpponent* local = TheWorld().gameplay.LocalHuman()) link->SetLocalPersona(local->personaId);
-                LosePeers(context, AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); }),
-                          framesRun);
+                announcePlayer();
+                const std::vector<uint16_t> silent =
+                    AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
+                if (StopSignals::Received()) break;
+                RefuseOwnPlayer(*link);
+                LosePeers(context, silent, framesRun);
+                // A peer that is done while this host has frames to run has left the session.
+                if (framesRun < frames) LosePeers(context, PeersLeftMidEvent(*link), framesRun, true);
             }
             if (options.realtime) {
                 due += frameTime;
-                std::this_thread::sleep_until(due);
+                if (!StopSignals::SleepUntil(due)) break;
             }
         }
         resources = Resources(runStarted);  // after the last frame, before the drivers let go of anything
-        if (link && StopSignals::Received())
-            link->Finish(net, std::chrono::milliseconds(1000));  // say so, but wait for no one
-        else if (link)
-            LosePeers(context, AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); }), framesRun);
+        if (link) {
+            // Once stopped, this says so and waits for no one.
+            const std::vector<uint16_t> silent = AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); });
+            if (StopSignals::Received() == 0) LosePeers(context, silent, framesRun);
+        }
         for (auto& driver : context.drivers) driver->End(context);
     } catch (const std::exception& error) {
         failure = error.what();
@@ -647,6 +731,13 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         PrintAccount(document, out);
     }
     out.flush();
+    // A signal that came while the account was written still ends the run by it (a failure
+    // still outranks it); one after this takes the program's default course.
+    const int lateSignal = signals.Restore();
+    if (stopSignal == 0 && lateSignal != 0 && exitCode != kExitFailure) {
+        exitCode = kExitSignalBase + lateSignal;
+        err << "gamecore-host: stopped by " << SignalName(lateSignal) << " after the account was written\n";
+    }
 
     // The module stays loaded; only the host's own hooks into it are taken back.
     console.onLine = nullptr;

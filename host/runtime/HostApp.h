@@ -43,7 +43,8 @@ struct HostOptions {
     bool journal = false;        // keep the journal of engine calls and print it at the end
     std::optional<uint16_t> listenPort;  // the peer link, when there is one
     std::vector<uint16_t> peerPorts;
-    std::chrono::milliseconds peerTimeout{30000};  // a peer silent this long mid-run is lost
+    std::chrono::milliseconds peerTimeout{30000};   // a peer silent this long mid-run is lost
+    std::chrono::milliseconds startTimeout{30000};  // the peers not there this long after start-up fail the run
     bool dumpWorkflows = false;  // engine loop: trace the running workflows after the last frame
     bool netProbe = false;       // link test: exchange probe records instead of running the engine
 };
@@ -104,11 +105,15 @@ struct HostHooks {
 HostHooks DefaultHostHooks();
 
 /// How long linked hosts wait by default for word from a peer: before the first frame the
-/// run then fails; after it the peer is lost and its player disconnected (--peer-timeout).
+/// run then fails (--start-timeout); after it the peer is lost and its player disconnected
+/// (--peer-timeout).
 constexpr std::chrono::milliseconds kPeerPatience{30000};
 
 /// The most frames a run may last: a day of frames at 60 a second. More is taken for a typo.
 constexpr int64_t kMaxFrames = 24LL * 60 * 60 * 60;
+/// The longest frame step (--step): a day. The clock counts 100-ns ticks in 64 bits, so the
+/// longest run of the longest steps (about 14,000 years) stays well within its range.
+constexpr double kMaxStepSeconds = 86400.0;
 
 /// Exit codes. A run stopped by SIGINT or SIGTERM exits with 128 + the signal's number; a
 /// failure outranks the signal, and both outrank an event that ended by a fault.

@@ -19,11 +19,14 @@ struct ClockState {
     int64_t ticks = 0;   // milliseconds since the start of the run (stamp rounded to the nearest)
 };
 
-/// The whole ticks a frame step of `seconds` lasts (at least 1 for a positive step); 0 for a
-/// negative, zero or non-finite step.
+/// The longest frame step the clock takes, in seconds (a day); a longer one counts as a day.
+constexpr int64_t kClockLongestStep = 86400;
+
+/// The whole ticks a frame step of `seconds` lasts (at least 1 for a positive step, at most
+/// kClockLongestStep seconds); 0 for a negative, zero or non-finite step.
 int64_t ClockTicksOf(double seconds);
 /// Moves the clock on by one frame step of ClockTicksOf(step) ticks (negative or non-finite
-/// steps are ignored).
+/// steps are ignored). The stamp stops at its largest value rather than overflow.
 void AdvanceClock(double step);
 /// Sets the clock to a time (tests).
 void SetClock(double seconds);

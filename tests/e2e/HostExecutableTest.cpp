@@ -338,7 +338,9 @@ TEST(HostExecutable, APeerThatNeverComesIsNamed) {
     Process host({GAMECORE_HOST_PATH, "--frames", "1", "--listen", std::to_string(ports[0]), "--peer", std::to_string(ports[1])});
     ProcessResult result;
     const std::string note = "gamecore-host: waiting for 127.0.0.1:" + std::to_string(ports[1]) + " to start\n";
-    for (int i = 0; i < 100 && result.err.find(note) == std::string::npos; ++i) {
+    // A busy machine may take some seconds to start the host.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (result.err.find(note) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         result.err = host.ReadErr();
     }

@@ -74,6 +74,10 @@ public:
     [[nodiscard]] std::string ReadOut() const { return Read(outPath_); }
     /// What the process has written to stderr so far.
     [[nodiscard]] std::string ReadErr() const { return Read(errPath_); }
+    /// Sends the process a signal.
+    void Signal(int signal) const {
+        if (pid_ > 0) ::kill(pid_, signal);
+    }
     /// Ends the process.
     void Kill() {
         if (pid_ > 0) ::kill(pid_, SIGKILL);

@@ -43,5 +43,24 @@ TEST(SimulationClock, StampsDifferencesAndSecondsAgree) {
     ResetWorld();
 }
 
+// The longest run the command line allows (5,184,000 frames) of the longest step (a day)
+// fits the 64-bit stamp; a longer step counts as a day, so no step can overflow it either.
+TEST(SimulationClock, TheLongestRunOfTheLongestStepsFitsTheStamp) {
+    constexpr int64_t kDay = 86'400LL * 10'000'000;  // ticks
+    EXPECT_EQ(ClockTicksOf(86'400.0), kDay);
+    for (const double step : {86'400.5, 1e6, 1e300, std::numeric_limits<double>::max()}) EXPECT_EQ(ClockTicksOf(step), kDay) << step;
+    ResetWorld();
+    constexpr int64_t kFrames = 5'184'000;
+    for (int64_t i = 0; i < kFrames; ++i) AdvanceClock(1e300);
+    EXPECT_EQ(engine::GameCore__Simulation__GetTick__332(), kFrames * kDay);
+    EXPECT_EQ(TheWorld().clock.ticks, kFrames * 86'400'000);
+    EXPECT_GT(engine::GameCore__Simulation__GetTime__331(), 0.0f);
+    // Beyond any allowed run the stamp stops at its largest value rather than wrap.
+    TheWorld().clock.stamp = std::numeric_limits<int64_t>::max() - 1;
+    AdvanceClock(1.0);
+    EXPECT_EQ(engine::GameCore__Simulation__GetTick__332(), std::numeric_limits<int64_t>::max());
+    ResetWorld();
+}
+
 }  // namespace
 }  // namespace gchost

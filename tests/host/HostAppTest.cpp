@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include "net/GameplayRecord.h"
 #include "net/PeerLink.h"
@@ -19,7 +25,7 @@ TEST(HostArguments, AcceptedForms) {
     std::string error;
     auto options = ParseHostArguments(Args{"--module", "m.so", "--scenario", "s.json", "--frames", "12", "--step", "0.05",
                                            "--json", "--journal", "--realtime", "--listen", "4000", "--peer", "4001",
-                                           "--peer", "4002", "--net-probe", "--peer-timeout", "0.25"},
+                                           "--peer", "4002", "--net-probe", "--peer-timeout", "0.25", "--start-timeout", "90"},
                                       error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->modulePath, "m.so");
@@ -30,16 +36,22 @@ TEST(HostArguments, AcceptedForms) {
     EXPECT_EQ(options->listenPort, 4000);
     EXPECT_EQ(options->peerPorts, (std::vector<uint16_t>{4001, 4002}));
     EXPECT_EQ(options->peerTimeout, std::chrono::milliseconds(250));
+    EXPECT_EQ(options->startTimeout, std::chrono::seconds(90));
 
     options = ParseHostArguments(Args{"--module", "m.so", "--frames", "5184000"}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->frames, 5184000) << "a day of frames at 60 a second";
+
+    options = ParseHostArguments(Args{"--module", "m.so", "--step", "86400"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_DOUBLE_EQ(options->step, 86400.0) << "a day a frame";
 
     options = ParseHostArguments(Args{"--module", "m.so"}, error);
     ASSERT_TRUE(options);
     EXPECT_FALSE(options->frames) << "the scenario's, or none";
     EXPECT_DOUBLE_EQ(options->step, 1.0 / 60.0);
     EXPECT_EQ(options->peerTimeout, kPeerPatience);
+    EXPECT_EQ(options->startTimeout, kPeerPatience);
     EXPECT_FALSE(options->scenarioPath || options->listenPort || options->json || options->journal);
 }
 
@@ -63,6 +75,8 @@ TEST(HostArguments, UsageErrors) {
         {"--module", "m", "--step", "nan"},
         {"--module", "m", "--step", "inf"},
         {"--module", "m", "--step", "1e999"},
+        {"--module", "m", "--step", "1e300"},   // would overflow the clock within the frames allowed
+        {"--module", "m", "--step", "86400.5"},  // more than a day a frame
         {"--module", "m", "--scenario", "a", "--scenario", "b"},
         {"--module", "m", "--listen", "0"},
         {"--module", "m", "--listen", "65536"},
@@ -74,6 +88,10 @@ TEST(HostArguments, UsageErrors) {
         {"--module", "m", "--listen", "4000", "--peer-timeout", "nan"},
         {"--module", "m", "--listen", "4000", "--peer-timeout", "1e30"},
         {"--module", "m", "--listen", "4000", "--peer-timeout", "1", "--peer-timeout", "2"},
+        {"--module", "m", "--start-timeout", "1"},
+        {"--module", "m", "--listen", "4000", "--start-timeout", "0"},
+        {"--module", "m", "--listen", "4000", "--start-timeout", "86401"},
+        {"--module", "m", "--listen", "4000", "--start-timeout", "1", "--start-timeout", "1"},
         {"--module", "m", "--listen", "4000", "--peer", "4000"},
         {"--module", "m", "--listen", "4000", "--peer", " 4001"},
     };
@@ -89,6 +107,9 @@ TEST(HostArguments, UsageErrors) {
         EXPECT_EQ(out.str(), "") << joined;
         EXPECT_NE(err.str().find("usage:"), std::string::npos) << joined;
     }
+    std::string error;
+    ParseHostArguments(Args{"--module", "m", "--step", "1e300"}, error);
+    EXPECT_EQ(error, "--step needs a positive number of seconds up to 86400 (a day), not '1e300'");
 }
 
 /// Notes what the loop does, in order.
@@ -96,6 +117,7 @@ struct RecordingDriver final : FrameDriver {
     std::vector<std::string>* calls;
     bool failAtFrame1 = false;
     int signalAtFrame1 = 0;  // raised in frame 1, when not 0
+    std::function<void(int64_t)> atFrame;  // called in every frame, when set
     explicit RecordingDriver(std::vector<std::string>* c) : calls(c) {}
     void Begin(HostContext& context) override { calls->push_back(context.module ? "begin" : "begin without module"); }
     void Frame(HostContext&, int64_t frame, double step) override {
@@ -103,6 +125,7 @@ struct RecordingDriver final : FrameDriver {
                          std::to_string(TheWorld().net.incoming.size()));
         if (failAtFrame1 && frame == 1) throw std::runtime_error("driver gave up");
         if (signalAtFrame1 != 0 && frame == 1) std::raise(signalAtFrame1);
+        if (atFrame) atFrame(frame);
     }
     void End(HostContext&) override { calls->push_back("end"); }
     void Report(nlohmann::json& document) const override { document["recording"] = calls->size(); }
@@ -114,6 +137,7 @@ struct HostRun : ::testing::Test {
     std::ostringstream out, err;
     bool failDriver = false;
     int signalDriver = 0;
+    std::function<void(int64_t)> atFrame;
 
     void SetUp() override {
         ResetWorld();
@@ -124,6 +148,7 @@ struct HostRun : ::testing::Test {
             auto driver = std::make_unique<RecordingDriver>(&calls);
             driver->failAtFrame1 = failDriver;
             driver->signalAtFrame1 = signalDriver;
+            driver->atFrame = atFrame;
             return driver;
         };
     }
@@ -231,6 +256,93 @@ TEST_F(HostRun, AStopSignalEndsTheRunAfterItsFrameWithTheAccount) {
     // The handlers are the run's own: a run without a signal ends as it always did.
     signalDriver = 0;
     EXPECT_EQ(Run({"--frames", "2"}), kExitOk);
+}
+
+/// A port that was free a moment ago.
+uint16_t FreePort() {
+    PeerLink probe{0};
+    return probe.Port();
+}
+
+// A stop signal ends whatever the run waits for at once: the peers before the first frame
+// (none is there), a silent peer after a frame, a real-time frame's sleep. The run then ends
+// as after any stop signal, and no peer is taken for lost.
+TEST_F(HostRun, AStopSignalEndsEveryWaitAtOnce) {
+    const pthread_t runner = pthread_self();
+    std::thread signaller;
+    auto signalSoon = [&] {
+        signaller = std::thread([runner] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            pthread_kill(runner, SIGINT);
+        });
+    };
+    PeerLink peer{0};
+    const struct {
+        const char* name;
+        bool peerReady;  // the peer says it is ready, then falls silent
+        bool atStart;    // the signal comes during start-up, else during frame 0
+        Args args;
+        int64_t frames;
+    } cases[] = {
+        {"no peer at the start", false, true, {"--listen", "", "--peer", std::to_string(peer.Port())}, 0},
+        {"a silent peer after a frame", true, false, {"--listen", "", "--peer", std::to_string(peer.Port())}, 1},
+        {"a real-time frame's sleep", false, false, {"--realtime", "--step", "30"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint16_t port = FreePort();
+        peer.SetPeers({port});
+        Args args = c.args;
+        if (args[0] == "--listen") args[1] = std::to_string(port);
+        args.insert(args.end(), {"--scenario", "x", "--frames", "3", "--json"});
+        hooks.loadScenario = [&](const std::string&, HostContext&) {
+            NetState scratch;
+            if (c.peerReady) peer.AwaitFrame(-1, scratch, std::chrono::milliseconds(0));  // once, then silent
+            if (c.atStart) signalSoon();
+        };
+        atFrame = [&](int64_t frame) {
+            if (!c.atStart && frame == 0) signalSoon();
+        };
+        out.str("");
+        err.str("");
+        const auto start = std::chrono::steady_clock::now();
+        const int exitCode = Run(args);
+        const auto took = std::chrono::steady_clock::now() - start;
+        signaller.join();
+        ASSERT_EQ(exitCode, 128 + SIGINT) << err.str();
+        EXPECT_LT(took, std::chrono::seconds(10)) << "the waits are 30 s";
+        const auto document = nlohmann::json::parse(out.str());
+        EXPECT_EQ(document["frames"], c.frames);
+        EXPECT_EQ(document["account"]["endedBy"], "SIGINT");
+        EXPECT_EQ(document["account"]["lostPeers"], nlohmann::json::array());
+        EXPECT_EQ(err.str().find("lost"), std::string::npos) << err.str();
+    }
+}
+
+/// A stream buffer that raises a signal when it is first written to.
+struct SignallingBuffer final : std::stringbuf {
+    int signal;
+    explicit SignallingBuffer(int s) : signal(s) {}
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        if (const int raised = std::exchange(signal, 0); raised != 0) std::raise(raised);
+        return std::stringbuf::xsputn(text, count);
+    }
+};
+
+// A signal that comes as the account is written, after the run has ended, still sets the
+// exit code; a failure still outranks it.
+TEST_F(HostRun, AStopSignalWhileTheAccountIsWrittenSetsTheExitCode) {
+    SignallingBuffer buffer{SIGTERM};
+    std::ostream signalling(&buffer);
+    ASSERT_EQ(RunHost(Args{"--module", GAMECORE_MODULE_PATH, "--frames", "2", "--json"}, signalling, err, hooks), 128 + SIGTERM);
+    EXPECT_EQ(nlohmann::json::parse(buffer.str())["frames"], 2);
+    EXPECT_EQ(err.str(), "gamecore-host: stopped by SIGTERM after the account was written\n");
+
+    SignallingBuffer again{SIGTERM};
+    std::ostream failing(&again);
+    err.str("");
+    failDriver = true;
+    EXPECT_EQ(RunHost(Args{"--module", GAMECORE_MODULE_PATH, "--frames", "2", "--json"}, failing, err, hooks), kExitFailure);
 }
 
 TEST(HostConsole, KeepsABoundedTailAndPassesEveryLineOn) {

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
+#include <optional>
 #include <thread>
 
 #include "engine/EngineFunctions.h"
@@ -57,6 +61,13 @@ struct RawSocket {
         port = ntohs(address.sin_port);
     }
     ~RawSocket() { ::close(fd); }
+    /// The datagrams that wait for it.
+    std::vector<Bytes> Received() const {
+        std::vector<Bytes> datagrams;
+        uint8_t buffer[2048];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) >= 0;) datagrams.emplace_back(buffer, buffer + n);
+        return datagrams;
+    }
     void SendTo(uint16_t to, const Bytes& bytes) const {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -312,46 +323,117 @@ TEST(PeerLink, ASilentPeerIsNamedAfterThePatience) {
     EXPECT_EQ(a.Finish(net, std::chrono::milliseconds(50)), std::vector<uint16_t>{silent.port});
 }
 
-/// A frame announcement as one datagram of the link.
-Bytes Announcement(int64_t frame) {
+/// A frame announcement as one datagram of the link, with the persona of the sender's
+/// player when it has one.
+Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt) {
     Bytes datagram{'F'};
     for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(frame) >> (8 * i)));
+    if (persona)
+        for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(*persona) >> (8 * i)));
     return datagram;
 }
 
-// A peer's frame moves forward a bounded step at a time: one forged announcement of a far
-// frame does not make the host stop waiting for that peer.
-TEST(PeerLink, AForgedFarFrameIsDroppedAndThePeerIsStillAwaited) {
+// A peer waits for this host after every frame, so its frame is never more than one ahead of
+// this host's last announcement. One further ahead is forged: it is dropped and changes
+// nothing the link keeps of the peer (its frame, its persona), however many come, and the
+// host still waits for the peer.
+TEST(PeerLink, APeersFrameRunsNoFurtherAheadOfThisHostsThanThePacingAllows) {
     PeerLink link{0};
     RawSocket peer;
     link.SetPeers({peer.port});
     NetState net;
+    constexpr int64_t kNone = PeerState::kUnheard;
     const struct {
-        int64_t frame;
+        int64_t own;       // this host's last announcement before the datagram (kNone: none yet)
+        int64_t frame;     // the peer's announcement, with persona 5
         int64_t finished;  // the peer's frame afterwards
     } steps[] = {
-        {INT64_MAX, PeerState::kUnheard},  // before any word: too far
-        {-1, -1},                          // ready
-        {0, 0},
-        {3, 3},                            // a few announcements lost: still believable
-        {1, 3},                            // a late repeat leaves it where it is
-        {INT64_MAX, 3},
-        {INT64_MIN, 3},
-        {3 + static_cast<int64_t>(PeerLink::kMaxFrameStep) + 1, 3},
-        {3 + static_cast<int64_t>(PeerLink::kMaxFrameStep), 3 + static_cast<int64_t>(PeerLink::kMaxFrameStep)},
+        {kNone, 0, kNone},  // before this host is there, a peer can only be ready
+        {kNone, -1, -1},
+        {-1, 1, -1},
+        {-1, 0, 0},
+        {0, 1, 1},
+        {0, 2, 1},
+        {1, INT64_MAX, 1},
+        {1, INT64_MIN, 1},  // no frame; taken as an old one
+        {1, 0, 1},          // a late repeat leaves it where it is
+        {5, 3, 3},          // this host ahead: some of the peer's announcements were lost
+        {5, 6, 6},
+        {5, 7, 6},
     };
     uint64_t leaps = 0;
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.frame);
-        peer.SendTo(link.Port(), Announcement(step.frame));
+        SCOPED_TRACE(testing::Message() << "this host at " << step.own << ", the peer says " << step.frame);
+        if (step.own != kNone) link.AwaitFrame(step.own, net, std::chrono::milliseconds(1));
+        peer.SendTo(link.Port(), Announcement(step.frame, 5));
         Settle(link, net);
         EXPECT_EQ(link.PeerStates()[0].finished, step.finished);
-        if (step.frame > 3 && step.finished == 3) ++leaps;
+        leaps += step.frame > step.finished;
     }
-    EXPECT_EQ(link.Counts().droppedFrameLeap, leaps + 1);
-    // The peer has finished frame 3 + kMaxFrameStep, no later one: the host waits for it.
-    const int64_t next = 4 + static_cast<int64_t>(PeerLink::kMaxFrameStep);
-    EXPECT_EQ(link.AwaitFrame(next, net, std::chrono::milliseconds(50)), std::vector<uint16_t>{peer.port});
+    EXPECT_EQ(link.Counts().droppedFrameLeap, leaps);
+    EXPECT_EQ(link.PeerStates()[0].persona, 5);
+
+    // A flood of announcements, each a little further on (in bounds, had the bound been
+    // counted from the previous announcement), and each naming another persona.
+    for (int64_t i = 1; i <= 625; ++i) peer.SendTo(link.Port(), Announcement(6 + 32 * i, 99));
+    Settle(link, net);
+    EXPECT_EQ(link.Counts().droppedFrameLeap, leaps + 625);
+    EXPECT_EQ(link.PeerStates()[0].finished, 6);
+    EXPECT_EQ(link.PeerStates()[0].persona, 5) << "a dropped announcement changes nothing";
+    EXPECT_EQ(link.AwaitFrame(7, net, std::chrono::milliseconds(50)), std::vector<uint16_t>{peer.port});
+}
+
+// Both machines running one player (one scenario started twice): a peer that announces this
+// host's own persona, before or after this host knows it, is refused. It is not awaited,
+// sent no record and not heard, and its persona is not taken for its player; it still hears
+// this host's announcements, so that it refuses this host in turn.
+TEST(PeerLink, APeerAnnouncingThisHostsOwnPersonaIsRefused) {
+    for (const bool knownBefore : {true, false}) {
+        SCOPED_TRACE(knownBefore ? "this host's persona known first" : "the peer's announcement first");
+        PeerLink link{0};
+        RawSocket peer;
+        link.SetPeers({peer.port});
+        NetState net;
+        if (knownBefore) link.SetLocalPersona(7);
+        peer.SendTo(link.Port(), Announcement(-1, 7));
+        Settle(link, net);
+        if (!knownBefore) {
+            EXPECT_FALSE(link.PeerStates()[0].refused);
+            link.SetLocalPersona(7);
+        }
+        EXPECT_TRUE(link.PeerStates()[0].refused);
+        EXPECT_FALSE(link.PeerStates()[0].persona);
+        EXPECT_EQ(link.Counts().droppedOwnPersona, knownBefore ? 1u : 0u);
+        EXPECT_TRUE(link.AwaitFrame(-1, net, std::chrono::seconds(5)).empty()) << "a refused peer is not awaited";
+        link.Send(Record(1, 16));
+        peer.SendTo(link.Port(), Datagram(Record(2, 16)));
+        Settle(link, net);
+        EXPECT_EQ(link.PeerStates()[0].sent, 0u);
+        EXPECT_TRUE(net.incoming.empty());
+        const std::vector<Bytes> heard = peer.Received();
+        EXPECT_TRUE(std::find(heard.begin(), heard.end(), Announcement(-1, 7)) != heard.end());
+        EXPECT_TRUE(std::none_of(heard.begin(), heard.end(), [](const Bytes& datagram) { return datagram[0] == 'R'; }));
+    }
+}
+
+// A stop (a signal to the host) ends every wait at once, however patient: the peers still
+// awaited are answered, and a host that finishes says it is done without waiting for anyone.
+TEST(PeerLink, AStopEndsEveryWaitAtOnce) {
+    PeerLink link{0};
+    RawSocket silent;
+    link.SetPeers({silent.port});
+    NetState net;
+    bool stop = false;
+    link.SetStop([&stop] { return stop; });
+    EXPECT_EQ(link.AwaitFrame(-1, net, std::chrono::milliseconds(20)), std::vector<uint16_t>{silent.port});
+    stop = true;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.AwaitFrame(0, net, std::chrono::hours(1)), std::vector<uint16_t>{silent.port});
+    EXPECT_EQ(link.Finish(net, std::chrono::hours(1)), std::vector<uint16_t>{silent.port});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    const std::vector<Bytes> heard = silent.Received();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), Bytes{'D'});
 }
 
 // Each host tells its peers whose machine it is; a peer declared lost is waited for no more,
@@ -384,6 +466,44 @@ TEST(PeerLink, PeersSayTheirPlayerAndALostPeerIsNoLongerAwaitedOrHeard) {
     EXPECT_EQ(a.Counts().sendFailures, failures);
     EXPECT_TRUE(netA.incoming.empty()) << "what a lost peer sends is dropped";
     EXPECT_GE(a.Counts().droppedStranger, 1u);
+}
+
+// docs/abi.md's table of the datagrams between linked hosts names every kind the link takes
+// (by its tag, the first byte) and no other: each tag is tried bare and with an 8-byte body,
+// and a kind is taken when either is not dropped as malformed.
+TEST(PeerLink, TheDocumentedDatagramsAreTheOnesTaken) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/docs/abi.md");
+    std::set<uint8_t> documented;
+    bool inTable = false;
+    for (std::string line; std::getline(file, line);) {
+        if (line == "<!-- checked table: peer datagrams -->") inTable = true;
+        else if (inTable && line.rfind("| `'", 0) == 0 && line.size() > 5) documented.insert(static_cast<uint8_t>(line[4]));
+        else if (inTable && line.rfind('|', 0) != 0) inTable = false;
+    }
+    ASSERT_FALSE(documented.empty()) << "docs/abi.md has no checked table of peer datagrams";
+    PeerLink link{0};
+    RawSocket peer;
+    link.SetPeers({peer.port});
+    NetState net;
+    std::set<uint8_t> taken;
+    for (int tag = 0; tag < 256; ++tag) {
+        const uint64_t malformed = link.Counts().droppedMalformed;
+        peer.SendTo(link.Port(), Bytes{static_cast<uint8_t>(tag)});
+        Bytes withBody(9, 0xFF);  // as a frame, -1: ready
+        withBody[0] = static_cast<uint8_t>(tag);
+        peer.SendTo(link.Port(), withBody);
+        // A record behind them: once it is here, so are they.
+        const Bytes fence = Record(static_cast<uint32_t>(tag) + 1000, 16);
+        peer.SendTo(link.Port(), Datagram(fence));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((net.incoming.empty() || net.incoming.back() != fence) && std::chrono::steady_clock::now() < deadline) link.Poll(net);
+        ASSERT_FALSE(net.incoming.empty());
+        ASSERT_EQ(net.incoming.back(), fence);
+        if (link.Counts().droppedMalformed - malformed < 2) taken.insert(static_cast<uint8_t>(tag));
+        net.incoming.clear();
+        net.relayedArbitrations.clear();
+    }
+    EXPECT_EQ(taken, documented);
 }
 
 TEST(PeerLink, OwnPortAndDuplicatesAreNotPeers) {
