@@ -93,8 +93,10 @@ public:
 
     /// A key that names a record of the scenario (or, with `orInstance`, a placed instance).
     void Record(const json& key, const std::string& where, bool orInstance = false) const {
+        // The world holds the document's records by now, and those of documents loaded before.
         const uint32_t value = Key(key, where);
-        if (records_.contains(value) || (orInstance && instances_.contains(value))) return;
+        if (records_.contains(value) || TheWorld().attributes.FindAnyClass(value) != nullptr) return;
+        if (orInstance && (instances_.contains(value) || TheWorld().instances.Find(value) != nullptr)) return;
         const std::string nearest = Nearest(Written(key), recordNames_);
         Fail(where, "no record " + Shown(key) + " in \"records\"" +
                         (nearest.empty() ? std::string(" (it defines none)") : "; the nearest defined is " + Shown(json(nearest))));
