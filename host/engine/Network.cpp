@@ -20,7 +20,11 @@ void GameCore__Ports__Gameplay__75(uint32_t port) { TheWorld().gameplayPort = po
 uint32_t GameCore__Ports__Gameplay__76() { return TheWorld().gameplayPort; }
 
 void GameCore__Hash__77(void*) {}
-uint32_t GameCore__Hash__Hash32__78(const char* text) { return text ? Hash32(text) : 0; }
+uint32_t GameCore__Hash__Hash32__78(const char* text) {
+    if (text == nullptr) return 0;
+    if (World& world = TheWorld(); world.recordHashes) world.hashedTexts.emplace(text);
+    return Hash32(text);
+}
 
 void GameCore__Net__257(void* self) { TheWorld().objects.Release<NetObject>(self); }
 void* GameCore__Net__Net__258() { return TheWorld().objects.Make<NetObject>(); }

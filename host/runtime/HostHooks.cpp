@@ -7,6 +7,7 @@
 #include "runtime/HostApp.h"
 #include "runtime/MovingWorldDriver.h"
 #include "scenario/Scenario.h"
+#include "scenario/ScenarioClasses.h"
 #include "scenario/ScenarioScript.h"
 #include "server/GameServerDriver.h"
 #include "world/SessionStep.h"
@@ -34,6 +35,11 @@ void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
     ScenarioSummary summary = LoadScenarioFile(path);
     if (!context.options.json) context.out << summary.Text() << "\n" << std::flush;
     context.AddDriver(std::make_unique<ScenarioReport>(summary.Text()));
+    if (summary.runsLinked && !context.options.listenPort)
+        context.err << "gamecore-host: " << path << " plays its part only linked with its peer (--listen, --peer); alone its event does not end\n";
+    // The class names it gives are checked once the module has registered its classes.
+    NoteRegisteredClasses();
+    context.AddDriver(MakeClassCheck(path, summary.classNames, summary.script.value_or(std::vector<ScriptAction>{})));
     if (!context.options.frames) context.options.frames = summary.RunFrames();
     // The game-server stand-in always runs: it confirms the objective increments handed to it;
     // the scenario's "server" section sets its reply delay, rewards and scripted notices.

@@ -137,8 +137,10 @@ void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
 /// How an event ended, for a person; `endedBy` is what ended the run.
 std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
     const std::string outcome = event["outcome"].get<std::string>();
-    if (outcome == "completed") return "completed";
-    if (outcome == "stopped") return "stopped before its flow completed";
+    // An event that took no entrant ends at once: say so, with the usual cause.
+    const std::string empty = event.value("entrantsRan", true) ? "" : ", with no entrant (an event takes only the drivers queued, status 0x8)";
+    if (outcome == "completed") return "completed" + empty;
+    if (outcome == "stopped") return "stopped before its flow completed" + empty;
     if (outcome == "faulted") return "ended by a fault: " + event["fault"].get<std::string>();
     if (endedBy == "--frames") return "still running when --frames ended the run";
     if (endedBy == "scenario") return "still running when the scenario's frames ended the run";
@@ -202,6 +204,10 @@ void EventRuns::Note(std::string_view line) {
         if (StartsWith(line, kLeavesEventState))
             for (Run& run : runs_)
                 if (run.outcome == "running") run.outcome = "stopped";
+        // An entrant's graph: "CS: Stategraph <graph>: <entrant> is ..." (the game flow's has no colon).
+        if (StartsWith(line, kStategraph) && line.find(": ", kStategraph.size()) < line.find(' ', kStategraph.size()) && !runs_.empty() &&
+            runs_.back().outcome == "running")
+            runs_.back().entrantsRan = true;
         return;
     default:
         return;
@@ -318,7 +324,8 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
         runs.push_back({{"eventId", run.eventId},
                         {"flow", run.flow.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(run.flow))},
                         {"outcome", run.outcome},
-                        {"fault", run.outcome == "faulted" ? nlohmann::json(Latin1ToUtf8(run.fault)) : nlohmann::json()}});
+                        {"fault", run.outcome == "faulted" ? nlohmann::json(Latin1ToUtf8(run.fault)) : nlohmann::json()},
+                        {"entrantsRan", run.entrantsRan}});
     nlohmann::json account = {{"gameflowStates", gameflow.States()}, {"events", std::move(runs)}, {"endedBy", endedBy},
                               {"results", results}, {"verdicts", std::move(verdicts)}};
     nlohmann::json lost = nlohmann::json::array();

@@ -57,6 +57,7 @@ public:
         std::string flow;              // the flow's class; empty when not seen
         std::string outcome = "running";  // "running", "completed", "faulted" or "stopped"
         std::string fault;             // for "faulted": what failed
+        bool entrantsRan = false;      // an entrant graph traced a state of its own while it ran
     };
     /// Takes one trace line.
     void Note(std::string_view line);

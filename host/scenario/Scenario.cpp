@@ -217,8 +217,9 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
     summary.name = name;
     try {
         const Fields top(document, "", {"name", "frames", "world", "classes", "records", "instances", "eventDefinitions", "entrants",
-                                        "localization", "session", "vehicleKinds", "vehicles", "triggers", "server", "script"});
+                                        "localization", "session", "vehicleKinds", "vehicles", "triggers", "server", "script", "runsLinked"});
         top.Read("name", summary.name);
+        top.Read("runsLinked", summary.runsLinked);
         if (const json* frames = top.Find("frames")) summary.frames = FrameNumber(*frames, "frames");
         if (const json* world = top.Find("world")) {
             const Fields fields(*world, "world", {"loadDelayFrames"});
@@ -228,6 +229,7 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
         if (const json* classes = top.Find("classes")) LoadClasses(*classes, summary);
         if (const json* records = top.Find("records")) LoadRecords(*records, summary);
         if (const json* instances = top.Find("instances")) LoadInstances(*instances, summary);
+        summary.classNames = CheckRecordKeys(document);
         summary.session = LoadScenarioSession(document);
         summary.vehicles = LoadScenarioVehicles(document);
         if (const json* server = top.Find("server")) {

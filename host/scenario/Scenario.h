@@ -13,6 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "scenario/ScenarioReferences.h"
 #include "scenario/ScenarioScript.h"
 #include "scenario/ScenarioSession.h"
 
@@ -39,6 +40,8 @@ struct ScenarioSummary {
     std::optional<int64_t> frames;  // the run length the scenario sets
     int64_t lastTimedFrame = -1;    // the last frame of a scripted action or server notice
     std::optional<std::vector<ScriptAction>> script;  // the timed script of host actions
+    std::vector<NamedClass> classNames;  // the classes the records name, checked against the module
+    bool runsLinked = false;  // one machine of a linked pair: alone, its story does not play out
     /// The frames a run of the scenario lasts: its own count; else up to the frame after its
     /// last timed action, and at least kDefaultScenarioFrames.
     [[nodiscard]] int64_t RunFrames() const;

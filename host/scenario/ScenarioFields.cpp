@@ -266,7 +266,13 @@ int64_t Integer(const Json& value, int64_t low, int64_t high, const std::string&
 }
 
 int64_t FrameNumber(const Json& value, const std::string& where) {
-    const int64_t frame = Integer(value, 0, INT64_MAX, where);
+    int64_t frame = 0;
+    try {
+        frame = Integer(value, 0, INT64_MAX, where);
+    } catch (const ScenarioError&) {
+        Integer(value, 0, kMostFrames, where);  // the same fault, told with the range of a frame number
+        throw;
+    }
     if (frame > kMostFrames)
         Fail(where, Shown(value) + " is beyond a day of frames (0 to " + std::to_string(kMostFrames) + ", at 60 frames a second)");
     return frame;

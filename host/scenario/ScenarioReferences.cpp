@@ -1,12 +1,16 @@
 #include "scenario/ScenarioReferences.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "scenario/ScenarioFields.h"
+#include "world/World.h"
 
 namespace gchost {
 
@@ -14,6 +18,29 @@ namespace {
 
 using nlohmann::json;
 using namespace scenario;
+
+// By the record that holds them: event, layout, driver pool, trigger, marker.
+constexpr uint32_t kRefLayout = 0x7668d5a9;
+constexpr uint32_t kRefCheckpoints = 0x18c1a5e6;
+constexpr uint32_t kRefNamedDrivers = 0x5839fa1a;
+constexpr uint32_t kRefScriptTriggers = 0x916e0e78;  // also the pool's drivers
+constexpr uint32_t kRefCameraBounds = 0xc34e9643;
+constexpr uint32_t kRefStartLocation = 0xebcdc4ee;
+constexpr uint32_t kRefFinish = 0x9bcabfef;
+constexpr uint32_t kRefAlternateRoute = 0x7b6d296e;
+constexpr uint32_t kRefLocators = 0x785796c1;
+constexpr uint32_t kRefLeadsInto = 0x277566f3;
+constexpr uint32_t kRefStandsFor = 0x4fa7244a;  // a world instance: a placed instance or a record
+constexpr uint32_t kRefResetPoint = 0xc5ec47b6;
+constexpr uint32_t kRefSpawnPoints = 0x10ecbe24;
+constexpr uint32_t kRefRecordKeys[] = {kRefLayout, kRefCheckpoints, kRefNamedDrivers, kRefScriptTriggers, kRefCameraBounds, kRefStartLocation, kRefFinish,
+                                    kRefAlternateRoute, kRefLocators, kRefLeadsInto, kRefStandsFor, kRefResetPoint, kRefSpawnPoints};
+
+constexpr uint32_t kRefClassNames[] = {0x8b0aa26b /* flow */, 0x42791b7f /* scoring */, 0x1de898a0 /* routing */,
+                                    0x6c700e8e /* spectate */, 0x5daae9cf /* script action */};
+
+constexpr uint32_t kRefWantedDrivers = 0x8e4646d7;  // an offline event's grid is padded to this many
+constexpr int32_t kRefOfflineConnection = 1;
 
 /// A key as the file writes it: a name or a hexadecimal text as it stands, a number in digits.
 std::string Written(const json& key) { return key.is_string() ? key.get<std::string>() : key.dump(); }
@@ -42,7 +69,13 @@ public:
                 recordNames_.push_back(Written(key));
             }
         }
-        if (const json* vehicles = Section(document, "vehicles")) cars_ = static_cast<int64_t>(vehicles->size());
+        if (const json* instances = Section(document, "instances")) {
+            for (size_t i = 0; i < instances->size(); ++i) {
+                const json& key = (*instances)[i]["key"];
+                instances_.emplace(Key(key, Item("instances", i) + ".key"), Written(key));
+            }
+        }
+        if (const json* vehicles = Section(document, "vehicles")) cars_ = vehicles->is_array() ? static_cast<int64_t>(vehicles->size()) : 0;
     }
 
     /// The car a driver drives: a world id of the scenario's cars, 1 to their number.
@@ -58,9 +91,12 @@ public:
                                    : " (it defines cars 1 to " + std::to_string(cars_) + "); the nearest defined is car " + std::to_string(cars_)));
     }
 
-    /// A key that names a record of the scenario.
-    void Record(const json& key, const std::string& where) const {
-        if (records_.contains(Key(key, where))) return;
+    /// A key that names a record of the scenario (or, with `orInstance`, a placed instance).
+    void Record(const json& key, const std::string& where, bool orInstance = false) const {
+        // The world holds the document's records by now, and those of documents loaded before.
+        const uint32_t value = Key(key, where);
+        if (records_.contains(value) || TheWorld().attributes.FindAnyClass(value) != nullptr) return;
+        if (orInstance && (instances_.contains(value) || TheWorld().instances.Find(value) != nullptr)) return;
         const std::string nearest = Nearest(Written(key), recordNames_);
         Fail(where, "no record " + Shown(key) + " in \"records\"" +
                         (nearest.empty() ? std::string(" (it defines none)") : "; the nearest defined is " + Shown(json(nearest))));
@@ -68,15 +104,116 @@ public:
 
 private:
     std::map<uint32_t, std::string> records_;
+    std::map<uint32_t, std::string> instances_;
     std::vector<std::string> recordNames_;
     int64_t cars_ = 0;
 };
 
+/// The member of an object, or null (also when the value is no object).
+const json* Member(const json& value, const char* name) {
+    if (!value.is_object()) return nullptr;
+    auto it = value.find(name);
+    return it == value.end() ? nullptr : &*it;
+}
+
+/// Each human's persona id refused when an artificial driver may take it. The engine numbers
+/// the artificial drivers it creates from 1: each that joins by the script, and the drivers
+/// padding an offline event's grid (its named drivers, or as many as it wants when that is
+/// more), which start again from 1.
+class ArtificialPersonas {
+public:
+    explicit ArtificialPersonas(const json* script) {
+        if (script == nullptr) return;
+        for (size_t i = 0; i < script->size(); ++i) {
+            const json& action = (*script)[i];
+            if (const json* join = Member(action, "join"); join != nullptr && *join == "ai") {
+                ++taken_;
+                continue;
+            }
+            const json* key = Member(action, "eventKey");
+            const json* connection = Member(action, "connection");
+            if (key == nullptr || connection == nullptr || Integer(*connection, INT32_MIN, INT32_MAX, "") != kRefOfflineConnection) continue;
+            taken_ += PaddedGrid(Key(*key, ""));
+        }
+    }
+
+    /// Fails when the human persona id at `where` is one an artificial driver may take.
+    void Human(const json& persona, const std::string& where) const {
+        const int64_t id = Integer(persona, kPersonaMin, kPersonaMax, where);
+        if (id < 1 || id > taken_) return;
+        Fail(where, Shown(persona) + " is a persona id the engine gives an artificial driver (the scenario's artificial drivers take 1" +
+                        (taken_ > 1 ? " to " + std::to_string(taken_) : std::string()) +
+                        "); give a human an id none takes, such as 4294967301");
+    }
+
+private:
+    /// How many drivers may pad the grid of the event with that record: 0 when it has none.
+    static int64_t PaddedGrid(uint32_t eventKey) {
+        AttributeDatabase& db = TheWorld().attributes;
+        HostRecord* record = db.FindAnyClass(eventKey);
+        if (record == nullptr) return 0;
+        int64_t wanted = 0;
+        if (HostAttribute* attribute = db.Lookup(*record, kRefWantedDrivers); attribute != nullptr && attribute->type == AttributeType::Int16 &&
+                                                                          !attribute->cells.empty()) {
+            int16_t value = 0;
+            std::memcpy(&value, attribute->cells.front().bytes.data(), sizeof value);
+            wanted = value;
+        }
+        int64_t named = 0;
+        if (HostAttribute* attribute = db.Lookup(*record, kRefNamedDrivers); attribute != nullptr) named = static_cast<int64_t>(attribute->values.size());
+        return std::max(wanted, named);
+    }
+
+    int64_t taken_ = 0;
+};
+
 }  // namespace
+
+std::span<const uint32_t> RecordKeyAttributes() { return kRefRecordKeys; }
+std::span<const uint32_t> ClassNameAttributes() { return kRefClassNames; }
+
+std::vector<NamedClass> CheckRecordKeys(const json& document) {
+    std::vector<NamedClass> classes;
+    if (!document.is_object()) return classes;
+    const References references(document);
+    // The records have loaded: each is an object with a key, each attribute one with a key,
+    // a type and a value or values.
+    if (const json* records = Section(document, "records")) {
+        for (size_t r = 0; r < records->size(); ++r) {
+            const json* attributes = Member((*records)[r], "attributes");
+            if (attributes == nullptr) continue;
+            const std::string recordWhere = Item("records", r) + ".attributes";
+            for (size_t a = 0; a < attributes->size(); ++a) {
+                const json& attribute = (*attributes)[a];
+                const std::string where = Item(recordWhere, a);
+                const uint32_t key = Key(attribute["key"], where + ".key");
+                const std::string type = attribute["type"].get<std::string>();
+                const bool recordKey = std::find(std::begin(kRefRecordKeys), std::end(kRefRecordKeys), key) != std::end(kRefRecordKeys);
+                const bool className = std::find(std::begin(kRefClassNames), std::end(kRefClassNames), key) != std::end(kRefClassNames);
+                if (!(recordKey && type == "key") && !(className && type == "stringkey")) continue;
+                auto check = [&](const json& value, const std::string& at) {
+                    if (recordKey) references.Record(value, at, key == kRefStandsFor);
+                    else classes.push_back({at, Text(value, at)});
+                };
+                if (const json* one = Member(attribute, "value")) check(*one, where + ".value");
+                if (const json* many = Member(attribute, "values"))
+                    for (size_t i = 0; i < many->size(); ++i) check((*many)[i], Item(where + ".values", i));
+            }
+        }
+    }
+    // A car that drives a layout's route: the layout is a record (its reader checks the rest).
+    if (const json* vehicles = Section(document, "vehicles"); vehicles != nullptr && vehicles->is_array()) {
+        for (size_t i = 0; i < vehicles->size(); ++i)
+            if (const json* layout = Member((*vehicles)[i], "drive") ? Member(*Member((*vehicles)[i], "drive"), "layout") : nullptr)
+                references.Record(*layout, Item("vehicles", i) + ".drive.layout");
+    }
+    return classes;
+}
 
 void CheckScenarioReferences(const json& document) {
     if (!document.is_object()) return;
     const References references(document);
+    const ArtificialPersonas artificial(Section(document, "script"));
 
     if (const json* entrants = Section(document, "entrants")) {
         std::map<int64_t, std::string> personas;
@@ -89,6 +226,7 @@ void CheckScenarioReferences(const json& document) {
             } else {
                 const std::string at = where + ".personaId";
                 Once(personas, Integer(*persona, kPersonaMin, kPersonaMax, at), where, at, Shown(*persona), "persona id");
+                if (auto kind = entrant.find("kind"); kind != entrant.end() && *kind != "ai") artificial.Human(*persona, at);
             }
             references.Car(entrant, where);
         }
@@ -111,6 +249,8 @@ void CheckScenarioReferences(const json& document) {
             const std::string where = Item("script", i);
             if (action.contains("join")) {
                 references.Car(action, where);
+                if (auto persona = action.find("personaId"); persona != action.end() && action["join"] != "ai")
+                    artificial.Human(*persona, where + ".personaId");
                 if (auto driver = action.find("driver"); driver != action.end()) references.Record(*driver, where + ".driver");
             }
             if (auto key = action.find("eventKey"); key != action.end()) references.Record(*key, where + ".eventKey");

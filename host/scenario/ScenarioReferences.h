@@ -7,15 +7,43 @@
 // definitions with one key.
 // Named but not defined: an entrant's or a joining driver's "car" (a world id of the
 // "vehicles"), a trigger's record, an artificial driver's record ("driver"), an event's
-// record (an event definition's key, the "eventKey" of a script action). Each error names
-// the place of the reference and the nearest name the scenario defines.
+// record (an event definition's key, the "eventKey" of a script action), and every value of
+// a record's attribute that the module reads as a record key (a layout, its locations, a
+// checkpoint, a driver, a spawn point, ...) and a car's "drive.layout". Each error names the
+// place of the reference and the nearest name the scenario defines.
+// Taken by an artificial driver: the engine numbers the artificial drivers it creates 1, 2,
+// ... (those that join by the script, and those that pad an offline event's grid); a human
+// with one of those persona ids would be taken for the driver.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 namespace gchost {
 
+/// The attributes whose values the module reads as record keys (docs/scenarios.md's table of
+/// the keys it reads: those of type `key`).
+std::span<const uint32_t> RecordKeyAttributes();
+/// The attributes whose values name a class the module makes by name: an event's flow,
+/// scoring, routing and spectate method, a script trigger's action.
+std::span<const uint32_t> ClassNameAttributes();
+
+/// A class name a record gives: the place of its value and the name.
+struct NamedClass {
+    std::string where;
+    std::string name;
+};
+
+/// Throws the ScenarioError naming the first record key that names no record: among the
+/// records' attributes of RecordKeyAttributes() and the cars' "drive.layout". Run before the
+/// sections that follow the records are read. Returns the class names the records give.
+std::vector<NamedClass> CheckRecordKeys(const nlohmann::json& document);
+
 /// Throws the ScenarioError naming the first duplicate or dangling reference of a loaded
-/// scenario document.
+/// scenario document, or the first human persona id an artificial driver will take.
 void CheckScenarioReferences(const nlohmann::json& document);
 
 }  // namespace gchost

@@ -171,21 +171,21 @@ public:
 private:
     void SendMessage(Module& module, const ScriptAction& action) {
         void* message = nullptr;
+        const std::string constructor = MessageConstructor(action);
         if (action.enterEvent) {
-            message = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>(action.message, ".ctor(Int64,UInt32,GameCore.ConnectionSupport)")(
-                action.eventSessionId, action.key, action.connection);
+            message = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>(action.message, constructor)(action.eventSessionId, action.key,
+                                                                                                      action.connection);
         } else if (action.instigator) {
-            message = module.Entry<void* (*)(int32_t)>(action.message, ".ctor(PursuitInstigator)")(*action.instigator);
+            message = module.Entry<void* (*)(int32_t)>(action.message, constructor)(*action.instigator);
         } else switch (action.arguments.size()) {
             case 0:
-                message = module.Entry<void* (*)()>(action.message, ".ctor()")();
+                message = module.Entry<void* (*)()>(action.message, constructor)();
                 break;
             case 1:
-                message = module.Entry<void* (*)(int64_t)>(action.message, ".ctor(Int64)")(action.arguments[0]);
+                message = module.Entry<void* (*)(int64_t)>(action.message, constructor)(action.arguments[0]);
                 break;
             default:
-                message = module.Entry<void* (*)(int64_t, int64_t)>(action.message, ".ctor(Int64,Int64)")(action.arguments[0],
-                                                                                                       action.arguments[1]);
+                message = module.Entry<void* (*)(int64_t, int64_t)>(action.message, constructor)(action.arguments[0], action.arguments[1]);
         }
         if (message == nullptr) throw std::runtime_error("the module made no " + action.message);
         const uint32_t port = action.port.value_or(TheWorld().gameplayPort);
@@ -303,6 +303,16 @@ private:
 };
 
 }  // namespace
+
+std::string MessageConstructor(const ScriptAction& action) {
+    if (action.enterEvent) return ".ctor(Int64,UInt32,GameCore.ConnectionSupport)";
+    if (action.instigator) return ".ctor(PursuitInstigator)";
+    switch (action.arguments.size()) {
+        case 0: return ".ctor()";
+        case 1: return ".ctor(Int64)";
+        default: return ".ctor(Int64,Int64)";
+    }
+}
 
 std::vector<ScriptAction> ReadScript(const nlohmann::json& section) {
     std::vector<ScriptAction> actions;

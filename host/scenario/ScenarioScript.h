@@ -65,6 +65,10 @@ struct ScriptAction {
     float heat = 0.0f;   // the pursuit's heat
 };
 
+/// The signature of the constructor a message action makes its message with (".ctor()",
+/// ".ctor(Int64)", ...).
+std::string MessageConstructor(const ScriptAction& action);
+
 /// Reads the "script" section; a malformed action is a ScenarioError naming its place.
 std::vector<ScriptAction> ReadScript(const nlohmann::json& section);
 /// The driver that runs the actions on their frames.

@@ -41,6 +41,15 @@ Point3 Vector(const json& value, const std::string& where) {
     return {Number(value[0], Item(where, 0)), Number(value[1], Item(where, 1)), Number(value[2], Item(where, 2))};
 }
 
+/// A drive's speed: a car drives its route forwards only. A negative speed would drive it
+/// backwards past the route's start, where it stops short of every trigger ahead of it.
+float DriveSpeed(const json& value, const std::string& where) {
+    const float speed = Number(value, where);
+    if (speed < 0.0f)
+        Fail(where, Shown(value) + " is a negative speed (a car drives its route forwards; to drive it the other way, list its points in the other order)");
+    return speed;
+}
+
 /// A pair [a, b] of numbers.
 std::pair<float, float> Pair(const json& value, const std::string& where, const char* shape) {
     if (!value.is_array() || value.size() != 2) Fail(where, std::string("expected ") + shape + ", not " + Shown(value));
@@ -126,11 +135,12 @@ void LoadDrive(HostVehicle& car, const json& drive, const std::string& where) {
         if (speed.empty()) Fail(speedWhere, "expected a speed or a list of [distance, speed], not []");
         for (size_t i = 0; i < speed.size(); ++i) {
             const auto point = Pair(speed[i], Item(speedWhere, i), "[distance, speed]");
+            DriveSpeed(speed[i][1], Item(Item(speedWhere, i), 1));
             if (!script.speedProfile.empty() && point.first < script.speedProfile.back().first) Fail(Item(speedWhere, i), "distances must rise");
             script.speedProfile.push_back(point);
         }
     } else {
-        script.speedProfile.emplace_back(0.0f, Number(speed, speedWhere));
+        script.speedProfile.emplace_back(0.0f, DriveSpeed(speed, speedWhere));
     }
     if (const json* jumps = fields.Find("jumps")) {
         const std::string at = fields.Where("jumps");

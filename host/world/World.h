@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -68,6 +69,11 @@ struct World {
     GameplayState gameplay;
     SessionState session;
     MovingWorld moving;  // vehicles, layouts, streaming, trigger volumes, traffic, props, trackers
+    // The texts the module has the engine hash while `recordHashes` is set: from the load of a
+    // scenario to its check of the class names it gives, before the first frame. The module
+    // registers each class it makes by name under the hash of its full name.
+    bool recordHashes = false;
+    std::set<std::string, std::less<>> hashedTexts;
 };
 
 namespace detail {

@@ -1,6 +1,6 @@
-// A host run that creates, runs and disposes an event from a scenario's script. The shipped
-// module holds no event flow yet: with it the host's creation is refused before the engine
-// hears of the event; with the module of this test process and a test flow registered, the
+// A host run that creates, runs and disposes an event from a scenario's script. Named a
+// class that is no flow, the shipped module refuses the creation before the engine hears of
+// the event; with the module of this test process and a test flow registered, the
 // whole life of the event shows in the --json summary, with the catalogue fed by a refresh
 // and an objective increment confirmed by the game-server stand-in.
 
@@ -54,14 +54,20 @@ constexpr const char kScenario[] = R"({
   ]
 })";
 
-std::string WriteScenario() {
+/// The scenario in a file of its own, its flow class replaced by `flow` when one is given.
+std::string WriteScenario(const std::string& flow = "") {
     const std::string path = ::testing::TempDir() + "gamecore_e2e_" + std::to_string(::getpid()) + "_event_run.json";
-    std::ofstream(path, std::ios::binary) << kScenario;
+    std::string text = kScenario;
+    if (!flow.empty()) text.replace(text.find("Tests.HostRunFlow"), std::string("Tests.HostRunFlow").size(), flow);
+    std::ofstream(path, std::ios::binary) << text;
     return path;
 }
 
-TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowItDoesNotHave) {
-    ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", WriteScenario(), "--frames", "10", "--json"});
+// The host refuses a flow class the module does not have before the run (tests/host/
+// DocumentTablesTest.cpp); one the module has but that is no flow, the module refuses.
+TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowIsNoFlow) {
+    ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", WriteScenario("GameCore.Scoring.NullScoringMethod"), "--frames",
+                                 "10", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << run.out;

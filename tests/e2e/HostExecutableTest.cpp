@@ -164,7 +164,7 @@ TEST(HostExecutable, TheAccountSaysHowEachEventEndedAndAFaultIsTheExitCode) {
     for (auto& record : broken["records"])
         for (auto& attribute : record["attributes"])
             if (attribute.value("value", nlohmann::json()) == "GameCore.Routing.P2PRoutingMethod")
-                attribute["value"] = "GameCore.Routing.NoSuchRoutingMethod";
+                attribute["value"] = "GameCore.Scoring.NullScoringMethod";  // a class the module has, of another kind
     const std::string faulted = TempFile("faulted_sprint.json", broken.dump());
     const std::string flow = "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): ";
     struct Case {

@@ -28,6 +28,8 @@
 #include "core/LayerState.h"
 #include "gameplay/IScoringMethod.h"
 #include "runtime/HostApp.h"
+#include "runtime/RunAccount.h"
+#include "scenario/ScenarioReferences.h"
 #include "support/ModuleFixture.h"
 #include "workflow/WorkflowElement.h"
 
@@ -245,28 +247,67 @@ TEST_F(ScenarioDocument, TheClassTableIsEveryClassTheModuleMakesByName) {
         EXPECT_TRUE(documented.count(id)) << "the module makes a " << kind << " by name (id " << id << ") that docs/scenarios.md does not list";
 }
 
-TEST(ScenarioDocumentExample, TheWholeRaceItShowsRunsToTheFinish) {
-    // The example a new scenario starts from: the JSON block after its marker, run as it stands.
+/// The example a new scenario starts from: the JSON block after its marker in docs/scenarios.md.
+nlohmann::json ExampleRace() {
     std::ifstream file(GAMECORE_SOURCE_DIR "/docs/scenarios.md");
     std::string line, example;
     while (std::getline(file, line) && line != "<!-- checked example: a whole race -->") {}
-    ASSERT_TRUE(std::getline(file, line) && line == "```json") << "docs/scenarios.md has no example after its marker";
+    if (!std::getline(file, line) || line != "```json") {
+        ADD_FAILURE() << "docs/scenarios.md has no example after its marker";
+        return {};
+    }
     while (std::getline(file, line) && line != "```") example += line + "\n";
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("gamecore-docs-race-" + std::to_string(::getpid()) + ".json");
-    std::ofstream(path) << example;
+    return nlohmann::json::parse(example, nullptr, false);
+}
 
+/// The indented block (without its indent) that follows the first line ending with "account
+/// ends with" after `anchor` in docs/scenarios.md.
+std::string AccountBlockAfter(const std::string& anchor) {
+    std::ifstream file(GAMECORE_SOURCE_DIR "/docs/scenarios.md");
+    std::stringstream whole;
+    whole << file.rdbuf();
+    const std::string text = whole.str();
+    size_t at = text.find(anchor);
+    if (at == std::string::npos) return "no text " + anchor;
+    at = text.find("account ends with\n\n", at);
+    if (at == std::string::npos) return "no account after " + anchor;
+    std::istringstream lines(text.substr(at + std::string("account ends with\n\n").size()));
+    std::string block;
+    for (std::string line; std::getline(lines, line) && line.rfind("    ", 0) == 0;) block += line.substr(4) + "\n";
+    return block;
+}
+
+struct HostRun {
+    int exitCode;
+    std::string out, err, path;
+};
+
+/// Runs the host in this process on a scenario (a document, written to a file of its own, or
+/// a file of the source tree) with more arguments.
+HostRun RunScenario(const nlohmann::json& scenario, const std::string& file, std::vector<std::string> more = {}) {
+    static int written = 0;
+    std::string path = file.empty() ? std::string() : std::string(GAMECORE_SOURCE_DIR) + "/" + file;
+    if (path.empty()) {
+        path = (std::filesystem::temp_directory_path() / ("gamecore-docs-" + std::to_string(::getpid()) + "-" + std::to_string(written++) + ".json")).string();
+        std::ofstream(path) << scenario.dump(2);
+    }
     gchost::HostHooks hooks = gchost::DefaultHostHooks();
     hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
     gchost::ResetWorld();
     std::ostringstream out, err;
-    const std::vector<std::string> arguments{"--module", "(this process)", "--scenario", path.string(), "--json"};
+    std::vector<std::string> arguments{"--module", "(this process)", "--scenario", path};
+    arguments.insert(arguments.end(), more.begin(), more.end());
     const int exitCode = gchost::RunHost(arguments, out, err, hooks);
     gamecore::DestroyModuleState();
     gchost::ResetWorld();
-    std::filesystem::remove(path);
+    if (file.empty()) std::filesystem::remove(path);
+    return {exitCode, out.str(), err.str(), path};
+}
 
-    ASSERT_EQ(exitCode, gchost::kExitOk) << err.str() << out.str();
-    const nlohmann::json document = nlohmann::json::parse(out.str(), nullptr, false);
+TEST(ScenarioDocumentExample, TheWholeRaceItShowsRunsToTheFinish) {
+    const HostRun run = RunScenario(ExampleRace(), "", {"--json"});
+    ASSERT_EQ(run.exitCode, gchost::kExitOk) << run.err << run.out;
+    const nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(document.is_object());
     const nlohmann::json& results = document["account"]["results"];
     ASSERT_TRUE(results.is_object()) << "no final results";
@@ -275,6 +316,173 @@ TEST(ScenarioDocumentExample, TheWholeRaceItShowsRunsToTheFinish) {
     EXPECT_EQ(document["account"]["gameflowStates"].back(), "freeroam");
     for (const auto& trace : document["console"])
         EXPECT_EQ(trace.get<std::string>().find("zero is used"), std::string::npos) << "a value the example lacks: " << trace;
+}
+
+TEST(ScenarioDocumentExample, TheAccountsTheGuideShowsAreTheEndsOfTheRunsAccounts) {
+    const struct {
+        const char* anchor;  // the text before the account in the guide
+        nlohmann::json scenario;
+        const char* file;
+    } cases[] = {
+        {"<!-- checked example: a whole race -->", ExampleRace(), ""},
+        {"`tests/e2e/fixtures/from_docs_circuit.json`", {}, "tests/e2e/fixtures/from_docs_circuit.json"},
+        {"`scripts/run --scenario scenarios/teamescape.json` plays it", {}, "scenarios/teamescape.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.anchor);
+        const std::string block = AccountBlockAfter(c.anchor);
+        ASSERT_NE(block.find("Game flow: "), std::string::npos) << block;
+        const HostRun run = RunScenario(c.scenario, c.file);
+        ASSERT_EQ(run.exitCode, gchost::kExitOk) << run.err;
+        EXPECT_NE(run.out.find("\n" + block), std::string::npos) << "the guide shows\n" << block << "the run printed\n" << run.out.substr(run.out.rfind("\nGame flow:"));
+    }
+}
+
+// Each made from the guide's example by one change that would otherwise run wrong without a
+// word (the event never ends, the wrong driver wins, a class is missed only at run time): the
+// host refuses it before the first frame, with the file, the field and what to write instead.
+TEST(ScenarioDocumentExample, OneChangeThatWouldRunWrongIsRefusedBeforeTheRun) {
+    using Json = nlohmann::json;
+    using Change = void (*)(Json&);
+    const struct {
+        const char* name;
+        Change change;
+        std::string message;  // after "gamecore-host: <file>: "
+    } cases[] = {
+        {"a human with the persona id of the first artificial driver",
+         [](Json& s) {
+             s["entrants"][0]["personaId"] = 1;
+             s["records"].push_back({{"key", "drivers.razor"}});
+             s["vehicles"].push_back(s["vehicles"][0]);
+             s["script"].push_back({{"frame", 6}, {"join", "ai"}, {"driver", "drivers.razor"}, {"car", 2}});
+         },
+         "entrants[0].personaId: 1 is a persona id the engine gives an artificial driver (the scenario's artificial drivers take 1); "
+         "give a human an id none takes, such as 4294967301"},
+        {"a joining human with the persona id of the second",
+         [](Json& s) {
+             s["entrants"] = Json::array();
+             s["records"].push_back({{"key", "drivers.razor"}});
+             for (int i = 0; i < 2; ++i) s["script"].push_back({{"frame", 6}, {"join", "ai"}, {"driver", "drivers.razor"}});
+             s["script"].push_back({{"frame", 1}, {"join", "localHuman"}, {"personaId", "2"}, {"name", "Solo"}});
+         },
+         "script[7].personaId: \"2\" is a persona id the engine gives an artificial driver (the scenario's artificial drivers take 1 to 2); "
+         "give a human an id none takes, such as 4294967301"},
+        {"the event's layout misspelt",
+         [](Json& s) { s["records"][0]["attributes"][3]["value"] = "layouts.mni"; },
+         "records[0].attributes[3].value: no record \"layouts.mni\" in \"records\"; the nearest defined is \"layouts.mini\""},
+        {"a checkpoint of the layout misspelt",
+         [](Json& s) { s["records"][1]["attributes"][1]["values"][0] = "cp.b"; },
+         "records[1].attributes[1].values[0]: no record \"cp.b\" in \"records\"; the nearest defined is \"cp.a\""},
+        {"the car's drive.layout misspelt",
+         [](Json& s) { s["vehicles"][0]["drive"]["layout"] = "layouts.mni"; },
+         "vehicles[0].drive.layout: no record \"layouts.mni\" in \"records\"; the nearest defined is \"layouts.mini\""},
+        {"a negative drive speed",
+         [](Json& s) { s["vehicles"][0]["drive"]["speed"] = -40; },
+         "vehicles[0].drive.speed: -40 is a negative speed (a car drives its route forwards; to drive it the other way, list its "
+         "points in the other order)"},
+        {"a negative speed in a speed profile",
+         [](Json& s) { s["vehicles"][0]["drive"]["speed"] = Json::parse("[[0, 40], [50, -1]]"); },
+         "vehicles[0].drive.speed[1][1]: -1 is a negative speed (a car drives its route forwards; to drive it the other way, list its "
+         "points in the other order)"},
+        {"the flow misspelt",
+         [](Json& s) { s["records"][0]["attributes"][0]["value"] = "GameCore.Activities.Event.Modes.BasicEventFlw"; },
+         "records[0].attributes[0].value: the module has no class \"GameCore.Activities.Event.Modes.BasicEventFlw\"; the nearest it has "
+         "is \"GameCore.Activities.Event.Modes.BasicEventFlow\""},
+        {"the scoring method misspelt",
+         [](Json& s) { s["records"][0]["attributes"][1]["value"] = "GameCore.Scoring.RouteScoring"; },
+         "records[0].attributes[1].value: the module has no class \"GameCore.Scoring.RouteScoring\"; the nearest it has is "
+         "\"GameCore.Scoring.RouteScoringMethod\""},
+        {"the routing method misspelt",
+         [](Json& s) { s["records"][0]["attributes"][2]["value"] = "GameCore.Routing.P2PRouting"; },
+         "records[0].attributes[2].value: the module has no class \"GameCore.Routing.P2PRouting\"; the nearest it has is "
+         "\"GameCore.Routing.P2PRoutingMethod\""},
+        {"a posted message misspelt",
+         [](Json& s) { s["script"][1]["post"] = "GameCore.Messages.OnEnterWrld"; },
+         "script[1].post: the module has no message class \"GameCore.Messages.OnEnterWrld\"; the nearest it has is "
+         "\"GameCore.Messages.OnEnterWorld\""},
+        {"a posted message that takes no persona",
+         [](Json& s) { s["script"][1]["persona"] = 7; },
+         "script[1].post: GameCore.Messages.OnEnterWorld has no constructor .ctor(Int64) for the values the action gives"},
+        {"frames of the wrong type", [](Json& s) { s["frames"] = "many"; },
+         "frames: expected a whole number from 0 to 5184000 (a number or a numeric text), not \"many\""},
+        {"a script frame of the wrong type", [](Json& s) { s["script"][0]["frame"] = true; },
+         "script[0].frame: expected a whole number from 0 to 5184000 (a number or a numeric text), not true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json scenario = ExampleRace();
+        c.change(scenario);
+        const HostRun run = RunScenario(scenario, "");
+        EXPECT_EQ(run.exitCode, gchost::kExitFailure) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+        EXPECT_EQ(run.err, "gamecore-host: " + run.path + ": " + c.message + "\n");
+    }
+}
+
+TEST(ScenarioDocumentExample, AnEventWithoutAQueuedEntrantSaysSoInTheAccount) {
+    nlohmann::json scenario = ExampleRace();
+    scenario["entrants"][0].erase("status");
+    const HostRun run = RunScenario(scenario, "");
+    ASSERT_EQ(run.exitCode, gchost::kExitOk) << run.err;
+    EXPECT_NE(run.out.find("\nEvent 4001 (GameCore.Activities.Event.Modes.BasicEventFlow): completed, with no entrant (an event takes "
+                           "only the drivers queued, status 0x8)\n"),
+              std::string::npos)
+        << run.out.substr(run.out.rfind("\nGame flow:"));
+    const HostRun json = RunScenario(scenario, "", {"--json"});
+    EXPECT_EQ(nlohmann::json::parse(json.out)["account"]["events"][0]["entrantsRan"], false);
+    const HostRun whole = RunScenario(ExampleRace(), "", {"--json"});
+    EXPECT_EQ(nlohmann::json::parse(whole.out)["account"]["events"][0]["entrantsRan"], true);
+}
+
+// A rival machine's file run on its own: it plays its story to the end, or it says as it
+// starts that it runs only linked (and then its event indeed does not end alone).
+TEST(ScenarioDocumentExample, EveryRivalFileRunAloneEndsItsEventOrSaysItRunsOnlyLinked) {
+    size_t rivals = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(GAMECORE_SOURCE_DIR "/scenarios")) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with("_rival.json")) continue;
+        SCOPED_TRACE(name);
+        ++rivals;
+        const nlohmann::json scenario = nlohmann::json::parse(std::ifstream(entry.path()));
+        const HostRun run = RunScenario({}, "scenarios/" + name, {"--json"});
+        ASSERT_EQ(run.exitCode, gchost::kExitOk) << run.err;
+        const nlohmann::json events = nlohmann::json::parse(run.out)["account"]["events"];
+        ASSERT_FALSE(events.empty());
+        const bool linkedOnly = scenario.value("runsLinked", false);
+        EXPECT_EQ(run.err.find("plays its part only linked with its peer (--listen, --peer); alone its event does not end") !=
+                      std::string::npos,
+                  linkedOnly)
+            << run.err;
+        for (const auto& event : events) EXPECT_EQ(event["outcome"], linkedOnly ? "running" : "completed");
+    }
+    EXPECT_EQ(rivals, 4u);
+}
+
+TEST(ScenarioDocumentTables, TheFinishReasonTableIsTheNamesTheHostPrints) {
+    size_t rows = 0;
+    for (const Row& row : MarkedTable("scenarios.md", "finish reasons")) {
+        ASSERT_EQ(row.size(), 3u);
+        SCOPED_TRACE(row[0]);
+        const int64_t value = std::stoll(row[0], nullptr, 16);
+        EXPECT_EQ(row[0], [&] {
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%llX (%lld)", static_cast<unsigned long long>(value), static_cast<long long>(value));
+            return std::string(text);
+        }());
+        EXPECT_EQ(Quoted(row[1]).at(0), gchost::FinishReasonName(value));
+        EXPECT_EQ(value == 0, (value & 0x2) == 0) << "every reason but unknown has the finished bit";
+        ++rows;
+    }
+    EXPECT_EQ(rows, 16u);
+}
+
+TEST(ScenarioDocumentTables, TheKeysTheLoaderChecksAreTheRecordKeysOfTheTable) {
+    std::set<uint32_t> documented;
+    for (const Row& row : MarkedTable("scenarios.md", "attribute keys")) {
+        ASSERT_GE(row.size(), 3u);
+        if (row[2] == "`key`" || row[2] == "`key` array") documented.insert(static_cast<uint32_t>(std::stoul(FirstQuoted(row), nullptr, 16)));
+    }
+    const std::span<const uint32_t> checked = gchost::RecordKeyAttributes();
+    EXPECT_EQ(std::set<uint32_t>(checked.begin(), checked.end()), documented);
 }
 
 // ---- docs/abi.md ----

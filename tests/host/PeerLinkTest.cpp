@@ -501,7 +501,6 @@ TEST(PeerLink, TheDocumentedDatagramsAreTheOnesTaken) {
         ASSERT_EQ(net.incoming.back(), fence);
         if (link.Counts().droppedMalformed - malformed < 2) taken.insert(static_cast<uint8_t>(tag));
         net.incoming.clear();
-        net.relayedArbitrations.clear();
     }
     EXPECT_EQ(taken, documented);
 }

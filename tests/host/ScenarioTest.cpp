@@ -148,7 +148,7 @@ TEST_F(ScenarioTest, DeeplyNestedValuesFailInOneLine) {
         std::string document;
         std::string message;
     } cases[] = {
-        {R"({"frames": )" + deep + "}", "frames: expected a whole number from 0 to 9223372036854775807 (a number or a numeric text), not " + shown},
+        {R"({"frames": )" + deep + "}", "frames: expected a whole number from 0 to 5184000 (a number or a numeric text), not " + shown},
         {R"({"records": )" + deep + "}", "records[0]: expected an object, not " + shown},
         {R"({"instances": [{"key": 1, "type": )" + deep + "}]}", "instances[0].type: unknown object type " + shown},
         {R"({"script": [{"frame": 1, "post": )" + deep + "}]}", "script[0].post: expected a text, not " + shown},

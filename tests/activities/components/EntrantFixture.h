@@ -31,12 +31,13 @@ struct RaceTest : ComponentTest {
     /// "checkpoints.a", ".b" and ".c" in the database; more event attributes can follow.
     void MakeRace(const std::string& scoring = "GameCore.Scoring.RouteScoringMethod",
                   const std::string& routing = "GameCore.Routing.P2PRoutingMethod", const std::string& extra = "") {
-        Load(EventRecord("Tests.TestFlow", scoring, extra, "events.race", routing));
+        // The checkpoints first: the event's record may name them.
         Load(nlohmann::json::parse(R"({"records": [
             { "key": "checkpoints.a", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [1.0, 2.0, 3.0] } ] },
             { "key": "checkpoints.b", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [4.0, 5.0, 6.0] } ] },
             { "key": "checkpoints.c", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [7.0, 8.0, 9.0] } ] }
         ]})"));
+        Load(EventRecord("Tests.TestFlow", scoring, extra, "events.race", routing));
         event = CreateEvent(77, "events.race");
     }
     /// Appends a route point for each checkpoint record, in order.

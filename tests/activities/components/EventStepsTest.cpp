@@ -110,7 +110,7 @@ constexpr const char kMarkers[] = R"({
     { "key": "marker.c", "attributes": [ { "key": "0x4fa7244a", "type": "key", "value": "placed.c" } ] },
     { "key": "marker.d", "attributes": [ { "key": "0x4fa7244a", "type": "key", "value": "placed.d" } ] },
     { "key": "marker.e", "attributes": [ { "key": "0x4fa7244a", "type": "key", "value": "placed.e" } ] },
-    { "key": "group" }, { "key": "placed.a" }, { "key": "placed.c" }, { "key": "placed.d" }, { "key": "placed.e" }
+    { "key": "group" }, { "key": "placed.missing" }, { "key": "placed.a" }, { "key": "placed.c" }, { "key": "placed.d" }, { "key": "placed.e" }
   ],
   "instances": [
     { "key": "events.c", "type": "Event", "connections": ["marker.a", "group", "marker.b"] },

@@ -494,7 +494,7 @@ TEST_F(MovingWorldTest, EveryOwnedEngineObjectIsReleasedOnceAndNoUnownedOneEver)
 }
 
 TEST_F(MovingWorldTest, ANegativeArrayCountFromTheEngineCountsAsZero) {
-    gchost::LoadScenario(json{{"records", json::array({{{"key", "spawn"}, {"attributes", json::array({{{"key", "0x10ecbe24"}, {"type", "key"}, {"values", {"a", "b"}}}})}}})}});
+    gchost::LoadScenario(json{{"records", json::array({{{"key", "spawn"}, {"attributes", json::array({{{"key", "0x10ecbe24"}, {"type", "key"}, {"values", {"a", "b"}}}})}}, {{"key", "a"}}, {{"key", "b"}}})}});
     static void* (*real)(const char*, const char*) = &gchost::Resolve;
     auto negative = [](void*) -> uint32_t { return 0xFFFFFFFFu; };
     static uint32_t (*answer)(void*) = negative;

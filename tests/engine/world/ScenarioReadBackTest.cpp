@@ -41,7 +41,7 @@ TEST_F(ScenarioReadBackTest, EventRecordReadsThroughItsInstance) {
     EXPECT_EQ(event.get_TimeLimit(), 240.0f);
     EXPECT_EQ(attrib::ReadInt32(event.GetInternalCollection(), 0x6d075c5d), 2);
     EXPECT_TRUE(attrib::ReadBoolean(event.GetInternalCollection(), 0xb601a336));
-    EXPECT_EQ(event.get_SpectateMethod()->GetKey(), Hash32("GameCore.Spectate.Default"));
+    EXPECT_EQ(event.get_SpectateMethod()->GetKey(), Hash32("GameCore.Spectate.TeamEscapeSpectateMethod"));
     EXPECT_EQ(event.GetVehicle(1), "car_beta");
     EXPECT_EQ(attrib::ReadLength(event.GetInternalCollection(), 0x8a7650f8), 2u);
     EXPECT_EQ(event.GetCollection(), Hash32("events.sprint_docks"));
