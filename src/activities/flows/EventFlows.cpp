@@ -68,9 +68,18 @@ void TearDown::Keep(const std::vector<ElementPtr>& steps) {
         if (auto kept = std::dynamic_pointer_cast<Steps::TearDownStep>(step)) Steps.push_back(std::move(kept));
 }
 
+void TearDown::KeepLoadingScreen(const ElementPtr& shown, std::function<bool()> graphsMade) {
+    Shown = std::dynamic_pointer_cast<Steps::TearDownStep>(shown);
+    GraphsMade = std::move(graphsMade);
+}
+
 void TearDown::AfterFault(const GameCore::Workflow::WorkflowElement& flow) {
     std::vector<std::shared_ptr<Steps::TearDownStep>> steps = std::move(Steps);
     Steps.clear();
+    if (Shown != nullptr && Shown->get_Applied() && !(GraphsMade && GraphsMade()))
+        steps.insert(steps.begin(), std::make_shared<World::EnableLoadingScreen>(false));
+    Shown = nullptr;
+    GraphsMade = nullptr;
     bool announced = false;
     for (const auto& step : steps) {
         if (step->get_Applied()) continue;
@@ -101,6 +110,7 @@ ElementPtr BasicEventFlow::CreateBody() {
         event, std::vector<gamecore::NullableString>{"Entrants.Countdown", "Entrants.Loading"});
     std::vector<ElementPtr> tearDown = RaceTearDownSteps(event);
     TearDown_.Keep(tearDown);
+    TearDown_.KeepLoadingScreen(setUp.front(), runner);
     auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
     auto& steps = sequence->get_Children();
     steps.assign(setUp.begin(), setUp.end());
@@ -119,8 +129,11 @@ ElementPtr BasicMeetingPlaceFlow::CreateBody() {
         std::make_shared<Steps::CleanupEvent>(event),                                  // 15
     };
     TearDown_.Keep(tearDown);
+    ElementPtr loadingScreen = std::make_shared<World::EnableLoadingScreen>(true);
+    auto runner = std::make_shared<Steps::Running<Entrant::Graphs::EntrantMeeting>>(event, std::vector<gamecore::NullableString>{"Entrants.Loading"});
+    TearDown_.KeepLoadingScreen(loadingScreen, runner);
     return SequenceOf({
-        std::make_shared<World::EnableLoadingScreen>(true),                            // 1
+        loadingScreen,                                                                 // 1
         std::make_shared<Steps::LoadBlackBoards>(event, kBlackBoardFlag_Loading),      // 2
         std::make_shared<Steps::AddOpponents>(event),                                  // 3
         std::make_shared<Steps::EventBarriers>(event, true),                           // 4
@@ -129,8 +142,7 @@ ElementPtr BasicMeetingPlaceFlow::CreateBody() {
         std::make_shared<Steps::EnableCollisions>(event, true),                        // 7
         std::make_shared<Steps::SetCameraBounds>(event, true),                         // 8
         std::make_shared<Steps::AssignPowerupConfiguration>(event),                    // 9
-        std::make_shared<Steps::Running<Entrant::Graphs::EntrantMeeting>>(
-            event, std::vector<gamecore::NullableString>{"Entrants.Loading"}),         // 10
+        runner,                                                                        // 10
         tearDown[0], tearDown[1], tearDown[2], tearDown[3], tearDown[4],               // 11-15
     });
 }

@@ -7,6 +7,7 @@
 // barrier names at that moment). A flow object runs once. A flow whose run faults ends its
 // event, and still takes the event's set-up down (TearDown).
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -47,11 +48,26 @@ class TearDown {
 public:
     /// Keeps the tear-down steps of the list, in order; other elements are passed over.
     void Keep(const std::vector<GameCore::Workflow::ElementPtr>& steps);
-    /// The flow faulted: applies the steps not yet run, once.
+    /// Keeps the set-up's loading-screen step and the runner of the entrants' graphs. The
+    /// graphs take the screen down (in their run, or in their release when the event ends
+    /// first); a fault that comes before the runner has made them leaves it to the flow.
+    template <typename TRunner>
+    void KeepLoadingScreen(const GameCore::Workflow::ElementPtr& shown, const std::shared_ptr<TRunner>& runner) {
+        KeepLoadingScreen(shown, [weak = std::weak_ptr<TRunner>(runner)] {
+            std::shared_ptr<TRunner> kept = weak.lock();
+            return kept != nullptr && !kept->get_Graphs().empty();
+        });
+    }
+    /// The flow faulted: applies the steps not yet run, once, after taking the loading
+    /// screen down when the set-up put it up and no entrant graph was made to do it.
     void AfterFault(const GameCore::Workflow::WorkflowElement& flow);
 
 private:
+    void KeepLoadingScreen(const GameCore::Workflow::ElementPtr& shown, std::function<bool()> graphsMade);
+
     std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> Steps;
+    std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep> Shown;
+    std::function<bool()> GraphsMade;
 };
 
 /// Races: 17 set-up steps (loading screen, blackboards, triggers, route, traffic, opponents,

@@ -49,6 +49,7 @@ ElementPtr TeamEscapeFlow::CreateBody() {
         event, std::vector<gamecore::NullableString>{"Entrants.Countdown", "Entrants.Loading"});
     std::vector<ElementPtr> tearDown = RaceTearDownSteps(event);
     TearDown_.Keep(tearDown);
+    TearDown_.KeepLoadingScreen(setUp.front(), runner);
 
     for (ElementPtr& step : setUp) Graph::AddEntry(*running, std::move(step));
     Graph::AddListener(*running, scripts);

@@ -298,6 +298,13 @@ TEST_F(EventFlowsTest, ARaceThatFaultsInItsSetUpStillTakesTheSetUpDown) {
     EXPECT_EQ(TearDownCalls(), kRaceTearDown) << "as a race that ran to its end";
     EXPECT_EQ(EngineEvent().cleanups, 1);
     EXPECT_TRUE(event->get_Route().empty());
+    // The set-up's first step put the loading screen up; no entrant graph was made to take it
+    // down, so the flow does, once.
+    std::vector<std::string> screen;
+    for (const gchost::JournalEntry& entry : Journal().entries)
+        if (entry.name.find("LoadingMonitor__EnableLoadingScreen") != std::string::npos) screen.push_back(entry.arguments);
+    EXPECT_EQ(screen.size(), 2u) << "up, then down";
+    EXPECT_FALSE(World().session.loading.screenShown);
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_EQ(EngineEvent().cleanups, 1) << "taken down once";
 }
