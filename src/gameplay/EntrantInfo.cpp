@@ -46,10 +46,10 @@ void EntrantInfo::Conclude(const std::shared_ptr<IScoringMethod>& method) {
 
 void EntrantInfo::Update(const std::shared_ptr<Event>& event, float elapsed) {
     if (State().get_HasFinishReason()) return;
-    // Every tick: one reference each, no allocation. The caller holds the event.
+    // Every tick: one reference, no allocation. The caller holds the event and this record
+    // (the per-entrant tick, through the references it reads for the call).
     const std::shared_ptr<IScoringMethod> method = gamecore::Deref(event.get(), "event").get_ScoringMethod();
-    const std::shared_ptr<EntrantInfo> self = SharedAs<EntrantInfo>();
-    gamecore::Deref(method.get(), "scoring method (event disposed)").OnUpdate(self, event, elapsed);
+    gamecore::Deref(method.get(), "scoring method (event disposed)").OnUpdate(SharedAs<EntrantInfo>(), event, elapsed);
     gamecore::Deref(TheOpponent().get_InternalOpponent().get(), "engine opponent").SetRank(State().get_Rank());
 }
 
