@@ -42,8 +42,8 @@ void SimulationTick::TickIfDue(float elapsed) {
     // Closed since the pass began: counted down as the others, never ticked. Passes are
     // numbered in the order they begin, so one nested in this pass (an update the host runs
     // from inside a tick's engine call) has a higher number.
-    const uint64_t pass = gamecore::Workflow().tickPass;
-    const bool closed = pass != 0 && LeftInPass >= pass;
+    // Only an element that has left the list reads the pass (a pass is under way here).
+    const bool closed = LeftInPass != 0 && LeftInPass >= gamecore::Workflow().tickPass;
     try {
         // The accessors are plain: a value read is read again only after Tick may have moved it.
         float left = get_TimeUntilNextTick();
