@@ -38,72 +38,80 @@ uint16_t FindKindNumber(std::string_view name) {
 #if GCHOST_OBJECT_POOL
 namespace {
 
-// Free blocks by size class (16 bytes a class), each class a ring taken in the order its
-// blocks were released. The store is one thread's (the world is), and so are its rings. A
-// ring holds at most kKeep blocks: a burst of objects does not stay reserved. The rings have
-// no destructor, so that objects destroyed late in the process's exit still find them.
+// Free blocks by size class (16 bytes a class). The store is one thread's (the world is),
+// and so are its lists. A list holds at most kKeep blocks: a burst of objects does not stay
+// reserved. The lists have no destructor, so that objects destroyed late in the process's
+// exit still find them.
 //
-// A released block is not handed out again at once: a class's ring hands out a block only
-// while it holds more than kReserve, so a block waits for at least kReserve later releases
-// of its class. Larger blocks wait for kReserve later releases of large blocks before the C
-// library gets them back. A module that releases an object a second time then finds no live
-// object at the address, and the store counts a bad release, as it does in the sanitizer
-// builds, instead of destroying the next object made there.
+// A released block is not handed out again at once: it waits in a quarantine until
+// kQuarantine later blocks (of any size) have been released. A module that releases an
+// object a second time then finds no live object at the address, and the store counts a bad
+// release, as it does in the sanitizer builds, instead of destroying the next object made
+// there. Blocks of every size go through it, also those the C library then gets back.
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 16;  // blocks up to 256 bytes
 constexpr size_t kKeep = 1024;
-constexpr size_t kReserve = 32;
+constexpr size_t kQuarantine = 64;
 
-template <size_t N>
-struct Ring {
-    void* block[N];
-    size_t head;   // the block released longest ago
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct FreeLists {
+    FreeBlock* head[kClasses];
+    size_t count[kClasses];
+};
+
+struct Quarantine {
+    struct Held {
+        void* block;
+        size_t size;  // as the object's delete was given it
+    };
+    Held held[kQuarantine];
+    size_t next;   // the slot the next release takes: the oldest block once all are taken
     size_t count;
-
-    void* Oldest() {
-        void* oldest = block[head];
-        head = (head + 1) % N;
-        --count;
-        return oldest;
-    }
-    void Add(void* pointer) {
-        block[(head + count) % N] = pointer;
-        ++count;
-    }
 };
 
-constinit Ring<kKeep> g_free[kClasses]{};
-struct Large {
-    Ring<kReserve + 1> blocks;
-    size_t size[kReserve + 1];
-};
-constinit Large g_large{};
+constinit FreeLists g_free{};
+constinit Quarantine g_quarantine{};
+
+/// Gives a block whose quarantine is over to its size class's list, or to the C library.
+void Recycle(void* pointer, size_t size) {
+    const size_t c = (size - 1) / kGrain;
+    if (c >= kClasses) {
+        ::operator delete(pointer, size);
+        return;
+    }
+    if (g_free.count[c] >= kKeep) {
+        ::operator delete(pointer, (c + 1) * kGrain);
+        return;
+    }
+    auto* block = static_cast<FreeBlock*>(pointer);
+    block->next = g_free.head[c];
+    g_free.head[c] = block;
+    ++g_free.count[c];
+}
 
 }  // namespace
 
 void* HostObject::operator new(size_t size) {
     const size_t c = (size - 1) / kGrain;
     if (c >= kClasses) return ::operator new(size);
-    Ring<kKeep>& ring = g_free[c];
-    if (ring.count > kReserve) return ring.Oldest();
+    if (FreeBlock* block = g_free.head[c]) {
+        g_free.head[c] = block->next;
+        --g_free.count[c];
+        return block;
+    }
     return ::operator new((c + 1) * kGrain);
 }
 
 void HostObject::operator delete(void* pointer, size_t size) {
     if (pointer == nullptr) return;
-    const size_t c = (size - 1) / kGrain;
-    if (c >= kClasses) {
-        if (g_large.blocks.count > kReserve) {
-            const size_t held = g_large.size[g_large.blocks.head];
-            ::operator delete(g_large.blocks.Oldest(), held);
-        }
-        g_large.size[(g_large.blocks.head + g_large.blocks.count) % (kReserve + 1)] = size;
-        g_large.blocks.Add(pointer);
-        return;
-    }
-    Ring<kKeep>& ring = g_free[c];
-    if (ring.count == kKeep) ::operator delete(ring.Oldest(), (c + 1) * kGrain);
-    ring.Add(pointer);
+    Quarantine::Held& slot = g_quarantine.held[g_quarantine.next];
+    if (g_quarantine.count == kQuarantine) Recycle(slot.block, slot.size);
+    else ++g_quarantine.count;
+    slot = {pointer, size};
+    g_quarantine.next = (g_quarantine.next + 1) % kQuarantine;
 }
 #endif
 

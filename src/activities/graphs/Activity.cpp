@@ -42,9 +42,8 @@ void Activity::StopGuidance() {
     }
 }
 
-void Activity::KeepRelease(std::initializer_list<GameCore::Workflow::ElementPtr> steps) {
-    for (const GameCore::Workflow::ElementPtr& step : steps)
-        if (auto kept = std::dynamic_pointer_cast<GameCore::Activities::Event::Components::TearDownStep>(step)) Release.push_back(std::move(kept));
+void Activity::KeepRelease(std::initializer_list<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> steps) {
+    Release.assign(steps);
 }
 
 void Activity::ReleaseEntrant() {

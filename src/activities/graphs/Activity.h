@@ -79,8 +79,8 @@ protected:
     void KeepGuidance(std::shared_ptr<Components::NavigateToGPSUpdater> updater);
     /// Keeps the steps of the body being built that give back what the event took, in the
     /// order a run to the end takes them; the last is the entrant's clean-up of the final
-    /// state. Elements that are not such steps are passed over.
-    void KeepRelease(std::initializer_list<GameCore::Workflow::ElementPtr> steps);
+    /// state.
+    void KeepRelease(std::initializer_list<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> steps);
 
 private:
     std::vector<std::shared_ptr<Components::NavigateToGPSUpdater>> Guides;
