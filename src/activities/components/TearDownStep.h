@@ -9,6 +9,10 @@
 // event flows); an entrant graph that the event's end cuts short does the same with its
 // release (see the entrant graph base).
 
+#include <exception>
+#include <memory>
+#include <vector>
+
 namespace GameCore::Activities::Event::Components {
 
 class TearDownStep {
@@ -32,5 +36,25 @@ protected:
 private:
     bool Applied = false;
 };
+
+/// Applies, in order, each step of the list that has not run, outside the workflow and each
+/// on its own: `announce()` comes before the first, and a step that fails is handed to
+/// `failed(step, error)` while the others still run.
+template <typename Announce, typename Failed>
+void ApplyRemaining(const std::vector<std::shared_ptr<TearDownStep>>& steps, Announce announce, Failed failed) {
+    bool announced = false;
+    for (const auto& step : steps) {
+        if (step->get_Applied()) continue;
+        if (!announced) {
+            announce();
+            announced = true;
+        }
+        try {
+            step->ApplyOnce();
+        } catch (const std::exception& error) {
+            failed(*step, error);
+        }
+    }
+}
 
 }  // namespace GameCore::Activities::Event::Components

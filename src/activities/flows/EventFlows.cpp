@@ -80,20 +80,12 @@ void TearDown::AfterFault(const GameCore::Workflow::WorkflowElement& flow) {
         steps.insert(steps.begin(), std::make_shared<World::EnableLoadingScreen>(false));
     Shown = nullptr;
     GraphsMade = nullptr;
-    bool announced = false;
-    for (const auto& step : steps) {
-        if (step->get_Applied()) continue;
-        if (!announced) {
-            gamecore::Trace("CS: {0} faulted: its event's set-up is taken down", &flow);
-            announced = true;
-        }
-        const auto* element = dynamic_cast<const GameCore::Workflow::WorkflowElement*>(step.get());
-        try {
-            step->ApplyOnce();
-        } catch (const std::exception& error) {
-            gamecore::Trace("CS: {0}: the tear-down step {1} failed: {2}", &flow, element, gamecore::DescribeError(error));
-        }
-    }
+    Steps::ApplyRemaining(
+        steps, [&flow] { gamecore::Trace("CS: {0} faulted: its event's set-up is taken down", &flow); },
+        [&flow](const Steps::TearDownStep& step, const std::exception& error) {
+            gamecore::Trace("CS: {0}: the tear-down step {1} failed: {2}", &flow, dynamic_cast<const GameCore::Workflow::WorkflowElement*>(&step),
+                            gamecore::DescribeError(error));
+        });
 }
 
 std::shared_ptr<GameCore::Event> EventOf(GameCore::Workflow::Mode& flow) {

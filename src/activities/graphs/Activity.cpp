@@ -50,21 +50,16 @@ void Activity::ReleaseEntrant() {
     std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> steps = std::move(Release);
     Release.clear();
     if (steps.empty() || steps.back()->get_Applied()) return;  // ran to its end: all given back
-    bool announced = false;
-    for (const auto& step : steps) {
-        if (step->get_Applied()) continue;
-        if (!announced) {
+    GameCore::Activities::Event::Components::ApplyRemaining(
+        steps,
+        [this] {
             std::shared_ptr<GameCore::EntrantInfo> entrant = get_Entrant();
             gamecore::Trace("CS: The event ended before the graph of {0} did: its entrant is released", entrant ? entrant->ToString() : std::string());
-            announced = true;
-        }
-        const auto* element = dynamic_cast<const GameCore::Workflow::WorkflowElement*>(step.get());
-        try {
-            step->ApplyOnce();
-        } catch (const std::exception& error) {
-            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, element, gamecore::DescribeError(error));
-        }
-    }
+        },
+        [this](const GameCore::Activities::Event::Components::TearDownStep& step, const std::exception& error) {
+            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, dynamic_cast<const GameCore::Workflow::WorkflowElement*>(&step),
+                            gamecore::DescribeError(error));
+        });
 }
 
 std::shared_ptr<StateGraph> Activity::MakeGraph(const char* nameFormat, std::initializer_list<const char*> states) const {
