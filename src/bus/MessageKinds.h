@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string_view>
 
 /// Every message class, in one list (the order has no meaning beyond this table).
 #define GC_MESSAGE_CLASSES(X) \
@@ -43,18 +42,6 @@ enum class MessageClass : size_t {
 };
 
 inline constexpr size_t kMessageClassCount = static_cast<size_t>(MessageClass::Count);
-
-/// The message class of a full name, or MessageClass::Count when no class has that name.
-constexpr MessageClass MessageClassNamed(std::string_view fullName) {
-    constexpr std::string_view names[] = {
-#define GC_MESSAGE_FULL_NAME(Name) "GameCore.Messages." #Name,
-        GC_MESSAGE_CLASSES(GC_MESSAGE_FULL_NAME)
-#undef GC_MESSAGE_FULL_NAME
-    };
-    for (size_t i = 0; i < kMessageClassCount; ++i)
-        if (names[i] == fullName) return static_cast<MessageClass>(i);
-    return MessageClass::Count;
-}
 
 struct MessageKinds {
     std::array<uint32_t, kMessageClassCount> values{};

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bus/Message.h"
-#include "bus/MessageKinds.h"
 #include "bus/PortHandler.h"
 #include "core/Errors.h"
+#include "core/Hash.h"
 
 namespace GameCore {
 
@@ -92,14 +92,11 @@ public:
     };
 
 private:
-    /// The kind of class T: the engine's hash of its full name, which the start-up took for
-    /// every message class (the hash is a pure function of the text, so asking the engine
-    /// again at every subscription would give the same kind).
+    /// The kind of class T: the engine's hash of its full name, asked at every call (the
+    /// text is the one every message of T reports its kind from).
     template <typename T>
     static uint32_t KindOf() {
-        constexpr gamecore::MessageClass which = gamecore::MessageClassNamed(T::kFullName);
-        static_assert(which != gamecore::MessageClass::Count, "a subscription is to one of the message classes");
-        return gamecore::ClassKind(which);
+        return Hash::Hash32Of(T::kFullName);
     }
     template <typename T>
     static const void* HolderClass() {

@@ -239,29 +239,32 @@ TEST_F(MessengerTest, PostingANullMessageIsRefused) {
     EXPECT_EQ(Messenger::QueueLength(), 0u);
 }
 
-TEST_F(MessengerTest, SubscriptionsFileUnderTheKindsTakenAtStartUpWithoutAskingTheEngineAgain) {
-    // The kinds the engine gives the full names, asked before the journal starts.
+TEST_F(MessengerTest, EverySubscribeAndUnsubscribeAsksTheEngineForTheKindOfTheClassesFullName) {
     const uint32_t world = KindOf<OnEnterWorld>();
     const uint32_t exit = KindOf<OnTriggerExit>();
     auto a = Make("A");
     Journal().enabled = true;
     Messenger::Subscribe<OnEnterWorld>(a->Handler<OnEnterWorld>(), P);
     Messenger::Subscribe<OnTriggerExit>(a->Handler<OnTriggerExit>(), Q);
-    std::make_shared<OnEnterWorld>()->Post(P);
-    Messenger::Dispatch();
+    Messenger::Subscribe<OnEnterWorld>(a->Handler<OnEnterWorld>(), P);  // the same class again: asked again
     Messenger::Unsubscribe<OnEnterWorld>(a->Handler<OnEnterWorld>(), P);
     Messenger::Unsubscribe<OnTriggerExit>(a->Handler<OnTriggerExit>(), Q);
-    EXPECT_EQ(Journal().Count("Hash32"), 0u) << "no subscription or unsubscription hashes a name again";
+    Messenger::Unsubscribe<OnEnterWorld>(a->Handler<OnEnterWorld>(), P);
+    std::vector<std::string> asked;
+    for (const auto& entry : Journal().Matching("Hash32")) asked.push_back(entry.arguments);
     Journal().enabled = false;
+    const std::string w = "GameCore.Messages.OnEnterWorld", x = "GameCore.Messages.OnTriggerExit";
+    ASSERT_EQ(asked.size(), 6u) << "one hash per call, nothing kept";
+    const std::vector<std::string> names{w, x, w, w, x, w};
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_NE(asked[i].find(names[i]), std::string::npos) << asked[i];
 
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"A:GameCore.Messages.OnEnterWorld"}));
     ASSERT_NE(Messenger::HandlersOf(world), nullptr);
     ASSERT_NE(Messenger::HandlersOf(exit), nullptr);
     EXPECT_EQ(Messenger::HandlersOf(world)->at(0)->get_Port(), P);
     EXPECT_EQ(Messenger::HandlersOf(exit)->at(0)->get_Port(), Q);
     std::make_shared<OnEnterWorld>()->Post(P);
     Messenger::Dispatch();
-    EXPECT_EQ(Lines().size(), 1u) << "unsubscribed under the same kind";
+    EXPECT_TRUE(Lines().empty()) << "unsubscribed under the kind it was filed under";
 }
 
 TEST_F(MessengerTest, TheGameplayPortIsAskedAtEveryRead) {
