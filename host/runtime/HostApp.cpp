@@ -84,8 +84,9 @@ std::string HostUsage() {
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
            "  --help             this text\n"
-           "  SIGINT, SIGTERM    end the run after the frame in progress (a wait for the peers\n"
-           "                     or a real-time frame's sleep ends at once), with its account\n"
+           "  SIGINT, SIGTERM    end the run after the frame in progress (a wait for the peers,\n"
+           "                     a real-time frame's sleep or the reading of the scenario ends\n"
+           "                     at once), with its account\n"
            "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
            "            number when SIGINT (130) or SIGTERM (143) stopped the run\n";
 }
@@ -246,21 +247,25 @@ extern "C" void NoteStopSignal(int signal) { gStopSignal = signal; }
 /// While it lives, SIGINT and SIGTERM are noted rather than ending the program, so that the
 /// run ends after the frame in progress; a second signal ends the program as the first would
 /// have (the handler is reset when it runs). A noted signal ends every wait of the run: the
-/// peer link's (through its stop test) and a real-time frame's sleep (SleepUntil).
+/// peer link's (through its stop test), a real-time frame's sleep (SleepUntil), and, until
+/// RestartCalls, a call that blocks (opening a FIFO that has no writer yet, reading a
+/// terminal), which then fails with EINTR.
 class StopSignals {
 public:
     StopSignals() {
         gStopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = NoteStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
-        sigaction(SIGINT, &action, &previousInt_);
-        sigaction(SIGTERM, &action, &previousTerm_);
+        Install(SA_RESETHAND, &previousInt_, &previousTerm_);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
     ~StopSignals() { Restore(); }
+    /// From here on a signal lets an interrupted call go on (SA_RESTART), so that it cannot cut
+    /// a write of the output short; a handler that has run already stays reset.
+    void RestartCalls() {
+        const sigset_t before = BlockStops();
+        if (Received() == 0) Install(SA_RESTART | SA_RESETHAND, nullptr, nullptr);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
     /// The signal received, or 0.
     [[nodiscard]] static int Received() { return gStopSignal; }
     /// Sleeps until `due`; false, at once, when a stop signal came before or comes meanwhile.
@@ -280,11 +285,7 @@ public:
     /// earlier handler's course (by default it ends the program by that signal).
     int Restore() {
         if (!restored_) {
-            sigset_t stops, before;
-            sigemptyset(&stops);
-            sigaddset(&stops, SIGINT);
-            sigaddset(&stops, SIGTERM);
-            pthread_sigmask(SIG_BLOCK, &stops, &before);
+            const sigset_t before = BlockStops();
             sigaction(SIGINT, &previousInt_, nullptr);
             sigaction(SIGTERM, &previousTerm_, nullptr);
             restored_ = true;
@@ -294,10 +295,31 @@ public:
     }
 
 private:
+    static void Install(int flags, struct sigaction* previousInt, struct sigaction* previousTerm) {
+        struct sigaction action {};
+        action.sa_handler = NoteStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = flags;
+        sigaction(SIGINT, &action, previousInt);
+        sigaction(SIGTERM, &action, previousTerm);
+    }
+    /// Holds SIGINT and SIGTERM back until the mask returned is set again.
+    static sigset_t BlockStops() {
+        sigset_t stops, before;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stops, &before);
+        return before;
+    }
+
     struct sigaction previousInt_ {};
     struct sigaction previousTerm_ {};
     bool restored_ = false;
 };
+
+/// A stop signal came before the module was loaded: the run ends without it.
+struct StoppedBeforeStart {};
 
 std::string SignalName(int signal) {
     if (signal == SIGINT) return "SIGINT";
@@ -637,8 +659,16 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         }
         if (options.scenarioPath) {
             if (!hooks.loadScenario) throw std::runtime_error("this host cannot read scenarios");
-            hooks.loadScenario(*options.scenarioPath, context);
+            // A stop signal ends the reading (a FIFO waits for its writer) and the run with it,
+            // before the module is loaded: whatever the reading then says, the signal stopped it.
+            try {
+                hooks.loadScenario(*options.scenarioPath, context);
+            } catch (const std::exception&) {
+                if (StopSignals::Received() == 0) throw;
+            }
         }
+        signals.RestartCalls();
+        if (StopSignals::Received() != 0) throw StoppedBeforeStart{};
 
         module = hooks.loadModule ? hooks.loadModule(options.modulePath) : Module::Load(options.modulePath);
         context.module = module.get();
@@ -699,6 +729,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             if (StopSignals::Received() == 0) LosePeers(context, silent, framesRun);
         }
         for (auto& driver : context.drivers) driver->End(context);
+    } catch (const StoppedBeforeStart&) {
+        // the signal says why the run ended (and the link, as it closes, that this host is done)
     } catch (const std::exception& error) {
         failure = error.what();
     }

@@ -1,9 +1,13 @@
 #include "scenario/Scenario.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -260,9 +264,38 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
 ScenarioSummary LoadScenario(const json& document, const std::string& name) { return Load(document, name, name); }
 
 namespace {
+/// Refuses a text whose values nest deeper than kDeepestScenarioNesting, before any parser
+/// builds a level of it: one pass over the brackets outside the texts. A text that is no
+/// valid JSON passes on to the parser, which says what is wrong with it.
+void RefuseDeepNesting(const std::string& text) {
+    size_t depth = 0, line = 1, lineStart = 0;
+    bool inText = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inText) {
+            if (c == '\\') ++i;  // an escaped character, a quote included
+            else if (c == '"') inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kDeepestScenarioNesting)
+                throw ScenarioError("values nest more than " + std::to_string(kDeepestScenarioNesting) + " levels deep (line " +
+                                    std::to_string(line) + ", column " + std::to_string(i - lineStart + 1) +
+                                    "), the most a scenario allows");
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        }
+        if (c == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+}
+
 /// Parses a scenario text; errors start with the origin.
 json Parse(const std::string& text, const std::string& origin) {
     try {
+        RefuseDeepNesting(text);
         RefuseBadJson(text);
         return json::parse(text);
     } catch (const ScenarioError& error) {
@@ -271,17 +304,47 @@ json Parse(const std::string& text, const std::string& origin) {
         throw ScenarioError(origin + ": not valid JSON: " + Shown(json(error.what())));
     }
 }
+
+/// The bytes of a scenario file, at most kMostScenarioBytes of them: a larger file, or a
+/// stream that goes on (a device, a pipe), is refused once one byte more has been read. A
+/// directory or a file that cannot be read is refused with the system's reason.
+std::string ReadScenarioFile(const std::string& path) {
+    auto refuse = [&path](const std::string& what) { throw ScenarioError(path + ": " + what); };
+    auto tooLarge = [&refuse] {
+        refuse("the file is larger than " + std::to_string(kMostScenarioBytes) + " bytes (" +
+               std::to_string(kMostScenarioBytes >> 20) + " MiB), the most a scenario file may hold");
+    };
+    // Opening a FIFO waits for its writer; a signal that interrupts the wait (EINTR) fails the
+    // reading, as any other reason does.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) refuse(std::string("cannot open the scenario file: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) refuse(std::string("cannot read the scenario file: ") + std::strerror(errno));
+    if (S_ISDIR(status.st_mode)) refuse("is a directory, not a scenario file");
+    if (S_ISREG(status.st_mode) && static_cast<uintmax_t>(status.st_size) > kMostScenarioBytes) tooLarge();
+    std::string bytes;
+    constexpr size_t kChunk = 64 * 1024;
+    while (true) {
+        const size_t held = bytes.size();
+        const size_t wanted = std::min(kChunk, kMostScenarioBytes + 1 - held);  // one byte more tells a larger file
+        bytes.resize(held + wanted);
+        const ssize_t got = ::read(fd, bytes.data() + held, wanted);
+        if (got < 0) refuse(std::string("cannot read the scenario file: ") + std::strerror(errno));
+        bytes.resize(held + static_cast<size_t>(got));
+        if (got == 0) return bytes;
+        if (bytes.size() > kMostScenarioBytes) tooLarge();
+    }
+}
 }  // namespace
 
 ScenarioSummary LoadScenarioText(const std::string& text, const std::string& name) { return Load(Parse(text, name), name, name); }
 
 ScenarioSummary LoadScenarioFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw ScenarioError(path + ": cannot open the scenario file");
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (!file && !file.eof()) throw ScenarioError(path + ": cannot read the scenario file");
-    const json document = Parse(bytes.str(), path);
+    const json document = Parse(ReadScenarioFile(path), path);
     std::string name = path;
     auto slash = name.find_last_of('/');
     if (slash != std::string::npos) name = name.substr(slash + 1);

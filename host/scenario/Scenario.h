@@ -28,6 +28,13 @@ public:
 /// Frames a run of a scenario lasts when neither the command line nor the scenario says.
 inline constexpr int64_t kDefaultScenarioFrames = 600;
 
+/// The most bytes a scenario file may hold, and the deepest its values may nest (an object or
+/// a list is one level): far above any scenario written for the host (the shipped ones hold
+/// at most 10 KB, 7 levels deep), so that what is refused is no scenario, in bounded time and
+/// memory, before it is parsed.
+inline constexpr size_t kMostScenarioBytes = size_t{4} << 20;
+inline constexpr size_t kDeepestScenarioNesting = 64;
+
 struct ScenarioSummary {
     std::string name;
     size_t classes = 0;      // declared by the scenario
@@ -51,10 +58,11 @@ struct ScenarioSummary {
 
 /// Loads a scenario document into TheWorld(); errors start with the name.
 ScenarioSummary LoadScenario(const nlohmann::json& document, const std::string& name = "scenario");
-/// Parses and loads a scenario text: as LoadScenario, and a key given twice in one object is
-/// an error as well.
+/// Parses and loads a scenario text: as LoadScenario, and a key given twice in one object or
+/// values nested more than kDeepestScenarioNesting deep are errors as well.
 ScenarioSummary LoadScenarioText(const std::string& text, const std::string& name = "scenario");
-/// Reads and loads a scenario file as a text; a missing file or bad content is a ScenarioError.
+/// Reads and loads a scenario file as a text; a file that cannot be read (with the system's
+/// reason), a directory, more than kMostScenarioBytes or bad content is a ScenarioError.
 ScenarioSummary LoadScenarioFile(const std::string& path);
 
 }  // namespace gchost

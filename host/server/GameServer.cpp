@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 #include <sstream>
-#include <tuple>
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -67,33 +66,99 @@ void AddEntrantResult(pugi::xml_node item, const RecordData& record, int64_t ran
     Add(item, "Ranking", Clamp<int32_t>(rank));
 }
 
-/// The classes of entrants in the order the server ranks them.
-enum class Standing { Finished, Racing, Out, Disconnected };
-
-/// The class of an entrant by its finish reason, tested against the reason masks as the
-/// module's ranking does: racing without the "completed" bit, out with every bit of "did
-/// not finish", disconnected (in a route event; in a team escape one of the out) with
-/// every bit of "disconnected", else finished.
-Standing StandingOf(const RecordData& record, bool teamEscape) {
-    const auto reason = static_cast<uint32_t>(Clamp<int32_t>(record.Int("FinishReason")));
-    auto is = [reason](uint32_t mask) { return (reason & mask) == mask; };
-    constexpr uint32_t kCompleted = 0x2, kDidNotFinish = 0xa, kDisconnected = 0x40a;
-    if (!is(kCompleted)) return Standing::Racing;
-    if (!is(kDidNotFinish)) return Standing::Finished;
-    if (!teamEscape && is(kDisconnected)) return Standing::Disconnected;
-    return Standing::Out;
+/// A record's figure as a single: beyond the single's range an infinity of its sign.
+float Single(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest || value < -kLargest) return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
-/// The entrants of a route or team-escape verdict in the server's rank order. The persona
-/// decides equal times, so that every linked machine ranks the same records alike,
-/// whichever came first.
-std::vector<const RecordData*> Ranked(std::vector<const RecordData*> entrants, bool teamEscape) {
-    auto key = [teamEscape](const RecordData* record) {
-        return std::make_tuple(StandingOf(*record, teamEscape), Clamp<uint32_t>(record->Int("EventDurationInMilliseconds")),
-                               record->Int("PersonaId"));
+/// What the ranking reads of one entrant's record.
+struct Standing {
+    const RecordData* record;
+    uint32_t reason;        // the finish reason's bits
+    uint32_t milliseconds;  // the event's duration
+    float fraction;         // of the course completed
+    int64_t persona;        // stands for the grid place, which no record carries
+
+    explicit Standing(const RecordData* from)
+        : record(from),
+          reason(static_cast<uint32_t>(Clamp<int32_t>(from->Int("FinishReason")))),
+          milliseconds(Clamp<uint32_t>(from->Int("EventDurationInMilliseconds"))),
+          fraction(Single(from->Real("FractionCompleted"))),
+          persona(from->Int("PersonaId")) {}
+    /// Every bit of the reason mask is set.
+    [[nodiscard]] bool Is(uint32_t mask) const { return (reason & mask) == mask; }
+};
+
+constexpr uint32_t kCompleted = 0x2, kCrossedFinish = 0x6, kDidNotFinish = 0xa, kDisconnected = 0x40a;
+
+/// The grid order the module breaks ties with, by the persona id in place of the grid place:
+/// the lower first.
+int GridOrder(const Standing& a, const Standing& b) { return a.persona < b.persona ? -1 : a.persona > b.persona ? 1 : 0; }
+
+/// A float truncated toward zero to a signed 32-bit integer; a NaN, or a value beyond the
+/// 32-bit range, gives the smallest integer.
+int32_t Truncate(float value) {
+    const double truncated = std::trunc(static_cast<double>(value));
+    if (!(truncated >= std::numeric_limits<int32_t>::min() && truncated <= std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(truncated);
+}
+
+/// Two who crossed the finish line: the shorter time first, equal times by grid order.
+int ByTime(const Standing& a, const Standing& b) {
+    if (a.milliseconds == b.milliseconds) return GridOrder(a, b);
+    return a.milliseconds < b.milliseconds ? -1 : 1;
+}
+
+/// The route ranking: finished, racing, out of the race, disconnected. The disconnected by
+/// fraction completed; the out by fraction when their reasons are the same, else by grid
+/// order; two who crossed the line by time; the other finished and the racing by fraction.
+/// Equal fractions (and two fractions of 0, whose distances to the start no record
+/// carries) fall to grid order. Against a NaN fraction either of the two compares behind,
+/// so the sort leaves such a pair in grid order.
+int CompareRoute(const Standing& a, const Standing& b) {
+    auto byFraction = [&] {
+        if (a.fraction == b.fraction) return GridOrder(a, b);
+        return a.fraction > b.fraction ? -1 : 1;
     };
-    std::stable_sort(entrants.begin(), entrants.end(), [&](const RecordData* a, const RecordData* b) { return key(a) < key(b); });
-    return entrants;
+    if (a.Is(kDisconnected) != b.Is(kDisconnected)) return a.Is(kDisconnected) ? 1 : -1;
+    if (a.Is(kDisconnected)) return byFraction();
+    if (a.Is(kDidNotFinish) != b.Is(kDidNotFinish)) return a.Is(kDidNotFinish) ? 1 : -1;
+    if (a.Is(kDidNotFinish)) return a.reason != b.reason ? GridOrder(a, b) : byFraction();
+    if (a.Is(kCompleted) != b.Is(kCompleted)) return a.Is(kCompleted) ? -1 : 1;
+    if (a.Is(kCrossedFinish) && b.Is(kCrossedFinish)) return ByTime(a, b);
+    return byFraction();
+}
+
+/// The team-escape ranking: finished, racing, out of the race (the disconnected among
+/// them). The out by fraction alone, fractions less than 0.0001 apart comparing equal; the
+/// rest as in a route event, unequal fractions compared in steps of 0.0001.
+int CompareTeamEscape(const Standing& a, const Standing& b) {
+    auto byFraction = [&] { return Truncate((b.fraction - a.fraction) * 10000.0f); };
+    if (a.Is(kDidNotFinish) != b.Is(kDidNotFinish)) return a.Is(kDidNotFinish) ? 1 : -1;
+    if (a.Is(kDidNotFinish)) return byFraction();
+    if (a.Is(kCompleted) != b.Is(kCompleted)) return a.Is(kCompleted) ? -1 : 1;
+    if (a.Is(kCrossedFinish) && b.Is(kCrossedFinish)) return ByTime(a, b);
+    if (a.fraction == b.fraction) return GridOrder(a, b);
+    return byFraction();
+}
+
+/// The entrants of a route or team-escape verdict in the server's rank order. Neither
+/// comparison is a consistent order in every case (three out entrants can compare in a
+/// circle, fractions close together compare equal), so the entrants start in grid order and
+/// an insertion sort moves one ahead only past those it compares strictly ahead of: every
+/// linked machine ranks the same records alike, whichever came first.
+std::vector<const RecordData*> Ranked(const std::vector<const RecordData*>& records, bool teamEscape) {
+    std::vector<Standing> entrants(records.begin(), records.end());
+    std::stable_sort(entrants.begin(), entrants.end(), [](const Standing& a, const Standing& b) { return GridOrder(a, b) < 0; });
+    const auto compare = teamEscape ? &CompareTeamEscape : &CompareRoute;
+    for (size_t i = 1; i < entrants.size(); ++i)
+        for (size_t j = i; j > 0 && compare(entrants[j], entrants[j - 1]) < 0; --j) std::swap(entrants[j], entrants[j - 1]);
+    std::vector<const RecordData*> ranked;
+    for (const Standing& entrant : entrants) ranked.push_back(entrant.record);
+    return ranked;
 }
 
 void AddReward(pugi::xml_node parent, const char* name, int64_t rep, int64_t tokens) {
@@ -183,7 +248,7 @@ std::optional<std::string> GameServer::BuildVerdict(int64_t eventSessionId, cons
     for (const RecordData& record : records)
         if (record.className == local.className) entrants.push_back(&record);
     const bool route = rootName == "RouteEventResult";
-    entrants = Ranked(std::move(entrants), !route);
+    entrants = Ranked(entrants, !route);
     const auto localRank = std::find(entrants.begin(), entrants.end(), &local) - entrants.begin() + 1;
     AddAccolades(root, local, localRank, rootName, rewards);
     Add(root, "Durability", 0);

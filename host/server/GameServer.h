@@ -142,10 +142,13 @@ public:
 
     /// The verdict document for records of one session; the first record is the local
     /// player's and earns the accolades. The server ranks the entrants itself, whatever rank
-    /// their records carry: the finished first, then those still racing, then those out of
-    /// the race, then (in a route event) the disconnected; within each class the shorter
-    /// time first, and at equal times the lower persona id. A pursuit's one entrant keeps its
-    /// record's rank and is paid as the first. Nothing for no records or an unknown record class.
+    /// their records carry, as the module ranks its entrants: the finished first, then those
+    /// still racing, then those out of the race, then (in a route event) the disconnected;
+    /// within a class by time (two who crossed the finish line) or by fraction of the course
+    /// completed, ties by grid order. A record carries no grid place and no distance to the
+    /// start: the lower persona id stands for the earlier grid place, and the distances count
+    /// as equal. A pursuit's one entrant keeps its record's rank and is paid as the first.
+    /// Nothing for no records or an unknown record class.
     static std::optional<std::string> BuildVerdict(int64_t eventSessionId, const std::vector<RecordData>& records,
                                                    const ServerRewards& rewards);
     static std::string BuildNotice(const ServerNotice& notice);

@@ -2,7 +2,10 @@
 // exchanging gameplay records as peers.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -152,6 +155,62 @@ TEST(HostExecutable, FailuresExitWithOne) {
         ProcessResult run = RunHost(args);
         EXPECT_EQ(run.exitCode, 1) << testing::PrintToString(args) << run.err;
         EXPECT_EQ(run.err.rfind("gamecore-host: ", 0), 0u) << testing::PrintToString(args) << run.err;
+    }
+}
+
+/// The value of a field of /proc/<pid>/status ("State", "SigCgt"); "" when there is none.
+std::string StatusOf(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return line.substr(line.find_first_not_of(" \t", field.size() + 1));
+    return "";
+}
+
+/// Waits until the process is in the state ('S' asleep, 'Z' exited) and, for 'S', has its
+/// own handlers for SIGINT and SIGTERM; false when that takes longer than a minute.
+bool AwaitState(pid_t pid, char state) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string now = StatusOf(pid, "State");
+        const unsigned long long caught = std::stoull("0" + StatusOf(pid, "SigCgt"), nullptr, 16);
+        const unsigned long long stops = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+        if (!now.empty() && now[0] == state && (state != 'S' || (caught & stops) == stops)) return true;
+        if (!now.empty() && now[0] == 'Z') return false;  // it has exited
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A scenario that is a FIFO with no writer yet: the host waits in opening it, and SIGINT or
+// SIGTERM ends that wait and the run, before the module is loaded, with the run's account and
+// the signal's exit code. No writer ever comes.
+TEST(HostExecutable, AStopSignalEndsTheReadingOfAScenarioThatWaitsForItsWriter) {
+    const struct {
+        int signal;
+        const char* name;
+        int exitCode;
+    } cases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fifo = TempFile(std::string("fifo_") + c.name, "");
+        std::remove(fifo.c_str());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+        Process host({GAMECORE_HOST_PATH, "--module", kModule, "--scenario", fifo, "--json"});
+        ASSERT_TRUE(AwaitState(host.Pid(), 'S')) << "the host never waited for the FIFO's writer";
+        host.Signal(c.signal);
+        if (!AwaitState(host.Pid(), 'Z')) {
+            ADD_FAILURE() << "the host still waits for the FIFO's writer after " << c.name;
+            std::ofstream(fifo) << "{}";  // lets it go on
+        }
+        const ProcessResult run = host.Wait();
+        std::remove(fifo.c_str());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.err, std::string("gamecore-host: stopped by ") + c.name + " after 0 frames\n");
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        EXPECT_EQ(document["exitCode"], c.exitCode);
+        EXPECT_EQ(document["frames"], 0);
+        EXPECT_TRUE(document["entryResult"].is_null()) << "the module was never started";
+        EXPECT_EQ(document["account"]["endedBy"], c.name);
     }
 }
 

@@ -74,6 +74,8 @@ public:
     [[nodiscard]] std::string ReadOut() const { return Read(outPath_); }
     /// What the process has written to stderr so far.
     [[nodiscard]] std::string ReadErr() const { return Read(errPath_); }
+    /// The process's id; -1 once it has been waited for.
+    [[nodiscard]] pid_t Pid() const { return pid_; }
     /// Sends the process a signal.
     void Signal(int signal) const {
         if (pid_ > 0) ::kill(pid_, signal);

@@ -240,30 +240,64 @@ TEST_F(GameServerTest, ALinkedHostsVerdictWaitsForEveryLinkedPeersRecordAndLists
 
 // The server ranks the entrants of a route or team-escape verdict from the records it holds,
 // whatever rank each machine gave its own player: the finished, the racing, the out of the
-// race and (in a route event) the disconnected, each class by time; equal times by persona.
-TEST_F(GameServerTest, TheServerRanksTheEntrantsByClassThenTimeAndPaysTheLocalPlayerByThatRank) {
+// race and (in a route event) the disconnected. Two who crossed the line by time, the others
+// by fraction of the course completed; the out of a route event with different reasons, and
+// every tie, by grid order, for which the server takes the lower persona id. The local
+// player (the first record) is paid by its place.
+TEST_F(GameServerTest, TheServerRanksTheEntrantsAsTheModuleDoesAndPaysTheLocalPlayerByThatRank) {
     gchost::ServerRewards rewards;
-    rewards.rankRep = {300, 200, 100, 50, 25, 10};
-    auto record = [](const char* className, int64_t persona, FinishReason reason, int64_t milliseconds) {
-        gchost::RecordData r = RemoteRoute(persona, 1, milliseconds);  // every machine ranks its own player first
-        r.className = className;
-        r.fields["FinishReason"] = static_cast<int64_t>(reason);
-        return r;
+    rewards.rankRep = {600, 500, 400, 300, 200, 100};
+    struct Entrant {
+        int64_t persona;
+        FinishReason reason;
+        int64_t milliseconds;
+        double fraction;
     };
+    constexpr auto kCrossed = FinishReason::kReason_CrossedFinish, kBusted = FinishReason::kReason_Busted,
+                   kTotalled = FinishReason::kReason_Totalled, kGone = FinishReason::kReason_Disconnected,
+                   kRacing = FinishReason::kReason_Unknown;
+    const char* const kRoute = "GameCore.Arbitration.RoutePacket";
+    const char* const kEscape = "GameCore.Arbitration.TeamEscapePacket";
     const struct {
+        const char* name;
         const char* className;
-        std::vector<int64_t> order;  // persona ids in the server's rank order
-    } cases[] = {{"GameCore.Arbitration.RoutePacket", {5, 4, 6, 3, 2, 1}},
-                 {"GameCore.Arbitration.TeamEscapePacket", {5, 4, 6, 3, 1, 2}}};  // disconnected is one of the out
+        std::vector<Entrant> entrants;  // as received, this machine's player first
+        std::vector<int64_t> order;     // persona ids in the server's rank order
+    } cases[] = {
+        {"busted alike: the farther first, not the sooner", kRoute, {{1, kBusted, 5000, 0.2}, {2, kBusted, 20000, 0.8}}, {2, 1}},
+        {"out for two reasons: grid order, not the fraction", kRoute, {{2, kBusted, 5000, 0.8}, {1, kTotalled, 9000, 0.2}}, {1, 2}},
+        {"out alike with equal fractions: grid order", kRoute, {{2, kBusted, 1000, 0.5}, {1, kBusted, 9000, 0.5}}, {1, 2}},
+        {"disconnected behind the busted whatever the fractions", kRoute,
+         {{1, kGone, 100, 0.9}, {3, kGone, 100, 0.95}, {4, kGone, 100, 0.9}, {2, kBusted, 9000, 0.1}}, {2, 3, 1, 4}},
+        {"crossed the line: the shorter time, equal times by grid order", kRoute,
+         {{3, kCrossed, 9000, 1.0}, {2, kCrossed, 9000, 1.0}, {1, kCrossed, 9500, 1.0}}, {2, 3, 1}},
+        {"finished otherwise: by fraction, not by time", kRoute,
+         {{1, kCrossed, 1000, 0.5}, {2, FinishReason::kReason_ChallengeCompleted, 9000, 0.7}}, {2, 1}},
+        {"finished, racing, out, whatever the fractions", kRoute,
+         {{1, kBusted, 100, 0.9}, {2, kRacing, 100, 0.8}, {3, FinishReason::kReason_Evaded, 9000, 0.1}}, {3, 2, 1}},
+        {"racing with no fraction: grid order, not time", kRoute, {{2, kRacing, 100, 0.0}, {1, kRacing, 9000, 0.0}}, {1, 2}},
+        {"racing with equal fractions: grid order", kRoute, {{2, kRacing, 100, 0.4}, {1, kRacing, 9000, 0.4}}, {1, 2}},
+        {"three out in a circle: the same ranking whichever came first", kRoute,
+         {{3, kBusted, 0, 0.8}, {2, kTotalled, 0, 0.5}, {1, kBusted, 0, 0.2}}, {1, 2, 3}},
+        {"three out in a circle, received the other way round", kRoute,
+         {{1, kBusted, 0, 0.2}, {2, kTotalled, 0, 0.5}, {3, kBusted, 0, 0.8}}, {1, 2, 3}},
+        {"team escape: the disconnected are out, by fraction", kEscape,
+         {{1, kBusted, 100, 0.1}, {2, kGone, 9000, 0.9}, {3, kTotalled, 100, 0.5}}, {2, 3, 1}},
+        {"team escape: out with fractions within 0.0001 tie, in grid order", kEscape,
+         {{2, kBusted, 100, 0.50005}, {1, kBusted, 9000, 0.5}}, {1, 2}},
+        {"team escape: finished, racing, out", kEscape,
+         {{1, kGone, 100, 0.9}, {2, kRacing, 100, 0.8}, {3, kCrossed, 9000, 0.1}, {4, kCrossed, 8000, 0.1}}, {4, 3, 2, 1}},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.className);
-        const std::vector<gchost::RecordData> records = {
-            record(c.className, 6, FinishReason::kReason_CrossedFinish, 9000),  // this machine's player
-            record(c.className, 1, FinishReason::kReason_Disconnected, 1000),
-            record(c.className, 2, FinishReason::kReason_Busted, 2000),
-            record(c.className, 3, FinishReason::kReason_Unknown, 500),
-            record(c.className, 4, FinishReason::kReason_CrossedFinish, 9000),
-            record(c.className, 5, FinishReason::kReason_ChallengeCompleted, 8000)};
+        SCOPED_TRACE(c.name);
+        std::vector<gchost::RecordData> records;
+        for (const Entrant& e : c.entrants) {
+            gchost::RecordData r = RemoteRoute(e.persona, 1, e.milliseconds);  // every machine ranks its own player first
+            r.className = c.className;
+            r.fields["FinishReason"] = static_cast<int64_t>(e.reason);
+            r.fields["FractionCompleted"] = e.fraction;
+            records.push_back(r);
+        }
         const auto xml = GameServer::BuildVerdict(77, records, rewards);
         ASSERT_TRUE(xml);
         const auto verdict = gchost::ReadVerdict(*xml);
@@ -273,14 +307,15 @@ TEST_F(GameServerTest, TheServerRanksTheEntrantsByClassThenTimeAndPaysTheLocalPl
             EXPECT_EQ(verdict->entrants[i].personaId, c.order[i]) << "place " << i + 1;
             EXPECT_EQ(verdict->entrants[i].ranking, static_cast<int32_t>(i) + 1);
         }
-        EXPECT_EQ(verdict->finalRep, 100) << "this machine's player is third";
+        const auto local = std::find(c.order.begin(), c.order.end(), c.entrants[0].persona) - c.order.begin();
+        EXPECT_EQ(verdict->finalRep, rewards.rankRep[static_cast<size_t>(local)]) << "this machine's player is paid by its place";
     }
 
     // A linked pair: each machine holds its own player's record first, both ranked 1 by their
     // machines. Both verdicts rank the faster first, and pay the slower's machine the second place.
     const gchost::RecordData player = RemoteRoute(1, 1, 7350), rival = RemoteRoute(2, 1, 7750);
-    for (const auto& [records, rep, part] : {std::tuple{std::vector{player, rival}, 300, "Player1"},
-                                            std::tuple{std::vector{rival, player}, 200, "Player2"}}) {
+    for (const auto& [records, rep, part] : {std::tuple{std::vector{player, rival}, 600, "Player1"},
+                                            std::tuple{std::vector{rival, player}, 500, "Player2"}}) {
         SCOPED_TRACE(part);
         const auto xml = GameServer::BuildVerdict(77, records, rewards);
         ASSERT_TRUE(xml);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,9 @@ struct ScenarioTest : ::testing::Test {
     void SetUp() override { ResetWorld(); }
     void TearDown() override { ResetWorld(); }
 };
+
+/// A path of the test's temporary folder that no other run of the tests uses.
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + "scenario_" + std::to_string(::getpid()) + "_" + name; }
 
 /// The error a scenario text gives when loaded under the name into a fresh world; "loaded"
 /// when it loads.
@@ -141,25 +145,31 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
 }
 
 TEST_F(ScenarioTest, DeeplyNestedValuesFailInOneLine) {
-    // Fifty thousand levels of nesting: the error shows the value's start, as for any value.
-    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
-    const std::string shown = std::string(60, '[') + "...";
+    // Values nest at most 64 levels deep (an object or a list is one level): one more is
+    // refused with its line and column before anything is built, however deep it goes on.
+    auto deep = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::string refused = "values nest more than 64 levels deep";
     const struct {
         std::string document;
-        std::string message;
+        std::string message;  // "" when the nesting is not what the scenario is refused for
     } cases[] = {
-        {R"({"frames": )" + deep + "}", "frames: expected a whole number from 0 to 5184000 (a number or a numeric text), not " + shown},
-        {R"({"records": )" + deep + "}", "records[0]: expected an object, not " + shown},
-        {R"({"instances": [{"key": 1, "type": )" + deep + "}]}", "instances[0].type: unknown object type " + shown},
-        {R"({"script": [{"frame": 1, "post": )" + deep + "}]}", "script[0].post: expected a text, not " + shown},
+        {deep(65), refused + " (line 1, column 65), the most a scenario allows"},
+        {R"({"frames": )" + deep(50000) + "}", refused + " (line 1, column 75), the most a scenario allows"},
+        {"{\n  \"script\": [{\"frame\": 1, \"post\": " + deep(500000) + "}]}",
+         refused + " (line 2, column 96), the most a scenario allows"},
+        {R"({"records": [{"key": 1, "attributes": [{"key": 2, "type": "text", "value": "\"[[[)" + std::string(100, '[') + R"("}]}]})", ""},
+        {deep(64), ""},
+        {R"({"records": )" + deep(63) + "}", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(LoadError(c.document, "deep"), "deep: " + c.message);
+        SCOPED_TRACE(c.document.substr(0, 80));
+        const std::string error = LoadError(c.document, "deep");
+        if (c.message.empty()) EXPECT_EQ(error.find("nest"), std::string::npos) << error;
+        else EXPECT_EQ(error, "deep: " + c.message);
     }
     // The host reports it in one line and exits with 1 (after its account of a run of no frames).
-    const std::string path = ::testing::TempDir() + "deep.json";
-    std::ofstream(path) << cases[0].document;
+    const std::string path = TempPath("deep.json");
+    std::ofstream(path) << cases[1].document;
     FILE* pipe = popen((std::string(GAMECORE_HOST_PATH) + " --module " + GAMECORE_MODULE_PATH + " --scenario " + path + " 2>&1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -168,7 +178,7 @@ TEST_F(ScenarioTest, DeeplyNestedValuesFailInOneLine) {
     const int status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 1) << output;
-    EXPECT_EQ(output.rfind("gamecore-host: " + path + ": " + cases[0].message + "\n", 0), 0u) << output;
+    EXPECT_EQ(output.rfind("gamecore-host: " + path + ": " + cases[1].message + "\n", 0), 0u) << output;
     std::remove(path.c_str());
 }
 
@@ -342,6 +352,40 @@ TEST_F(ScenarioTest, FilesNameThemselvesInErrors) {
         EXPECT_NE(std::string(error.what()).find(path + ": not valid JSON"), std::string::npos) << error.what();
     }
     std::remove(path.c_str());
+}
+
+// A file is read up to 4 MiB, and one that holds more, or a stream that goes on, is refused
+// once one byte more has come; a file that cannot be read says why, a directory says so.
+TEST_F(ScenarioTest, FilesThatCannotBeScenariosAreRefusedInOneLineSayingWhy) {
+    const std::string largest = TempPath("largest.json");  // exactly 4 MiB: an object and spaces
+    std::ofstream(largest) << "{}" << std::string((4u << 20) - 2, ' ');
+    const std::string larger = TempPath("larger.json");  // one byte more, all of it a hole
+    std::ofstream(larger).close();
+    std::filesystem::resize_file(larger, (4u << 20) + 1);
+    const std::string tooLarge = ": the file is larger than 4194304 bytes (4 MiB), the most a scenario file may hold";
+    const struct {
+        std::string path;
+        std::string message;  // after the path; "" when it loads
+    } cases[] = {
+        {largest, ""},
+        {larger, tooLarge},
+        {"/dev/zero", tooLarge},
+        {::testing::TempDir(), ": is a directory, not a scenario file"},
+        {"/nonexistent/none.json", ": cannot open the scenario file: No such file or directory"},
+        {largest + "/x.json", ": cannot open the scenario file: Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ResetWorld();
+        try {
+            LoadScenarioFile(c.path);
+            EXPECT_EQ(c.message, "") << "loaded";
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()), c.path + c.message);
+        }
+    }
+    std::remove(largest.c_str());
+    std::remove(larger.c_str());
 }
 
 TEST_F(ScenarioTest, InstancesTakeTheirRecordsClass) {
