@@ -351,6 +351,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
                            {"droppedMalformed", counts.droppedMalformed},
                            {"droppedQueueFull", counts.droppedQueueFull},
                            {"droppedFrameLeap", counts.droppedFrameLeap},
+                           {"droppedOwnPersona", counts.droppedOwnPersona},
                            {"sendFailures", counts.sendFailures}};
     }
     if (context.module) {
