@@ -23,6 +23,10 @@ constexpr uint8_t kRecordTag = 'R';
 constexpr uint8_t kFrameTag = 'F';
 constexpr uint8_t kDoneTag = 'D';
 constexpr uint8_t kArbitrationTag = 'A';
+constexpr uint8_t kLostTag = 'L';
+
+// What a wait is for: a frame, or (Finish) every peer done.
+constexpr int64_t kAwaitDone = INT64_MAX;
 
 using Clock = std::chrono::steady_clock;
 
@@ -32,6 +36,13 @@ int64_t ReadInt64(const uint8_t* bytes) {
     return static_cast<int64_t>(bits);
 }
 
+void AppendInt64(std::vector<uint8_t>& datagram, int64_t value) {
+    for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+}
+
+/// A frame as stored, for comparisons: "unheard" before every frame, even -1.
+int64_t Comparable(int64_t frame) { return frame == PeerState::kUnheard ? -2 : frame; }
+
 }  // namespace
 
 struct PeerLink::Socket {
@@ -39,12 +50,18 @@ struct PeerLink::Socket {
     uint16_t port = 0;
     std::vector<uint16_t> ports;
     std::vector<PeerState> peers;       // parallel to ports
-    std::vector<Clock::time_point> heard;  // when each peer was last heard from
+    std::vector<Clock::time_point> progressed;  // when each peer last made progress
+    std::vector<Clock::time_point> toldLost;    // when each lost peer was last told so
     PeerLinkCounts counts;
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
     std::optional<int64_t> persona;          // this host's local player, once known
     bool done = false;
     std::function<bool()> stop;              // ends every wait early when it answers true
+    std::function<Clock::time_point()> clock;  // the waits' clock; steady_clock when unset
+    int64_t awaiting = PeerState::kUnheard;    // what the current wait is for (a frame, kAwaitDone)
+    Clock::time_point awaitingSince;           // and since when
+
+    [[nodiscard]] Clock::time_point Now() const { return clock ? clock() : Clock::now(); }
 
     ~Socket() {
         if (fd >= 0) ::close(fd);
@@ -98,8 +115,8 @@ struct PeerLink::Socket {
             if (!Out(i) && !SendTo(i, datagram)) ++counts.sendFailures;
     }
 
-    /// Whether a peer is out of the link: lost or refused.
-    [[nodiscard]] bool Out(size_t peer) const { return peers[peer].lost || peers[peer].refused; }
+    /// Whether a peer is out of the link: lost, refused, started again or gone.
+    [[nodiscard]] bool Out(size_t peer) const { return !peers[peer].Linked(); }
 
     /// Refuses a peer that plays this machine's own player.
     void Refuse(PeerState& peer) {
@@ -107,18 +124,26 @@ struct PeerLink::Socket {
         peer.persona.reset();
     }
 
-    /// This host's latest announcement, to every peer.
+    /// This host's latest announcement, to every peer still in its run.
     void Announce() {
         std::vector<uint8_t> datagram{kDoneTag};
         if (!done) {
             datagram = {kFrameTag};
-            for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(finished) >> (8 * i)));
-            if (persona)
-                for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(*persona) >> (8 * i)));
+            AppendInt64(datagram, finished);
+            if (persona) AppendInt64(datagram, *persona);
         }
         // A refused peer still hears the announcements: it learns the persona it clashes with.
         for (size_t i = 0; i < ports.size(); ++i)
-            if (!peers[i].lost && !SendTo(i, datagram)) ++counts.sendFailures;
+            if (!peers[i].lost && !peers[i].restarted && !peers[i].gaveUp && !SendTo(i, datagram)) ++counts.sendFailures;
+    }
+
+    /// Tells a lost (or restarted) peer that this host has given it up, so that it waits for
+    /// this host no more; not one that gave this host up first.
+    void TellLost(size_t peer) {
+        if (peers[peer].gaveUp) return;
+        std::vector<uint8_t> datagram{kLostTag};
+        AppendInt64(datagram, std::max<int64_t>(finished, -1));
+        if (!SendTo(peer, datagram)) ++counts.sendFailures;
     }
 
     /// The peer a datagram came from, or nothing for a stranger.
@@ -148,73 +173,119 @@ struct PeerLink::Socket {
             const std::optional<size_t> peer = PeerOf(from);
             if (!peer || Out(*peer)) {
                 ++counts.droppedStranger;
+                // A peer given up that still announces frames has not heard, or is a new run
+                // on its port: it is told again (the announcements come every kRepeat).
+                if (peer && n > 0 && buffer[0] == kFrameTag && (peers[*peer].lost || peers[*peer].restarted) &&
+                    Now() - toldLost[*peer] >= kRepeat) {
+                    toldLost[*peer] = Now();
+                    TellLost(*peer);
+                }
                 continue;
             }
-            const size_t length = static_cast<size_t>(n);
-            if (length > 0 && buffer[0] == kRecordTag) {
-                if (length - 1 > kMaxRecord) ++counts.droppedOversize;
-                else if (length == 1) ++counts.droppedEmpty;
-                else if (net.incoming.size() >= kMaxWaiting) ++counts.droppedQueueFull;
-                else {
-                    net.incoming.emplace_back(buffer + 1, buffer + length);
-                    ++counts.received;
-                    ++peers[*peer].received;
-                    ++queued;
-                }
-            } else if ((length == 9 || length == 17) && buffer[0] == kFrameTag) {
-                const int64_t frame = ReadInt64(buffer + 1);
-                PeerState& state = peers[*peer];
-                // A peer's first word is -1 (ready); from then on it counts up one frame at
-                // a time, waiting for this host after each. An older frame is a repeat; one
-                // further ahead of this host's last announcement than the pacing allows
-                // cannot be true (once this host is done, no peer waits for it any more).
-                const int64_t own = finished == PeerState::kUnheard ? -2 : finished;
-                if (!done && frame > own + kMaxFramesAhead) {
-                    ++counts.droppedFrameLeap;
-                    continue;
-                }
-                if (length == 17) {
-                    const int64_t claimed = ReadInt64(buffer + 9);
-                    if (persona && claimed == *persona) {
-                        ++counts.droppedOwnPersona;
-                        Refuse(state);
-                        continue;
-                    }
-                    state.persona = claimed;
-                }
-                if (frame > (state.finished == PeerState::kUnheard ? -2 : state.finished)) state.finished = frame;
-            } else if (length > 1 && buffer[0] == kArbitrationTag) {
-                if (length - 1 > kMaxArbitration) ++counts.droppedOversize;
-                else if (net.onRelayed) net.onRelayed(ports[*peer], std::span<const uint8_t>(buffer + 1, length - 1));
-            } else if (length == 1 && buffer[0] == kDoneTag) {
-                peers[*peer].done = true;
-            } else {
-                ++counts.droppedMalformed;
-                continue;
+            // A longer datagram than the buffer was cut short, and is still too long for its kind.
+            const size_t length = std::min(static_cast<size_t>(n), sizeof buffer);
+            if (Take(*peer, std::span<const uint8_t>(buffer, length), net)) {
+                progressed[*peer] = Now();
+                queued += n > 0 && buffer[0] == kRecordTag;
             }
-            heard[*peer] = Clock::now();
         }
         return queued;
     }
 
+    /// Takes in one datagram of a peer still in the link. True when it is progress: a
+    /// record queued, a new frame, done.
+    bool Take(size_t peer, std::span<const uint8_t> datagram, NetState& net) {
+        PeerState& state = peers[peer];
+        const size_t length = datagram.size();
+        const uint8_t tag = length > 0 ? datagram[0] : 0;
+        if (tag == kRecordTag && length > 1) {
+            if (length - 1 > kMaxRecord) ++counts.droppedOversize;
+            else if (net.incoming.size() >= kMaxWaiting) ++counts.droppedQueueFull;
+            else {
+                net.incoming.emplace_back(datagram.begin() + 1, datagram.end());
+                ++counts.received;
+                ++state.received;
+                return true;
+            }
+            return false;
+        }
+        if (tag == kRecordTag && length == 1) {
+            ++counts.droppedEmpty;
+            return false;
+        }
+        if (tag == kArbitrationTag && length > 1) {
+            if (length - 1 > kMaxArbitration) ++counts.droppedOversize;
+            else if (net.onRelayed) net.onRelayed(ports[peer], datagram.subspan(1));
+            return false;  // relayed within a frame whose announcement is the progress
+        }
+        if (tag == kDoneTag && length == 1) {
+            const bool news = !state.done;
+            state.done = true;
+            return news;
+        }
+        // The frames: a peer's first word is -1 (ready); from then on it counts up one frame
+        // at a time, waiting for this host after each. No frame is below -1.
+        const bool frameShaped = (tag == kFrameTag && (length == 9 || length == 17)) || (tag == kLostTag && length == 9);
+        const int64_t frame = frameShaped ? ReadInt64(datagram.data() + 1) : 0;
+        if (!frameShaped || frame < -1) {
+            ++counts.droppedMalformed;
+            return false;
+        }
+        if (tag == kLostTag) {
+            state.gaveUp = true;
+            state.gaveUpAfter = frame;
+            return false;
+        }
+        // An older frame is a repeat; one further ahead of this host's last announcement than
+        // the pacing allows cannot be true (once this host is done, no peer waits for it any
+        // more).
+        if (!done && frame > Comparable(finished) + kMaxFramesAhead) {
+            ++counts.droppedFrameLeap;
+            return false;
+        }
+        const std::optional<int64_t> claimed = length == 17 ? std::optional(ReadInt64(datagram.data() + 9)) : std::nullopt;
+        if (claimed && claimed == persona) {
+            ++counts.droppedOwnPersona;
+            Refuse(state);
+            return false;
+        }
+        if (claimed && state.persona && claimed != state.persona) {
+            ++counts.droppedOtherPersona;
+            return false;
+        }
+        // The start announced again after frames: the peer's host has started a new run on
+        // its port, and the run this host shared with it is over.
+        if (frame == -1 && state.finished >= 0) {
+            state.restarted = true;
+            return false;
+        }
+        if (claimed) state.persona = claimed;
+        if (frame <= Comparable(state.finished)) return false;
+        state.finished = frame;
+        return true;
+    }
+
     /// Waits until `ready` holds for every peer; see AwaitFrame.
     template <typename Ready>
-    std::vector<uint16_t> Await(NetState& net, std::chrono::milliseconds patience, Ready ready) {
-        const Clock::time_point start = Clock::now();
-        Clock::time_point repeatAt = start;
+    std::vector<uint16_t> Await(int64_t target, NetState& net, std::chrono::milliseconds patience, Ready ready) {
+        if (target != awaiting) {
+            awaiting = target;
+            awaitingSince = Now();
+        }
+        Clock::time_point repeatAt = Now();
         for (;;) {
-            const Clock::time_point now = Clock::now();
-            if (now >= repeatAt) {
+            if (Now() >= repeatAt) {
                 Announce();
-                repeatAt = now + kRepeat;
+                repeatAt = Now() + (Now() - awaitingSince < kQuickRepeats ? kRepeat : kSlowRepeat);
             }
             Poll(net);
+            const Clock::time_point now = Now();
             std::vector<uint16_t> awaited;
             bool silent = false;
             for (size_t i = 0; i < peers.size(); ++i) {
                 if (Out(i) || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
-                silent = silent || Clock::now() - std::max(heard[i], start) > patience;
+                silent = silent || now - std::max(progressed[i], awaitingSince) > patience;
             }
             if (awaited.empty() || silent || (stop && stop())) return awaited;
             pollfd waiting{fd, POLLIN, 0};
@@ -253,6 +324,8 @@ PeerLink::PeerLink(uint16_t listenPort, const std::vector<uint16_t>& peerPorts) 
 PeerLink::~PeerLink() {
     socket_->done = true;
     socket_->Announce();
+    for (size_t i = 0; i < socket_->peers.size(); ++i)
+        if (socket_->peers[i].lost || socket_->peers[i].restarted) socket_->TellLost(i);
 }
 
 uint16_t PeerLink::Port() const { return socket_->port; }
@@ -266,7 +339,8 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     socket_->ports = std::move(peers);
     socket_->peers.assign(socket_->ports.size(), PeerState{});
     for (size_t i = 0; i < socket_->ports.size(); ++i) socket_->peers[i].port = socket_->ports[i];
-    socket_->heard.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->progressed.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->toldLost.assign(socket_->ports.size(), Clock::time_point{});
 }
 
 const std::vector<uint16_t>& PeerLink::Peers() const { return socket_->ports; }
@@ -292,21 +366,26 @@ void PeerLink::SetLocalPersona(int64_t persona) {
 
 void PeerLink::SetStop(std::function<bool()> stop) { socket_->stop = std::move(stop); }
 
+void PeerLink::SetClock(std::function<std::chrono::steady_clock::time_point()> now) { socket_->clock = std::move(now); }
+
 bool PeerLink::Lose(uint16_t port) {
     const auto it = std::find(socket_->ports.begin(), socket_->ports.end(), port);
     if (it == socket_->ports.end()) return false;
-    socket_->peers[static_cast<size_t>(it - socket_->ports.begin())].lost = true;
+    const size_t peer = static_cast<size_t>(it - socket_->ports.begin());
+    socket_->peers[peer].lost = true;
+    socket_->toldLost[peer] = socket_->Now();
+    socket_->TellLost(peer);
     return true;
 }
 
 std::vector<uint16_t> PeerLink::AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience) {
     socket_->finished = std::max(socket_->finished, frame);
-    return socket_->Await(net, patience, [frame](const PeerState& peer) { return peer.done || peer.finished >= frame; });
+    return socket_->Await(frame, net, patience, [frame](const PeerState& peer) { return peer.done || peer.finished >= frame; });
 }
 
 std::vector<uint16_t> PeerLink::Finish(NetState& net, std::chrono::milliseconds patience) {
     socket_->done = true;
-    return socket_->Await(net, patience, [](const PeerState& peer) { return peer.done; });
+    return socket_->Await(kAwaitDone, net, patience, [](const PeerState& peer) { return peer.done; });
 }
 
 const PeerLinkCounts& PeerLink::Counts() const { return socket_->counts; }

@@ -18,21 +18,33 @@
 // 'F' and the frame a host has finished (int64_t, little-endian; -1: ready to start),
 // followed, once the host has a local player, by that player's persona id (int64_t); 'D':
 // the host is done; 'A' and an arbitration record relayed for the game server
-// (net/ArbitrationRelay.h), handed to NetState::onRelayed as it arrives.
+// (net/ArbitrationRelay.h), handed to NetState::onRelayed as it arrives; 'L' and the last
+// frame the sender finished (int64_t): the sender has given this host up (Lose).
 //
-// A peer that stays silent too long, or leaves while this host still needs it, may be
-// declared lost (Lose): it is waited for no more, nothing more is sent to it and what it
-// still sends is dropped. A peer that announces this host's own local persona plays this
-// machine's player: it is refused (PeerState::refused) as a lost one is, and the host
-// decides what then becomes of the run.
+// A peer is alive while it makes progress: a new frame, a record queued, done. Repeats keep
+// no peer alive. A peer that stops making progress for the patience while it is awaited, or
+// leaves while this host still needs it, may be declared lost (Lose): it is waited for no
+// more, nothing more is sent to it but the word that it is lost (then, on each announcement
+// it still makes, and when this host ends), and what it still sends is dropped. A peer that
+// announces the start again after it has announced frames has started again
+// (PeerState::restarted): the run it was in is over, and it is no longer awaited; the host
+// decides what becomes of its player, and losing it tells the new run it cannot join. A peer
+// that says it has given this host up (PeerState::gaveUp) is no longer awaited either. A
+// peer that announces this host's own local persona plays this machine's player: it is
+// refused (PeerState::refused) as a lost one is, and the host decides what then becomes of
+// the run.
 //
 // Outside data is checked: a record longer than 1024 bytes or an empty one is dropped
 // (the empty record would read as "nothing waits" to the module), so is a datagram from
-// an address that is not one of the peers, a malformed datagram, an announcement of a frame
-// further ahead of this host's than the pacing allows (a peer waits for this host after every
-// frame, so it is at most one frame ahead of this host's last announcement), and anything
-// beyond the bounded queue. Each drop is counted, and a dropped announcement changes nothing
-// the link keeps of its peer.
+// an address that is not one of the peers, a malformed datagram (a frame below -1 among
+// them), an announcement of a frame further ahead of this host's than the pacing allows (a
+// peer waits for this host after every frame, so it is at most one frame ahead of this
+// host's last announcement), an announcement naming another persona than the first one the
+// peer announced (a peer speaks for one player), and anything beyond the bounded queue. Each
+// drop is counted, and a dropped announcement changes nothing the link keeps of its peer.
+//
+// The link trusts a datagram's source address: whatever comes from a peer's port is that
+// peer's. A real game server authenticates its players; this link does not.
 //
 // Every wait ends early once the stop test (SetStop) answers true: a host that is told to
 // stop says so to its peers but waits for none of them.
@@ -62,6 +74,7 @@ struct PeerLinkCounts {
     uint64_t droppedQueueFull = 0;  // received while the incoming queue was full
     uint64_t droppedFrameLeap = 0;  // announcements of a frame further ahead than the pacing allows
     uint64_t droppedOwnPersona = 0; // announcements naming this host's own local persona
+    uint64_t droppedOtherPersona = 0;  // announcements naming another persona than the peer's first
     uint64_t sendFailures = 0;      // datagrams the socket refused (one per peer)
 };
 
@@ -75,14 +88,25 @@ struct PeerState {
     bool done = false;            // it has run all its frames
     bool lost = false;            // declared lost (Lose)
     bool refused = false;         // it announced this host's own local persona
-    std::optional<int64_t> persona;  // the persona id of its local player, once it said
+    bool restarted = false;       // it announced the start again after frames: a new run
+    bool gaveUp = false;          // it said it has given this host up
+    int64_t gaveUpAfter = kUnheard;  // the last frame it had finished then
+    std::optional<int64_t> persona;  // the persona id of its local player: the first it announced
+
+    /// Whether it is still in this host's run: not lost, refused, started again or gone.
+    [[nodiscard]] bool Linked() const { return !lost && !refused && !restarted && !gaveUp; }
 };
 
 class PeerLink {
 public:
     static constexpr size_t kMaxRecord = kMaxGameplayRecord;
-    /// How often a waiting host repeats its announcement.
+    /// How often a waiting host repeats its announcement: every kRepeat, and every
+    /// kSlowRepeat once the wait has lasted kQuickRepeats, so that a peer that reads nothing
+    /// (stopped) for the whole patience still has room in its socket's buffer for the word
+    /// that it was given up.
     static constexpr std::chrono::milliseconds kRepeat{20};
+    static constexpr std::chrono::milliseconds kSlowRepeat{250};
+    static constexpr std::chrono::milliseconds kQuickRepeats{1000};
     /// Records that may wait for the module's fetch; more are dropped.
     static constexpr size_t kMaxWaiting = 4096;
     /// How far a peer's frame may run ahead of this host's last announcement: a peer waits
@@ -121,15 +145,22 @@ public:
     void SetLocalPersona(int64_t persona);
     /// The test that ends every wait early (a stop signal); none by default.
     void SetStop(std::function<bool()> stop);
-    /// Declares a peer lost: it is waited for no more, sent nothing more, and what it still
-    /// sends is dropped as if from a stranger. False for a port that is not a peer.
+    /// The clock the waits measure the patience by (read by the waits, the polls and Lose,
+    /// never once the link is being destroyed); std::chrono::steady_clock by default.
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
+    /// Declares a peer lost: it is waited for no more, and what it still sends is dropped as
+    /// if from a stranger. It is told so now, again whenever it announces a frame (at most
+    /// every kRepeat) and when this link ends; it is sent nothing else. False for a port that
+    /// is not a peer.
     bool Lose(uint16_t port);
 
     /// Announces that this host has finished `frame` (-1: it is ready to start), then waits
     /// until every peer has announced `frame` or is done, taking in what arrives meanwhile
     /// and repeating the announcement now and then. Returns at once the peers still awaited
-    /// when one of them has been silent for `patience`, or when the stop test answers true;
-    /// empty when none is awaited. Lost and refused peers are awaited no more.
+    /// when one of them has made no progress for `patience` (counted from its last progress,
+    /// or from when this host began to wait for `frame` if that is later: a second call for
+    /// the same frame goes on with the same wait), or when the stop test answers true; empty
+    /// when none is awaited. Only linked peers (PeerState::Linked) are awaited.
     std::vector<uint16_t> AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience);
     /// Says that this host is done, then waits as AwaitFrame does until every peer is done.
     std::vector<uint16_t> Finish(NetState& net, std::chrono::milliseconds patience);

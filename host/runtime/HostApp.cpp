@@ -77,9 +77,9 @@ std::string HostUsage() {
            "  --peer PORT        send gameplay records to 127.0.0.1:PORT (repeatable; needs --listen)\n"
            "  --start-timeout SECONDS  how long the peers are waited for before the first frame\n"
            "                     (default 30); the run fails when one is not there by then\n"
-           "  --peer-timeout SECONDS  how long a peer silent after the first frame is waited for\n"
-           "                     (default 30): it is then lost and its player disconnected,\n"
-           "                     and the run goes on\n"
+           "  --peer-timeout SECONDS  how long a peer that makes no progress after the first\n"
+           "                     frame is waited for (default 30): it is then lost and its\n"
+           "                     player disconnected, and the run goes on\n"
            "  --net-probe        link test: exchange probe records with the peers each frame\n"
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
@@ -373,6 +373,8 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
                            {"droppedMalformed", counts.droppedMalformed},
                            {"droppedQueueFull", counts.droppedQueueFull},
                            {"droppedFrameLeap", counts.droppedFrameLeap},
+                           {"droppedOwnPersona", counts.droppedOwnPersona},
+                           {"droppedOtherPersona", counts.droppedOtherPersona},
                            {"sendFailures", counts.sendFailures}};
     }
     if (context.module) {
@@ -547,7 +549,7 @@ bool InEvent(const HostOpponent& driver) { return driver.prepares > driver.clean
 std::vector<uint16_t> PeersLeftMidEvent(const PeerLink& link) {
     std::vector<uint16_t> left;
     for (const PeerState& peer : link.PeerStates()) {
-        if (!peer.done || peer.lost || peer.refused) continue;
+        if (!peer.done || !peer.Linked()) continue;
         const std::vector<HostOpponent*> players = PlayersOf(link, peer.port);
         if (std::any_of(players.begin(), players.end(), [](const HostOpponent* player) { return InEvent(*player); }))
             left.push_back(peer.port);
@@ -555,27 +557,80 @@ std::vector<uint16_t> PeersLeftMidEvent(const PeerLink& link) {
     return left;
 }
 
-/// Declares the peers lost and has their players leave the session, as the engine does when
-/// a player's connection drops; the run goes on for everyone else. `why` says what became
-/// of each peer ("left"; otherwise it was silent for the peer timeout).
-void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun, bool left = false) {
+/// Why a peer is given up, and its name in the account (LostPeer::reason).
+enum class Loss {
+    Silent,        // no progress for the peer timeout
+    Left,          // done while its player is still in an event here
+    Restarted,     // it started a new run on its port
+    GaveUp,        // it gave this host up
+    ThisHostLeft,  // it gave this host up after this host was done: it plays on without this host
+    Count
+};
+constexpr const char* kLossReasons[] = {"silent", "left", "restarted", "gaveUp", "thisHostLeft"};
+static_assert(std::size(kLossReasons) == static_cast<size_t>(Loss::Count));
+
+/// Declares the peers lost and, unless this host left first, has their players leave the
+/// session, as the engine does when a player's connection drops; the run goes on for
+/// everyone else. Each loss is told on stderr and kept for the account.
+void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun, Loss why) {
     for (uint16_t port : ports) {
-        LostPeer lost{port, framesRun, TheWorld().clock.ticks, {}};
-        for (HostOpponent* player : PlayersOf(*context.link, port)) {
-            lost.players.push_back(player->name);
-            if (context.module != nullptr) LeaveSession(*context.module, *player);
-            else player->status |= 0x400u;  // disconnected
-        }
+        LostPeer lost{port, framesRun, TheWorld().clock.ticks, {}, kLossReasons[static_cast<size_t>(why)]};
+        const std::string peer = "127.0.0.1:" + std::to_string(port);
+        int64_t gaveUpAfter = -1;
+        for (const PeerState& state : context.link->PeerStates())
+            if (state.port == port) gaveUpAfter = state.gaveUpAfter;
+        if (why != Loss::ThisHostLeft)
+            for (HostOpponent* player : PlayersOf(*context.link, port)) {
+                lost.players.push_back(player->name);
+                if (context.module != nullptr) LeaveSession(*context.module, *player);
+                else player->status |= 0x400u;  // disconnected
+            }
         context.link->Lose(port);
         std::string players;
         for (const std::string& name : lost.players) players += (players.empty() ? "" : ", ") + name;
-        context.err << "gamecore-host: peer link: "
-                    << (left ? "127.0.0.1:" + std::to_string(port) + " left before its player's event ended"
-                             : "no word from 127.0.0.1:" + std::to_string(port) + " for " + PatienceText(context.options.peerTimeout))
-                    << ": lost after frame " << framesRun << "; " << (players.empty() ? "none of its players is in the session" : players + " disconnected")
-                    << '\n' << std::flush;
+        std::string what;
+        switch (why) {
+        case Loss::Silent: what = "no progress from " + peer + " for " + PatienceText(context.options.peerTimeout); break;
+        case Loss::Left: what = peer + " left before its player's event ended"; break;
+        case Loss::Restarted: what = peer + " started a new run"; break;
+        case Loss::GaveUp: what = peer + " gave this host up after its frame " + std::to_string(gaveUpAfter); break;
+        case Loss::ThisHostLeft:
+            what = "this host left after frame " + std::to_string(framesRun) + ", before " + peer + " was done; it plays on without this host";
+            break;
+        case Loss::Count: break;
+        }
+        if (why != Loss::ThisHostLeft)
+            what += ": lost after frame " + std::to_string(framesRun) + "; " +
+                    (players.empty() ? "none of its players is in the session" : players + " disconnected");
+        context.err << "gamecore-host: peer link: " << what << '\n' << std::flush;
         TheWorld().net.lostPeers.push_back(std::move(lost));
     }
+}
+
+/// The peers out of this host's run by their own doing: started again, or gave this host up.
+std::vector<uint16_t> PeersGone(const PeerLink& link, bool PeerState::*gone) {
+    std::vector<uint16_t> ports;
+    for (const PeerState& peer : link.PeerStates())
+        if (peer.*gone && !peer.lost) ports.push_back(peer.port);
+    return ports;
+}
+
+/// Loses the peers that started again or gave this host up; `done`: this host has run its
+/// frames, so a peer that gave it up plays on without it.
+void LoseGonePeers(HostContext& context, int64_t framesRun, bool done) {
+    LosePeers(context, PeersGone(*context.link, &PeerState::restarted), framesRun, Loss::Restarted);
+    LosePeers(context, PeersGone(*context.link, &PeerState::gaveUp), framesRun, done ? Loss::ThisHostLeft : Loss::GaveUp);
+}
+
+/// Fails the run when a peer has given this host up before its first frame: the peer is in a
+/// run already under way (one this host's port had before it started again).
+void RefuseLateJoin(const PeerLink& link) {
+    for (const PeerState& peer : link.PeerStates())
+        if (peer.gaveUp)
+            throw std::runtime_error("peer link: 127.0.0.1:" + std::to_string(peer.port) +
+                                     " is in a run under way, and gave up this port's earlier host after its frame " +
+                                     std::to_string(peer.gaveUpAfter) +
+                                     ": a host cannot join a linked run once it has begun; start every linked host again to play together");
 }
 
 /// Fails the run when a peer announced this machine's own player: both machines would then
@@ -695,8 +750,10 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             const std::vector<uint16_t> silent =
                 AwaitPeers(err, "to start", options.startTimeout, [&](auto wait) { return link->AwaitFrame(-1, net, wait); });
             RefuseOwnPlayer(*link);
+            RefuseLateJoin(*link);
             if (!silent.empty() && StopSignals::Received() == 0)
                 throw std::runtime_error("peer link: no word from " + PortList(silent) + " for " + PatienceText(options.startTimeout));
+            LoseGonePeers(context, framesRun, false);
         }
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
@@ -713,9 +770,10 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                     AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
                 if (StopSignals::Received()) break;
                 RefuseOwnPlayer(*link);
-                LosePeers(context, silent, framesRun);
+                LosePeers(context, silent, framesRun, Loss::Silent);
+                LoseGonePeers(context, framesRun, false);
                 // A peer that is done while this host has frames to run has left the session.
-                if (framesRun < frames) LosePeers(context, PeersLeftMidEvent(*link), framesRun, true);
+                if (framesRun < frames) LosePeers(context, PeersLeftMidEvent(*link), framesRun, Loss::Left);
             }
             if (options.realtime) {
                 due += frameTime;
@@ -726,7 +784,10 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         if (link) {
             // Once stopped, this says so and waits for no one.
             const std::vector<uint16_t> silent = AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); });
-            if (StopSignals::Received() == 0) LosePeers(context, silent, framesRun);
+            if (StopSignals::Received() == 0) {
+                LosePeers(context, silent, framesRun, Loss::Silent);
+                LoseGonePeers(context, framesRun, true);
+            }
         }
         for (auto& driver : context.drivers) driver->End(context);
     } catch (const StoppedBeforeStart&) {

@@ -100,7 +100,8 @@ public:
         for (const auto& [key, volumeId] : made_) triggers.push_back({{"key", key}, {"volumeId", volumeId}});
         document["movingWorld"] = {{"steps", moving.steps}, {"seconds", moving.seconds}, {"vehicles", cars},
                                    {"stimuli", stimuli}, {"stimuliSince", moving.collision.stimuliSince},
-                                   {"triggers", triggers}, {"placements", placements}};
+                                   {"triggers", triggers}, {"placements", placements},
+                                   {"refusedWarps", moving.vehicles.refusedWarps}};
         document["trackers"] = TrackersReport(moving.trackers);
     }
 

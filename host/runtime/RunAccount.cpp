@@ -332,7 +332,11 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
     for (const LostPeer& peer : TheWorld().net.lostPeers) {
         nlohmann::json players = nlohmann::json::array();
         for (const std::string& name : peer.players) players.push_back(Latin1ToUtf8(name));
-        lost.push_back({{"port", peer.port}, {"afterFrame", peer.afterFrame}, {"time", Seconds(peer.tick / 1000.0)}, {"players", players}});
+        lost.push_back({{"port", peer.port},
+                        {"afterFrame", peer.afterFrame},
+                        {"time", Seconds(peer.tick / 1000.0)},
+                        {"reason", peer.reason},
+                        {"players", players}});
     }
     account["lostPeers"] = std::move(lost);
     if (events.LeftOut() != 0) account["eventsLeftOut"] = events.LeftOut();
@@ -389,8 +393,19 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
     }
     if (account.contains("lostPeers"))
         for (const auto& peer : account["lostPeers"]) {
+            const std::string reason = peer.value("reason", "");
+            if (reason == "thisHostLeft") {
+                out << "Left: this host, after frame " << peer["afterFrame"].get<int64_t>() << " (" << SecondsText(peer["time"])
+                    << "), before 127.0.0.1:" << peer["port"].get<int>() << " was done; it plays on without this host\n";
+                continue;
+            }
             out << "Peer lost: 127.0.0.1:" << peer["port"].get<int>() << " after frame " << peer["afterFrame"].get<int64_t>() << " ("
-                << SecondsText(peer["time"]) << ")";
+                << SecondsText(peer["time"]) << ")"
+                << (reason == "silent"      ? ", no progress in time"
+                    : reason == "left"      ? ", left before its player's event ended"
+                    : reason == "restarted" ? ", started a new run"
+                    : reason == "gaveUp"    ? ", gave this host up"
+                                            : "");
             bool first = true;
             for (const auto& player : peer["players"]) {
                 out << (first ? ": " : ", ") << player.get<std::string>();

@@ -398,6 +398,7 @@ void GameServer::BoundForeignSessions() {
     size_t kept = static_cast<size_t>(std::count_if(pending_.begin(), pending_.end(), foreign));
     for (auto it = pending_.begin(); kept > kMaxForeignSessions && it != pending_.end();) {
         if (foreign(*it)) {
+            relayCounts.taken -= it->relayed.size();  // each one counted once: now as given up
             relayCounts.droppedForeign += it->relayed.size();
             it = pending_.erase(it);
             --kept;

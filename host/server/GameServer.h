@@ -113,7 +113,7 @@ public:
 
     /// What became of the records the peers relayed.
     struct RelayCounts {
-        uint64_t taken = 0;
+        uint64_t taken = 0;               // held for a verdict (a later one of the same peer and session in its place)
         uint64_t droppedNotARecord = 0;   // no arbitration record, or a body that does not read as one
         uint64_t droppedPersona = 0;      // naming another persona than the one its peer announced
         uint64_t droppedLocalPlayer = 0;  // naming this machine's own player

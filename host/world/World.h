@@ -24,12 +24,16 @@
 
 namespace gchost {
 
-/// A linked peer that fell silent mid-run, and the players of it that left the session.
+/// A linked peer given up mid-run, why, and the players of it that left the session.
 struct LostPeer {
     uint16_t port = 0;
     int64_t afterFrame = 0;  // frames this host had run when the peer was given up
     int64_t tick = 0;        // the simulation clock's milliseconds then
     std::vector<std::string> players;
+    // "silent" (no progress for the peer timeout), "left" (done before its player's event
+    // ended), "restarted" (a new run on its port), "gaveUp" (it gave this host up) or
+    // "thisHostLeft" (this host was done first, and the peer plays on without it).
+    std::string reason;
 };
 
 /// Gameplay records between this machine and the others.

@@ -1,7 +1,9 @@
-// A linked pair in which one host goes mid-race, killed or stopped by a signal: the survivor
-// marks that machine's player disconnected, as an engine does when a player's connection
-// drops, and its own race goes on to its results, its verdict and the end of the run, with
-// an account of the peer it lost. Two hosts that run one player refuse each other.
+// A linked pair in which one host goes mid-race, killed, stopped by a signal or at the end of
+// fewer frames: the survivor marks that machine's player disconnected, as an engine does when
+// a player's connection drops, and its own race goes on to its results, its verdict and the
+// end of the run, with an account of the peer it lost; the host that went, if it is still
+// there, hears that it was given up and ends without waiting for the survivor. A host started
+// again mid-race cannot join. Two hosts that run one player refuse each other.
 
 #include <gtest/gtest.h>
 
@@ -23,19 +25,61 @@ const std::string kModule = GAMECORE_MODULE_PATH;
 
 struct LeavingCase {
     const char* name;
-    int signal;       // how the rival's host goes
-    int rivalExit;    // its exit code (-1: ended by the signal)
-    const char* why;  // what the survivor says of it
+    int signal;             // how the rival's host goes (0: it runs 400 frames, mid-race)
+    int rivalExit;          // its exit code (-1: ended by the signal)
+    const char* why;        // what the survivor says of it
+    const char* reason;     // and its account
+    const char* rivalSays;  // what the rival says of the survivor, when it lives on (nullptr: nothing)
+    const char* rivalAccount;  // and its account
 };
 
 void Leave(const LeavingCase& c);
 
-// Killed, the rival falls silent and is lost after the peer timeout; stopped by a signal, it
-// says it is done before its player's race has ended, and is lost at once just the same.
+/// A host of the linked sprint: the survivor plays sprint.json (Player), the rival
+/// sprint_rival.json (Rival), each at 60 frames a second.
+std::unique_ptr<Process> SprintHost(const char* scenario, uint16_t listen, uint16_t peer, std::vector<std::string> options) {
+    std::vector<std::string> arguments = {GAMECORE_HOST_PATH, "--module", kModule, "--scenario",
+                                          std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + scenario,
+                                          "--step", "0.0166667", "--listen", std::to_string(listen), "--peer", std::to_string(peer)};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return std::make_unique<Process>(arguments);
+}
+
+/// Waits until the text is in what `read` answers, as long as it takes a busy machine.
+template <typename Read>
+void AwaitText(const std::string& text, Read read) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (read().find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+/// Waits until the rival, running in real time with its trace on stdout, is racing.
+void AwaitRace(const Process& rival) {
+    AwaitText("Rival is transitioning from countdown to running", [&] { return rival.ReadOut(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+/// The text with "{rival}" and "{survivor}" replaced by their ports.
+std::string WithPorts(std::string text, const std::vector<uint16_t>& ports) {
+    for (const auto& [name, port] : {std::pair<std::string, uint16_t>{"{survivor}", ports[0]}, {"{rival}", ports[1]}})
+        for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), std::to_string(port));
+    return text;
+}
+
+// Killed, the rival makes no more progress and is lost after the peer timeout; stopped by a
+// signal or at the end of its frames, it says it is done before its player's race has ended,
+// and is lost at once just the same. Stopped (SIGSTOP) until the survivor has ended, and then
+// resumed, it hears that the survivor gave it up, and goes on without it; at the end of its
+// frames it hears so too, and ends at once, saying that it left first.
 TEST(LostPeerRun, ThePeerThatGoesMidRaceIsDisconnectedAndTheSurvivorsRaceEndsWithResultsAndAVerdict) {
     const LeavingCase cases[] = {
-        {"killed", SIGKILL, -1, "no word from 127.0.0.1:{rival} for 1 s"},
-        {"SIGINT", SIGINT, 130, "127.0.0.1:{rival} left before its player's event ended"},
+        {"killed", SIGKILL, -1, "no progress from 127.0.0.1:{rival} for 1 s", "silent", nullptr, nullptr},
+        {"SIGINT", SIGINT, 130, "127.0.0.1:{rival} left before its player's event ended", "left", nullptr, nullptr},
+        {"400 frames", 0, 0, "127.0.0.1:{rival} left before its player's event ended", "left",
+         "gamecore-host: peer link: this host left after frame 400, before 127.0.0.1:{survivor} was done; it plays on without this host\n",
+         "\nLeft: this host, after frame 400 (6.667 s), before 127.0.0.1:{survivor} was done; it plays on without this host\n"},
+        {"SIGSTOP until the survivor has ended", SIGSTOP, 130, "no progress from 127.0.0.1:{rival} for 1 s", "silent",
+         "gamecore-host: peer link: 127.0.0.1:{survivor} gave this host up after its frame ", "), gave this host up: Player disconnected\n"},
     };
     for (const LeavingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,29 +89,35 @@ TEST(LostPeerRun, ThePeerThatGoesMidRaceIsDisconnectedAndTheSurvivorsRaceEndsWit
 
 void Leave(const LeavingCase& c) {
     const std::vector<uint16_t> ports = FreePorts(2);
-    const std::string scenarios = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/";
     // The rival runs in real time (and prints its trace as it goes), so that it can be stopped
-    // once its race is under way; the survivor keeps pace with it until then. The start-up
-    // waits as long as it takes a busy machine to start both hosts.
-    Process survivor({GAMECORE_HOST_PATH, "--module", kModule, "--scenario", scenarios + "sprint.json", "--json", "--frames", "1200",
-                      "--step", "0.0166667", "--listen", std::to_string(ports[0]), "--peer", std::to_string(ports[1]), "--peer-timeout",
-                      "1"});
-    Process rival({GAMECORE_HOST_PATH, "--module", kModule, "--scenario", scenarios + "sprint_rival.json", "--realtime", "--frames",
-                   "1200", "--step", "0.0166667", "--listen", std::to_string(ports[1]), "--peer", std::to_string(ports[0])});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (rival.ReadOut().find("Rival is transitioning from countdown to running") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    rival.Signal(c.signal);
-    const ProcessResult gone = rival.Wait();
+    // once its race is under way; the survivor keeps pace with it until then. The rival waits
+    // 5 s for a survivor that makes no progress: what it says of the survivor is none of that.
+    auto survivor = SprintHost("sprint.json", ports[0], ports[1], {"--json", "--frames", "1200", "--peer-timeout", "1"});
+    auto rival = SprintHost("sprint_rival.json", ports[1], ports[0],
+                            {"--realtime", "--frames", c.signal == 0 ? "400" : "1200", "--peer-timeout", "5"});
+    ProcessResult run;
+    if (c.signal != 0) {
+        AwaitRace(*rival);
+        rival->Signal(c.signal);
+    }
+    if (c.signal == SIGSTOP) {
+        run = survivor->Wait();
+        rival->Signal(SIGCONT);
+        AwaitText(WithPorts(c.rivalSays, ports), [&] { return rival->ReadErr(); });
+        rival->Signal(SIGINT);  // it would race on alone
+    }
+    const ProcessResult gone = rival->Wait();
     EXPECT_EQ(gone.exitCode, c.rivalExit) << gone.err;
+    if (c.rivalSays != nullptr) {
+        EXPECT_NE(gone.err.find(WithPorts(c.rivalSays, ports)), std::string::npos) << gone.err;
+        EXPECT_NE(gone.out.find(WithPorts(c.rivalAccount, ports)), std::string::npos) << gone.out.substr(gone.out.size() - std::min<size_t>(gone.out.size(), 2000));
+    } else {
+        EXPECT_EQ(gone.err.find("peer link"), std::string::npos) << gone.err;
+    }
+    if (c.signal != SIGSTOP) run = survivor->Wait();
 
-    const ProcessResult run = survivor.Wait();
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::string why = c.why;
-    why.replace(why.find("{rival}"), 7, std::to_string(ports[1]));
-    EXPECT_NE(run.err.find("gamecore-host: peer link: " + why + ": lost after frame "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("gamecore-host: peer link: " + WithPorts(c.why, ports) + ": lost after frame "), std::string::npos) << run.err;
     const nlohmann::json document = nlohmann::json::parse(run.out);
     EXPECT_EQ(document["frames"], 1200) << "every frame run";
     const nlohmann::json& account = document["account"];
@@ -91,6 +141,7 @@ void Leave(const LeavingCase& c) {
     const nlohmann::json& lost = account["lostPeers"][0];
     EXPECT_EQ(lost["port"], ports[1]);
     EXPECT_EQ(lost["players"], nlohmann::json({"Rival"}));
+    EXPECT_EQ(lost.value("reason", ""), c.reason);
     EXPECT_GT(lost["afterFrame"].get<int64_t>(), 0);
     EXPECT_LT(lost["afterFrame"].get<int64_t>(), 1200);
     EXPECT_EQ(document["net"]["link"]["peers"][0]["lost"], true);
@@ -101,6 +152,33 @@ void Leave(const LeavingCase& c) {
     // The drivers ended: the engine object was cleaned up and the game flow's instance completed.
     EXPECT_EQ(ConsoleWith(document, "Workflow Instance Completed").size(), 1u);
     EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
+}
+
+// The rival's host killed mid-race and started again on its port: the survivor loses the
+// rival it raced with at once (not after its peer timeout), its player disconnected, and the
+// new run hears plainly that it cannot join a race under way.
+TEST(LostPeerRun, AHostStartedAgainMidRaceEndsItsEarlierRunAndCannotJoin) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    auto survivor = SprintHost("sprint.json", ports[0], ports[1], {"--json", "--frames", "1200", "--peer-timeout", "20"});
+    auto rival = SprintHost("sprint_rival.json", ports[1], ports[0], {"--realtime", "--frames", "1200"});
+    AwaitRace(*rival);
+    rival->Kill();
+    const ProcessResult again = SprintHost("sprint_rival.json", ports[1], ports[0], {"--json", "--start-timeout", "10"})->Wait();
+    EXPECT_EQ(again.exitCode, 1) << again.err;
+    EXPECT_NE(again.err.find(WithPorts("gamecore-host: peer link: 127.0.0.1:{survivor} is in a run under way", ports)), std::string::npos)
+        << again.err;
+    EXPECT_NE(again.err.find("a host cannot join a linked run once it has begun"), std::string::npos) << again.err;
+
+    const ProcessResult run = survivor->Wait();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find(WithPorts("gamecore-host: peer link: 127.0.0.1:{rival} started a new run: lost after frame ", ports)),
+              std::string::npos)
+        << run.err;
+    const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+    ASSERT_EQ(account["lostPeers"].size(), 1u);
+    EXPECT_EQ(account["lostPeers"][0].value("reason", ""), "restarted");
+    EXPECT_EQ(account["lostPeers"][0]["players"], nlohmann::json({"Rival"}));
+    EXPECT_EQ(account["results"]["entrants"][3]["finishReason"], "kReason_Disconnected");
 }
 
 // One scenario started on both machines: each host's local player is the other's too. Both

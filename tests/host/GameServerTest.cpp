@@ -391,6 +391,7 @@ TEST_F(GameServerTest, AFloodOfRecordsForNewSessionsIsBoundedAndKeepsThePeersRec
     }
     EXPECT_EQ(Server().relayCounts.droppedForeign, static_cast<uint64_t>(kFlood) - GameServer::kMaxForeignSessions)
         << "only the latest sessions kept";
+    EXPECT_EQ(Server().relayCounts.taken, GameServer::kMaxForeignSessions + 1) << "those kept, and no record given up";
 
     EXPECT_TRUE(Server().Receive(77, RemoteRoute(5, 1, 61000)));
     Server().Frame(0);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "net/GameplayRecord.h"
 #include "net/PeerLink.h"
 #include "runtime/HostApp.h"
+#include "runtime/MovingWorldDriver.h"
 #include "runtime/Runtime.h"
 #include "world/World.h"
 
@@ -192,6 +194,42 @@ TEST_F(HostRun, PeerLinkIsPolledBeforeEachFrame) {
         << err.str();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1], "frame 0 step 0.016667 waiting 1");
+}
+
+// What the link and the world drop is counted in the document: a peer's announcement for
+// another player than the one it announced first, one of this machine's own player (whose
+// peer is refused, and the run fails), and a warp of a car to nowhere.
+TEST_F(HostRun, TheDocumentCountsTheDropsOfTheLinkAndTheWorld) {
+    PeerLink other{0}, same{0};
+    uint16_t port;
+    {
+        PeerLink probe{0};
+        port = probe.Port();
+    }
+    hooks.loadScenario = [&](const std::string&, HostContext& context) {
+        auto* local = TheWorld().objects.Make<HostOpponent>();
+        local->kind = OpponentKind::LocalHuman;
+        local->personaId = 9;
+        TheWorld().gameplay.opponents.push_back(local);
+        NetState scratch;
+        for (PeerLink* peer : {&other, &same}) peer->SetPeers({port});
+        for (int64_t persona : {5, 77}) {
+            other.SetLocalPersona(persona);
+            other.AwaitFrame(-1, scratch, std::chrono::milliseconds(0));
+        }
+        same.SetLocalPersona(9);
+        same.AwaitFrame(-1, scratch, std::chrono::milliseconds(0));
+        context.AddDriver(MakeMovingWorldDriver());
+        HostVehicle* car = TheWorld().moving.vehicles.Add("car", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+        WarpVehicle(*car, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0.0f);
+    };
+    ASSERT_EQ(Run({"--scenario", "x", "--json", "--listen", std::to_string(port), "--peer", std::to_string(other.Port()), "--peer",
+                   std::to_string(same.Port()), "--frames", "1"}),
+              kExitFailure);
+    nlohmann::json document = nlohmann::json::parse(out.str());  // a missing count reads as null
+    EXPECT_EQ(document["net"]["link"]["droppedOtherPersona"], 1);
+    EXPECT_EQ(document["net"]["link"]["droppedOwnPersona"], 1);
+    EXPECT_EQ(document["movingWorld"]["refusedWarps"], 1);
 }
 
 TEST_F(HostRun, JsonDocumentHasConsoleSummaryAndDriverReports) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <optional>
@@ -333,6 +334,13 @@ Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt)
     return datagram;
 }
 
+/// The word that the sender, having finished `frame`, has given this host up.
+Bytes GivenUp(int64_t frame) {
+    Bytes datagram = Announcement(frame);
+    datagram[0] = 'L';
+    return datagram;
+}
+
 // A peer waits for this host after every frame, so its frame is never more than one ahead of
 // this host's last announcement. One further ahead is forged: it is dropped and changes
 // nothing the link keeps of the peer (its frame, its persona), however many come, and the
@@ -381,6 +389,146 @@ TEST(PeerLink, APeersFrameRunsNoFurtherAheadOfThisHostsThanThePacingAllows) {
     EXPECT_EQ(link.PeerStates()[0].finished, 6);
     EXPECT_EQ(link.PeerStates()[0].persona, 5) << "a dropped announcement changes nothing";
     EXPECT_EQ(link.AwaitFrame(7, net, std::chrono::milliseconds(50)), std::vector<uint16_t>{peer.port});
+}
+
+// Whatever a peer's port sends while this host waits for the peer's frame, the peer keeps the
+// player it announced first and its frame never runs past the pacing; and once it makes no
+// more progress (a new frame, a record queued, done), however much it repeats, it is given up
+// after the patience, not before. Each sequence is sent over and over, one datagram at each
+// reading of the link's clock, which moves 1 ms a reading.
+TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int64_t kOwn = 3;  // this host waits for the peer's frame 3
+    constexpr int64_t kPersona = 5, kLocal = 9;
+    constexpr std::chrono::milliseconds kPatience{200}, kSlack{20};
+    const Bytes record = Datagram(Record(1, 16));
+    enum End { kGivenUp, kReady, kRestarted, kRefused, kGaveUp };
+    const struct {
+        const char* name;
+        std::vector<Bytes> sequence;
+        End end;
+    } cases[] = {
+        {"repeats its last frame", {Announcement(2, kPersona)}, kGivenUp},
+        {"repeats its last frame without its player", {Announcement(2)}, kGivenUp},
+        {"speaks for another player", {Announcement(2, 77), Announcement(3, 77), Announcement(-1, 77)}, kGivenUp},
+        {"frame 2^63, for another player", {Announcement(INT64_MIN, 77)}, kGivenUp},
+        {"frames below the start", {Announcement(-2, kPersona), Announcement(-2, 77), GivenUp(-9)}, kGivenUp},
+        {"leaps past the pacing", {Announcement(kOwn + 2, kPersona), Announcement(INT64_MAX, kPersona)}, kGivenUp},
+        {"floods records", {record, Announcement(2, kPersona)}, kGivenUp},
+        {"relays arbitration records", {Bytes{'A', 1, 2, 3}}, kGivenUp},
+        {"sends malformed words", {Bytes{}, Bytes{'F', 1}, Bytes{'D', 0}, Bytes{'L'}, Bytes{'R'}, Bytes{'Z', 0}}, kGivenUp},
+        {"announces its frame", {Announcement(2, kPersona), Announcement(kOwn, kPersona)}, kReady},
+        {"announces its frame without its player", {Announcement(kOwn)}, kReady},
+        {"is done", {Bytes{'D'}}, kReady},
+        {"announces the start again", {Announcement(-1, kPersona)}, kRestarted},
+        {"announces this host's player", {Announcement(kOwn, kLocal)}, kRefused},
+        {"gives this host up", {GivenUp(7)}, kGaveUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerLink link{0};
+        RawSocket peer;
+        link.SetPeers({peer.port});
+        link.SetLocalPersona(kLocal);
+        NetState net;
+        Clock::time_point now{};
+        bool feeding = false;
+        size_t next = 0;
+        // What the test sees of the peer at each reading: its progress and when it last made
+        // some, the furthest frame and the players it was taken to speak for.
+        int64_t frame = PeerState::kUnheard, furthest = PeerState::kUnheard;
+        uint64_t received = 0;
+        bool done = false;
+        Clock::time_point progressed{};
+        std::set<int64_t> personas;
+        link.SetClock([&] {
+            now += std::chrono::milliseconds(1);
+            const PeerState& state = link.PeerStates()[0];
+            if (state.finished != frame || state.received != received || state.done != done) progressed = now;
+            frame = state.finished, received = state.received, done = state.done;
+            furthest = std::max(furthest, state.finished);
+            if (state.persona) personas.insert(*state.persona);
+            if (feeding) peer.SendTo(link.Port(), c.sequence[next++ % c.sequence.size()]);
+            return now;
+        });
+        // The peer has kept pace up to frame 2.
+        for (int64_t f = -1; f < kOwn; ++f) {
+            peer.SendTo(link.Port(), Announcement(f, kPersona));
+            ASSERT_TRUE(link.AwaitFrame(f, net, kPatience).empty());
+        }
+        bool stopped = false;  // ends a wait that would go on for ever
+        link.SetStop([&] { return stopped = now - progressed > kPatience + kSlack; });
+        feeding = true;
+        progressed = now;
+        const std::vector<uint16_t> awaited = link.AwaitFrame(kOwn, net, kPatience);
+        feeding = false;
+        const PeerState& state = link.PeerStates()[0];
+        EXPECT_EQ(personas, std::set<int64_t>{kPersona});
+        EXPECT_LE(furthest, kOwn + PeerLink::kMaxFramesAhead);
+        EXPECT_FALSE(stopped) << "still waited for after " << (now - progressed).count() / 1'000'000 << " ms without progress";
+        EXPECT_EQ(awaited, c.end == kGivenUp ? std::vector<uint16_t>{peer.port} : std::vector<uint16_t>{});
+        if (c.end == kGivenUp) EXPECT_GT(now - progressed, kPatience) << "given up early";
+        EXPECT_EQ(c.end == kReady, state.done || state.finished >= kOwn);
+        EXPECT_EQ(state.restarted, c.end == kRestarted);
+        EXPECT_EQ(state.refused, c.end == kRefused);
+        EXPECT_EQ(state.gaveUp, c.end == kGaveUp);
+    }
+}
+
+// A peer given up hears it when it is lost, again whenever it still announces a frame (it
+// missed the word, or a new run on its port announces its start), and when this host ends, so
+// that it waits for this host no more.
+TEST(PeerLink, APeerGivenUpIsToldSoThenAndAtTheEnd) {
+    RawSocket peer;
+    auto link = std::make_unique<PeerLink>(0);
+    link->SetPeers({peer.port});
+    NetState net;
+    for (int64_t frame = -1; frame <= 1; ++frame) {
+        peer.SendTo(link->Port(), Announcement(frame, 5));
+        ASSERT_TRUE(link->AwaitFrame(frame, net, std::chrono::seconds(5)).empty());
+    }
+    peer.Received();
+    auto told = [&] {
+        const std::vector<Bytes> heard = peer.Received();
+        return std::count(heard.begin(), heard.end(), GivenUp(1));
+    };
+    EXPECT_TRUE(link->Lose(peer.port));
+    EXPECT_EQ(told(), 1);
+    peer.SendTo(link->Port(), Announcement(-1, 5));
+    std::this_thread::sleep_for(PeerLink::kRepeat);
+    Settle(*link, net);
+    EXPECT_EQ(told(), 1) << "a lost peer that still announces a frame";
+    link.reset();
+    const std::vector<Bytes> last = peer.Received();
+    EXPECT_EQ(last, std::vector<Bytes>{GivenUp(1)}) << "at the end: no word but that it is lost";
+}
+
+// A peer stopped (SIGSTOP) for the whole patience reads nothing meanwhile, and its socket
+// keeps only so many datagrams (here the buffer most systems grant without privileges). The
+// announcements this host repeats while it waits leave room for the word that it was given
+// up, which the peer finds when it goes on. The clock moves 1 ms at each reading; a stranger
+// keeps the waits from sleeping.
+TEST(PeerLink, APeerStoppedForThePatienceStillFindsTheWordThatItWasGivenUp) {
+    using Clock = std::chrono::steady_clock;
+    RawSocket stopped, stranger;
+    int buffer = 212992;
+    ASSERT_EQ(::setsockopt(stopped.fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer), 0);
+    PeerLink link{0};
+    link.SetPeers({stopped.port});
+    NetState net;
+    Clock::time_point now{};
+    link.SetClock([&] {
+        now += std::chrono::milliseconds(1);
+        stranger.SendTo(link.Port(), Bytes{'?'});
+        return now;
+    });
+    stopped.SendTo(link.Port(), Announcement(-1, 5));
+    ASSERT_TRUE(link.AwaitFrame(-1, net, std::chrono::seconds(30)).empty());
+    EXPECT_EQ(link.AwaitFrame(0, net, std::chrono::seconds(30)), std::vector<uint16_t>{stopped.port});
+    EXPECT_TRUE(link.Lose(stopped.port));
+    const std::vector<Bytes> heard = stopped.Received();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), GivenUp(0));
 }
 
 // Both machines running one player (one scenario started twice): a peer that announces this
@@ -487,18 +635,21 @@ TEST(PeerLink, TheDocumentedDatagramsAreTheOnesTaken) {
     NetState net;
     std::set<uint8_t> taken;
     for (int tag = 0; tag < 256; ++tag) {
+        link.SetPeers({peer.port});  // afresh: a peer that said it gave this host up is heard no more
         const uint64_t malformed = link.Counts().droppedMalformed;
         peer.SendTo(link.Port(), Bytes{static_cast<uint8_t>(tag)});
         Bytes withBody(9, 0xFF);  // as a frame, -1: ready
         withBody[0] = static_cast<uint8_t>(tag);
         peer.SendTo(link.Port(), withBody);
-        // A record behind them: once it is here, so are they.
+        // A record behind them: once it is here, so are they (or once it is dropped as a
+        // stranger's: a peer that has said it gave this host up is heard no more).
         const Bytes fence = Record(static_cast<uint32_t>(tag) + 1000, 16);
         peer.SendTo(link.Port(), Datagram(fence));
+        const uint64_t strangers = link.Counts().droppedStranger;
+        auto fenced = [&] { return (!net.incoming.empty() && net.incoming.back() == fence) || link.Counts().droppedStranger > strangers; };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((net.incoming.empty() || net.incoming.back() != fence) && std::chrono::steady_clock::now() < deadline) link.Poll(net);
-        ASSERT_FALSE(net.incoming.empty());
-        ASSERT_EQ(net.incoming.back(), fence);
+        while (!fenced() && std::chrono::steady_clock::now() < deadline) link.Poll(net);
+        ASSERT_TRUE(fenced());
         if (link.Counts().droppedMalformed - malformed < 2) taken.insert(static_cast<uint8_t>(tag));
         net.incoming.clear();
     }
