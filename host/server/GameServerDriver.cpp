@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/ArbitrationRelay.h"
 #include "net/PeerLink.h"
 #include "runtime/Module.h"
 #include "world/World.h"
