@@ -122,9 +122,19 @@ struct EventFlowsTest : ComponentTest {
         return calls;
     }
     /// A frame of the engine's session (loading block, grid order) and of the module.
-    void Frame() {
+    virtual void Frame() {
         gchost::StepSession(*module, 0.1);
         ComponentTest::Frame();
+    }
+    /// The race's local player through both checkpoints, a frame, then off its post-race
+    /// screen, a frame.
+    void FinishThePlayerAndLeaveThePostRaceScreen() {
+        const uint32_t port = GameCore::Ports::get_Gameplay();
+        for (const char* checkpoint : {"cp.a", "cp.finish"})
+            GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
+        Frame();
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
+        Frame();
     }
 
     /// What an ended race leaves of the game: for the player's car, then the other player's,

@@ -245,12 +245,7 @@ TEST_F(EventFlowsTest, ARaceThatRunsToItsEndLeavesTheCarsFreeTheKeyboardOnAndThe
     EXPECT_TRUE(static_cast<const gchost::HostVehicle*>(Peer(rival).vehicle)->pinned) << "pinned for the countdown";
     EXPECT_EQ(Left().gadgets, (std::map<std::string, bool>{{"Map", true}, {"Speedo", true}}));
     for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
-    const uint32_t port = GameCore::Ports::get_Gameplay();
-    for (const char* checkpoint : {"cp.a", "cp.finish"})
-        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
-    Frame();
-    GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
-    Frame();
+    FinishThePlayerAndLeaveThePostRaceScreen();
     ASSERT_EQ(EngineEvent().cleanups, 1) << "the race has ended";
     BackInFreeRoam();
     EXPECT_EQ(Left(), RanToItsEnd());
