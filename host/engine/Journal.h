@@ -22,6 +22,9 @@ class Journal {
 public:
     bool enabled = false;
     std::vector<JournalEntry> entries;
+    /// While the journal is enabled: run at the start of every engine call, before the
+    /// engine's own work (a test's host that calls back into the module from inside it).
+    void (*onCall)() = nullptr;
 
     void Clear() { entries.clear(); }
     /// Entries whose name contains the text.
@@ -106,6 +109,7 @@ struct Journaled<F, Number> {
     }
     /// The call with its entry in the journal, apart so that the plain call stays small.
     [[gnu::noinline]] static R CallRecorded(A... args) {
+        if (TheJournal().onCall) TheJournal().onCall();
         std::string arguments = DescribeAll(args...);
         if constexpr (std::is_void_v<R>) {
             F(args...);

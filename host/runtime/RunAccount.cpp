@@ -141,6 +141,7 @@ std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
     const std::string empty = event.value("entrantsRan", true) ? "" : ", with no entrant (an event takes only the drivers queued, status 0x8)";
     if (outcome == "completed") return "completed" + empty;
     if (outcome == "stopped") return "stopped before its flow completed" + empty;
+    if (outcome == "disposed") return "disposed before its flow completed";
     if (outcome == "faulted") return "ended by a fault: " + event["fault"].get<std::string>();
     if (endedBy == "--frames") return "still running when --frames ended the run";
     if (endedBy == "scenario") return "still running when the scenario's frames ended the run";
@@ -186,6 +187,10 @@ void EventRuns::Note(std::string_view line) {
             std::string_view rest = line.substr(kEventNamed.size());
             const auto id = LeadingNumber(rest);
             if (!id) return;
+            if (rest == " ends: it was disposed") {
+                if (Run* run = Running(*id)) run->disposed = true;
+                return;
+            }
             std::string fault;
             if (rest == " ends: its flow faulted") fault = lastFault_.empty() ? "its flow faulted" : lastFault_;
             else if (StartsWith(rest, " could not be started: ") || StartsWith(rest, " could not be created: ")) fault = rest.substr(1);
@@ -203,7 +208,7 @@ void EventRuns::Note(std::string_view line) {
     case 'S':  // "CS: Stategraph Gameflow.StateGraph is transitioning from event to "
         if (StartsWith(line, kLeavesEventState))
             for (Run& run : runs_)
-                if (run.outcome == "running") run.outcome = "stopped";
+                if (run.outcome == "running") run.outcome = run.disposed ? "disposed" : "stopped";
         // An entrant's graph: "CS: Stategraph <graph>: <entrant> is ..." (the game flow's has no colon).
         if (StartsWith(line, kStategraph) && line.find(": ", kStategraph.size()) < line.find(' ', kStategraph.size()) && !runs_.empty() &&
             runs_.back().outcome == "running")

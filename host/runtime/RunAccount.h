@@ -49,15 +49,18 @@ private:
 /// "CS: Running Event Id : N" (its flow is the activity executed next), completes with its
 /// flow ("Workflow Instance Completed: <flow>"), ends by a fault ("CS: Event N ends: its flow
 /// faulted", "CS: Event N could not be started: …", "… could not be created: …"), or is stopped
-/// when the game flow leaves its event state first. One that none of these ended is running.
+/// when the game flow leaves its event state first; disposed when it does so after the
+/// event's dispose ("CS: Event N ends: it was disposed"). One that none of these ended is
+/// running.
 class EventRuns {
 public:
     struct Run {
         int64_t eventId = 0;
         std::string flow;              // the flow's class; empty when not seen
-        std::string outcome = "running";  // "running", "completed", "faulted" or "stopped"
+        std::string outcome = "running";  // "running", "completed", "faulted", "stopped" or "disposed"
         std::string fault;             // for "faulted": what failed
         bool entrantsRan = false;      // an entrant graph traced a state of its own while it ran
+        bool disposed = false;         // disposed while its flow ran; the game flow may not have left it yet
     };
     /// Takes one trace line.
     void Note(std::string_view line);

@@ -1,6 +1,6 @@
 #pragma once
-// The core's share of the module state: the references the host holds and the last text
-// handed to it.
+// The core's share of the module state: the references the host holds, the last text
+// handed to it and what host calls made inside others left for the outermost one.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +16,13 @@ struct CoreState {
     HandleTable handles;
     std::string returnedText;  // the last text handed to the host, valid until the next call
     std::unordered_set<const void*> tracedOnce;  // sites whose fault has been traced (TraceOnce)
+
+    /// A call held back until the outermost host call returns (core/HostEntries.h).
+    struct HeldBackCall {
+        ObjectPtr object;
+        void (*settle)(const ObjectPtr&) = nullptr;  // none: the object is only let go of
+    };
+    std::vector<HeldBackCall> heldBack;  // in the order the host made the calls
 
     /// A site of lines that outside input can repeat (TraceRepeatable): its line of the
     /// present frame and how many more like it the frame held back.

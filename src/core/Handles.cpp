@@ -96,8 +96,8 @@ std::shared_ptr<Object> HandleTable::Get(void* handle) const {
     return Live(handle, slot);
 }
 
-void HandleTable::Release(void* handle) {
-    if (handle == nullptr) return;
+std::shared_ptr<Object> HandleTable::Release(void* handle) {
+    if (handle == nullptr) return nullptr;
     const Slot* found = Find(handle);
     if (found == nullptr || found->references == 0) Refuse(handle);
     const auto index = static_cast<uint32_t>(found - slots_.data());
@@ -107,6 +107,7 @@ void HandleTable::Release(void* handle) {
         dropped = std::move(slot.object);
         if (slot.lent.expired()) Free(index);
     }
+    return dropped;
 }
 
 size_t HandleTable::Count() const {

@@ -33,8 +33,10 @@ public:
     /// is the argument error, an object of another class the invalid-cast error.
     template <typename C>
     [[nodiscard]] std::shared_ptr<C> GetAs(void* handle) const;
-    /// Gives one host reference back. An unknown handle is the argument error.
-    void Release(void* handle);
+    /// Gives one host reference back. An unknown handle is the argument error. When it was
+    /// the host's last, the table no longer holds the object and hands it to the caller,
+    /// which lets it go (null otherwise).
+    std::shared_ptr<Object> Release(void* handle);
     /// Handles the host holds references on (borrowed ones not counted).
     [[nodiscard]] size_t Count() const;
     /// Forgets every handle; the objects go after the table is empty.

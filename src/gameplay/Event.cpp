@@ -123,7 +123,7 @@ Event::~Event() {
     // host may be gone, and the event goes without a word to it.
     if (!disposed && internalEvent != nullptr && gamecore::HasModuleState() && !gamecore::HostGone()) {
         try {
-            Release();
+            Release(false);
         } catch (const std::exception& error) {
             gamecore::Trace("CS: An event dropped without Dispose could not be disposed whole: {0}", gamecore::DescribeError(error));
         } catch (...) {
@@ -208,19 +208,26 @@ void Event::Dispose() {
         return;
     }
     auto self = SharedAs<Event>();  // the host may let go of the event from inside an engine call below
-    Release();
+    Release(true);
 }
 
-void Event::Release() {
+void Event::Release(bool whole) {
     disposed = true;
     if (gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current) state->trimPools = true;
-    // Disposed before its flow completed: the flow stops first, so Completed never comes.
-    if (std::shared_ptr<Workflow::WorkflowInstance> instance = DetachFlow()) {
+    // Disposed before its flow completed: the flow stops first (its runner releases the
+    // entrants), then takes down what its set-up left up, so that the engine-side event is
+    // cleaned up before it is disposed; the flow's own completion never comes.
+    const std::shared_ptr<Workflow::WorkflowInstance> instance = DetachFlow();
+    const bool running = instance != nullptr && instance->get_IsRunning();  // not for a flow never run
+    if (running) {
+        gamecore::Trace("CS: Event {0} ends: it was disposed", get_EventId());
         try {
             instance->Stop();
         } catch (const std::exception& error) {  // the event is disposed all the same
             gamecore::Trace("CS: Event {0}: its flow could not be stopped whole: {1}", get_EventId(), gamecore::DescribeError(error));
         }
+        if (whole)
+            if (const std::shared_ptr<Workflow::Mode> flow = gamecore::As<Workflow::Mode>(instance->get_Root())) flow->Stopped();
     }
     // A construction that failed part-way leaves some of these null.
     gamecore::NullableString packetName = scoringMethod ? scoringMethod->get_ArbitratedPacketName() : gamecore::NullableString();
@@ -238,6 +245,8 @@ void Event::Release() {
     entrants.clear();
     for (const auto& entrant : records)
         if (const std::shared_ptr<ScoringState>& state = entrant->get_ScoringState()) state->Dispose();
+    // The event has ended as a completed one ends: whoever runs it goes on.
+    if (running && whole) RaiseCompleted();
 }
 
 std::shared_ptr<IScoringMethod> Event::ScoringFor(const char* operation) {

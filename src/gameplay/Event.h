@@ -8,13 +8,15 @@
 // Lifetime: Create builds it (Ready has then been called on the engine-side event, and the
 // scoring method's arbitration listener is registered); Run starts its flow; when the flow
 // completes, Completed is raised once and its handler disposes the event. Whoever calls
-// Create owns the event; the flow and the engine-side event only refer to it. Dispose may
-// come at any time and more than once: a flow still running is stopped first, so Completed
-// is never raised on a disposed event. A flow that faults is stopped (whatever still runs in
-// it is cancelled, so an entrant runner gives its barrier names back) and the event
-// completes all the same, so that the game goes back to free roam. A Dispose from inside the Completed raise takes
-// effect once the raise has returned, so that every handler of the raise sees the event
-// whole.
+// Create owns the event; the flow and the engine-side event only refer to it. A flow that
+// faults is stopped (whatever still runs in it is cancelled, so an entrant runner gives its
+// barrier names back) and the event completes all the same, so that the game goes back to
+// free roam. Dispose may come at any time and more than once. One that comes while the flow
+// still runs ends the event as a completed one ends: the flow is stopped (its entrants
+// released), the set-up it had not taken down yet is taken down (the engine-side event
+// cleaned up), then the event is disposed, and last Completed is raised, once, so that the
+// step that runs the event goes on. A Dispose from inside the Completed raise takes effect
+// once the raise has returned, so that every handler of the raise sees the event whole.
 //
 // An event with many entrants fills the workflow's free lists of contexts and bookmarks far
 // beyond what free roam uses: its release asks for them to be given back to the heap at the
@@ -139,9 +141,10 @@ public:
     void ClearArbitratedPacket() { arbitratedPacket = nullptr; }
     /// The engine-side event's clean-up.
     void Cleanup();
-    /// Stops a flow still running, unregisters the listener, disposes the engine-side event,
-    /// drops the methods, the live packet and the objective monitor, empties the entrant
-    /// list and disposes the scoring states it held. Idempotent. Called during the
+    /// Stops a flow still running and takes down what its set-up left up, unregisters the
+    /// listener, disposes the engine-side event, drops the methods, the live packet and the
+    /// objective monitor, empties the entrant list and disposes the scoring states it held;
+    /// then, for a flow it stopped, raises Completed. Idempotent. Called during the
     /// Completed raise, it waits until the raise has returned.
     void Dispose();
     [[nodiscard]] bool get_IsDisposed() const { return disposed; }
@@ -245,8 +248,9 @@ private:
     /// Takes the flow's instance and its handlers off the event; the instance, or null.
     std::shared_ptr<Workflow::WorkflowInstance> DetachFlow();
     void RaiseCompleted();
-    /// The work of Dispose, once; also that of the destructor.
-    void Release();
+    /// The work of Dispose, once; also that of the destructor (`whole` false), where the
+    /// flow's tear-down and the Completed raise, which need the event whole, are left out.
+    void Release(bool whole);
     /// Ends the Completed raise and carries out a Dispose asked for during it.
     void EndCompletedRaise();
     /// The local player's entrant, or null.

@@ -11,6 +11,9 @@
 // Values cross as: integers at their width, bool as uint8_t, float and double as such,
 // text as const char* (a returned text lives until the next call into the module),
 // objects as handles (see Handles.h), enumerations as their underlying integer.
+//
+// Every entry counts as a host call into the module for its duration (core/HostEntries.h):
+// the outermost one carries out, before it returns, what the calls made inside it held back.
 
 #include <array>
 #include <cstddef>
@@ -24,6 +27,7 @@
 #include "core/EnumName.h"
 #include "core/Errors.h"
 #include "core/ExposedCommonBase.h"
+#include "core/HostEntries.h"
 #include "core/Object.h"
 #include "core/Runtime.h"
 #include "core/Text.h"
@@ -146,8 +150,20 @@ struct Abi<E, std::enable_if_t<std::is_enum_v<E>>> : AbiInvoke<Abi<E, std::enabl
     static E In(Type value) { return static_cast<E>(value); }
     static Type Out(E value) { return static_cast<Type>(value); }
 };
+/// A returned text is kept for the host once what was held back has been carried out: that
+/// may hand the host other texts.
+template <typename Self>
+struct AbiTextInvoke {
+    template <typename F>
+    static const char* Invoke(F&& call) {
+        auto text = call();
+        HostEntryScope::SettleHeldBack();
+        return Self::Out(std::move(text));
+    }
+};
+
 template <>
-struct Abi<std::string> : AbiInvoke<Abi<std::string>> {
+struct Abi<std::string> : AbiTextInvoke<Abi<std::string>> {
     using Type = const char*;
     static std::string In(const char* text) {
         if (text == nullptr) Throw<ArgumentNullError>("a text argument is null");
@@ -160,7 +176,7 @@ struct Abi<std::string> : AbiInvoke<Abi<std::string>> {
     }
 };
 template <>
-struct Abi<NullableString> : AbiInvoke<Abi<NullableString>> {
+struct Abi<NullableString> : AbiTextInvoke<Abi<NullableString>> {
     using Type = const char*;
     static NullableString In(const char* text) { return FromEngineText(text); }
     static const char* Out(NullableString text) { return text ? Abi<std::string>::Out(std::move(*text)) : nullptr; }
@@ -202,6 +218,7 @@ struct Fallback {
 template <typename R, typename F>
 R Guard(const char* typeName, const char* signature, F&& body) noexcept {
     EnterProtectedRegion();
+    HostEntryScope entry;
     try {
         return body();
     } catch (const std::exception& error) {

@@ -98,6 +98,10 @@ public:
     [[nodiscard]] virtual std::shared_ptr<GameCore::Event> get_Event() { return Event.lock(); }
     virtual void set_Event(const std::shared_ptr<GameCore::Event>& event) { Event = event; }
     void Close() override;
+    /// The flow's run was stopped before its end (its event disposed or dropped while it
+    /// ran), its event still whole: a flow that takes its event's set-up down does so now
+    /// with the steps not yet run, as after a fault. Nothing by default.
+    virtual void Stopped() {}
 
 protected:
     std::weak_ptr<GameCore::Event> Event;  // the event owns its flow; never the reverse

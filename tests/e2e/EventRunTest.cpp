@@ -12,6 +12,7 @@
 
 #include "e2e/InProcessHost.h"
 #include "e2e/Process.h"
+#include "e2e/RunDocument.h"
 #include "workflow/WorkflowElement.h"
 
 namespace gamecore::e2e {
@@ -102,6 +103,27 @@ TEST(EventRun, AnEventCreatedByTheScriptRunsAndIsDisposedAndTheSummaryShowsItsLi
     for (const auto& line : document["console"]) completed |= line == "Workflow Instance Completed: Tests.HostRunFlow";
     EXPECT_TRUE(confirmed) << "the server's confirmation reached the event's objective monitor";
     EXPECT_TRUE(completed);
+}
+
+// The two-races scenario with the first race disposed while it runs: it ends as a completed
+// race ends, its artificial drivers removed and the game back in free roam, so that the
+// second race takes only the drivers queued for it, as after a first race run to its end.
+TEST(EventRun, ARaceDisposedWhileItRunsLeavesTheGameAsACompletedOneForTheNextRace) {
+    nlohmann::json scenario = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/two_races.json"));
+    scenario["script"].push_back({{"frame", 200}, {"event", "dispose"}});
+    ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", TempFile("disposed_race.json", scenario.dump()), "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(ConsoleWith(document, "Adding opponent"),
+              (std::vector<std::string>{"CS: Adding opponent Player to event", "CS: Adding opponent Razor to event",
+                                        "CS: Adding opponent Viper to event", "CS: Adding opponent Player to event",
+                                        "CS: Adding opponent Blade to event"}));
+    EXPECT_EQ(document["account"]["gameflowStates"],
+              nlohmann::json::parse(R"(["initial", "safehouse", "freeroam", "event", "freeroam", "event", "freeroam"])"));
+    ASSERT_EQ(document["account"]["events"].size(), 2u);
+    EXPECT_EQ(document["account"]["events"][0]["outcome"], "disposed");
+    EXPECT_EQ(document["account"]["events"][1]["outcome"], "completed");
+    EXPECT_TRUE(ConsoleWith(document, "Faulted").empty());
 }
 
 }  // namespace

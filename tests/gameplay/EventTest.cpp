@@ -122,7 +122,7 @@ TEST_F(EventTest, DisposeStopsARunningFlowFirstAndASecondDisposeDoesNothing) {
     event->Dispose();
     EXPECT_TRUE(WorkflowInstance::Running().empty()) << "the flow's instance stopped";
     for (int i = 0; i < 3; ++i) Frame();
-    EXPECT_EQ(watcher->completions, 0) << "Completed never comes for a disposed event";
+    EXPECT_EQ(watcher->completions, 1) << "a disposed event ends as a completed one: Completed once, whoever runs it goes on";
     EXPECT_EQ(EngineEvent().unregistrations.size(), 1u);
     EXPECT_TRUE(EngineEvent().disposed);
     event->Run();

@@ -22,14 +22,16 @@ void PrepareScoringMethod::Execute(const Workflow::ContextPtr&) {
 }
 
 void LockEntrant::Execute(const Workflow::ContextPtr& context) {
-    MarkApplied();
     std::shared_ptr<GameCore::Vehicle> vehicle = RequireEntrant()->get_Opponent()->get_Vehicle();
-    context->ScheduleActivity(std::make_shared<Activities::Components::LockVehicle>(std::move(vehicle), Lock));
+    Child = std::make_shared<Activities::Components::LockVehicle>(std::move(vehicle), Lock);
+    context->ScheduleActivity(Child);
 }
 
 void LockEntrant::Apply() {
     std::make_shared<Activities::Components::LockVehicle>(RequireEntrant()->get_Opponent()->get_Vehicle(), Lock)->Apply();
 }
+
+bool LockEntrant::get_Applied() const { return TearDownStep::get_Applied() || (Child != nullptr && Child->get_Applied()); }
 
 std::string LockEntrant::ToString() const {
     std::shared_ptr<EntrantInfo> entrant = get_Entrant();
@@ -66,8 +68,6 @@ void LoadBehavior::Execute(const Workflow::ContextPtr&) {
     RequireEntrant()->get_Opponent()->LoadBehavior(Slot, Behavior);
 }
 
-void ReleaseBehavior::Execute(const Workflow::ContextPtr&) {
-    RequireEntrant()->get_Opponent()->ReleaseBehavior(Slot);
-}
+void ReleaseBehavior::Apply() { RequireEntrant()->get_Opponent()->ReleaseBehavior(Slot); }
 
 }  // namespace GameCore::Activities::Entrant::Components

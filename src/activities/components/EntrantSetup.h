@@ -16,6 +16,9 @@
 namespace GameCore::Data {
 class Collection;
 }
+namespace GameCore::Activities::Components {
+class LockVehicle;
+}
 
 namespace GameCore::Activities::Entrant::Components {
 
@@ -32,7 +35,9 @@ public:
 
 /// Runs one LockVehicle over the entrant's car as its child (pinned for true, let go for
 /// false) and ends when the child has. Named "LockOpponent: {driver} - {True|False}".
-/// Applied outside the workflow (a graph's release), it does the child's work itself.
+/// Applied outside the workflow (a graph's release), it does the child's work itself. It
+/// counts as run once its latest child has begun its work: the run queue may run other
+/// steps between the two, and an event that ends then still has the car let go.
 class LockEntrant : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.LockEntrant")
@@ -40,10 +45,12 @@ public:
         : Component(event, entrant), Lock(lock) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] bool get_Applied() const override;
     [[nodiscard]] std::string ToString() const override;
 
 private:
     bool Lock;
+    std::shared_ptr<GameCore::Activities::Components::LockVehicle> Child;  // of the latest run
 };
 
 /// The local player only: every gadget the event's record lists, in order, is switched
@@ -104,14 +111,16 @@ private:
     gamecore::NullableString Behavior;
 };
 
-/// The driver frees the behaviour held in the named slot; every entrant.
-class ReleaseBehavior : public Component {
+/// The driver frees the behaviour held in the named slot; every entrant. A graph's release
+/// applies it when the event ends before its run.
+class ReleaseBehavior : public Component, public TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.ReleaseBehavior")
     ReleaseBehavior(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
                     gamecore::NullableString slot)
         : Component(event, entrant), Slot(std::move(slot)) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 
 private:
     gamecore::NullableString Slot;

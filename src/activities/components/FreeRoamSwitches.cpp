@@ -37,7 +37,8 @@ void AssignPowerupConfiguration::Execute(const Workflow::ContextPtr&) {
     Powerups::AssignPowerupConfiguration(static_cast<PowerupConfiguration>(Configuration));
 }
 
-void EnablePointsOfInterest::Execute(const Workflow::ContextPtr&) {
+void EnablePointsOfInterest::Apply() {
+    if (Undo != nullptr) Undo->Rearm();  // before the engine hears of it: a failed switch is undone too
     PoiManager& points = gamecore::components::EnginePointsOfInterest();
     if (Enable) points.EnableAll(Key);
     else points.DisableAll(Key);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "activities/components/TearDownStep.h"
 #include "workflow/WorkflowElement.h"
 
 namespace GameCore::Activities::Components {
@@ -41,15 +42,27 @@ private:
 
 /// Enables (or disables) every point of interest of the engine's manager whose record has
 /// the key or derives from the class with that key.
-class EnablePointsOfInterest : public GameCore::Workflow::WorkflowElement {
+///
+/// A state that shows points of interest while it runs enables them in its entry and
+/// disables them in its exit; the exit runs when a transition leaves the state, never when
+/// the state is cut short. So the disabling step is given to the enabling one as its undo:
+/// each run of the enabling step makes the undo due, and a graph's release applies it while
+/// it is (see TearDownStep). A disabling step counts as run until then.
+class EnablePointsOfInterest : public GameCore::Workflow::WorkflowElement,
+                               public GameCore::Activities::Event::Components::TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.EnablePointsOfInterest")
-    EnablePointsOfInterest(uint32_t key, bool enable) : Key(key), Enable(enable) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    EnablePointsOfInterest(uint32_t key, bool enable, std::shared_ptr<EnablePointsOfInterest> undo = nullptr)
+        : Key(key), Enable(enable), Undo(std::move(undo)) {
+        if (!enable) MarkApplied();
+    }
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 
 private:
     uint32_t Key;
     bool Enable;
+    std::shared_ptr<EnablePointsOfInterest> Undo;
 };
 
 }  // namespace GameCore::Activities::Components

@@ -69,6 +69,6 @@ namespace GameCore::Activities::Components {
 
 void ReinitiatePursuit::Execute(const Workflow::ContextPtr&) { Cops::ReinitiatePursuit(false); }
 
-void KillPursuit::Execute(const Workflow::ContextPtr&) { Cops::KillPursuit(); }
+void KillPursuit::Apply() { Cops::KillPursuit(); }
 
 }  // namespace GameCore::Activities::Components

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "activities/components/Component.h"
+#include "activities/components/TearDownStep.h"
 
 namespace GameCore::Activities::Entrant::Components {
 
@@ -50,12 +51,14 @@ public:
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
 };
 
-/// The engine ends its pursuit.
-class KillPursuit : public GameCore::Workflow::WorkflowElement {
+/// The engine ends its pursuit. A team-escape graph's release applies it when the event
+/// ends before its run.
+class KillPursuit : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.KillPursuit")
     static std::shared_ptr<KillPursuit> CreateDefault() { return std::make_shared<KillPursuit>(); }
-    void Execute(const GameCore::Workflow::ContextPtr& context) override;
+    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Apply() override;
 };
 
 }  // namespace GameCore::Activities::Components

@@ -26,11 +26,17 @@ public:
         Applied = true;
         Apply();
     }
-    /// Whether the step has run (or begun to) since it was built.
-    [[nodiscard]] bool get_Applied() const { return Applied; }
+    /// Whether the step has run (or begun to) since it was built, or since it was last due
+    /// again; a step that does its work through a child also asks the child.
+    [[nodiscard]] virtual bool get_Applied() const { return Applied; }
+    /// For a step that undoes what another step did (the exit of a state that switches off
+    /// what its entry switched on): that step has run again, and this one is due until it
+    /// runs itself.
+    void Rearm() { Applied = false; }
 
 protected:
-    /// For a step whose run in the workflow does its work through a child: marks it as run.
+    /// For a step that undoes what another step does: nothing is to undo until that step
+    /// has run.
     void MarkApplied() { Applied = true; }
 
 private:

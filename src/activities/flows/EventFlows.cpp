@@ -73,7 +73,7 @@ void TearDown::KeepLoadingScreen(const ElementPtr& shown, std::function<bool()> 
     GraphsMade = std::move(graphsMade);
 }
 
-void TearDown::AfterFault(const GameCore::Workflow::WorkflowElement& flow) {
+void TearDown::ApplyRemaining(const GameCore::Workflow::WorkflowElement& flow, const char* how) {
     std::vector<std::shared_ptr<Steps::TearDownStep>> steps = std::move(Steps);
     Steps.clear();
     if (Shown != nullptr && Shown->get_Applied() && !(GraphsMade && GraphsMade()))
@@ -81,7 +81,7 @@ void TearDown::AfterFault(const GameCore::Workflow::WorkflowElement& flow) {
     Shown = nullptr;
     GraphsMade = nullptr;
     Steps::ApplyRemaining(
-        steps, [&flow] { gamecore::Trace("CS: {0} faulted: its event's set-up is taken down", &flow); },
+        steps, [&flow, how] { gamecore::Trace("CS: {0} {1}: its event's set-up is taken down", &flow, how); },
         [&flow](const Steps::TearDownStep& step, const std::exception& error) {
             gamecore::Trace("CS: {0}: the tear-down step {1} failed: {2}", &flow, dynamic_cast<const GameCore::Workflow::WorkflowElement*>(&step),
                             gamecore::DescribeError(error));

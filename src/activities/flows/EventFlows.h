@@ -5,7 +5,8 @@
 // activator) and runs it as the root of its own workflow instance; the body is built when
 // that instance starts, with every step's constructor run then (the runner declares its
 // barrier names at that moment). A flow object runs once. A flow whose run faults ends its
-// event, and still takes the event's set-up down (TearDown).
+// event, and still takes the event's set-up down (TearDown); so does a flow whose event is
+// disposed while it runs.
 
 #include <functional>
 #include <initializer_list>
@@ -39,28 +40,35 @@ std::vector<GameCore::Workflow::ElementPtr> RaceSetUpSteps(const std::shared_ptr
 /// minimap, track layout, flagged opponents, the event's clean-up.
 std::vector<GameCore::Workflow::ElementPtr> RaceTearDownSteps(const std::shared_ptr<GameCore::Event>& event);
 
-/// The tear-down steps of a flow's body, kept by the flow so that a flow whose run faults
-/// still takes its event's set-up down: at the fault, each kept step that has not run yet
-/// is applied in order, outside the workflow and each on its own, so that a step that
-/// fails (traced) does not keep the others from running. Those that ran before the fault
-/// (the fault came inside the tear-down) are not run again.
+/// The tear-down steps of a flow's body, kept by the flow so that a flow whose run ends
+/// early still takes its event's set-up down: at a fault, or when its event is disposed
+/// while it runs, each kept step that has not run yet is applied in order, outside the
+/// workflow and each on its own, so that a step that fails (traced) does not keep the
+/// others from running. Those that ran before (the run ended inside the tear-down) are not
+/// run again.
 class TearDown {
 public:
     /// Keeps the tear-down steps of the list, in order; other elements are passed over.
     void Keep(const std::vector<GameCore::Workflow::ElementPtr>& steps);
     /// Keeps the set-up's loading-screen step and the runner of the entrants' graphs. The
     /// graphs take the screen down (in their run, or in their release when the event ends
-    /// first); a fault that comes before the runner has made them leaves it to the flow.
+    /// first) once one of them has kept its release; an end that comes before (the runner
+    /// has not made the graphs, or the first graph's body was being built) leaves it to the
+    /// flow.
     template <typename TRunner>
     void KeepLoadingScreen(const GameCore::Workflow::ElementPtr& shown, const std::shared_ptr<TRunner>& runner) {
         KeepLoadingScreen(shown, [weak = std::weak_ptr<TRunner>(runner)] {
             std::shared_ptr<TRunner> kept = weak.lock();
-            return kept != nullptr && !kept->get_Graphs().empty();
+            if (kept == nullptr) return false;
+            for (const auto& graph : kept->get_Graphs())
+                if (graph->get_KeptRelease()) return true;
+            return false;
         });
     }
-    /// The flow faulted: applies the steps not yet run, once, after taking the loading
-    /// screen down when the set-up put it up and no entrant graph was made to do it.
-    void AfterFault(const GameCore::Workflow::WorkflowElement& flow);
+    /// The flow's run ended early, `how` ("faulted", "stopped"): applies the steps not yet
+    /// run, once, after taking the loading screen down when the set-up put it up and no
+    /// entrant graph kept its release to do it.
+    void ApplyRemaining(const GameCore::Workflow::WorkflowElement& flow, const char* how);
 
 private:
     void KeepLoadingScreen(const GameCore::Workflow::ElementPtr& shown, std::function<bool()> graphsMade);
@@ -77,8 +85,9 @@ class BasicEventFlow : public GameCore::Workflow::Mode {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Modes.BasicEventFlow")
     GameCore::Workflow::ElementPtr CreateBody() override;
-    /// A fault ends the event: its tear-down still runs.
-    void Abandon() override { TearDown_.AfterFault(*this); }
+    /// A fault ends the event, and so does a dispose: its tear-down still runs.
+    void Abandon() override { TearDown_.ApplyRemaining(*this, "faulted"); }
+    void Stopped() override { TearDown_.ApplyRemaining(*this, "stopped"); }
 
 private:
     TearDown TearDown_;
@@ -92,8 +101,9 @@ class BasicMeetingPlaceFlow : public GameCore::Workflow::Mode {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow")
     GameCore::Workflow::ElementPtr CreateBody() override;
-    /// A fault ends the event: its tear-down still runs.
-    void Abandon() override { TearDown_.AfterFault(*this); }
+    /// A fault ends the event, and so does a dispose: its tear-down still runs.
+    void Abandon() override { TearDown_.ApplyRemaining(*this, "faulted"); }
+    void Stopped() override { TearDown_.ApplyRemaining(*this, "stopped"); }
 
 private:
     TearDown TearDown_;

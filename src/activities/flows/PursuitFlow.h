@@ -15,8 +15,9 @@ class BasicPursuitFlow : public GameCore::Workflow::Mode {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Modes.BasicPursuitFlow")
     GameCore::Workflow::ElementPtr CreateBody() override;
-    /// A fault ends the event: its tear-down still runs.
-    void Abandon() override { TearDown_.AfterFault(*this); }
+    /// A fault ends the event, and so does a dispose: its tear-down still runs.
+    void Abandon() override { TearDown_.ApplyRemaining(*this, "faulted"); }
+    void Stopped() override { TearDown_.ApplyRemaining(*this, "stopped"); }
 
 private:
     TearDown TearDown_;

@@ -71,7 +71,7 @@ void TeamEscapeFlow::Close() {
 
 void TeamEscapeFlow::Abandon() {
     UndeclareSignal();
-    TearDown_.AfterFault(*this);
+    TearDown_.ApplyRemaining(*this, "faulted");
 }
 
 void TeamEscapeFlow::UndeclareSignal() {

@@ -34,6 +34,9 @@ public:
     /// The flow's run faulted: the name is given back all the same, so that the next event
     /// can declare it, and the event's set-up is taken down (the tear-down steps not run yet).
     void Abandon() override;
+    /// The event was disposed while the flow ran: the set-up is taken down the same way (the
+    /// name went back when the stop closed the flow).
+    void Stopped() override { TearDown_.ApplyRemaining(*this, "stopped"); }
 
     [[nodiscard]] const std::shared_ptr<GameCore::Workflow::Signal>& get_AllBustedSignal() const { return AllBustedSignal; }
 

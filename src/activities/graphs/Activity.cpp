@@ -44,6 +44,7 @@ void Activity::StopGuidance() {
 
 void Activity::KeepRelease(std::initializer_list<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> steps) {
     Release.assign(steps);
+    ReleaseKept = true;
 }
 
 void Activity::ReleaseEntrant() {

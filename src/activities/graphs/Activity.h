@@ -63,6 +63,10 @@ public:
     /// that has not run is applied, in order, outside the workflow and each on its own (a
     /// step that fails is traced and the others still run), after one trace line. Once.
     void ReleaseEntrant();
+    /// Whether a body of this graph has kept its release steps (the body was built that
+    /// far): from then on the graph gives back what the event takes, the loading screen the
+    /// flow put up among it.
+    [[nodiscard]] bool get_KeptRelease() const { return ReleaseKept; }
 
 protected:
     /// The event and the entrant, for a builder; the null-reference error when one is gone.
@@ -85,6 +89,7 @@ protected:
 private:
     std::vector<std::shared_ptr<Components::NavigateToGPSUpdater>> Guides;
     std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> Release;
+    bool ReleaseKept = false;
     std::weak_ptr<GameCore::Event> Event_;
     std::weak_ptr<GameCore::EntrantInfo> Entrant_;
 };

@@ -61,23 +61,28 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
     AddImmediate(initial, "inpursuit");
     AddExit(initial, std::make_shared<Mine::Launch>(event, entrant));
 
+    // Each chase state's points of interest are switched off by its exit; a graph cut short
+    // in the state has its release switch them off (see EnablePointsOfInterest).
+    auto pursuitPointsOff = std::make_shared<World::EnablePointsOfInterest>(kPursuitPoints, false);
+    auto cooldownPointsOff = std::make_shared<World::EnablePointsOfInterest>(kCooldownPoints, false);
+
     AddEntry(inpursuit, World::PursuitVisualEffect::CreateDefault());
-    AddEntry(inpursuit, std::make_shared<World::EnablePointsOfInterest>(kPursuitPoints, true));
+    AddEntry(inpursuit, std::make_shared<World::EnablePointsOfInterest>(kPursuitPoints, true, pursuitPointsOff));
     AddEntry(inpursuit, std::make_shared<Mine::LaunchPursuitByOpponentHeat>(event, entrant));
     AddTransition(inpursuit, "cooldown", std::make_shared<Mine::CloseOnReceive<Messages::OnPursuitCooldown>>(event, entrant, port));
     AddTransition(inpursuit, "busted", anyBust);
     AddTransition(inpursuit, "done", endedAtOnce);
     AddListener(inpursuit, scoring);
-    AddExit(inpursuit, std::make_shared<World::EnablePointsOfInterest>(kPursuitPoints, false));
+    AddExit(inpursuit, pursuitPointsOff);
 
-    AddEntry(cooldown, std::make_shared<World::EnablePointsOfInterest>(kCooldownPoints, true));
+    AddEntry(cooldown, std::make_shared<World::EnablePointsOfInterest>(kCooldownPoints, true, cooldownPointsOff));
     AddEntry(cooldown, std::make_shared<Mine::HandleTutorial>(event, entrant, static_cast<uint32_t>(TutorialSource::kTutorialSource_PursuitCooldown)));
     AddTransition(cooldown, "inpursuit", std::make_shared<Mine::CloseOnReceive<Messages::OnPursuitEngaged>>(event, entrant, port));
     AddTransition(cooldown, "evaded", std::make_shared<Mine::CloseOnReceive<Messages::OnPursuitEvaded>>(event, entrant, port));
     AddTransition(cooldown, "busted", anyBust);
     AddTransition(cooldown, "done", endedAtOnce);
     AddListener(cooldown, scoring);
-    AddExit(cooldown, std::make_shared<World::EnablePointsOfInterest>(kCooldownPoints, false));
+    AddExit(cooldown, cooldownPointsOff);
 
     AddEntry(busted, conclude);
     AddTransition(busted, "post", finished);
@@ -93,7 +98,8 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
 
     AddEntry(post, std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Stop));
     AddEntry(post, std::make_shared<Mine::RecordHeat>(event, entrant));
-    AddEntry(post, std::make_shared<Mine::ReleaseBehavior>(event, entrant, std::string(kPursuitBehaviorSlot)));
+    auto freeBehavior = std::make_shared<Mine::ReleaseBehavior>(event, entrant, std::string(kPursuitBehaviorSlot));
+    AddEntry(post, freeBehavior);
     auto hudOff = std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Dispose);
     AddEntry(post, hudOff);
     AddEntry(post, std::make_shared<Mine::ArbitrateWithServer>(event, entrant));
@@ -106,7 +112,7 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
 
     // What the event took of the entrant and the player is given back by these; a graph cut
     // short by the event's end applies those it has not run (see Activity).
-    KeepRelease({hudOff, letGo, cleanup});
+    KeepRelease({pursuitPointsOff, cooldownPointsOff, freeBehavior, hudOff, letGo, cleanup});
     return graph;
 }
 

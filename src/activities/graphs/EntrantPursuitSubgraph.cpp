@@ -65,7 +65,8 @@ EntrantPursuitSubgraph::EntrantPursuitSubgraph(const std::shared_ptr<GameCore::E
       RespawnDirection(std::make_shared<GameCore::Workflow::Variable<std::shared_ptr<UMath::Vector3>>>()),
       SpectatePersona(std::make_shared<GameCore::Workflow::Variable<int64_t>>()),
       RespawnSpeed(std::make_shared<GameCore::Workflow::Variable<float>>()),
-      BustedFlasher(std::make_shared<GameCore::TeamEscapeBustedFlasher>()) {}
+      BustedFlasher(std::make_shared<GameCore::TeamEscapeBustedFlasher>()),
+      FreeBehavior(std::make_shared<Mine::ReleaseBehavior>(event, entrant, std::string(kPursuitSlot))) {}
 
 EntrantPursuitSubgraph::~EntrantPursuitSubgraph() = default;
 
@@ -196,7 +197,7 @@ GameCore::Workflow::ElementPtr EntrantPursuitSubgraph::CreateBody() {
 
     AddEntry(post, countUp);
     AddEntry(post, hidden);
-    AddEntry(post, std::make_shared<Mine::ReleaseBehavior>(event, entrant, std::string(kPursuitSlot)));
+    AddEntry(post, FreeBehavior);
     AddImmediate(post, "done");
     return graph;
 }

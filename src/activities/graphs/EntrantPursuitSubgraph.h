@@ -27,6 +27,9 @@ class Vector3;
 namespace GameCore {
 class TeamEscapeBustedFlasher;
 }
+namespace GameCore::Activities::Entrant::Components {
+class ReleaseBehavior;
+}
 
 namespace GameCore::Activities::Entrant::Graphs {
 
@@ -51,6 +54,9 @@ public:
     const std::shared_ptr<GameCore::Workflow::Variable<float>> RespawnSpeed;
     /// The local player's message after a bust.
     const std::shared_ptr<GameCore::TeamEscapeBustedFlasher> BustedFlasher;
+    /// The release of the pursuit behaviour, in "post": the enclosing graph keeps it among
+    /// its own release steps for the local player, whose subgraph loads the behaviour.
+    const std::shared_ptr<GameCore::Activities::Entrant::Components::ReleaseBehavior> FreeBehavior;
 };
 
 }  // namespace GameCore::Activities::Entrant::Graphs

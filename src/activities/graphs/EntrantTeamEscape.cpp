@@ -213,8 +213,11 @@ GameCore::Workflow::ElementPtr EntrantTeamEscape::CreateBody() {
     AddEntry(done, cleanup);
 
     // What the event took of the entrant and the player is given back by these; a graph cut
-    // short by the event's end applies those it has not run (see Activity).
-    KeepRelease({keyboard, hideLoading, release, hudOff, letGo, cleanup});
+    // short by the event's end applies those it has not run (see Activity). The local
+    // player's pursuit phase loads the pursuit behaviour, and its police pursuit ends with
+    // "running".
+    if (local) KeepRelease({keyboard, hideLoading, release, pursuit->FreeBehavior, hudOff, killPursuit, letGo, cleanup});
+    else KeepRelease({keyboard, hideLoading, release, hudOff, letGo, cleanup});
     return graph;
 }
 

@@ -5,12 +5,28 @@
 
 namespace gamecore {
 
-/// "Release(System.Object)": gives one host reference back.
+namespace {
+/// Lets go of the object the host's last reference held. An event in progress that nothing
+/// else holds is disposed first, while it is whole: its flow's tear-down works on it.
+void LetGo(const ObjectPtr& object) {
+    if (object.use_count() != 1) return;  // the module still holds it
+    if (std::shared_ptr<GameCore::Event> event = As<GameCore::Event>(object)) event->Dispose();
+}
+}  // namespace
+
+/// "Release(System.Object)": gives one host reference back. The host's last reference given
+/// back from inside an engine call holds its object until the module's outermost entry
+/// returns (core/HostEntries.h).
 struct ObjectReleaseThunk {
     using Sig = surface::Signature<"Release", std::shared_ptr<Object>>;
     static constexpr uint32_t kFlags = GC_METHOD_STATIC;
     static void Call(void* handle) noexcept {
-        surface::Guard<void>(Object::kFullName, Sig::kText.data(), [&] { State().handles.Release(handle); });
+        surface::Guard<void>(Object::kFullName, Sig::kText.data(), [&] {
+            ObjectPtr dropped = State().handles.Release(handle);
+            if (dropped == nullptr) return;
+            if (InNestedHostEntry()) HoldBackUntilOutermostReturn(std::move(dropped), &LetGo);
+            else LetGo(dropped);
+        });
     }
 };
 

@@ -2,19 +2,7 @@
 // through every entrant's meeting graph to its tear-down, and the race's entrant graphs
 // through loading, the countdown, the start and the finish.
 
-#include "activities/components/ComponentFixture.h"
-#include "activities/flows/EventFlows.h"
-#include "bus/Messenger.h"
-#include "bus/Ports.h"
-#include "bus/messages/LocalMessages.h"
-#include "bus/messages/TriggerMessages.h"
-#include "engine/Journal.h"
-#include "gameplay/FlasherManager.h"
-#include "gameplay/ScoringState.h"
-#include "scoring/RouteScoringMethod.h"
-#include "support/EngineOverride.h"
-#include "workflow/Signal.h"
-#include "world/SessionStep.h"
+#include "activities/flows/EventFlowsFixture.h"
 
 namespace gamecore::testing {
 namespace {
@@ -22,176 +10,31 @@ namespace {
 using GameCore::FinishReason;
 using GameCore::Workflow::Signal;
 
-/// Route scoring without the server's records (the race's arbitration and final results
-/// are not what these tests look at).
-class RaceScoring : public GameCore::Scoring::RouteScoringMethod {
-public:
-    GC_CLASS_NAME("Tests.RaceScoring")
-    std::shared_ptr<Interop::ArbitratedPacket> CreateArbitratedPacket() override { return nullptr; }
-    std::shared_ptr<GameCore::Arbitration::Packet> FillArbitrationRecord(const std::shared_ptr<GameCore::EntrantInfo>&) override {
-        return nullptr;
+/// The engine's pin, which ends the event at once (its Dispose called straight, as the
+/// module's own end of an event would come) inside the unpin of one call's number.
+struct UnpinThatEndsTheEvent {
+    static inline int unpins = 0;
+    static inline int endAt = 0;
+    static inline std::weak_ptr<GameCore::Event> event;
+    static inline void (*engineAnswer)(void*, uint8_t) = nullptr;
+    static void Pin(void* vehicle, uint8_t pin) {
+        if (pin == 0 && ++unpins == endAt)
+            if (std::shared_ptr<GameCore::Event> ending = event.lock()) ending->Dispose();
+        engineAnswer(vehicle, pin);
     }
 };
 
-struct EventFlowsTest : ComponentTest {
-    std::shared_ptr<GameCore::Opponent> player, rival;
-
-    /// A meeting place with two locators and camera bounds, or a point-to-point race over
-    /// checkpoints "triggers.cp1" and "triggers.finish"; the local player 5 and another
-    /// player 6 are queued for it.
-    void MakeEventOf(const char* flow, const char* scoring, const char* routing) {
-        Load(nlohmann::json::parse(R"({"records": [
-            { "key": "locators.a", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [1.0, 2.0, 3.0] } ] },
-            { "key": "locators.b", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [4.0, 5.0, 6.0] } ] },
-            { "key": "bounds.c", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 0.0, 0.0] } ] }
-        ]})"));
-        Load(nlohmann::json::parse(std::string(R"({"records": [ { "key": "events.c", "attributes": [
-            { "key": "0x8b0aa26b", "type": "stringkey", "value": ")") + flow + R"(" },
-            { "key": "0x42791b7f", "type": "stringkey", "value": ")" + scoring + R"(" },
-            { "key": "0x1de898a0", "type": "stringkey", "value": ")" + routing + R"(" },
-            { "key": "0x7668d5a9", "type": "key", "value": "layouts.c" },
-            { "key": "0xc34e9643", "type": "key", "values": ["bounds.c"] } ] },
-          { "key": "layouts.c", "attributes": [
-            { "key": "0xebcdc4ee", "type": "key", "value": "locations.start" },
-            { "key": "0x785796c1", "type": "key", "values": ["locators.a", "locators.b"] } ] } ]})"));
-        event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.c"), GameCore::ConnectionSupport::kConnectionOnline);
-        player = Join(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
-        rival = Join(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
-        Peer(player).status |= 0x8;
-        Peer(rival).status |= 0x8;
-        Peer(player).gridIndex = 2;
-        Peer(rival).gridIndex = 1;
-    }
-    /// A point-to-point race over "cp.a" to "cp.finish" whose countdown flasher stays up
-    /// for the given seconds, with the HUD gadgets "Speedo" and "Map", the local player 5 and
-    /// another player 6, the player's GPS on or off; started.
-    void StartRace(float countdownSeconds, bool gps = false) {
-        Load(nlohmann::json::parse(R"({"records": [
-            { "key": "events.race", "attributes": [
-              { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicEventFlow" },
-              { "key": "0x42791b7f", "type": "stringkey", "value": "Tests.RaceScoring" },
-              { "key": "0x1de898a0", "type": "stringkey", "value": "GameCore.Routing.P2PRoutingMethod" },
-              { "key": "0x7668d5a9", "type": "key", "value": "layouts.race" },
-              { "key": "0xf22c5177", "type": "text", "values": ["Speedo", "Map"] })" +
-            std::string(gps ? R"(, { "key": "0xb601a336", "type": "bool", "value": true })" : "") + R"( ] },
-            { "key": "layouts.race", "attributes": [
-              { "key": "0xebcdc4ee", "type": "key", "value": "cp.start" },
-              { "key": "0x18c1a5e6", "type": "key", "values": ["cp.a"] },
-              { "key": "0x9bcabfef", "type": "key", "value": "cp.finish" } ] },
-            { "key": "cp.start", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 0.0, 0.0] } ] },
-            { "key": "cp.a", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 100.0, 0.0] } ] },
-            { "key": "cp.finish", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 200.0, 0.0] } ] },
-            { "key": "0x540536ad", "class": "fe_flashers", "attributes": [
-              { "key": "0xeefc8b0e", "type": "float", "value": )" + std::to_string(countdownSeconds) + R"( },
-              { "key": "0x09ac7cf0", "type": "float", "value": -1.0 } ] }
-        ]})"));
-        GameCore::Activator::Register<RaceScoring, GameCore::IScoringMethod>(&ConstructTest<RaceScoring>);
-        event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline);
-        player = Join(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
-        rival = Join(gchost::OpponentKind::RemoteHuman, 6, "Rival", "car_beta");
-        Peer(player).status |= 0x8;
-        Peer(rival).status |= 0x8;
-        event->Run();
-    }
-    /// The engine calls of the race's tear-down (collisions off, barriers reset, minimap
-    /// off, track layout cleared, flagged opponents removed, the engine-side event cleaned
-    /// up), in order, from the first collisions-off call on; the other calls are left out.
-    static std::vector<std::string> TearDownCalls() {
-        const std::string collisionsOff = std::to_string(static_cast<uint32_t>(GameCore::OpponentStatus::kOpponent_Collidable));
-        std::vector<std::string> calls;
-        for (const gchost::JournalEntry& entry : Journal().entries) {
-            const bool off = entry.name.find("InternalOpponent__ClearStatus") != std::string::npos &&
-                             entry.arguments.size() >= collisionsOff.size() &&
-                             entry.arguments.compare(entry.arguments.size() - collisionsOff.size(), collisionsOff.size(), collisionsOff) == 0;
-            if (off) calls.emplace_back("ClearStatus(Collidable)");
-            if (calls.empty()) continue;
-            for (const char* name : {"World__DisableBarrier", "TrackLayout__ResetBarriers", "Hud__EnableMinimapTrackLayout", "TrackLayout__Reset_",
-                                     "InternalOpponentManager__RemoveFlaggedOpponents", "InternalEvent__Cleanup", "StreamingMonitor__Destroy"})
-                if (entry.name.find(name) != std::string::npos) calls.emplace_back(std::string(name) == "Hud__EnableMinimapTrackLayout" ? name + ("(" + entry.arguments + ")") : name);
-        }
-        return calls;
-    }
-    /// A frame of the engine's session (loading block, grid order) and of the module.
-    void Frame() {
-        gchost::StepSession(*module, 0.1);
-        ComponentTest::Frame();
-    }
-
-    /// What an ended race leaves of the game: for the player's car, then the other player's,
-    /// whether it is pinned, its control override and how often its driver was cleaned up;
-    /// every keyboard switch, in order; the event's HUD gadgets left (the post-race screen's
-    /// own gadget is left to the host by a race that reaches it); whether the loading screen
-    /// is up.
-    struct LeftBehind {
-        std::vector<bool> pinned;
-        std::vector<gchost::ControlOverride> control;
-        std::vector<int> cleanups;
-        std::vector<bool> keyboard;
-        std::map<std::string, bool> gadgets;
-        bool loadingScreen = false;
-        bool operator==(const LeftBehind&) const = default;
-        friend void PrintTo(const LeftBehind& left, std::ostream* out) {
-            *out << "pinned " << ::testing::PrintToString(left.pinned) << ", control ";
-            for (gchost::ControlOverride control : left.control) *out << static_cast<int>(control) << ' ';
-            *out << ", cleanups " << ::testing::PrintToString(left.cleanups) << ", keyboard " << ::testing::PrintToString(left.keyboard)
-                 << ", gadgets " << ::testing::PrintToString(left.gadgets) << ", loading screen " << left.loadingScreen;
-        }
-    };
-    LeftBehind Left() const {
-        LeftBehind left;
-        for (const auto& driver : {player, rival}) {
-            const auto* car = static_cast<const gchost::HostVehicle*>(Peer(driver).vehicle);
-            left.pinned.push_back(car->pinned);
-            left.control.push_back(car->control);
-            left.cleanups.push_back(Peer(driver).cleanups);
-        }
-        left.keyboard = World().session.bridge.keyboard;
-        for (const gchost::HostHud* hud : World().session.huds)
-            for (const auto& [name, shown] : hud->gadgets)
-                if (name == "Speedo" || name == "Map") left.gadgets.emplace(name, shown);
-        left.loadingScreen = World().session.loading.screenShown;
-        return left;
-    }
-    /// What a race that ran to its end leaves: both cars free and under their drivers'
-    /// control, both drivers cleaned up once, the keyboard switched on by each entrant's
-    /// graph, no gadget left on the HUD, the loading screen hidden.
-    static LeftBehind RanToItsEnd() {
-        return {{false, false}, {gchost::ControlOverride::kNone, gchost::ControlOverride::kNone}, {1, 1}, {true, true}, {}, false};
-    }
-    /// Frames until the countdown flasher is up (the entrants have loaded, their cars pinned).
-    void UntilTheCountdownIsUp() {
-        for (int i = 0; i < 30 && World().session.flashers.showing.empty(); ++i) Frame();
-        ASSERT_FALSE(World().session.flashers.showing.empty()) << "the countdown is up";
-    }
-    /// Frames until the entrants' graphs are built and wait for their cars to load.
-    void UntilTheEntrantsLoad() {
-        for (int i = 0; i < 30 && GraphTrace("OpponentNormal: Player").empty(); ++i) Frame();
-        ASSERT_EQ(GraphTrace("OpponentNormal: Player").size(), 1u) << "in the countdown state";
-        ASSERT_TRUE(LinesWith({"is loaded."}).empty()) << "still loading";
-        ASSERT_TRUE(static_cast<const gchost::HostVehicle*>(Peer(player).vehicle)->pinned);
-    }
-    /// A race whose countdown step cannot reach the engine function of the slot: run until
-    /// the fault has ended it, then the game back in free roam.
-    template <typename Slot>
-    void FaultTheCountdownAt(const Slot& slot) {
-        StartRace(5.0f);
-        bool completed = false;
-        WatchCompletion(*event, completed);
-        UntilTheEntrantsLoad();
-        {
-            EngineOverride failing;
-            failing.Answer(slot, nullptr);
-            for (int i = 0; i < 30 && !completed; ++i) Frame();
-        }
-        ASSERT_TRUE(completed) << "the fault ended the event";
-        ASSERT_EQ(LinesWith({"Faulted activity"}).size(), 1u) << "in the countdown";
-        BackInFreeRoam();
-    }
-    /// The game back in free roam after the event ended: what the game flow does when the
-    /// event completes (it disposes it), then a few frames.
-    void BackInFreeRoam() {
-        if (event) event->Dispose();
-        for (int i = 0; i < 3; ++i) Frame();
+/// The engine's gameplay port, which, asked by the first entrant graph's body as the runner
+/// builds it, has the engine stop answering drivers' names: the body's build faults before
+/// the graph has kept its release.
+struct NamesGoneInTheFirstGraph {
+    static inline EngineOverride* host = nullptr;
+    static inline uint32_t (*engineAnswer)() = nullptr;
+    static uint32_t Port() {
+        const std::vector<std::string>& lines = gchost::TheConsole().lines;
+        if (!lines.empty() && lines.back().find("Executing activity GameCore.Activities.Event.Components.Running<") != std::string::npos)
+            host->Answer(engine::GameCore__InternalOpponent__GetOpponentName__206, nullptr);
+        return engineAnswer();
     }
 };
 
@@ -309,6 +152,45 @@ TEST_F(EventFlowsTest, ARaceThatFaultsInItsSetUpStillTakesTheSetUpDown) {
     EXPECT_EQ(EngineEvent().cleanups, 1) << "taken down once";
 }
 
+// The set-up's loading screen is the entrants' graphs' to take down once one of them has
+// kept its release; a race that ends before leaves it to the flow.
+TEST_F(EventFlowsTest, ARaceEndedBeforeAnEntrantGraphKeptItsReleaseTakesTheLoadingScreenDown) {
+    const struct {
+        const char* name;
+        void (*end)(EventFlowsTest&);
+    } cases[] = {
+        {"disposed while its set-up waits for the grid order",
+         [](EventFlowsTest& test) {
+             test.StartRace(0.3f);
+             test.Frame();
+             ASSERT_EQ(LinesWith({"Executing activity GameCore.Activities.Event.Components.OrderGrid"}).size(), 1u);
+             ASSERT_TRUE(LinesWith({"Closing activity GameCore.Activities.Event.Components.OrderGrid"}).empty());
+             test.event->Dispose();
+         }},
+        {"faulted while the first entrant graph's body is built",
+         [](EventFlowsTest& test) {
+             const auto& port = engine::GameCore__Ports__Gameplay__76;
+             NamesGoneInTheFirstGraph::engineAnswer = reinterpret_cast<uint32_t (*)()>(gamecore::Resolver()("<internal>", port.Name()));
+             EngineOverride host;
+             NamesGoneInTheFirstGraph::host = &host;
+             host.Answer(port, &NamesGoneInTheFirstGraph::Port);
+             test.StartRace(0.3f);
+             for (int i = 0; i < 10 && LinesWith({"Faulted activity"}).empty(); ++i) test.Frame();
+             ASSERT_EQ(LinesWith({"Faulted activity GameCore.Activities.Event.Components.Running<"}).size(), 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Journal().enabled = true;
+        c.end(*this);
+        EXPECT_TRUE(GraphTrace("OpponentNormal: Player").empty()) << "no entrant graph ran";
+        EXPECT_EQ(Journal().Count("LoadingMonitor__EnableLoadingScreen"), 2u) << "up, then down";
+        EXPECT_FALSE(World().session.loading.screenShown);
+    }
+}
+
 TEST_F(EventFlowsTest, APauseDuringTheCountdownAbortsTheRaceForEveryEntrant) {
     StartRace(5.0f);
     for (int i = 0; i < 30 && World().session.flashers.showing.empty(); ++i) Frame();
@@ -363,12 +245,7 @@ TEST_F(EventFlowsTest, ARaceThatRunsToItsEndLeavesTheCarsFreeTheKeyboardOnAndThe
     EXPECT_TRUE(static_cast<const gchost::HostVehicle*>(Peer(rival).vehicle)->pinned) << "pinned for the countdown";
     EXPECT_EQ(Left().gadgets, (std::map<std::string, bool>{{"Map", true}, {"Speedo", true}}));
     for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
-    const uint32_t port = GameCore::Ports::get_Gameplay();
-    for (const char* checkpoint : {"cp.a", "cp.finish"})
-        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
-    Frame();
-    GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
-    Frame();
+    FinishThePlayerAndLeaveThePostRaceScreen();
     ASSERT_EQ(EngineEvent().cleanups, 1) << "the race has ended";
     BackInFreeRoam();
     EXPECT_EQ(Left(), RanToItsEnd());
@@ -422,12 +299,59 @@ TEST_F(EventFlowsTest, ARaceDisposedDuringItsCountdownLeavesWhatARaceRunToItsEnd
     EXPECT_EQ(Left(), RanToItsEnd());
 }
 
+// A dispose while the race runs ends it as a race run to its end ends: the entrants given
+// back, then the set-up taken down (the flagged opponents removed, the engine-side event
+// cleaned up), and only then the engine-side event disposed.
+TEST_F(EventFlowsTest, ARaceDisposedWhileItRunsTakesItsSetUpDownBeforeItsEngineSideEventIsDisposed) {
+    StartRace(5.0f);
+    UntilTheCountdownIsUp();
+    Journal().enabled = true;
+    event->Dispose();
+    EXPECT_EQ(TearDownCalls(), kRaceTearDown);
+    std::vector<std::string> engineSide;
+    for (const gchost::JournalEntry& entry : Journal().entries)
+        if (entry.name.rfind("GameCore__InternalEvent__", 0) == 0) engineSide.push_back(entry.name);
+    EXPECT_EQ(engineSide, (std::vector<std::string>{"GameCore__InternalEvent__Cleanup__142",
+                                                    "GameCore__InternalEvent__UnRegisterArbitrationListener__139",
+                                                    "GameCore__InternalEvent__Dispose__140"}));
+    EXPECT_EQ(LinesWith({"CS: GameCore.Activities.Event.Modes.BasicEventFlow stopped: its event's set-up is taken down"}).size(), 1u);
+    EXPECT_EQ(Left(), RanToItsEnd());
+}
+
 TEST_F(EventFlowsTest, ARaceDroppedByItsLastOwnerDuringItsCountdownLeavesWhatARaceRunToItsEndLeaves) {
     StartRace(5.0f);
     UntilTheCountdownIsUp();
     event = nullptr;  // no Dispose: the event goes with its last owner
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_EQ(Left(), RanToItsEnd());
+}
+
+// Each entrant's unlock lets its car go through a child step that the run queue runs after
+// the other entrants' steps: an event that ends between the two, inside whichever entrant's
+// unlock, still has every car let go.
+TEST_F(EventFlowsTest, ARaceEndedInsideAnEntrantsUnlockLetsEveryCarGo) {
+    for (int endAt = 1; endAt <= 3; ++endAt) {
+        SCOPED_TRACE("ended inside unlock " + std::to_string(endAt));
+        TearDown();
+        SetUp();
+        LoadRace(0.3f);
+        event = GameCore::Event::Create(engine->get_Manager(), 77, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline);
+        JoinDrivers();
+        const auto third = Join(gchost::OpponentKind::RemoteHuman, 7, "Third", "car_gamma");
+        Peer(third).status |= 0x8;
+        const auto& pin = engine::GameCore__Vehicle__PinInPlace__386;
+        UnpinThatEndsTheEvent::engineAnswer = reinterpret_cast<void (*)(void*, uint8_t)>(gamecore::Resolver()("<internal>", pin.Name()));
+        UnpinThatEndsTheEvent::event = event;
+        UnpinThatEndsTheEvent::unpins = 0;
+        UnpinThatEndsTheEvent::endAt = endAt;
+        EngineOverride ending;
+        ending.Answer(pin, &UnpinThatEndsTheEvent::Pin);
+        event->Run();
+        for (int i = 0; i < 30 && !event->get_IsDisposed(); ++i) Frame();
+        ASSERT_TRUE(event->get_IsDisposed());
+        for (const auto& driver : {player, rival, third})
+            EXPECT_FALSE(static_cast<const gchost::HostVehicle*>(Peer(driver).vehicle)->pinned) << driver->get_OpponentName().value_or("");
+    }
 }
 
 // The meeting place's graphs give back the same as the race's.

@@ -9,7 +9,9 @@
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/PursuitMessages.h"
 #include "engine/Journal.h"
+#include "gameplay/PointOfInterest.h"
 #include "gameplay/ScoringState.h"
+#include "support/EngineOverride.h"
 #include "workflow/Signal.h"
 
 namespace gamecore::testing {
@@ -194,6 +196,45 @@ TEST_F(PursuitFlowTest, ABustOfAnyPlayerBustsEveryEntrantStillChased) {
     EXPECT_EQ(GraphTrace(kMe).back(), Complete(kMe));
     EXPECT_EQ(GraphTrace(kOther).back(), Complete(kOther)) << "every entrant's post-race screen ends on the one message";
     EXPECT_TRUE(completed);
+}
+
+// A pursuit that ends while its entrants are chased gives back what the chase took, as one
+// that runs to its end does: the pursuit behaviour, and the points of interest of the chase
+// state it was in (their state's exit, which a cancellation never runs, switches them off).
+TEST_F(PursuitFlowTest, APursuitEndedInTheChaseFreesTheBehaviourAndSwitchesItsPointsOfInterestOff) {
+    const struct {
+        const char* name;
+        bool cooldown;  // both entrants cooled down first
+        bool fault;     // else disposed
+    } cases[] = {
+        {"disposed in pursuit", false, false},
+        {"disposed in cool-down", true, false},
+        {"faulted in cool-down", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        completed = false;
+        Load(nlohmann::json::parse(R"({"records": [ { "key": "0xffce53cf" }, { "key": "0xcee11aaf" } ],
+            "instances": [ { "key": "0xffce53cf" }, { "key": "0xcee11aaf" } ]})"));
+        std::vector<std::shared_ptr<GameCore::PointOfInterest>> points;
+        for (uint32_t key : {0xffce53cfu, 0xcee11aafu})
+            points.push_back(engine->get_PoiManager()->Add(5, key, std::make_shared<GameCore::Math::Vector3>(0.0f, 0.0f, 0.0f), 0.0f));
+        ASSERT_NE(points.back(), nullptr);
+        StartPursuit();
+        ASSERT_EQ(points[0]->get_State(), GameCore::PointOfInterest::Flags::Enabled) << "the chase shows its points";
+        {
+            EngineOverride failing;  // the cool-down's tutorial notice cannot reach the engine
+            if (c.fault) failing.Answer(engine::GameCore__Marshal__HandleTutorial__50, nullptr);
+            if (c.cooldown) Send({std::make_shared<OnPursuitCooldown>(5), std::make_shared<OnPursuitCooldown>(6)});
+        }
+        ASSERT_EQ(GraphTrace(kOther).back(), Moved(kOther, c.cooldown ? "inpursuit" : "initial", c.cooldown ? "cooldown" : "inpursuit"));
+        ASSERT_EQ(completed, c.fault) << "a fault ends the event";
+        event->Dispose();
+        for (const auto& driver : {player, rival}) EXPECT_TRUE(Peer(driver).behaviors.empty()) << "the pursuit behaviour released";
+        for (const auto& point : points) EXPECT_EQ(point->get_State(), GameCore::PointOfInterest::Flags::None);
+    }
 }
 
 // A finish reason set during cool-down, then an evasion message: the states entered.

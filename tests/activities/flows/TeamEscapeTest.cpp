@@ -284,6 +284,21 @@ std::vector<std::string> Triggers(GameCore::Workflow::Activities::State& state) 
     return names;
 }
 
+// The local player's pursuit phase loads the pursuit behaviour and launches the police
+// pursuit; an escape disposed while it runs ends both, as the player's finish does.
+TEST_F(TeamEscapeTest, AnEscapeDisposedWhileItRunsEndsThePolicePursuitAndFreesThePursuitBehaviour) {
+    MakeEscape();
+    JoinBoth();
+    RunToTheStart();
+    for (int i = 0; i < 10 && !World().services.police.pursuitActive; ++i) Frame();
+    ASSERT_TRUE(World().services.police.pursuitActive) << "launched by the player's pursuit phase";
+    ASSERT_FALSE(Peer(player).behaviors.empty());
+    event->Dispose();
+    EXPECT_FALSE(World().services.police.pursuitActive);
+    EXPECT_TRUE(Peer(player).behaviors.empty());
+    for (const auto& driver : {player, rival}) EXPECT_FALSE(static_cast<const gchost::HostVehicle*>(Peer(driver).vehicle)->pinned);
+}
+
 TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsInOrderAndTheOthersReleaseTheirCarTwice) {
     MakeEscape();  // the event makes its flow, which declares the all-busted barrier
     Enter(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
