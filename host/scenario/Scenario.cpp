@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/Runtime.h"
+#include "scenario/ScenarioAttributes.h"
 #include "scenario/ScenarioFields.h"
 #include "scenario/ScenarioReferences.h"
 #include "scenario/ScenarioSession.h"
@@ -109,6 +111,13 @@ void LoadAttribute(HostRecord& record, const json& entry, const std::string& whe
     AttributeType type{};
     const std::string typeName = Text(fields.Need("type"), fields.Where("type"));
     if (!ParseAttributeType(typeName, type)) Fail(fields.Where("type"), "unknown type " + Shown(json(typeName)));
+    // The module reads each of its attributes as one type: another would be read as what it is not.
+    if (const std::optional<AttributeType> read = ModuleAttributeType(key); read && *read != type) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08x", key);
+        Fail(fields.Where("type"), std::string("the module reads attribute ") + hex + " as " + Shown(json(AttributeTypeName(*read))) + ", not " +
+                                       Shown(json(typeName)));
+    }
     const json* many = fields.Find("values");
     const json* one = fields.Find("value");
     if ((many == nullptr) == (one == nullptr)) Fail(where, "an attribute has either \"value\" or \"values\"");

@@ -24,17 +24,16 @@
 
 namespace gchost {
 
-/// The attributes whose values the module reads as record keys (docs/scenarios.md's table of
-/// the keys it reads: those of type `key`).
+/// The attributes whose values the module reads as record keys (those of ModuleAttributes()
+/// of type `key`).
 std::span<const uint32_t> RecordKeyAttributes();
-/// The attributes whose values name a class the module makes by name: an event's flow,
-/// scoring, routing and spectate method, a script trigger's action.
-std::span<const uint32_t> ClassNameAttributes();
 
-/// A class name a record gives: the place of its value and the name.
+/// A class name a record gives: the place of its value, the name and the attribute that
+/// gives it (one of ClassNameAttributes()).
 struct NamedClass {
     std::string where;
     std::string name;
+    uint32_t attribute = 0;
 };
 
 /// Throws the ScenarioError naming the first record key that names no record: among the

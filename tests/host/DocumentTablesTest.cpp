@@ -29,6 +29,7 @@
 #include "gameplay/IScoringMethod.h"
 #include "runtime/HostApp.h"
 #include "runtime/RunAccount.h"
+#include "scenario/ScenarioAttributes.h"
 #include "scenario/ScenarioReferences.h"
 #include "support/ModuleFixture.h"
 #include "workflow/WorkflowElement.h"
@@ -191,6 +192,8 @@ TEST(ScenarioDocumentKeys, EveryKeyTheTableListsIsOneTheCodeHolds) {
         for (const auto& file : std::filesystem::recursive_directory_iterator(std::string(GAMECORE_SOURCE_DIR) + tree)) {
             const std::string extension = file.path().extension().string();
             if (extension != ".h" && extension != ".cpp") continue;
+            // The loader's copy of the table holds every key; the test below holds it to the table.
+            if (file.path().filename() == "ScenarioAttributes.cpp") continue;
             std::ifstream in(file.path());
             std::stringstream text;
             text << in.rdbuf();
@@ -483,6 +486,20 @@ TEST(ScenarioDocumentTables, TheKeysTheLoaderChecksAreTheRecordKeysOfTheTable) {
     }
     const std::span<const uint32_t> checked = gchost::RecordKeyAttributes();
     EXPECT_EQ(std::set<uint32_t>(checked.begin(), checked.end()), documented);
+}
+
+TEST(ScenarioDocumentTables, TheTypesTheLoaderHoldsAttributesToAreTheTypesOfTheTable) {
+    std::map<uint32_t, std::string> documented;
+    for (const Row& row : MarkedTable("scenarios.md", "attribute keys")) {
+        ASSERT_GE(row.size(), 3u);
+        const std::vector<std::string> type = Quoted(row[2]);
+        ASSERT_EQ(type.size(), 1u) << row[2];
+        documented[static_cast<uint32_t>(std::stoul(FirstQuoted(row), nullptr, 16))] = type[0];
+    }
+    std::map<uint32_t, std::string> held;
+    for (const gchost::ReadAttribute& attribute : gchost::ModuleAttributes())
+        EXPECT_TRUE(held.emplace(attribute.key, gchost::AttributeTypeName(attribute.type)).second) << attribute.key << " is held twice";
+    EXPECT_EQ(held, documented);
 }
 
 // ---- docs/abi.md ----

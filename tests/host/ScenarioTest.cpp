@@ -140,6 +140,31 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
     }
 }
 
+TEST_F(ScenarioTest, AnAttributeTheModuleReadsHasTheTypeItReadsItAs) {
+    // One event record with one attribute: refused in one line naming the place, the type
+    // given and the type the module reads, whatever the value.
+    const struct {
+        const char* attribute;
+        const char* message;  // "" when it loads
+    } cases[] = {
+        {R"({"key": "0x8b0aa26b", "type": "key", "value": "GameCore.Activities.Event.Modes.BasicEventFlow"})",
+         R"(the module reads attribute 0x8b0aa26b as "stringkey", not "key")"},
+        {R"({"key": "0x7668d5a9", "type": "stringkey", "value": "layouts.mini"})", R"(the module reads attribute 0x7668d5a9 as "key", not "stringkey")"},
+        {R"({"key": "0xcda0569d", "type": "int32", "value": 4001})", R"(the module reads attribute 0xcda0569d as "uint32", not "int32")"},
+        {R"({"key": "0x5f25a445", "type": "uint32", "value": 1})", R"(the module reads attribute 0x5f25a445 as "word", not "uint32")"},
+        {R"({"key": "0x18c1a5e6", "type": "text", "values": ["cp.a", "cp.b"]})", R"(the module reads attribute 0x18c1a5e6 as "key", not "text")"},
+        {R"({"key": "0x0ebdc165", "type": "float", "value": 2})", R"(the module reads attribute 0x0ebdc165 as "int32", not "float")"},
+        {R"({"key": "0x0ebdc165", "type": "int32", "value": 2})", ""},
+        {R"({"key": "0x12345678", "type": "stringkey", "value": "any"})", ""},  // an attribute the module does not read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        const std::string document = std::string(R"({"records": [{"key": "events.mini", "attributes": [{"key": 1, "type": "byte", "value": 0}, )") +
+                                     c.attribute + "]}]}";
+        EXPECT_EQ(LoadError(document, "x.json"), *c.message ? std::string("x.json: records[0].attributes[1].type: ") + c.message : "loaded");
+    }
+}
+
 TEST_F(ScenarioTest, DeeplyNestedValuesFailInOneLine) {
     // Fifty thousand levels of nesting: the error shows the value's start, as for any value.
     const std::string deep = std::string(50000, '[') + std::string(50000, ']');
