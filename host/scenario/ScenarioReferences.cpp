@@ -1,6 +1,7 @@
 #include "scenario/ScenarioReferences.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -49,7 +50,7 @@ public:
         if (const json* records = Section(document, "records")) {
             for (size_t i = 0; i < records->size(); ++i) {
                 const json& key = (*records)[i]["key"];
-                records_.emplace(Key(key, Item("records", i) + ".key"), Written(key));
+                records_.emplace(Key(key, Item("records", i) + ".key"), Item("records", i));
                 recordNames_.push_back(Written(key));
             }
         }
@@ -86,8 +87,32 @@ public:
                         (nearest.empty() ? std::string(" (it defines none)") : "; the nearest defined is " + Shown(json(nearest))));
     }
 
+    /// A key that names an event's record (checked by Record first): one that names, itself or
+    /// through its parents, the three parts the module makes an event of.
+    void Event(const json& key, const std::string& where) const {
+        AttributeDatabase& db = TheWorld().attributes;
+        const uint32_t value = Key(key, where);
+        HostRecord* record = db.FindAnyClass(value);
+        if (record == nullptr) return;
+        std::string missing;
+        for (const auto& [attribute, part] : kEventParts) {
+            if (db.Lookup(*record, attribute) != nullptr) continue;
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08x", attribute);
+            missing += std::string(missing.empty() ? "" : ", ") + "no " + part + " (" + hex + ")";
+        }
+        if (missing.empty()) return;
+        const auto place = records_.find(value);
+        Fail(where, "the record " + Shown(key) + (place != records_.end() ? " (" + place->second + ")" : std::string()) +
+                        " is no event's record: it names " + missing);
+    }
+
 private:
-    std::map<uint32_t, std::string> records_;
+    /// What an event's record names: the module refuses to make an event of one without them.
+    static constexpr std::pair<uint32_t, const char*> kEventParts[] = {
+        {0x8b0aa26b, "flow class"}, {0x42791b7f, "scoring method"}, {0x7668d5a9, "layout record"}};
+
+    std::map<uint32_t, std::string> records_;  // the place of each record of the document
     std::map<uint32_t, std::string> instances_;
     std::vector<std::string> recordNames_;
     int64_t cars_ = 0;
@@ -244,7 +269,10 @@ void CheckScenarioReferences(const json& document) {
                     artificial.Human(*persona, where + ".personaId");
                 if (auto driver = action.find("driver"); driver != action.end()) references.Record(*driver, where + ".driver");
             }
-            if (auto key = action.find("eventKey"); key != action.end()) references.Record(*key, where + ".eventKey");
+            if (auto key = action.find("eventKey"); key != action.end()) {
+                references.Record(*key, where + ".eventKey");
+                references.Event(*key, where + ".eventKey");
+            }
         }
     }
 }

@@ -10,7 +10,8 @@
 // record (an event definition's key, the "eventKey" of a script action), and every value of
 // a record's attribute that the module reads as a record key (a layout, its locations, a
 // checkpoint, a driver, a spawn point, ...) and a car's "drive.layout". Each error names the
-// place of the reference and the nearest name the scenario defines.
+// place of the reference and the nearest name the scenario defines. The "eventKey" of a script
+// action names an event's record: one that names a flow class, a scoring method and a layout.
 // Taken by an artificial driver: the engine numbers the artificial drivers it creates 1, 2,
 // ... (those that join by the script, and those that pad an offline event's grid); a human
 // with one of those persona ids would be taken for the driver.

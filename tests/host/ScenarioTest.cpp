@@ -165,6 +165,37 @@ TEST_F(ScenarioTest, AnAttributeTheModuleReadsHasTheTypeItReadsItAs) {
     }
 }
 
+TEST_F(ScenarioTest, AScriptsEventKeyNamesAnEventsRecord) {
+    // events.base names the three parts an event is made of; events.child inherits them.
+    const std::string records = R"("records": [
+        {"key": "events.base", "attributes": [
+          {"key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicEventFlow"},
+          {"key": "0x42791b7f", "type": "stringkey", "value": "GameCore.Scoring.RouteScoringMethod"},
+          {"key": "0x7668d5a9", "type": "key", "value": "layouts.a"}]},
+        {"key": "events.child", "parent": "events.base"},
+        {"key": "layouts.a"},
+        {"key": "events.half", "attributes": [
+          {"key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicEventFlow"},
+          {"key": "0x7668d5a9", "type": "key", "value": "layouts.a"}]}])";
+    const struct {
+        const char* action;
+        const char* message;  // "" when it loads
+    } cases[] = {
+        {R"({"frame": 1, "event": "create", "eventKey": "events.child", "eventSessionId": 1, "connection": 2})", ""},
+        {R"({"frame": 1, "post": "GameCore.Messages.OnEnterEvent", "eventKey": "events.base", "eventSessionId": 1, "connection": 2})", ""},
+        {R"({"frame": 1, "event": "create", "eventKey": "layouts.a", "eventSessionId": 1, "connection": 2})",
+         R"(script[0].eventKey: the record "layouts.a" (records[2]) is no event's record: it names no flow class (0x8b0aa26b), )"
+         R"(no scoring method (0x42791b7f), no layout record (0x7668d5a9))"},
+        {R"({"frame": 1, "post": "GameCore.Messages.OnEnterEvent", "eventKey": "events.half", "eventSessionId": 1, "connection": 2})",
+         R"(script[0].eventKey: the record "events.half" (records[3]) is no event's record: it names no scoring method (0x42791b7f))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        EXPECT_EQ(LoadError("{" + records + R"(, "script": [)" + c.action + "]}", "x.json"),
+                  *c.message ? std::string("x.json: ") + c.message : "loaded");
+    }
+}
+
 TEST_F(ScenarioTest, DeeplyNestedValuesFailInOneLine) {
     // Fifty thousand levels of nesting: the error shows the value's start, as for any value.
     const std::string deep = std::string(50000, '[') + std::string(50000, ']');
