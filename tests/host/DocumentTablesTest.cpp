@@ -389,19 +389,23 @@ TEST(ScenarioDocumentExample, OneChangeThatWouldRunWrongIsRefusedBeforeTheRun) {
          "points in the other order)"},
         {"the flow misspelt",
          [](Json& s) { s["records"][0]["attributes"][0]["value"] = "GameCore.Activities.Event.Modes.BasicEventFlw"; },
-         "records[0].attributes[0].value: the module has no class \"GameCore.Activities.Event.Modes.BasicEventFlw\"; the nearest it has "
-         "is \"GameCore.Activities.Event.Modes.BasicEventFlow\""},
+         "records[0].attributes[0].value: the module has no class \"GameCore.Activities.Event.Modes.BasicEventFlw\"; the nearest flow it "
+         "has is \"GameCore.Activities.Event.Modes.BasicEventFlow\""},
+        {"the flow named without its namespace: the nearest of the field's kind, not of another",
+         [](Json& s) { s["records"][0]["attributes"][0]["value"] = "BasicEventFlow"; },
+         "records[0].attributes[0].value: the module has no class \"BasicEventFlow\"; the nearest flow it has is "
+         "\"GameCore.Activities.Event.Modes.BasicEventFlow\""},
         {"the scoring method misspelt",
          [](Json& s) { s["records"][0]["attributes"][1]["value"] = "GameCore.Scoring.RouteScoring"; },
-         "records[0].attributes[1].value: the module has no class \"GameCore.Scoring.RouteScoring\"; the nearest it has is "
+         "records[0].attributes[1].value: the module has no class \"GameCore.Scoring.RouteScoring\"; the nearest scoring method it has is "
          "\"GameCore.Scoring.RouteScoringMethod\""},
         {"the routing method misspelt",
          [](Json& s) { s["records"][0]["attributes"][2]["value"] = "GameCore.Routing.P2PRouting"; },
-         "records[0].attributes[2].value: the module has no class \"GameCore.Routing.P2PRouting\"; the nearest it has is "
+         "records[0].attributes[2].value: the module has no class \"GameCore.Routing.P2PRouting\"; the nearest routing method it has is "
          "\"GameCore.Routing.P2PRoutingMethod\""},
         {"a posted message misspelt",
          [](Json& s) { s["script"][1]["post"] = "GameCore.Messages.OnEnterWrld"; },
-         "script[1].post: the module has no message class \"GameCore.Messages.OnEnterWrld\"; the nearest it has is "
+         "script[1].post: the module has no message class \"GameCore.Messages.OnEnterWrld\"; the nearest message class it has is "
          "\"GameCore.Messages.OnEnterWorld\""},
         {"a posted message that takes no persona",
          [](Json& s) { s["script"][1]["persona"] = 7; },
