@@ -377,6 +377,7 @@ void PrintWorldAccount(const nlohmann::json& document, std::ostream& out) {
             names[change.value("personaId", int64_t{0})] = name;
             out << separator << name << (kind == "localHuman" ? " (local)" : kind == "ai" ? " (ai)" : "") << " "
                 << change.value("event", "");
+            if (change.contains("reason")) out << " (" << change["reason"].get<std::string>() << ")";
             separator = ", ";
         }
         out << "\n";

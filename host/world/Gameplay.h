@@ -174,6 +174,7 @@ struct RosterNotice {
     uint32_t id = 0;
     std::string name;
     int64_t tick = 0;  // the simulation clock's milliseconds
+    std::string reason;  // of a refusal, when it is known
 };
 
 /// The scenario's word for a kind of driver: "localHuman", "ai" or "remoteHuman".
