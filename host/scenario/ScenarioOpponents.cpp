@@ -43,7 +43,9 @@ void JoinHuman(const Module& module, const OpponentAction& action) {
     if (action.kind == OpponentKind::LocalHuman && gameplay.LocalHuman() != nullptr)
         throw std::runtime_error("script: a second local player joins");
     RegistryOrFail();
+    const int32_t gridIndex = gameplay.FreeGridIndex();
     HostOpponent& driver = gameplay.AddOpponent(action.kind, action.personaId, action.name);
+    driver.gridIndex = gridIndex;
     driver.car = action.car;
     JoinRegistry(module, driver);
 }

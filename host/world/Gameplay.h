@@ -214,6 +214,9 @@ struct GameplayState {
     [[nodiscard]] HostOpponent* Named(const std::string& name) const;
     /// A new driver of the kind with a car, filed with the engine's drivers.
     HostOpponent& AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name);
+    /// The grid index the engine gives a driver who joins the session: the lowest from 0 that
+    /// no driver of its list holds, so that each has its own place (a meeting's locator).
+    [[nodiscard]] int32_t FreeGridIndex() const;
     /// Notes a change of the driver on the roster, at the current simulation time.
     void Note(RosterNotice::What what, const HostOpponent& opponent);
     /// Files an instance of type Event as a definition with its data.
