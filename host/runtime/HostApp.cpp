@@ -408,13 +408,11 @@ void PrintWorldAccount(const nlohmann::json& document, std::ostream& out) {
         int total = 0;
         for (const auto& stimulus : moving["stimuli"])
             if (stimulus[0].get<int>() == volume && stimulus[2].get<int>() == 1) ++entries[stimulus[1].get<int64_t>()], ++total;
-        char key[16];
-        std::snprintf(key, sizeof key, "0x%08x", trigger["key"].get<uint32_t>());
-        // The crossings of earlier events are forgotten when an event begins: the line says so.
+        // The crossings of earlier events are forgotten when an event begins: the line says when.
         const double since = moving.value("stimuliSince", 0.0);
         char span[64] = "";
-        if (since > 0.0) std::snprintf(span, sizeof span, " since the latest event began (%.3f s)", since);
-        out << "Trigger " << key << span << ": "
+        if (since > 0.0) std::snprintf(span, sizeof span, ", since the latest event began at %.3f s", since);
+        out << "Trigger " << KeyText(trigger["key"].get<uint32_t>()) << span << ": "
             << (total == 0 ? "never entered" : "entered " + std::to_string(total) + (total == 1 ? " time" : " times"));
         const char* separator = " (";
         for (const auto& [object, count] : entries) {
@@ -719,7 +717,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         failure = "stopped by " + SignalName(stopSignal) + " after " + std::to_string(framesRun) + " frames";
     } else if (const EventRuns::Run* faulted = events.FirstFaulted()) {
         exitCode = kExitEventFaulted;
-        failure = "event " + std::to_string(faulted->eventId) + " ended by a fault: " + faulted->fault;
+        failure = "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(faulted->fault);
     }
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
     if (resources.is_null()) resources = Resources(runStarted);

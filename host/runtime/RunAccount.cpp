@@ -141,7 +141,7 @@ std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
     const std::string empty = event.value("entrantsRan", true) ? "" : ", with no entrant (an event takes only the drivers queued, status 0x8)";
     if (outcome == "completed") return "completed" + empty;
     if (outcome == "stopped") return "stopped before its flow completed" + empty;
-    if (outcome == "faulted") return "ended by a fault: " + event["fault"].get<std::string>();
+    if (outcome == "faulted") return "ended by a fault: " + NameKeys(event["fault"].get<std::string>());
     if (endedBy == "--frames") return "still running when --frames ended the run";
     if (endedBy == "scenario") return "still running when the scenario's frames ended the run";
     if (endedBy == "failure") return "still running when the run failed";
@@ -191,7 +191,10 @@ void EventRuns::Note(std::string_view line) {
             else if (StartsWith(rest, " could not be started: ") || StartsWith(rest, " could not be created: ")) fault = rest.substr(1);
             else return;
             Run* run = Running(*id);
-            if (run == nullptr) run = &Add(*id);  // an event the game flow did not run (made by the engine's own calls)
+            if (run == nullptr) {
+                run = &Add(*id);  // an event the game flow did not run (made by the engine's own calls)
+                run->namedByKey = fault.starts_with("could not be created: ");  // traced with the key it was to be made from
+            }
             run->outcome = "faulted";
             run->fault = std::move(fault);
             lastFault_.clear();
@@ -230,7 +233,7 @@ EventRuns::Run& EventRuns::Add(int64_t eventId) {
         runs_.erase(oldest);
         ++leftOut_;
     }
-    runs_.push_back({eventId, {}, "running", {}});
+    runs_.push_back({eventId, {}, "running", {}, false, false});
     return runs_.back();
 }
 
@@ -271,6 +274,11 @@ void GameflowStates::Note(std::string_view line) {
         states_.erase(states_.begin() + kKeptStates / 2, states_.end() - (kKeptStates - kKeptStates / 2 - 1));
         states_.insert(states_.begin() + kKeptStates / 2, "...");
     }
+}
+
+std::string EventLabel(const EventRuns::Run& run) {
+    if (run.namedByKey && run.eventId >= 0 && run.eventId <= UINT32_MAX) return KeyText(static_cast<uint32_t>(run.eventId));
+    return std::to_string(run.eventId);
 }
 
 std::string FinishReasonName(int64_t reason) {
@@ -325,7 +333,8 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
                         {"flow", run.flow.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(run.flow))},
                         {"outcome", run.outcome},
                         {"fault", run.outcome == "faulted" ? nlohmann::json(Latin1ToUtf8(run.fault)) : nlohmann::json()},
-                        {"entrantsRan", run.entrantsRan}});
+                        {"entrantsRan", run.entrantsRan},
+                        {"record", run.namedByKey ? nlohmann::json(EventLabel(run)) : nlohmann::json()}});
     nlohmann::json account = {{"gameflowStates", gameflow.States()}, {"events", std::move(runs)}, {"endedBy", endedBy},
                               {"results", results}, {"verdicts", std::move(verdicts)}};
     nlohmann::json lost = nlohmann::json::array();
@@ -363,7 +372,8 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
     for (const auto& event : account["events"]) {
         if (shown++ == EventRuns::kKeptRuns / 2 && account.contains("eventsLeftOut"))
             out << "... " << account["eventsLeftOut"].get<size_t>() << " events left out\n";
-        out << "Event " << event["eventId"].get<int64_t>();
+        if (event.value("record", nlohmann::json()).is_string()) out << "Event " << event["record"].get<std::string>();
+        else out << "Event " << event["eventId"].get<int64_t>();
         if (event["flow"].is_string()) out << " (" << event["flow"].get<std::string>() << ")";
         out << ": " << Outcome(event, account["endedBy"].get<std::string>()) << "\n";
     }

@@ -58,6 +58,7 @@ public:
         std::string outcome = "running";  // "running", "completed", "faulted" or "stopped"
         std::string fault;             // for "faulted": what failed
         bool entrantsRan = false;      // an entrant graph traced a state of its own while it ran
+        bool namedByKey = false;       // the trace named it by its record's key (it could not be created), not its id
     };
     /// Takes one trace line.
     void Note(std::string_view line);
@@ -80,6 +81,10 @@ private:
     bool flowNext_ = false;     // the next executed activity is the new event's flow
     std::string lastFault_;     // the last "CS: Faulted activity" line's text
 };
+
+/// The event as the host names it: its id ("1001"), or for one the trace named by its
+/// record's key, the key with the scenario's name for it ("events.mini (0x784c605b)").
+std::string EventLabel(const EventRuns::Run& run);
 
 /// The name of a finish reason ("kReason_CrossedFinish"), or its value in hexadecimal.
 std::string FinishReasonName(int64_t reason);

@@ -78,6 +78,7 @@ void SetElement(HostAttribute& attribute, uint32_t index, const json& value, con
             auto* key = static_cast<HostStringKey*>(attribute.values[index]);
             key->text = Text(value, where);
             key->key = Hash32(key->text);
+            TheWorld().keyNames.emplace(key->key, key->text);
             return;
         }
         case AttributeType::Word:
