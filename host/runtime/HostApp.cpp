@@ -86,7 +86,8 @@ std::string HostUsage() {
            "  --help             this text\n"
            "  SIGINT, SIGTERM    end the run after the frame in progress (a wait for the peers\n"
            "                     or a real-time frame's sleep ends at once), with its account\n"
-           "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
+           "exit codes: 0 ok, 1 failure (also: the scenario's frames ran out with an event still\n"
+           "            running), 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
            "            number when SIGINT (130) or SIGTERM (143) stopped the run\n";
 }
 
@@ -568,6 +569,31 @@ void RefuseOwnPlayer(const PeerLink& link) {
     }
 }
 
+/// The event still running when the scenario's own frames ended the run, or null: a run of a
+/// scenario that plays its part only linked, without its peer, and a run that --frames, a
+/// signal or a failure ended, may leave one running.
+const EventRuns::Run* Unfinished(const EventRuns& events, const std::string& endedBy, const HostOptions& options) {
+    if (endedBy != "scenario" || (options.runsOnlyLinked && !options.listenPort)) return nullptr;
+    const std::vector<EventRuns::Run>& runs = events.Runs();
+    const auto running = std::find_if(runs.rbegin(), runs.rend(), [](const EventRuns::Run& run) { return run.outcome == "running"; });
+    return running == runs.rend() ? nullptr : &*running;
+}
+
+/// "event 4001 (flow) still running when the scenario's 800 frames ran out; its graphs wait:
+/// OpponentNormal: Solo in running, ..."
+std::string UnfinishedText(const EventRuns::Run& run, const GameflowStates& gameflow, int64_t framesRun) {
+    std::string text = "event " + EventLabel(run) + (run.flow.empty() ? "" : " (" + run.flow + ")") + " still running when the scenario's " +
+                       std::to_string(framesRun) + " frames ran out; ";
+    if (!run.entrantsRan) return text + "no entrant's graph runs in it (an event takes only the drivers queued, status 0x8)";
+    std::string waiting;
+    for (const EntrantGraphState& entrant : gameflow.Entrants()) {
+        if (entrant.complete) continue;
+        waiting += (waiting.empty() ? "" : ", ") + entrant.graph + ": " + entrant.entrant + " in " + entrant.state +
+                   (gameflow.Loaded(entrant.entrant) ? "" : " (not loaded)");
+    }
+    return text + (waiting.empty() ? "every entrant's graph has completed, its flow has not" : "its graphs wait: " + waiting);
+}
+
 /// Writes a trace line and a newline, then flushes: what `out << line << '\n' << std::flush`
 /// writes, handed to the stream's buffer at once when the stream is good and plain (no tied
 /// stream, no field width, no exceptions asked for), else by those very insertions.
@@ -702,8 +728,9 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         failure = error.what();
     }
 
-    // Why the run ended, and the exit code: a failure, then a stop signal, then an event
-    // that ended by a fault.
+    // Why the run ended, and the exit code: a failure, then a stop signal, then an event the
+    // scenario's own frames left running (its run did not play out), then an event that ended
+    // by a fault.
     const int stopSignal = StopSignals::Received();
     const std::string endedBy = !failure.empty()                     ? "failure"
                                 : stopSignal != 0                    ? SignalName(stopSignal)
@@ -715,6 +742,9 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     } else if (stopSignal != 0) {
         exitCode = kExitSignalBase + stopSignal;
         failure = "stopped by " + SignalName(stopSignal) + " after " + std::to_string(framesRun) + " frames";
+    } else if (const EventRuns::Run* running = Unfinished(events, endedBy, options); running != nullptr) {
+        exitCode = kExitFailure;
+        failure = UnfinishedText(*running, gameflow, framesRun);
     } else if (const EventRuns::Run* faulted = events.FirstFaulted()) {
         exitCode = kExitEventFaulted;
         failure = "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(faulted->fault);
