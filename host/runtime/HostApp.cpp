@@ -752,7 +752,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
     if (resources.is_null()) resources = Resources(runStarted);
     const nlohmann::json document =
-        Summary(context, exitCode, failure, started, entryResult, framesRun, resources, RunAccount(gameflow, events, endedBy));
+        Summary(context, exitCode, failure, started, entryResult, framesRun, resources, RunAccount(gameflow, events, endedBy, link != nullptr && !link->PeerStates().empty()));
     if (options.json) {
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {

@@ -61,7 +61,21 @@ nlohmann::json Lap(double seconds) { return seconds == 0.0 ? nlohmann::json() : 
 
 nlohmann::json Reason(int64_t code) { return {{"finishReason", FinishReasonName(code)}, {"finishReasonCode", code}}; }
 
-nlohmann::json PacketEntrant(const RecordData& line) {
+/// What this machine's copy of another player did when no peer was linked to drive it: its
+/// results are not that player's; null for every other entrant.
+nlohmann::json UnlinkedCopy(int64_t personaId, bool linked) {
+    if (linked) return nullptr;
+    for (const HostOpponent* driver : TheWorld().gameplay.opponents) {
+        if (driver->personaId != personaId || driver->kind != OpponentKind::RemoteHuman) continue;
+        // A driver's own stand-in car never moves; a car of the moving world moves by its drive or its speed.
+        const HostVehicle* car = driver->car != 0 ? TheWorld().moving.vehicles.FindByWorldId(driver->car) : nullptr;
+        if (car == nullptr || (!car->hasScript && car->speed == 0.0f)) return "no peer linked: this machine's copy stood still";
+        return "no peer linked: this machine's copy drove car " + std::to_string(driver->car) + " as the scenario drives it";
+    }
+    return nullptr;
+}
+
+nlohmann::json PacketEntrant(const RecordData& line, bool linked) {
     nlohmann::json entrant = {{"name", Latin1ToUtf8(line.Text("PersonaName"))},
                               {"personaId", line.Int("PersonaId")},
                               {"local", line.Flag("IsLocal")},
@@ -69,18 +83,19 @@ nlohmann::json PacketEntrant(const RecordData& line) {
                               {"time", Seconds(line.Real("EventDuration"))},
                               {"bestLap", line.Has("BestLapDuration") ? Lap(line.Real("BestLapDuration")) : nlohmann::json()}};
     entrant.update(Reason(line.Int("FinishReason")));
+    if (nlohmann::json copy = UnlinkedCopy(line.Int("PersonaId"), linked); !copy.is_null()) entrant["copy"] = std::move(copy);
     return entrant;
 }
 
 /// The last final-results packet handed to a host callback, or null.
-nlohmann::json LastResults() {
+nlohmann::json LastResults(bool linked) {
     const std::vector<PacketResponse>& responses = TheWorld().packets.responses;
     for (auto response = responses.rbegin(); response != responses.rend(); ++response) {
         if (!response->packet || !IsFinalResults(*response->packet)) continue;
         const RecordData& packet = *response->packet;
         nlohmann::json entrants = nlohmann::json::array();
-        for (const RecordData& line : packet.lines) entrants.push_back(PacketEntrant(line));
-        if (const RecordData* single = packet.Part("Entrant")) entrants.push_back(PacketEntrant(*single));  // a pursuit's one entrant
+        for (const RecordData& line : packet.lines) entrants.push_back(PacketEntrant(line, linked));
+        if (const RecordData* single = packet.Part("Entrant")) entrants.push_back(PacketEntrant(*single, linked));  // a pursuit's one entrant
         return {{"packet", packet.className}, {"entrants", entrants}};
     }
     return nullptr;
@@ -130,6 +145,7 @@ void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
     if (entrant["name"].is_string()) out << entrant["name"].get<std::string>();
     else out << "persona " << entrant["personaId"].get<int64_t>();
     if (entrant.value("local", false)) out << " (local)";
+    if (entrant.contains("copy")) out << " (" << entrant["copy"].get<std::string>() << ")";
     out << ": " << entrant["finishReason"].get<std::string>() << ", time " << SecondsText(entrant["time"]) << ", best lap "
         << SecondsText(entrant["bestLap"]) << "\n";
 }
@@ -324,8 +340,8 @@ void GameflowStates::NoteEntrant(std::string_view line) {
     it->complete = complete;
 }
 
-nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy) {
-    nlohmann::json results = LastResults();
+nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked) {
+    nlohmann::json results = LastResults(linked);
     nlohmann::json verdicts = Verdicts(results);
     nlohmann::json runs = nlohmann::json::array();
     for (const EventRuns::Run& run : events.Runs())

@@ -93,8 +93,10 @@ std::string FinishReasonName(int64_t reason);
 /// "verdicts": [...], "lostPeers": [...]}, from the states, the events, what ended the run
 /// ("--frames", "scenario", "SIGINT", "SIGTERM" or "failure") and what the world's packet
 /// store, game-server stand-in and peer link hold; a run that gave no results also has
-/// "stalled": each entrant graph that had not completed, with the state it was in.
-nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy);
+/// "stalled": each entrant graph that had not completed, with the state it was in. Without a
+/// peer `linked`, an entrant of the results that is another player's copy has "copy": what the
+/// copy did, no peer driving it.
+nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked);
 
 /// The readable form of a document's "account" (nothing when there is none).
 void PrintRunAccount(const nlohmann::json& account, std::ostream& out);
