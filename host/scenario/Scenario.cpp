@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -114,10 +113,8 @@ void LoadAttribute(HostRecord& record, const json& entry, const std::string& whe
     if (!ParseAttributeType(typeName, type)) Fail(fields.Where("type"), "unknown type " + Shown(json(typeName)));
     // The module reads each of its attributes as one type: another would be read as what it is not.
     if (const std::optional<AttributeType> read = ModuleAttributeType(key); read && *read != type) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%08x", key);
-        Fail(fields.Where("type"), std::string("the module reads attribute ") + hex + " as " + Shown(json(AttributeTypeName(*read))) + ", not " +
-                                       Shown(json(typeName)));
+        Fail(fields.Where("type"),
+             "the module reads attribute " + HexKey(key) + " as " + Shown(json(AttributeTypeName(*read))) + ", not " + Shown(json(typeName)));
     }
     const json* many = fields.Find("values");
     const json* one = fields.Find("value");

@@ -1,7 +1,6 @@
 #include "scenario/ScenarioOpponents.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -64,9 +63,7 @@ std::string ArtificialName(uint32_t driverKey) {
         }
         if (!record->name.empty()) return record->name;
     }
-    char key[16];
-    std::snprintf(key, sizeof key, "0x%08x", driverKey);
-    return key;
+    return HexKey(driverKey);
 }
 
 /// Why the module made no driver: what it traced as failing in the call (among the lines

@@ -1,7 +1,6 @@
 #include "scenario/ScenarioReferences.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -97,9 +96,7 @@ public:
         std::string missing;
         for (const auto& [attribute, part] : kEventParts) {
             if (db.Lookup(*record, attribute) != nullptr) continue;
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "0x%08x", attribute);
-            missing += std::string(missing.empty() ? "" : ", ") + "no " + part + " (" + hex + ")";
+            missing += std::string(missing.empty() ? "" : ", ") + "no " + part + " (" + HexKey(attribute) + ")";
         }
         if (missing.empty()) return;
         const auto place = records_.find(value);

@@ -35,12 +35,16 @@ std::string ShownName(const std::string& name) {
 
 }  // namespace
 
-std::string KeyText(uint32_t key) {
+std::string HexKey(uint32_t key) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08x", key);
+    return hex;
+}
+
+std::string KeyText(uint32_t key) {
     const auto& names = TheWorld().keyNames;
     const auto name = names.find(key);
-    return name == names.end() ? std::string(hex) : ShownName(name->second) + " (" + hex + ")";
+    return name == names.end() ? HexKey(key) : ShownName(name->second) + " (" + HexKey(key) + ")";
 }
 
 std::string NameKeys(std::string_view text) {

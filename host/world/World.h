@@ -90,6 +90,8 @@ inline World& TheWorld() { return detail::g_world != nullptr ? *detail::g_world 
 /// A fresh world, an empty journal and console, and zeroed notices.
 void ResetWorld();
 
+/// A key in hexadecimal: "0x794c61ee".
+std::string HexKey(uint32_t key);
 /// A key as the host prints it: "cp.b (0x794c61ee)" when the scenario named it, else "0x794c61ee".
 std::string KeyText(uint32_t key);
 /// The text with the name the scenario gave beside each key in it ("0x" and eight hexadecimal
