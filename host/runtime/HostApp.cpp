@@ -86,9 +86,9 @@ std::string HostUsage() {
            "  --help             this text\n"
            "  SIGINT, SIGTERM    end the run after the frame in progress (a wait for the peers\n"
            "                     or a real-time frame's sleep ends at once), with its account\n"
-           "exit codes: 0 ok, 1 failure (also: the scenario's frames ran out with an event still\n"
-           "            running), 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
-           "            number when SIGINT (130) or SIGTERM (143) stopped the run\n";
+           "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
+           "            number when SIGINT (130) or SIGTERM (143) stopped the run; a run whose\n"
+           "            scenario's frames end with an event still running has failed (1)\n";
 }
 
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +12,7 @@
 #include "e2e/Process.h"
 #include "net/PeerLink.h"
 #include "runtime/Runtime.h"
+#include "world/World.h"
 
 namespace gamecore::e2e {
 namespace {
@@ -210,11 +210,7 @@ TEST(HostExecutable, AnEventThatCouldNotBeCreatedIsNamedByItsRecord) {
     ASSERT_EQ(sprint["records"][0]["key"], "events.sprint");
     ASSERT_EQ(sprint["records"][0]["attributes"][0]["key"], "0x8b0aa26b");
     const std::string path = TempFile("uncreated_sprint.json", sprint.dump());
-    auto hex = [](const std::string& name) {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%08x", gchost::Hash32(name));
-        return std::string(text);
-    };
+    auto hex = [](const std::string& name) { return gchost::HexKey(gchost::Hash32(name)); };
     const std::string event = "events.sprint (" + hex("events.sprint") + ")";
     const std::string fault = "could not be created: System.InvalidOperationException: Event " + hex("events.sprint") +
                               " (events.sprint): no flow class is registered as " + hex("GameCore.Scoring.NullScoringMethod") +
