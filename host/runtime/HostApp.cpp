@@ -751,8 +751,9 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     }
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
     if (resources.is_null()) resources = Resources(runStarted);
+    const bool linked = link != nullptr && !link->PeerStates().empty();
     const nlohmann::json document =
-        Summary(context, exitCode, failure, started, entryResult, framesRun, resources, RunAccount(gameflow, events, endedBy, link != nullptr && !link->PeerStates().empty()));
+        Summary(context, exitCode, failure, started, entryResult, framesRun, resources, RunAccount(gameflow, events, endedBy, linked));
     if (options.json) {
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {

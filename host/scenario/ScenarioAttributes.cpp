@@ -72,8 +72,6 @@ std::optional<AttributeType> ModuleAttributeType(uint32_t key) {
     return found->type;
 }
 
-std::span<const ClassNameAttribute> ClassNameAttributes() { return kClassNameAttributes; }
-
 const ClassNameAttribute* ClassNameAttributeOf(uint32_t key) {
     const auto* found =
         std::find_if(std::begin(kClassNameAttributes), std::end(kClassNameAttributes), [&](const ClassNameAttribute& a) { return a.key == key; });

@@ -35,7 +35,6 @@ struct ClassNameAttribute {
     std::string_view prefix;  // the kind's namespace: "GameCore.Activities.Event.Modes.", ...
 };
 
-std::span<const ClassNameAttribute> ClassNameAttributes();
 /// The class-name attribute of that key, or null.
 const ClassNameAttribute* ClassNameAttributeOf(uint32_t key);
 

@@ -30,7 +30,7 @@ namespace gchost {
 std::span<const uint32_t> RecordKeyAttributes();
 
 /// A class name a record gives: the place of its value, the name and the attribute that
-/// gives it (one of ClassNameAttributes()).
+/// gives it (one for which ClassNameAttributeOf answers).
 struct NamedClass {
     std::string where;
     std::string name;
