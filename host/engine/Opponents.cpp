@@ -213,7 +213,9 @@ void* GameCore__InternalOpponentManager__CreateLocalAI__237(void* self, uint32_t
         name = buffer;
     }
     uint32_t offlineId = manager->nextOfflineId++;
+    const int32_t gridIndex = Gameplay().FreeGridIndex();
     HostOpponent& driver = Gameplay().AddOpponent(OpponentKind::LocalArtificial, static_cast<int64_t>(offlineId), name);
+    driver.gridIndex = gridIndex;
     driver.vehicleName = vehicle;
     driver.car = std::exchange(Gameplay().nextArtificialCar, 0);  // known before the module asks for the car
     // Ready and queued, and flagged for removal: an artificial driver serves the coming

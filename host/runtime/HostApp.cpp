@@ -88,7 +88,8 @@ std::string HostUsage() {
            "                     a real-time frame's sleep or the reading of the scenario ends\n"
            "                     at once), with its account\n"
            "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
-           "            number when SIGINT (130) or SIGTERM (143) stopped the run\n";
+           "            number when SIGINT (130) or SIGTERM (143) stopped the run; a run whose\n"
+           "            scenario's frames end with an event still running has failed (1)\n";
 }
 
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
@@ -401,6 +402,7 @@ void PrintWorldAccount(const nlohmann::json& document, std::ostream& out) {
             names[change.value("personaId", int64_t{0})] = name;
             out << separator << name << (kind == "localHuman" ? " (local)" : kind == "ai" ? " (ai)" : "") << " "
                 << change.value("event", "");
+            if (change.contains("reason")) out << " (" << change["reason"].get<std::string>() << ")";
             separator = ", ";
         }
         out << "\n";
@@ -431,13 +433,11 @@ void PrintWorldAccount(const nlohmann::json& document, std::ostream& out) {
         int total = 0;
         for (const auto& stimulus : moving["stimuli"])
             if (stimulus[0].get<int>() == volume && stimulus[2].get<int>() == 1) ++entries[stimulus[1].get<int64_t>()], ++total;
-        char key[16];
-        std::snprintf(key, sizeof key, "0x%08x", trigger["key"].get<uint32_t>());
-        // The crossings of earlier events are forgotten when an event begins: the line says so.
+        // The crossings of earlier events are forgotten when an event begins: the line says when.
         const double since = moving.value("stimuliSince", 0.0);
         char span[64] = "";
-        if (since > 0.0) std::snprintf(span, sizeof span, " since the latest event began (%.3f s)", since);
-        out << "Trigger " << key << span << ": "
+        if (since > 0.0) std::snprintf(span, sizeof span, ", since the latest event began at %.3f s", since);
+        out << "Trigger " << KeyText(trigger["key"].get<uint32_t>()) << span << ": "
             << (total == 0 ? "never entered" : "entered " + std::to_string(total) + (total == 1 ? " time" : " times"));
         const char* separator = " (";
         for (const auto& [object, count] : entries) {
@@ -646,6 +646,31 @@ void RefuseOwnPlayer(const PeerLink& link) {
     }
 }
 
+/// The event still running when the scenario's own frames ended the run, or null: a run of a
+/// scenario that plays its part only linked, without its peer, and a run that --frames, a
+/// signal or a failure ended, may leave one running.
+const EventRuns::Run* Unfinished(const EventRuns& events, const std::string& endedBy, const HostOptions& options) {
+    if (endedBy != "scenario" || (options.runsOnlyLinked && !options.listenPort)) return nullptr;
+    const std::vector<EventRuns::Run>& runs = events.Runs();
+    const auto running = std::find_if(runs.rbegin(), runs.rend(), [](const EventRuns::Run& run) { return run.outcome == "running"; });
+    return running == runs.rend() ? nullptr : &*running;
+}
+
+/// "event 4001 (flow) still running when the scenario's 800 frames ran out; its graphs wait:
+/// OpponentNormal: Solo in running, ..."
+std::string UnfinishedText(const EventRuns::Run& run, const GameflowStates& gameflow, int64_t framesRun) {
+    std::string text = "event " + EventLabel(run) + (run.flow.empty() ? "" : " (" + run.flow + ")") + " still running when the scenario's " +
+                       std::to_string(framesRun) + " frames ran out; ";
+    if (!run.entrantsRan) return text + "no entrant's graph runs in it (an event takes only the drivers queued, status 0x8)";
+    std::string waiting;
+    for (const EntrantGraphState& entrant : gameflow.Entrants()) {
+        if (entrant.complete) continue;
+        waiting += (waiting.empty() ? "" : ", ") + entrant.graph + ": " + entrant.entrant + " in " + entrant.state +
+                   (gameflow.Loaded(entrant.entrant) ? "" : " (not loaded)");
+    }
+    return text + (waiting.empty() ? "every entrant's graph has completed, its flow has not" : "its graphs wait: " + waiting);
+}
+
 /// Writes a trace line and a newline, then flushes: what `out << line << '\n' << std::flush`
 /// writes, handed to the stream's buffer at once when the stream is good and plain (no tied
 /// stream, no field width, no exceptions asked for), else by those very insertions.
@@ -796,8 +821,9 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         failure = error.what();
     }
 
-    // Why the run ended, and the exit code: a failure, then a stop signal, then an event
-    // that ended by a fault.
+    // Why the run ended, and the exit code: a failure, then a stop signal, then an event the
+    // scenario's own frames left running (its run did not play out), then an event that ended
+    // by a fault.
     const int stopSignal = StopSignals::Received();
     const std::string endedBy = !failure.empty()                     ? "failure"
                                 : stopSignal != 0                    ? SignalName(stopSignal)
@@ -809,14 +835,18 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     } else if (stopSignal != 0) {
         exitCode = kExitSignalBase + stopSignal;
         failure = "stopped by " + SignalName(stopSignal) + " after " + std::to_string(framesRun) + " frames";
+    } else if (const EventRuns::Run* running = Unfinished(events, endedBy, options); running != nullptr) {
+        exitCode = kExitFailure;
+        failure = UnfinishedText(*running, gameflow, framesRun);
     } else if (const EventRuns::Run* faulted = events.FirstFaulted()) {
         exitCode = kExitEventFaulted;
-        failure = "event " + std::to_string(faulted->eventId) + " ended by a fault: " + faulted->fault;
+        failure = "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(faulted->fault);
     }
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
     if (resources.is_null()) resources = Resources(runStarted);
+    const bool linked = link != nullptr && !link->PeerStates().empty();
     const nlohmann::json document =
-        Summary(context, exitCode, failure, started, entryResult, framesRun, resources, RunAccount(gameflow, events, endedBy));
+        Summary(context, exitCode, failure, started, entryResult, framesRun, resources, RunAccount(gameflow, events, endedBy, linked));
     if (options.json) {
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {

@@ -47,6 +47,7 @@ struct HostOptions {
     std::chrono::milliseconds startTimeout{30000};  // the peers not there this long after start-up fail the run
     bool dumpWorkflows = false;  // engine loop: trace the running workflows after the last frame
     bool netProbe = false;       // link test: exchange probe records instead of running the engine
+    bool runsOnlyLinked = false;  // the scenario plays its part only linked with a peer: alone its event may not end
 };
 
 /// Parses the arguments that follow the program name. Nothing, with the reason in `error`,
@@ -116,7 +117,9 @@ constexpr int64_t kMaxFrames = 24LL * 60 * 60 * 60;
 constexpr double kMaxStepSeconds = 86400.0;
 
 /// Exit codes. A run stopped by SIGINT or SIGTERM exits with 128 + the signal's number; a
-/// failure outranks the signal, and both outrank an event that ended by a fault.
+/// failure outranks the signal, and both outrank an event that ended by a fault. A run whose
+/// scenario's frames ran out with an event still running failed (unless the scenario plays
+/// its part only linked and runs without a peer link).
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;

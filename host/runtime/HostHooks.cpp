@@ -35,6 +35,7 @@ void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
     ScenarioSummary summary = LoadScenarioFile(path);
     if (!context.options.json) context.out << summary.Text() << "\n" << std::flush;
     context.AddDriver(std::make_unique<ScenarioReport>(summary.Text()));
+    context.options.runsOnlyLinked = summary.runsLinked;
     if (summary.runsLinked && !context.options.listenPort)
         context.err << "gamecore-host: " << path << " plays its part only linked with its peer (--listen, --peer); alone its event does not end\n";
     // The class names it gives are checked once the module has registered its classes.

@@ -61,7 +61,21 @@ nlohmann::json Lap(double seconds) { return seconds == 0.0 ? nlohmann::json() : 
 
 nlohmann::json Reason(int64_t code) { return {{"finishReason", FinishReasonName(code)}, {"finishReasonCode", code}}; }
 
-nlohmann::json PacketEntrant(const RecordData& line) {
+/// What this machine's copy of another player did when no peer was linked to drive it: its
+/// results are not that player's; null for every other entrant.
+nlohmann::json UnlinkedCopy(int64_t personaId, bool linked) {
+    if (linked) return nullptr;
+    for (const HostOpponent* driver : TheWorld().gameplay.opponents) {
+        if (driver->personaId != personaId || driver->kind != OpponentKind::RemoteHuman) continue;
+        // A driver's own stand-in car never moves; a car of the moving world moves by its drive or its speed.
+        const HostVehicle* car = driver->car != 0 ? TheWorld().moving.vehicles.FindByWorldId(driver->car) : nullptr;
+        if (car == nullptr || (!car->hasScript && car->speed == 0.0f)) return "no peer linked: this machine's copy stood still";
+        return "no peer linked: this machine's copy drove car " + std::to_string(driver->car) + " as the scenario drives it";
+    }
+    return nullptr;
+}
+
+nlohmann::json PacketEntrant(const RecordData& line, bool linked) {
     nlohmann::json entrant = {{"name", Latin1ToUtf8(line.Text("PersonaName"))},
                               {"personaId", line.Int("PersonaId")},
                               {"local", line.Flag("IsLocal")},
@@ -69,18 +83,19 @@ nlohmann::json PacketEntrant(const RecordData& line) {
                               {"time", Seconds(line.Real("EventDuration"))},
                               {"bestLap", line.Has("BestLapDuration") ? Lap(line.Real("BestLapDuration")) : nlohmann::json()}};
     entrant.update(Reason(line.Int("FinishReason")));
+    if (nlohmann::json copy = UnlinkedCopy(line.Int("PersonaId"), linked); !copy.is_null()) entrant["copy"] = std::move(copy);
     return entrant;
 }
 
 /// The last final-results packet handed to a host callback, or null.
-nlohmann::json LastResults() {
+nlohmann::json LastResults(bool linked) {
     const std::vector<PacketResponse>& responses = TheWorld().packets.responses;
     for (auto response = responses.rbegin(); response != responses.rend(); ++response) {
         if (!response->packet || !IsFinalResults(*response->packet)) continue;
         const RecordData& packet = *response->packet;
         nlohmann::json entrants = nlohmann::json::array();
-        for (const RecordData& line : packet.lines) entrants.push_back(PacketEntrant(line));
-        if (const RecordData* single = packet.Part("Entrant")) entrants.push_back(PacketEntrant(*single));  // a pursuit's one entrant
+        for (const RecordData& line : packet.lines) entrants.push_back(PacketEntrant(line, linked));
+        if (const RecordData* single = packet.Part("Entrant")) entrants.push_back(PacketEntrant(*single, linked));  // a pursuit's one entrant
         return {{"packet", packet.className}, {"entrants", entrants}};
     }
     return nullptr;
@@ -130,6 +145,7 @@ void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
     if (entrant["name"].is_string()) out << entrant["name"].get<std::string>();
     else out << "persona " << entrant["personaId"].get<int64_t>();
     if (entrant.value("local", false)) out << " (local)";
+    if (entrant.contains("copy")) out << " (" << entrant["copy"].get<std::string>() << ")";
     out << ": " << entrant["finishReason"].get<std::string>() << ", time " << SecondsText(entrant["time"]) << ", best lap "
         << SecondsText(entrant["bestLap"]) << "\n";
 }
@@ -142,7 +158,7 @@ std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
     if (outcome == "completed") return "completed" + empty;
     if (outcome == "stopped") return "stopped before its flow completed" + empty;
     if (outcome == "disposed") return "disposed before its flow completed";
-    if (outcome == "faulted") return "ended by a fault: " + event["fault"].get<std::string>();
+    if (outcome == "faulted") return "ended by a fault: " + NameKeys(event["fault"].get<std::string>());
     if (endedBy == "--frames") return "still running when --frames ended the run";
     if (endedBy == "scenario") return "still running when the scenario's frames ended the run";
     if (endedBy == "failure") return "still running when the run failed";
@@ -196,7 +212,10 @@ void EventRuns::Note(std::string_view line) {
             else if (StartsWith(rest, " could not be started: ") || StartsWith(rest, " could not be created: ")) fault = rest.substr(1);
             else return;
             Run* run = Running(*id);
-            if (run == nullptr) run = &Add(*id);  // an event the game flow did not run (made by the engine's own calls)
+            if (run == nullptr) {
+                run = &Add(*id);  // an event the game flow did not run (made by the engine's own calls)
+                run->namedByKey = fault.starts_with("could not be created: ");  // traced with the key it was to be made from
+            }
             run->outcome = "faulted";
             run->fault = std::move(fault);
             lastFault_.clear();
@@ -235,7 +254,7 @@ EventRuns::Run& EventRuns::Add(int64_t eventId) {
         runs_.erase(oldest);
         ++leftOut_;
     }
-    runs_.push_back({eventId, {}, "running", {}});
+    runs_.push_back({eventId, {}, "running", {}, false, false});
     return runs_.back();
 }
 
@@ -276,6 +295,11 @@ void GameflowStates::Note(std::string_view line) {
         states_.erase(states_.begin() + kKeptStates / 2, states_.end() - (kKeptStates - kKeptStates / 2 - 1));
         states_.insert(states_.begin() + kKeptStates / 2, "...");
     }
+}
+
+std::string EventLabel(const EventRuns::Run& run) {
+    if (run.namedByKey && run.eventId >= 0 && run.eventId <= UINT32_MAX) return KeyText(static_cast<uint32_t>(run.eventId));
+    return std::to_string(run.eventId);
 }
 
 std::string FinishReasonName(int64_t reason) {
@@ -321,8 +345,8 @@ void GameflowStates::NoteEntrant(std::string_view line) {
     it->complete = complete;
 }
 
-nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy) {
-    nlohmann::json results = LastResults();
+nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked) {
+    nlohmann::json results = LastResults(linked);
     nlohmann::json verdicts = Verdicts(results);
     nlohmann::json runs = nlohmann::json::array();
     for (const EventRuns::Run& run : events.Runs())
@@ -330,7 +354,8 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
                         {"flow", run.flow.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(run.flow))},
                         {"outcome", run.outcome},
                         {"fault", run.outcome == "faulted" ? nlohmann::json(Latin1ToUtf8(run.fault)) : nlohmann::json()},
-                        {"entrantsRan", run.entrantsRan}});
+                        {"entrantsRan", run.entrantsRan},
+                        {"record", run.namedByKey ? nlohmann::json(EventLabel(run)) : nlohmann::json()}});
     nlohmann::json account = {{"gameflowStates", gameflow.States()}, {"events", std::move(runs)}, {"endedBy", endedBy},
                               {"results", results}, {"verdicts", std::move(verdicts)}};
     nlohmann::json lost = nlohmann::json::array();
@@ -372,7 +397,8 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
     for (const auto& event : account["events"]) {
         if (shown++ == EventRuns::kKeptRuns / 2 && account.contains("eventsLeftOut"))
             out << "... " << account["eventsLeftOut"].get<size_t>() << " events left out\n";
-        out << "Event " << event["eventId"].get<int64_t>();
+        if (event.value("record", nlohmann::json()).is_string()) out << "Event " << event["record"].get<std::string>();
+        else out << "Event " << event["eventId"].get<int64_t>();
         if (event["flow"].is_string()) out << " (" << event["flow"].get<std::string>() << ")";
         out << ": " << Outcome(event, account["endedBy"].get<std::string>()) << "\n";
     }

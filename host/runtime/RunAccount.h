@@ -61,6 +61,7 @@ public:
         std::string fault;             // for "faulted": what failed
         bool entrantsRan = false;      // an entrant graph traced a state of its own while it ran
         bool disposed = false;         // disposed while its flow ran; the game flow may not have left it yet
+        bool namedByKey = false;       // the trace named it by its record's key (it could not be created), not its id
     };
     /// Takes one trace line.
     void Note(std::string_view line);
@@ -84,6 +85,10 @@ private:
     std::string lastFault_;     // the last "CS: Faulted activity" line's text
 };
 
+/// The event as the host names it: its id ("1001"), or for one the trace named by its
+/// record's key, the key with the scenario's name for it ("events.mini (0x784c605b)").
+std::string EventLabel(const EventRuns::Run& run);
+
 /// The name of a finish reason ("kReason_CrossedFinish"), or its value in hexadecimal.
 std::string FinishReasonName(int64_t reason);
 
@@ -91,8 +96,10 @@ std::string FinishReasonName(int64_t reason);
 /// "verdicts": [...], "lostPeers": [...]}, from the states, the events, what ended the run
 /// ("--frames", "scenario", "SIGINT", "SIGTERM" or "failure") and what the world's packet
 /// store, game-server stand-in and peer link hold; a run that gave no results also has
-/// "stalled": each entrant graph that had not completed, with the state it was in.
-nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy);
+/// "stalled": each entrant graph that had not completed, with the state it was in. Without a
+/// peer `linked`, an entrant of the results that is another player's copy has "copy": what the
+/// copy did, no peer driving it.
+nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked);
 
 /// The readable form of a document's "account" (nothing when there is none).
 void PrintRunAccount(const nlohmann::json& account, std::ostream& out);

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/Runtime.h"
+#include "scenario/ScenarioAttributes.h"
 #include "scenario/ScenarioFields.h"
 #include "scenario/ScenarioReferences.h"
 #include "scenario/ScenarioSession.h"
@@ -80,6 +81,7 @@ void SetElement(HostAttribute& attribute, uint32_t index, const json& value, con
             auto* key = static_cast<HostStringKey*>(attribute.values[index]);
             key->text = Text(value, where);
             key->key = Hash32(key->text);
+            TheWorld().keyNames.emplace(key->key, key->text);
             return;
         }
         case AttributeType::Word:
@@ -113,6 +115,11 @@ void LoadAttribute(HostRecord& record, const json& entry, const std::string& whe
     AttributeType type{};
     const std::string typeName = Text(fields.Need("type"), fields.Where("type"));
     if (!ParseAttributeType(typeName, type)) Fail(fields.Where("type"), "unknown type " + Shown(json(typeName)));
+    // The module reads each of its attributes as one type: another would be read as what it is not.
+    if (const std::optional<AttributeType> read = ModuleAttributeType(key); read && *read != type) {
+        Fail(fields.Where("type"),
+             "the module reads attribute " + HexKey(key) + " as " + Shown(json(AttributeTypeName(*read))) + ", not " + Shown(json(typeName)));
+    }
     const json* many = fields.Find("values");
     const json* one = fields.Find("value");
     if ((many == nullptr) == (one == nullptr)) Fail(where, "an attribute has either \"value\" or \"values\"");

@@ -5,6 +5,7 @@
 
 #include "runtime/Module.h"
 #include "scenario/Scenario.h"
+#include "scenario/ScenarioAttributes.h"
 #include "scenario/ScenarioFields.h"
 #include "world/World.h"
 
@@ -56,10 +57,14 @@ private:
     void CheckRecordClasses(const std::set<std::string, std::less<>>& registered) const {
         for (const NamedClass& named : classes_) {
             if (registered.contains(named.name)) continue;
+            // Only a class of the field's kind is offered: the nearest name of another kind
+            // would be refused where this one is.
+            const ClassNameAttribute* field = ClassNameAttributeOf(named.attribute);
             std::vector<std::string> candidates;
             for (const std::string& text : registered)
-                if (RecordMayName(text)) candidates.push_back(text);
-            Fail(named.where, "the module has no class " + scenario::Shown(nlohmann::json(named.name)) + NearestText(named.name, candidates));
+                if (RecordMayName(text) && (field == nullptr || text.starts_with(field->prefix))) candidates.push_back(text);
+            Fail(named.where, "the module has no class " + scenario::Shown(nlohmann::json(named.name)) +
+                                  NearestText(named.name, candidates, field != nullptr ? field->kind : "class"));
         }
     }
 
@@ -75,7 +80,7 @@ private:
                     if (DerivesFromMessage(listed.type) && std::string_view(listed.type->fullName) != "GameCore.Message")
                         messages.push_back(listed.type->fullName);
                 Fail(where, "the module has no message class " + scenario::Shown(nlohmann::json(action.message)) +
-                                NearestText(action.message, messages));
+                                NearestText(action.message, messages, "message class"));
             }
             const std::string constructor = MessageConstructor(action);
             if (module.FindMethod(action.message, constructor) == nullptr)
@@ -83,9 +88,10 @@ private:
         }
     }
 
-    static std::string NearestText(const std::string& name, const std::vector<std::string>& candidates) {
+    /// "; the nearest <kind> it has is "<name>"", or nothing when it has none of the kind.
+    static std::string NearestText(const std::string& name, const std::vector<std::string>& candidates, std::string_view kind) {
         const std::string nearest = Nearest(name, candidates);
-        return nearest.empty() ? std::string() : "; the nearest it has is " + scenario::Shown(nlohmann::json(nearest));
+        return nearest.empty() ? std::string() : "; the nearest " + std::string(kind) + " it has is " + scenario::Shown(nlohmann::json(nearest));
     }
 
     std::string origin_;

@@ -8,6 +8,7 @@
 
 #include "runtime/Runtime.h"
 #include "scenario/Scenario.h"
+#include "world/World.h"
 
 namespace gchost::scenario {
 
@@ -322,7 +323,9 @@ uint32_t Key(const Json& value, const std::string& where) {
         if (!number || *number > UINT32_MAX) return refuse();
         return static_cast<uint32_t>(*number);
     }
-    return Hash32(text);
+    const uint32_t key = Hash32(text);
+    TheWorld().keyNames.emplace(key, text);  // the first name of a key stays
+    return key;
 }
 
 const Json& List(const Json& value, const std::string& where) {

@@ -1,6 +1,7 @@
 #include "scenario/ScenarioOpponents.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +23,8 @@ using nlohmann::json;
 
 using Wrap = void* (*)(int64_t);
 
+constexpr uint32_t kDriverNameHash = 0x25afe084;  // a driver record's name, as a localisation hash
+
 /// The world id of the car a joining driver drives, when the action names one.
 void ReadCar(const scenario::Fields& fields, OpponentAction& action) {
     if (const json* car = fields.Find("car")) action.car = static_cast<int32_t>(scenario::Integer(*car, 1, INT32_MAX, fields.Where("car")));
@@ -39,23 +42,58 @@ void JoinHuman(const Module& module, const OpponentAction& action) {
     if (action.kind == OpponentKind::LocalHuman && gameplay.LocalHuman() != nullptr)
         throw std::runtime_error("script: a second local player joins");
     RegistryOrFail();
+    const int32_t gridIndex = gameplay.FreeGridIndex();
     HostOpponent& driver = gameplay.AddOpponent(action.kind, action.personaId, action.name);
+    driver.gridIndex = gridIndex;
     driver.car = action.car;
     JoinRegistry(module, driver);
+}
+
+/// The name of the artificial driver of that record, as the engine would name it: the text of
+/// its name hash; else the record's name, else its key.
+std::string ArtificialName(uint32_t driverKey) {
+    AttributeDatabase& db = TheWorld().attributes;
+    HostRecord* record = db.FindAnyClass(driverKey);
+    if (record != nullptr) {
+        if (HostAttribute* hash = db.Lookup(*record, kDriverNameHash); hash != nullptr && hash->type == AttributeType::UInt32 && !hash->cells.empty()) {
+            uint32_t value = 0;
+            std::memcpy(&value, hash->cells.front().bytes.data(), sizeof value);
+            const auto& texts = TheWorld().session.localization.byHash;
+            if (auto text = texts.find(value); text != texts.end()) return text->second;
+        }
+        if (!record->name.empty()) return record->name;
+    }
+    return HexKey(driverKey);
+}
+
+/// Why the module made no driver: what it traced as failing in the call (among the lines
+/// written since `linesBefore`), else the engine's refusal.
+std::string WhyRefused(uint64_t linesBefore) {
+    const Console& console = TheConsole();
+    constexpr std::string_view kFailed = " failed: ";
+    const size_t written = static_cast<size_t>(std::min<uint64_t>(console.Total() - linesBefore, console.lines.size()));
+    for (size_t i = 0; i < written; ++i) {
+        const std::string& line = console.lines[console.lines.size() - 1 - i];
+        if (const size_t at = line.find(kFailed); at != std::string::npos) return NameKeys(std::string_view(line).substr(at + kFailed.size()));
+    }
+    if (TheWorld().gameplay.refuseArtificialDrivers) return "the engine refuses artificial drivers: session.refuseArtificialDrivers";
+    return "the module made no driver of it";
 }
 
 void JoinArtificial(const Module& module, const OpponentAction& action) {
     using Add = void* (*)(void*, uint32_t, int32_t);
     GameplayState& gameplay = TheWorld().gameplay;
     const size_t before = gameplay.opponents.size();
+    void* registry = RegistryOrFail();
+    const uint64_t linesBefore = TheConsole().Total();
     gameplay.nextArtificialCar = action.car;  // the engine gives the new driver this car
-    void* added = module.Entry<Add>("GameCore.OpponentManager", "AddArtificialOpponent(UInt32,Int32)")(RegistryOrFail(), action.driver,
-                                                                                                    action.vehicleIndex);
+    void* added = module.Entry<Add>("GameCore.OpponentManager", "AddArtificialOpponent(UInt32,Int32)")(registry, action.driver, action.vehicleIndex);
     gameplay.nextArtificialCar = 0;
     if (added != nullptr && gameplay.opponents.size() > before) {
         gameplay.Note(RosterNotice::What::Joined, *gameplay.opponents.back());
-    } else {  // no driver was made (the module traced why)
-        gameplay.roster.push_back({RosterNotice::What::Refused, OpponentKind::LocalArtificial, 0, 0, {}, TheWorld().clock.ticks});
+    } else {
+        gameplay.roster.push_back({RosterNotice::What::Refused, OpponentKind::LocalArtificial, 0, 0, ArtificialName(action.driver),
+                                   TheWorld().clock.ticks, WhyRefused(linesBefore)});
     }
     module.Release(added);
 }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scenario/ScenarioAttributes.h"
 #include "scenario/ScenarioFields.h"
 #include "world/World.h"
 
@@ -19,25 +20,8 @@ namespace {
 using nlohmann::json;
 using namespace scenario;
 
-// By the record that holds them: event, layout, driver pool, trigger, marker.
-constexpr uint32_t kRefLayout = 0x7668d5a9;
-constexpr uint32_t kRefCheckpoints = 0x18c1a5e6;
 constexpr uint32_t kRefNamedDrivers = 0x5839fa1a;
-constexpr uint32_t kRefScriptTriggers = 0x916e0e78;  // also the pool's drivers
-constexpr uint32_t kRefCameraBounds = 0xc34e9643;
-constexpr uint32_t kRefStartLocation = 0xebcdc4ee;
-constexpr uint32_t kRefFinish = 0x9bcabfef;
-constexpr uint32_t kRefAlternateRoute = 0x7b6d296e;
-constexpr uint32_t kRefLocators = 0x785796c1;
-constexpr uint32_t kRefLeadsInto = 0x277566f3;
 constexpr uint32_t kRefStandsFor = 0x4fa7244a;  // a world instance: a placed instance or a record
-constexpr uint32_t kRefResetPoint = 0xc5ec47b6;
-constexpr uint32_t kRefSpawnPoints = 0x10ecbe24;
-constexpr uint32_t kRefRecordKeys[] = {kRefLayout, kRefCheckpoints, kRefNamedDrivers, kRefScriptTriggers, kRefCameraBounds, kRefStartLocation, kRefFinish,
-                                    kRefAlternateRoute, kRefLocators, kRefLeadsInto, kRefStandsFor, kRefResetPoint, kRefSpawnPoints};
-
-constexpr uint32_t kRefClassNames[] = {0x8b0aa26b /* flow */, 0x42791b7f /* scoring */, 0x1de898a0 /* routing */,
-                                    0x6c700e8e /* spectate */, 0x5daae9cf /* script action */};
 
 constexpr uint32_t kRefWantedDrivers = 0x8e4646d7;  // an offline event's grid is padded to this many
 constexpr int32_t kRefOfflineConnection = 1;
@@ -65,7 +49,7 @@ public:
         if (const json* records = Section(document, "records")) {
             for (size_t i = 0; i < records->size(); ++i) {
                 const json& key = (*records)[i]["key"];
-                records_.emplace(Key(key, Item("records", i) + ".key"), Written(key));
+                records_.emplace(Key(key, Item("records", i) + ".key"), Item("records", i));
                 recordNames_.push_back(Written(key));
             }
         }
@@ -102,8 +86,30 @@ public:
                         (nearest.empty() ? std::string(" (it defines none)") : "; the nearest defined is " + Shown(json(nearest))));
     }
 
+    /// A key that names an event's record (checked by Record first): one that names, itself or
+    /// through its parents, the three parts the module makes an event of.
+    void Event(const json& key, const std::string& where) const {
+        AttributeDatabase& db = TheWorld().attributes;
+        const uint32_t value = Key(key, where);
+        HostRecord* record = db.FindAnyClass(value);
+        if (record == nullptr) return;
+        std::string missing;
+        for (const auto& [attribute, part] : kEventParts) {
+            if (db.Lookup(*record, attribute) != nullptr) continue;
+            missing += std::string(missing.empty() ? "" : ", ") + "no " + part + " (" + HexKey(attribute) + ")";
+        }
+        if (missing.empty()) return;
+        const auto place = records_.find(value);
+        Fail(where, "the record " + Shown(key) + (place != records_.end() ? " (" + place->second + ")" : std::string()) +
+                        " is no event's record: it names " + missing);
+    }
+
 private:
-    std::map<uint32_t, std::string> records_;
+    /// What an event's record names: the module refuses to make an event of one without them.
+    static constexpr std::pair<uint32_t, const char*> kEventParts[] = {
+        {0x8b0aa26b, "flow class"}, {0x42791b7f, "scoring method"}, {0x7668d5a9, "layout record"}};
+
+    std::map<uint32_t, std::string> records_;  // the place of each record of the document
     std::map<uint32_t, std::string> instances_;
     std::vector<std::string> recordNames_;
     int64_t cars_ = 0;
@@ -169,8 +175,15 @@ private:
 
 }  // namespace
 
-std::span<const uint32_t> RecordKeyAttributes() { return kRefRecordKeys; }
-std::span<const uint32_t> ClassNameAttributes() { return kRefClassNames; }
+std::span<const uint32_t> RecordKeyAttributes() {
+    static const std::vector<uint32_t> keys = [] {
+        std::vector<uint32_t> out;
+        for (const ReadAttribute& attribute : ModuleAttributes())
+            if (attribute.type == AttributeType::CollectionKey) out.push_back(attribute.key);
+        return out;
+    }();
+    return keys;
+}
 
 std::vector<NamedClass> CheckRecordKeys(const json& document) {
     std::vector<NamedClass> classes;
@@ -186,14 +199,14 @@ std::vector<NamedClass> CheckRecordKeys(const json& document) {
             for (size_t a = 0; a < attributes->size(); ++a) {
                 const json& attribute = (*attributes)[a];
                 const std::string where = Item(recordWhere, a);
+                // The loader has refused an attribute the module reads as another type.
                 const uint32_t key = Key(attribute["key"], where + ".key");
-                const std::string type = attribute["type"].get<std::string>();
-                const bool recordKey = std::find(std::begin(kRefRecordKeys), std::end(kRefRecordKeys), key) != std::end(kRefRecordKeys);
-                const bool className = std::find(std::begin(kRefClassNames), std::end(kRefClassNames), key) != std::end(kRefClassNames);
-                if (!(recordKey && type == "key") && !(className && type == "stringkey")) continue;
+                const bool recordKey = ModuleAttributeType(key) == AttributeType::CollectionKey;
+                const bool className = ClassNameAttributeOf(key) != nullptr;
+                if (!recordKey && !className) continue;
                 auto check = [&](const json& value, const std::string& at) {
                     if (recordKey) references.Record(value, at, key == kRefStandsFor);
-                    else classes.push_back({at, Text(value, at)});
+                    else classes.push_back({at, Text(value, at), key});
                 };
                 if (const json* one = Member(attribute, "value")) check(*one, where + ".value");
                 if (const json* many = Member(attribute, "values"))
@@ -253,7 +266,10 @@ void CheckScenarioReferences(const json& document) {
                     artificial.Human(*persona, where + ".personaId");
                 if (auto driver = action.find("driver"); driver != action.end()) references.Record(*driver, where + ".driver");
             }
-            if (auto key = action.find("eventKey"); key != action.end()) references.Record(*key, where + ".eventKey");
+            if (auto key = action.find("eventKey"); key != action.end()) {
+                references.Record(*key, where + ".eventKey");
+                references.Event(*key, where + ".eventKey");
+            }
         }
     }
 }

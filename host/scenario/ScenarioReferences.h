@@ -10,7 +10,8 @@
 // record (an event definition's key, the "eventKey" of a script action), and every value of
 // a record's attribute that the module reads as a record key (a layout, its locations, a
 // checkpoint, a driver, a spawn point, ...) and a car's "drive.layout". Each error names the
-// place of the reference and the nearest name the scenario defines.
+// place of the reference and the nearest name the scenario defines. The "eventKey" of a script
+// action names an event's record: one that names a flow class, a scoring method and a layout.
 // Taken by an artificial driver: the engine numbers the artificial drivers it creates 1, 2,
 // ... (those that join by the script, and those that pad an offline event's grid); a human
 // with one of those persona ids would be taken for the driver.
@@ -24,17 +25,16 @@
 
 namespace gchost {
 
-/// The attributes whose values the module reads as record keys (docs/scenarios.md's table of
-/// the keys it reads: those of type `key`).
+/// The attributes whose values the module reads as record keys (those of ModuleAttributes()
+/// of type `key`).
 std::span<const uint32_t> RecordKeyAttributes();
-/// The attributes whose values name a class the module makes by name: an event's flow,
-/// scoring, routing and spectate method, a script trigger's action.
-std::span<const uint32_t> ClassNameAttributes();
 
-/// A class name a record gives: the place of its value and the name.
+/// A class name a record gives: the place of its value, the name and the attribute that
+/// gives it (one for which ClassNameAttributeOf answers).
 struct NamedClass {
     std::string where;
     std::string name;
+    uint32_t attribute = 0;
 };
 
 /// Throws the ScenarioError naming the first record key that names no record: among the

@@ -41,6 +41,14 @@ HostOpponent& GameplayState::AddOpponent(OpponentKind kind, int64_t personaId, c
     return *opponent;
 }
 
+int32_t GameplayState::FreeGridIndex() const {
+    // At most opponents.size() indexes are held, so one of 0 to that number is free.
+    std::vector<bool> held(opponents.size() + 1, false);
+    for (const HostOpponent* opponent : opponents)
+        if (opponent->gridIndex >= 0 && static_cast<size_t>(opponent->gridIndex) < held.size()) held[static_cast<size_t>(opponent->gridIndex)] = true;
+    return static_cast<int32_t>(std::find(held.begin(), held.end(), false) - held.begin());
+}
+
 const char* KindName(OpponentKind kind) {
     switch (kind) {
         case OpponentKind::LocalHuman: return "localHuman";
@@ -57,7 +65,7 @@ std::optional<OpponentKind> KindNamed(std::string_view word) {
 }
 
 void GameplayState::Note(RosterNotice::What what, const HostOpponent& opponent) {
-    roster.push_back({what, opponent.kind, opponent.personaId, opponent.id, opponent.name, TheWorld().clock.ticks});
+    roster.push_back({what, opponent.kind, opponent.personaId, opponent.id, opponent.name, TheWorld().clock.ticks, {}});
 }
 
 void GameplayState::AddDefinition(HostInstance& instance, const EventDefinitionData& data) {

@@ -174,6 +174,7 @@ struct RosterNotice {
     uint32_t id = 0;
     std::string name;
     int64_t tick = 0;  // the simulation clock's milliseconds
+    std::string reason;  // of a refusal, when it is known
 };
 
 /// The scenario's word for a kind of driver: "localHuman", "ai" or "remoteHuman".
@@ -213,6 +214,9 @@ struct GameplayState {
     [[nodiscard]] HostOpponent* Named(const std::string& name) const;
     /// A new driver of the kind with a car, filed with the engine's drivers.
     HostOpponent& AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name);
+    /// The grid index the engine gives a driver who joins the session: the lowest from 0 that
+    /// no driver of its list holds, so that each has its own place (a meeting's locator).
+    [[nodiscard]] int32_t FreeGridIndex() const;
     /// Notes a change of the driver on the roster, at the current simulation time.
     void Note(RosterNotice::What what, const HostOpponent& opponent);
     /// Files an instance of type Event as a definition with its data.

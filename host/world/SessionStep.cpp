@@ -133,13 +133,15 @@ public:
 
         static constexpr const char* kWhat[] = {"joined", "refused", "left"};
         auto& list = document["opponents"] = nlohmann::json::array();
-        for (const RosterNotice& notice : TheWorld().gameplay.roster)
+        for (const RosterNotice& notice : TheWorld().gameplay.roster) {
             list.push_back({{"event", kWhat[static_cast<int>(notice.what)]},
                             {"kind", KindName(notice.kind)},
                             {"personaId", notice.personaId},
                             {"id", notice.id},
                             {"name", Latin1ToUtf8(notice.name)},
                             {"tick", notice.tick}});
+            if (!notice.reason.empty()) list.back()["reason"] = Latin1ToUtf8(notice.reason);
+        }
     }
 };
 

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,9 @@ struct World {
     // registers each class it makes by name under the hash of its full name.
     bool recordHashes = false;
     std::set<std::string, std::less<>> hashedTexts;
+    // The names the scenario wrote for keys (a key written as a name stands for its Hash32),
+    // so that what the host prints can name what the scenario named.
+    std::map<uint32_t, std::string> keyNames;
 };
 
 namespace detail {
@@ -88,5 +93,13 @@ extern World* g_world;
 inline World& TheWorld() { return detail::g_world != nullptr ? *detail::g_world : detail::MakeWorld(); }
 /// A fresh world, an empty journal and console, and zeroed notices.
 void ResetWorld();
+
+/// A key in hexadecimal: "0x794c61ee".
+std::string HexKey(uint32_t key);
+/// A key as the host prints it: "cp.b (0x794c61ee)" when the scenario named it, else "0x794c61ee".
+std::string KeyText(uint32_t key);
+/// The text with the name the scenario gave beside each key in it ("0x" and eight hexadecimal
+/// digits) that the scenario named: "Event 0x784c605b (events.mini): ...".
+std::string NameKeys(std::string_view text);
 
 }  // namespace gchost

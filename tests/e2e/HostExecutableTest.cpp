@@ -14,6 +14,8 @@
 
 #include "e2e/Process.h"
 #include "net/PeerLink.h"
+#include "runtime/Runtime.h"
+#include "world/World.h"
 
 namespace gamecore::e2e {
 namespace {
@@ -259,6 +261,31 @@ TEST(HostExecutable, TheAccountSaysHowEachEventEndedAndAFaultIsTheExitCode) {
     EXPECT_EQ(document["account"]["events"][0]["eventId"], 1001);
 }
 
+// An event that could not be created is traced by its record's key: the account, the error line
+// and the module's fault text name what the scenario named beside each hash.
+TEST(HostExecutable, AnEventThatCouldNotBeCreatedIsNamedByItsRecord) {
+    nlohmann::json sprint = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json"));
+    sprint["records"][0]["attributes"][0]["value"] = "GameCore.Scoring.NullScoringMethod";  // the flow: a class of another kind
+    ASSERT_EQ(sprint["records"][0]["key"], "events.sprint");
+    ASSERT_EQ(sprint["records"][0]["attributes"][0]["key"], "0x8b0aa26b");
+    const std::string path = TempFile("uncreated_sprint.json", sprint.dump());
+    auto hex = [](const std::string& name) { return gchost::HexKey(gchost::Hash32(name)); };
+    const std::string event = "events.sprint (" + hex("events.sprint") + ")";
+    const std::string fault = "could not be created: System.InvalidOperationException: Event " + hex("events.sprint") +
+                              " (events.sprint): no flow class is registered as " + hex("GameCore.Scoring.NullScoringMethod") +
+                              " (GameCore.Scoring.NullScoringMethod)";
+    ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--frames", "300"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err, "gamecore-host: event " + event + " ended by a fault: " + fault + "\n");
+    EXPECT_NE(run.out.find("\nEvent " + event + ": ended by a fault: " + fault + "\n"), std::string::npos) << run.out;
+    run = RunHost({"--module", kModule, "--scenario", path, "--frames", "300", "--json"});
+    std::remove(path.c_str());
+    const nlohmann::json events = nlohmann::json::parse(run.out)["account"]["events"];
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].value("record", nlohmann::json()), event);
+    EXPECT_EQ(events[0]["eventId"], gchost::Hash32("events.sprint")) << "the number the trace gave";
+}
+
 // The account tells what each scenario is there to show, also when no event runs: the
 // drivers who joined and left, the laps of a car on a circuit, the crossings of the
 // checkpoint triggers, the cars placed at a meeting's locators.
@@ -274,9 +301,10 @@ TEST(HostExecutable, TheAccountTellsWhatEachScenarioShows) {
         {"checkpoint_circuit", {"  2 car_beta at (-60.0, 0.0, 80.0), speed 0.0"}},
         // 10 s round the 400-unit square from its start at (0, 0, 0): the player at 100 units a
         // second passes the first checkpoint (100 units on) three times and the third (300 on)
-        // twice, the other player at 80 twice each.
+        // twice, the other player at 80 twice each. Each trigger by the name the scenario gives it.
         {"checkpoint_triggers",
-         {"Trigger 0x49ae9a98: entered 5 times (Me 3, Rival 2)", "Trigger 0x4bae9dbe: entered 4 times (Me 2, Rival 2)"}},
+         {"Trigger triggers.square_cp1 (0x49ae9a98): entered 5 times (Me 3, Rival 2)",
+          "Trigger triggers.square_cp3 (0x4bae9dbe): entered 4 times (Me 2, Rival 2)"}},
         // The meeting's three locators are at x = 10, 0 and -10 of z = 200 (render coordinates
         // (-10, 200, 0) and so on); the four entrants are placed there.
         {"meeting", {"Event 2001 (GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow): completed"}},
@@ -298,10 +326,11 @@ TEST(HostExecutable, TheAccountTellsWhatEachScenarioShows) {
                 EXPECT_NE(line.find(name), std::string::npos) << name << "\n" << line;
             EXPECT_EQ(CountOf(line, ", 200.0)"), 4u) << line;
             // The player drives into the meeting's trigger in free roam; its crossings are
-            // forgotten when the event begins, and the line says what it counts.
-            const size_t trigger = account.find("\nTrigger 0xa31111f7");
+            // forgotten when the event begins, and the line says since when it counts.
+            const size_t trigger = account.find("\nTrigger triggers.meeting_gate (0xa31111f7)");
             ASSERT_NE(trigger, std::string::npos) << account;
-            EXPECT_EQ(account.find("\nTrigger 0xa31111f7 since the latest event began (", trigger), trigger) << account;
+            EXPECT_EQ(account.find("\nTrigger triggers.meeting_gate (0xa31111f7), since the latest event began at ", trigger), trigger)
+                << account;
         }
     }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "e2e/Process.h"
@@ -33,6 +35,16 @@ TEST(MeetingRun, TheMeetingScenarioRunsFromFreeRoamThroughTheMeetingAndBack) {
     EXPECT_EQ(ConsoleWith(document, {"Adding opponent"}).size(), 4u) << "the player, the other player and two artificial drivers";
     EXPECT_EQ(ConsoleWith(document, {"is loaded."}).size(), 4u);
     EXPECT_EQ(Calls(document, "Vehicle__WarpTo").size(), 4u) << "each placed at a locator";
+    // Each at the locator its grid index names, modulo the three: the entrants Player and Rival
+    // have 0 and 1, and the engine gives Razor and Viper 2 and 3 as they join. The locators
+    // stand at render (-10, 200, 0), (0, 200, 0) and (10, 200, 0).
+    std::vector<std::string> placed;
+    for (const auto& placement : document["movingWorld"]["placements"]) {
+        const auto& p = placement["position"];
+        placed.push_back(placement["driver"].get<std::string>() + " (" + std::to_string(std::lround(p[0].get<double>())) + ", " +
+                         std::to_string(std::lround(p[1].get<double>())) + ", " + std::to_string(std::lround(p[2].get<double>())) + ")");
+    }
+    EXPECT_EQ(placed, (std::vector<std::string>{"Player (10, 0, 200)", "Rival (0, 0, 200)", "Razor (-10, 0, 200)", "Viper (10, 0, 200)"}));
     EXPECT_EQ(Calls(document, "Cameras__AssignCylinderBounds"), std::vector<std::string>{"0, 200, 0, 60, 20"});
     for (const char* name : {"Player", "Rival", "Razor", "Viper"}) {
         SCOPED_TRACE(name);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -38,6 +39,41 @@ TEST(OpponentsRun, DriversJoinAndLeaveFromTheScenarioScript) {
                                                 "joined remoteHuman Drifter", "left remoteHuman Rival"}));
     EXPECT_EQ(document["opponents"][0]["personaId"], 4294967301LL);
     EXPECT_EQ(document["script"]["actionsRun"], 6);
+}
+
+TEST(OpponentsRun, ARefusedArtificialDriverIsListedByNameWithWhy) {
+    const struct {
+        const char* name;
+        const char* change;  // merged into scenarios/opponents.json
+        const char* reason;
+    } cases[] = {
+        {"the engine refuses artificial drivers", R"({"session": {"refuseArtificialDrivers": true}})",
+         "the engine refuses artificial drivers: session.refuseArtificialDrivers"},
+        {"the record has no such vehicle", R"({"records": [{"key": "drivers.razor", "attributes": [
+             {"key": "0x25afe084", "type": "uint32", "value": "0x1a2b3c4d"}, {"key": "0x8a7650f8", "type": "text", "values": ["car_alpha"]}]}]})",
+         "System.NullReferenceException: text attribute 0x8a7650f8[1] is absent"},
+    };
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/opponents.json");
+    const nlohmann::json shipped = nlohmann::json::parse(file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = shipped;
+        scenario.merge_patch(nlohmann::json::parse(c.change));
+        const std::string path = TempFile("refused.json", scenario.dump());
+        const ProcessResult json = RunHost({"--module", kModule, "--scenario", path, "--frames", "12", "--json"});
+        const ProcessResult plain = RunHost({"--module", kModule, "--scenario", path, "--frames", "12"});
+        std::remove(path.c_str());
+        ASSERT_EQ(json.exitCode, 0) << json.err;
+        const nlohmann::json refused = nlohmann::json::parse(json.out)["opponents"][2];
+        EXPECT_EQ(refused["event"], "refused");
+        EXPECT_EQ(refused["kind"], "ai");
+        EXPECT_EQ(refused["name"], "Razor") << "named as the engine would have named it";
+        EXPECT_EQ(refused.value("reason", ""), c.reason);
+        EXPECT_NE(plain.out.find("\nDrivers: Player (local) joined, Rival joined, Razor (ai) refused (" + std::string(c.reason) +
+                                 "), Drifter joined, Rival left\n"),
+                  std::string::npos)
+            << plain.out.substr(plain.out.rfind("\nRun:"));
+    }
 }
 
 /// Notes, whenever they change, the drivers in the module's opponent registry and in the

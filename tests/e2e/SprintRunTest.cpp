@@ -92,7 +92,8 @@ TEST(SprintRun, TheAccountTellsTheStatesPassedTheResultsAndTheVerdict) {
               0u)
         << text;
     EXPECT_NE(text.find("\n  3 Viper: kReason_CrossedFinish, time 9.200 s, best lap "), std::string::npos) << text;
-    EXPECT_NE(text.find("\n  4 Rival: kReason_Unknown, time "), std::string::npos) << text;
+    // No peer is linked to drive the other player's copy: its line says so.
+    EXPECT_NE(text.find("\n  4 Rival (no peer linked: this machine's copy stood still): kReason_Unknown, time "), std::string::npos) << text;
     const size_t verdict = text.find("\nVerdict RouteEventResult for session 900 at frame ");
     ASSERT_NE(verdict, std::string::npos) << text;
     EXPECT_NE(text.find(": 300 rep, 30 tokens\n  1 Player: kReason_CrossedFinish, time 7.350 s, best lap 7.350 s\n", verdict),
@@ -117,6 +118,8 @@ TEST(SprintRun, TheAccountTellsTheStatesPassedTheResultsAndTheVerdict) {
     EXPECT_EQ(entrants[0]["time"], 7.35);
     EXPECT_EQ(entrants[0]["bestLap"], 7.35);
     for (size_t i = 1; i < entrants.size(); ++i) EXPECT_TRUE(entrants[i]["bestLap"].is_null()) << "none driven: " << entrants[i];
+    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(entrants[i].contains("copy")) << entrants[i];
+    EXPECT_EQ(entrants[3].value("copy", ""), "no peer linked: this machine's copy stood still");
     ASSERT_EQ(account["verdicts"].size(), 1u);
     const nlohmann::json& sent = account["verdicts"][0];
     EXPECT_EQ(sent["root"], "RouteEventResult");
@@ -218,6 +221,7 @@ TEST_P(LinkedRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
             EXPECT_EQ(copy["finishReason"], own["finishReason"]);
             EXPECT_EQ(copy["time"], own["time"]);
             EXPECT_EQ(copy["bestLap"], own["bestLap"]);
+            EXPECT_FALSE(copy.contains("copy")) << "a peer drives it";
         }
         // The server ranks the players of the session from every machine's record, so both
         // machines' verdicts give the same ranks, and each machine's player is paid by its

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +39,62 @@ TEST(StalledRun, TheAccountOfARunWithoutResultsNamesTheStateEachEntrantIsStuckIn
                              "  OpponentNormal: Rival is still in countdown\n"),
               std::string::npos)
         << plain.out;
+}
+
+// A run whose scenario's own frames end with its event still running did not play out: it
+// fails with one line naming the event and where its graphs wait. A run cut short by --frames,
+// or one of a scenario that plays its part only linked run without its peer, does not.
+TEST(StalledRun, AnEventTheScenariosFramesLeaveRunningFailsTheRunInOneLine) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
+    const nlohmann::json sprint = nlohmann::json::parse(file);
+    const std::string event = "gamecore-host: event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow) still running when the "
+                              "scenario's 1200 frames ran out; its graphs wait: ";
+    const std::string linkedOnly = "plays its part only linked with its peer (--listen, --peer); alone its event does not end\n";
+    const struct {
+        const char* name;
+        const char* change;  // merged into the sprint
+        std::vector<std::string> more;
+        int exitCode;
+        std::string err;  // the end of the error output
+    } cases[] = {
+        {"the finish trigger placed in render coordinates", R"({"triggers": [{}, {}, {"key": "checkpoints.finish", "position": [0, 300, 0]}]})",
+         {}, 1,
+         event + "OpponentNormal: Player in running, OpponentNormal: Rival in running, OpponentNormal: Razor in running, "
+                 "OpponentNormal: Viper in running\n"},
+        {"the player's car never loads", R"({"vehicles": [{"loadingFrames": 100000}]})", {}, 1,
+         event + "OpponentNormal: Player in countdown (not loaded), OpponentNormal: Rival in countdown, OpponentNormal: Razor in "
+                 "countdown, OpponentNormal: Viper in countdown\n"},
+        {"cut short by --frames", R"({"vehicles": [{"loadingFrames": 100000}]})", {"--frames", "1200"}, 0, ""},
+        {"a part played only linked, run alone", R"({"vehicles": [{"loadingFrames": 100000}], "runsLinked": true})", {}, 0, linkedOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = sprint;
+        const nlohmann::json change = nlohmann::json::parse(c.change);
+        for (const auto& [section, value] : change.items()) {
+            if (!value.is_array()) {
+                scenario[section] = value;
+                continue;
+            }
+            for (size_t i = 0; i < value.size(); ++i) scenario[section][i].merge_patch(value[i]);  // the first items, changed
+        }
+        const std::string path = TempFile("unfinished.json", scenario.dump());
+        std::vector<std::string> arguments{"--module", GAMECORE_MODULE_PATH, "--scenario", path};
+        arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+        const ProcessResult run = RunHost(arguments);
+        arguments.push_back("--json");
+        const ProcessResult json = RunHost(arguments);
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.err.empty() ? 0 : 1) << run.err;
+        const nlohmann::json document = nlohmann::json::parse(json.out);
+        EXPECT_EQ(document["exitCode"], c.exitCode);
+        EXPECT_EQ(document["account"]["events"][0]["outcome"], "running");
+        if (c.exitCode != 0) {
+            EXPECT_EQ("gamecore-host: " + document["error"].get<std::string>() + "\n", c.err);
+        }
+    }
 }
 
 // A run that gave results has nothing stalled to report.

@@ -29,6 +29,7 @@
 #include "gameplay/IScoringMethod.h"
 #include "runtime/HostApp.h"
 #include "runtime/RunAccount.h"
+#include "scenario/ScenarioAttributes.h"
 #include "scenario/ScenarioReferences.h"
 #include "support/ModuleFixture.h"
 #include "workflow/WorkflowElement.h"
@@ -191,6 +192,8 @@ TEST(ScenarioDocumentKeys, EveryKeyTheTableListsIsOneTheCodeHolds) {
         for (const auto& file : std::filesystem::recursive_directory_iterator(std::string(GAMECORE_SOURCE_DIR) + tree)) {
             const std::string extension = file.path().extension().string();
             if (extension != ".h" && extension != ".cpp") continue;
+            // The loader's copy of the table holds every key; the test below holds it to the table.
+            if (file.path().filename() == "ScenarioAttributes.cpp") continue;
             std::ifstream in(file.path());
             std::stringstream text;
             text << in.rdbuf();
@@ -386,19 +389,23 @@ TEST(ScenarioDocumentExample, OneChangeThatWouldRunWrongIsRefusedBeforeTheRun) {
          "points in the other order)"},
         {"the flow misspelt",
          [](Json& s) { s["records"][0]["attributes"][0]["value"] = "GameCore.Activities.Event.Modes.BasicEventFlw"; },
-         "records[0].attributes[0].value: the module has no class \"GameCore.Activities.Event.Modes.BasicEventFlw\"; the nearest it has "
-         "is \"GameCore.Activities.Event.Modes.BasicEventFlow\""},
+         "records[0].attributes[0].value: the module has no class \"GameCore.Activities.Event.Modes.BasicEventFlw\"; the nearest flow it "
+         "has is \"GameCore.Activities.Event.Modes.BasicEventFlow\""},
+        {"the flow named without its namespace: the nearest of the field's kind, not of another",
+         [](Json& s) { s["records"][0]["attributes"][0]["value"] = "BasicEventFlow"; },
+         "records[0].attributes[0].value: the module has no class \"BasicEventFlow\"; the nearest flow it has is "
+         "\"GameCore.Activities.Event.Modes.BasicEventFlow\""},
         {"the scoring method misspelt",
          [](Json& s) { s["records"][0]["attributes"][1]["value"] = "GameCore.Scoring.RouteScoring"; },
-         "records[0].attributes[1].value: the module has no class \"GameCore.Scoring.RouteScoring\"; the nearest it has is "
+         "records[0].attributes[1].value: the module has no class \"GameCore.Scoring.RouteScoring\"; the nearest scoring method it has is "
          "\"GameCore.Scoring.RouteScoringMethod\""},
         {"the routing method misspelt",
          [](Json& s) { s["records"][0]["attributes"][2]["value"] = "GameCore.Routing.P2PRouting"; },
-         "records[0].attributes[2].value: the module has no class \"GameCore.Routing.P2PRouting\"; the nearest it has is "
+         "records[0].attributes[2].value: the module has no class \"GameCore.Routing.P2PRouting\"; the nearest routing method it has is "
          "\"GameCore.Routing.P2PRoutingMethod\""},
         {"a posted message misspelt",
          [](Json& s) { s["script"][1]["post"] = "GameCore.Messages.OnEnterWrld"; },
-         "script[1].post: the module has no message class \"GameCore.Messages.OnEnterWrld\"; the nearest it has is "
+         "script[1].post: the module has no message class \"GameCore.Messages.OnEnterWrld\"; the nearest message class it has is "
          "\"GameCore.Messages.OnEnterWorld\""},
         {"a posted message that takes no persona",
          [](Json& s) { s["script"][1]["persona"] = 7; },
@@ -483,6 +490,20 @@ TEST(ScenarioDocumentTables, TheKeysTheLoaderChecksAreTheRecordKeysOfTheTable) {
     }
     const std::span<const uint32_t> checked = gchost::RecordKeyAttributes();
     EXPECT_EQ(std::set<uint32_t>(checked.begin(), checked.end()), documented);
+}
+
+TEST(ScenarioDocumentTables, TheTypesTheLoaderHoldsAttributesToAreTheTypesOfTheTable) {
+    std::map<uint32_t, std::string> documented;
+    for (const Row& row : MarkedTable("scenarios.md", "attribute keys")) {
+        ASSERT_GE(row.size(), 3u);
+        const std::vector<std::string> type = Quoted(row[2]);
+        ASSERT_EQ(type.size(), 1u) << row[2];
+        documented[static_cast<uint32_t>(std::stoul(FirstQuoted(row), nullptr, 16))] = type[0];
+    }
+    std::map<uint32_t, std::string> held;
+    for (const gchost::ReadAttribute& attribute : gchost::ModuleAttributes())
+        EXPECT_TRUE(held.emplace(attribute.key, gchost::AttributeTypeName(attribute.type)).second) << attribute.key << " is held twice";
+    EXPECT_EQ(held, documented);
 }
 
 // ---- docs/abi.md ----

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/RunAccount.h"
+#include "world/World.h"
 
 namespace gchost {
 namespace {
@@ -59,26 +60,59 @@ TEST(RunAccountEvents, AManyEventRunKeepsTheFirstAndLatestEventsAndItsFirstFault
 }
 
 TEST(RunAccountEvents, AnEventThatCouldNotBeCreatedOrStartedKeepsTheWholeFault) {
+    // An event that could not be created is traced by its record's key (there is no event to
+    // read an id from), and named by it with the scenario's name: "events.seven" is the
+    // scenario's name of key 7 here.
+    ResetWorld();
+    TheWorld().keyNames[7] = "events.seven";
     const struct {
+        bool running;  // the game flow ran it first
         const char* line;
         const char* fault;
+        const char* label;
     } cases[] = {
-        {"CS: Event 7 could not be created: System.InvalidOperationException: Event 0x00000007: the record names no flow class",
-         "could not be created: System.InvalidOperationException: Event 0x00000007: the record names no flow class"},
-        {"CS: Event 7 could not be started: System.InvalidOperationException: no body",
-         "could not be started: System.InvalidOperationException: no body"},
+        {false, "CS: Event 7 could not be created: System.InvalidOperationException: Event 0x00000007: the record names no flow class",
+         "could not be created: System.InvalidOperationException: Event 0x00000007: the record names no flow class", "events.seven (0x00000007)"},
+        {true, "CS: Event 7 could not be started: System.InvalidOperationException: no body",
+         "could not be started: System.InvalidOperationException: no body", "7"},
+        {true, "CS: Event 7 ends: its flow faulted", "its flow faulted", "7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EventRuns runs;
-        runs.Note("CS: Running Event Id : 7");
+        if (c.running) runs.Note("CS: Running Event Id : 7");
         runs.Note(c.line);
         ASSERT_EQ(runs.Runs().size(), 1u);
         EXPECT_EQ(runs.Runs().front().outcome, "faulted");
         EXPECT_EQ(runs.Runs().front().fault, c.fault);
         ASSERT_NE(runs.FirstFaulted(), nullptr);
         EXPECT_EQ(runs.FirstFaulted()->fault, c.fault);
+        EXPECT_EQ(EventLabel(runs.Runs().front()), c.label);
     }
+    ResetWorld();
+}
+
+TEST(RunAccountNames, EachKeyTheScenarioNamedIsPrintedWithItsName) {
+    ResetWorld();
+    TheWorld().keyNames[0x784c605b] = "cp.a";
+    EXPECT_EQ(KeyText(0x784c605b), "cp.a (0x784c605b)");
+    EXPECT_EQ(KeyText(0x12345678), "0x12345678");
+    const struct {
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {"Event 0x784c605b: no flow class", "Event 0x784c605b (cp.a): no flow class"},
+        {"text attribute 0x784c605b[5] is absent", "text attribute 0x784c605b (cp.a)[5] is absent"},
+        {"as 0x784C605B", "as 0x784C605B (cp.a)"},
+        {"0x784c605b and 0x12345678", "0x784c605b (cp.a) and 0x12345678"},
+        {"not a key: 0x784c605b0, 10x784c605b, 0x784c605", "not a key: 0x784c605b0, 10x784c605b, 0x784c605"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NameKeys(c.text), c.named);
+    }
+    ResetWorld();
 }
 
 }  // namespace

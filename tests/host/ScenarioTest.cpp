@@ -144,6 +144,62 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
     }
 }
 
+TEST_F(ScenarioTest, AnAttributeTheModuleReadsHasTheTypeItReadsItAs) {
+    // One event record with one attribute: refused in one line naming the place, the type
+    // given and the type the module reads, whatever the value.
+    const struct {
+        const char* attribute;
+        const char* message;  // "" when it loads
+    } cases[] = {
+        {R"({"key": "0x8b0aa26b", "type": "key", "value": "GameCore.Activities.Event.Modes.BasicEventFlow"})",
+         R"(the module reads attribute 0x8b0aa26b as "stringkey", not "key")"},
+        {R"({"key": "0x7668d5a9", "type": "stringkey", "value": "layouts.mini"})", R"(the module reads attribute 0x7668d5a9 as "key", not "stringkey")"},
+        {R"({"key": "0xcda0569d", "type": "int32", "value": 4001})", R"(the module reads attribute 0xcda0569d as "uint32", not "int32")"},
+        {R"({"key": "0x5f25a445", "type": "uint32", "value": 1})", R"(the module reads attribute 0x5f25a445 as "word", not "uint32")"},
+        {R"({"key": "0x18c1a5e6", "type": "text", "values": ["cp.a", "cp.b"]})", R"(the module reads attribute 0x18c1a5e6 as "key", not "text")"},
+        {R"({"key": "0x0ebdc165", "type": "float", "value": 2})", R"(the module reads attribute 0x0ebdc165 as "int32", not "float")"},
+        {R"({"key": "0x0ebdc165", "type": "int32", "value": 2})", ""},
+        {R"({"key": "0x12345678", "type": "stringkey", "value": "any"})", ""},  // an attribute the module does not read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        const std::string document = std::string(R"({"records": [{"key": "events.mini", "attributes": [{"key": 1, "type": "byte", "value": 0}, )") +
+                                     c.attribute + "]}]}";
+        EXPECT_EQ(LoadError(document, "x.json"), *c.message ? std::string("x.json: records[0].attributes[1].type: ") + c.message : "loaded");
+    }
+}
+
+TEST_F(ScenarioTest, AScriptsEventKeyNamesAnEventsRecord) {
+    // events.base names the three parts an event is made of; events.child inherits them.
+    const std::string records = R"("records": [
+        {"key": "events.base", "attributes": [
+          {"key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicEventFlow"},
+          {"key": "0x42791b7f", "type": "stringkey", "value": "GameCore.Scoring.RouteScoringMethod"},
+          {"key": "0x7668d5a9", "type": "key", "value": "layouts.a"}]},
+        {"key": "events.child", "parent": "events.base"},
+        {"key": "layouts.a"},
+        {"key": "events.half", "attributes": [
+          {"key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicEventFlow"},
+          {"key": "0x7668d5a9", "type": "key", "value": "layouts.a"}]}])";
+    const struct {
+        const char* action;
+        const char* message;  // "" when it loads
+    } cases[] = {
+        {R"({"frame": 1, "event": "create", "eventKey": "events.child", "eventSessionId": 1, "connection": 2})", ""},
+        {R"({"frame": 1, "post": "GameCore.Messages.OnEnterEvent", "eventKey": "events.base", "eventSessionId": 1, "connection": 2})", ""},
+        {R"({"frame": 1, "event": "create", "eventKey": "layouts.a", "eventSessionId": 1, "connection": 2})",
+         R"(script[0].eventKey: the record "layouts.a" (records[2]) is no event's record: it names no flow class (0x8b0aa26b), )"
+         R"(no scoring method (0x42791b7f), no layout record (0x7668d5a9))"},
+        {R"({"frame": 1, "post": "GameCore.Messages.OnEnterEvent", "eventKey": "events.half", "eventSessionId": 1, "connection": 2})",
+         R"(script[0].eventKey: the record "events.half" (records[3]) is no event's record: it names no scoring method (0x42791b7f))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        EXPECT_EQ(LoadError("{" + records + R"(, "script": [)" + c.action + "]}", "x.json"),
+                  *c.message ? std::string("x.json: ") + c.message : "loaded");
+    }
+}
+
 TEST_F(ScenarioTest, DeeplyNestedValuesFailInOneLine) {
     // Values nest at most 64 levels deep (an object or a list is one level): one more is
     // refused with its line and column before anything is built, however deep it goes on.
