@@ -322,6 +322,11 @@ PeerLink::PeerLink(uint16_t listenPort, const std::vector<uint16_t>& peerPorts) 
 }
 
 PeerLink::~PeerLink() {
+    // A refused peer may have missed every announcement that named this host's player (sent
+    // before it listened): it hears one more before the word that this host is done, so that it
+    // refuses this host in turn rather than take it for a peer that left.
+    if (std::any_of(socket_->peers.begin(), socket_->peers.end(), [](const PeerState& peer) { return peer.refused; }))
+        socket_->Announce();
     socket_->done = true;
     socket_->Announce();
     for (size_t i = 0; i < socket_->peers.size(); ++i)
