@@ -289,7 +289,10 @@ void GameflowStates::Note(std::string_view line) {
     const std::string_view from = line.substr(0, to);
     if (states_.empty() || states_.back() != from) states_.emplace_back(from);
     states_.emplace_back(line.substr(to + 4));
-    if (states_.back() == "event") loaded_.clear();
+    if (states_.back() == "event") {  // what is told of the graphs is of the latest event
+        loaded_.clear();
+        entrants_.clear();
+    }
     // A run of many events keeps the first states and the latest ones, with "..." between.
     if (states_.size() > 2 * kKeptStates) {
         states_.erase(states_.begin() + kKeptStates / 2, states_.end() - (kKeptStates - kKeptStates / 2 - 1));

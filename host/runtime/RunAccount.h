@@ -29,8 +29,8 @@ public:
     /// Takes one trace line; only the game flow's and the entrant graphs' transitions count.
     void Note(std::string_view line);
     [[nodiscard]] const std::vector<std::string>& States() const { return states_; }
-    /// One per graph and entrant, in the order they were first seen; a graph that starts again
-    /// (the next event) takes the same place.
+    /// One per graph and entrant of the event the game flow entered last, in the order they
+    /// were first seen (an earlier event's graphs, ended or cut short, are forgotten).
     [[nodiscard]] const std::vector<EntrantGraphState>& Entrants() const { return entrants_; }
     /// Whether the entrant of that name was traced as loaded in the current event.
     [[nodiscard]] bool Loaded(const std::string& entrant) const;

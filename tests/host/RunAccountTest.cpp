@@ -92,6 +92,30 @@ TEST(RunAccountEvents, AnEventThatCouldNotBeCreatedOrStartedKeepsTheWholeFault) 
     ResetWorld();
 }
 
+// The graphs told as waiting are those of the event the game flow entered last: an earlier
+// event's graphs, cut short by its dispose, are not.
+TEST(RunAccountGraphs, OnlyTheLatestEventsGraphsAreToldAsWaiting) {
+    GameflowStates gameflow;
+    auto enter = [&](const char* from, const char* to) {
+        gameflow.Note(std::string("CS: Stategraph Gameflow.StateGraph is transitioning from ") + from + " to " + to);
+    };
+    auto graph = [&](const char* entrant, const char* to) {
+        gameflow.Note(std::string("CS: Stategraph OpponentNormal: ") + entrant + " is transitioning from loading to " + to);
+    };
+    enter("freeroam", "event");
+    graph("Player", "running");
+    graph("Razor", "running");
+    gameflow.Note("Entrant Razor is loaded.");
+    enter("event", "freeroam");  // disposed: the graphs were cut short, never complete
+    enter("freeroam", "event");
+    graph("Player", "countdown");
+
+    ASSERT_EQ(gameflow.Entrants().size(), 1u);
+    EXPECT_EQ(gameflow.Entrants()[0].entrant, "Player");
+    EXPECT_EQ(gameflow.Entrants()[0].state, "countdown");
+    EXPECT_FALSE(gameflow.Loaded("Razor"));
+}
+
 TEST(RunAccountNames, EachKeyTheScenarioNamedIsPrintedWithItsName) {
     ResetWorld();
     TheWorld().keyNames[0x784c605b] = "cp.a";
