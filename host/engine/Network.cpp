@@ -13,6 +13,10 @@ namespace {
 struct NetObject final : HostObject {
     GCHOST_OBJECT_KIND("GameCore.Net")
 };
+
+/// Notes a text the module had hashed (only while a scenario's classes are being checked),
+/// apart from the hash's own path.
+[[gnu::noinline, gnu::cold]] void NoteHashed(World& world, const char* text) { world.hashedTexts.emplace(text); }
 }  // namespace
 
 void GameCore__Ports__74(void*) {}
@@ -22,7 +26,8 @@ uint32_t GameCore__Ports__Gameplay__76() { return TheWorld().gameplayPort; }
 void GameCore__Hash__77(void*) {}
 uint32_t GameCore__Hash__Hash32__78(const char* text) {
     if (text == nullptr) return 0;
-    if (World& world = TheWorld(); world.recordHashes) world.hashedTexts.emplace(text);
+    if (World& world = TheWorld(); world.recordHashes) [[unlikely]]
+        NoteHashed(world, text);
     return Hash32(text);
 }
 

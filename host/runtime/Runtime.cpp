@@ -150,7 +150,15 @@ uint32_t Hash32(std::string_view bytes) {
         step(c[6]);
         step(c[7]);
     }
-    for (; c != end; ++c) step(*c);
+    switch (end - c) {  // the last bytes, fewer than eight, without a loop
+        case 7: step(*c++); [[fallthrough]];
+        case 6: step(*c++); [[fallthrough]];
+        case 5: step(*c++); [[fallthrough]];
+        case 4: step(*c++); [[fallthrough]];
+        case 3: step(*c++); [[fallthrough]];
+        case 2: step(*c++); [[fallthrough]];
+        case 1: step(*c);
+    }
     return hash;
 }
 
