@@ -38,12 +38,14 @@ public:
 using ObjectPtr = std::shared_ptr<Object>;
 
 /// Type test (`is`/`as`): the object as T, or null when it is null or of another kind. An
-/// object of exactly class T is recognised without a search of the class hierarchy.
+/// object of exactly class T is recognised without a search of the class hierarchy, and for
+/// a final class T that is the whole test.
 template <typename T, typename U>
 [[nodiscard]] std::shared_ptr<T> As(const std::shared_ptr<U>& object) {
     if (!object) return nullptr;
     if constexpr (std::is_base_of_v<U, T> && std::is_polymorphic_v<U>) {
         if (typeid(*object) == typeid(T)) return std::static_pointer_cast<T>(object);
+        if constexpr (std::is_final_v<T>) return nullptr;
     }
     return std::dynamic_pointer_cast<T>(object);
 }

@@ -76,7 +76,7 @@ private:
     std::shared_ptr<GameCore::Event> event;
 };
 
-class Event : public gamecore::Object {
+class Event final : public gamecore::Object {
 public:
     GC_CLASS_NAME("GameCore.Event")
 
