@@ -3,6 +3,7 @@
 // handed to it and what host calls made inside others left for the outermost one.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,12 +18,9 @@ struct CoreState {
     std::string returnedText;  // the last text handed to the host, valid until the next call
     std::unordered_set<const void*> tracedOnce;  // sites whose fault has been traced (TraceOnce)
 
-    /// A call held back until the outermost host call returns (core/HostEntries.h).
-    struct HeldBackCall {
-        ObjectPtr object;
-        void (*settle)(const ObjectPtr&) = nullptr;  // none: the object is only let go of
-    };
-    std::vector<HeldBackCall> heldBack;  // in the order the host made the calls
+    /// Calls held back until the outermost host call returns (core/HostEntries.h), in the
+    /// order the host made them; what each holds goes with it.
+    std::vector<std::function<void()>> heldBack;
 
     /// A site of lines that outside input can repeat (TraceRepeatable): its line of the
     /// present frame and how many more like it the frame held back.

@@ -5,6 +5,7 @@
 #include "bus/messages/LocalMessages.h"
 #include "core/Errors.h"
 #include "core/CoreState.h"
+#include "core/HostEntries.h"
 #include "core/Runtime.h"
 #include "core/Trace.h"
 #include "core/Wrapping.h"
@@ -203,12 +204,39 @@ void Event::Cleanup() { internalEvent->Cleanup(); }
 
 void Event::Dispose() {
     if (disposed) return;
+    // Made from inside an engine call (by the host, or by the game flow in a frame the host
+    // runs there), it waits for the host's outermost call to return: the work under way (a
+    // loop over the route, a fault's climb, a graph's release) ends on an event whole.
+    if (gamecore::InNestedHostEntry()) {
+        gamecore::HoldBackUntilOutermostReturn([self = SharedAs<Event>()] { self->Dispose(); });
+        return;
+    }
     if (raisingCompleted) {
         disposeAfterRaise = true;
         return;
     }
     auto self = SharedAs<Event>();  // the host may let go of the event from inside an engine call below
     Release(true);
+}
+
+uint32_t Event::TracedEventId() noexcept {
+    try {
+        return get_EventId();
+    } catch (...) {
+        return 0;  // the record cannot be read: the line goes out all the same
+    }
+}
+
+template <typename F>
+void Event::DisposalStep(const char* what, F&& step) noexcept {
+    gamecore::EnterProtectedRegion();
+    try {
+        step();
+    } catch (const std::exception& error) {
+        gamecore::Trace("CS: Event {0}: {1}: {2}", TracedEventId(), what, gamecore::DescribeError(error));
+    } catch (...) {
+        gamecore::Trace("CS: Event {0}: {1}: an unknown error", TracedEventId(), what);
+    }
 }
 
 void Event::Release(bool whole) {
@@ -220,33 +248,36 @@ void Event::Release(bool whole) {
     const std::shared_ptr<Workflow::WorkflowInstance> instance = DetachFlow();
     const bool running = instance != nullptr && instance->get_IsRunning();  // not for a flow never run
     if (running) {
-        gamecore::Trace("CS: Event {0} ends: it was disposed", get_EventId());
-        try {
-            instance->Stop();
-        } catch (const std::exception& error) {  // the event is disposed all the same
-            gamecore::Trace("CS: Event {0}: its flow could not be stopped whole: {1}", get_EventId(), gamecore::DescribeError(error));
-        }
+        gamecore::Trace("CS: Event {0} ends: it was disposed", TracedEventId());
+        DisposalStep("its flow could not be stopped whole", [&] { instance->Stop(); });
         if (whole)
-            if (const std::shared_ptr<Workflow::Mode> flow = gamecore::As<Workflow::Mode>(instance->get_Root())) flow->Stopped();
+            if (const std::shared_ptr<Workflow::Mode> flow = gamecore::As<Workflow::Mode>(instance->get_Root()))
+                DisposalStep("its flow's set-up could not be taken down", [&] { flow->Stopped(); });
     }
-    // A construction that failed part-way leaves some of these null.
-    gamecore::NullableString packetName = scoringMethod ? scoringMethod->get_ArbitratedPacketName() : gamecore::NullableString();
-    if (Named(packetName)) internalEvent->UnRegisterArbitrationListener(packetName);
-    internalEvent->Dispose();
+    // Each step of the event's own disposal is made whatever became of the others: a failure
+    // is traced, the engine-side event is disposed and Completed raised all the same. A
+    // construction that failed part-way leaves some of these null.
+    DisposalStep("its arbitration listener could not be unregistered", [&] {
+        gamecore::NullableString packetName = scoringMethod ? scoringMethod->get_ArbitratedPacketName() : gamecore::NullableString();
+        if (Named(packetName)) internalEvent->UnRegisterArbitrationListener(packetName);
+    });
+    DisposalStep("the engine-side event could not be disposed", [&] { internalEvent->Dispose(); });
     livePacket = nullptr;
     scoringMethod = nullptr;
     spectateMethod = nullptr;
     routingMethod = nullptr;
-    if (objectiveMonitor) objectiveMonitor->Dispose();
+    if (std::shared_ptr<ObjectiveMonitor> monitor = std::move(objectiveMonitor))
+        DisposalStep("its objective monitor could not be disposed", [&] { monitor->Dispose(); });
     objectiveMonitor = nullptr;
     // What the entrants' scoring states still hold (a team-mate marker on the screen) goes
     // with the event; after the entrants' own clean-up there is nothing left to dispose.
     const EntrantList records = std::move(entrants);
     entrants.clear();
     for (const auto& entrant : records)
-        if (const std::shared_ptr<ScoringState>& state = entrant->get_ScoringState()) state->Dispose();
+        if (const std::shared_ptr<ScoringState>& state = entrant->get_ScoringState())
+            DisposalStep("an entrant's scoring state could not be disposed", [&] { state->Dispose(); });
     // The event has ended as a completed one ends: whoever runs it goes on.
-    if (running && whole) RaiseCompleted();
+    if (running && whole) DisposalStep("a handler of its completion failed", [&] { RaiseCompleted(); });
 }
 
 std::shared_ptr<IScoringMethod> Event::ScoringFor(const char* operation) {

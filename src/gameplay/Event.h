@@ -251,6 +251,12 @@ private:
     /// The work of Dispose, once; also that of the destructor (`whole` false), where the
     /// flow's tear-down and the Completed raise, which need the event whole, are left out.
     void Release(bool whole);
+    /// The event's id for a trace line, or 0 when its record cannot be read.
+    uint32_t TracedEventId() noexcept;
+    /// One step of the event's disposal: a failure is traced ("CS: Event <id>: <what>:
+    /// <error>") and the disposal goes on.
+    template <typename F>
+    void DisposalStep(const char* what, F&& step) noexcept;
     /// Ends the Completed raise and carries out a Dispose asked for during it.
     void EndCompletedRaise();
     /// The local player's entrant, or null.

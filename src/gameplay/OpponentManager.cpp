@@ -1,5 +1,7 @@
 #include "gameplay/OpponentManager.h"
 
+#include <algorithm>
+
 #include "bus/IPersonaMessage.h"
 #include "bus/Message.h"
 #include "bus/Messenger.h"
@@ -17,10 +19,12 @@ namespace GameCore {
 namespace {
 constexpr uint32_t kDriverNameKey = 0x25afe084;  // localisation hash of an artificial driver's name
 
+/// The first driver of the type that matches. By index, each driver held: a match asks the
+/// engine, and the host may add a driver meanwhile.
 template <typename T, typename Match>
 std::shared_ptr<T> First(const OpponentManager::OpponentList& opponents, Match&& match) {
-    for (const std::shared_ptr<Opponent>& opponent : opponents)
-        if (auto typed = gamecore::As<T>(opponent); typed && match(*typed)) return typed;
+    for (size_t i = 0; i < opponents.size(); ++i)
+        if (std::shared_ptr<T> typed = gamecore::As<T>(opponents[i]); typed && match(*typed)) return typed;
     return nullptr;
 }
 }  // namespace
@@ -95,11 +99,9 @@ std::shared_ptr<Opponents::LocalArtificalOpponent> OpponentManager::AddArtificia
 }
 
 void OpponentManager::RemoveById(uint32_t id) {
-    for (auto it = Opponents_.begin(); it != Opponents_.end(); ++it) {
-        if ((*it)->get_Id() == id) {
-            Opponents_.erase(it);
-            return;
-        }
+    if (const std::shared_ptr<Opponent> found = FindById(id)) {
+        auto it = std::find(Opponents_.begin(), Opponents_.end(), found);
+        if (it != Opponents_.end()) Opponents_.erase(it);
     }
 }
 

@@ -18,6 +18,12 @@
 #ifndef GC_METHOD_AS
 #define GC_METHOD_AS(Id, Name, Expr)
 #endif
+#ifndef GC_METHOD_HELD
+#define GC_METHOD_HELD(Id, Name)
+#endif
+#ifndef GC_METHOD_HELD_AS
+#define GC_METHOD_HELD_AS(Id, Name, Expr)
+#endif
 #ifndef GC_STATIC
 #define GC_STATIC(Id, Name)
 #endif

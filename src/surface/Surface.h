@@ -271,6 +271,34 @@ struct InstanceThunk<Listed, Name, M, R (C::*)(A...)> : InstanceThunkImpl<Listed
 template <typename Listed, FixedString Name, auto M, typename C, typename R, typename... A>
 struct InstanceThunk<Listed, Name, M, R (C::*)(A...) const> : InstanceThunkImpl<Listed, Name, M, C, R, A...> {};
 
+/// An instance method that ends, frees or reshapes what the module's work under way may
+/// still use (a clean-up, a stop, a disposal, a removal): made from inside an engine call,
+/// it is carried out when the host's outermost call into the module returns, with the
+/// object and the arguments as they were when the host made it (core/HostEntries.h). Its
+/// failure then is traced as a failure made at once is.
+template <typename Listed, FixedString Name, auto M, typename Pointer = decltype(M)>
+struct HeldBackThunk;
+
+template <typename Listed, FixedString Name, auto M, typename C, typename... A>
+struct HeldBackThunk<Listed, Name, M, void (C::*)(A...)> {
+    using Sig = Signature<Name, A...>;
+    static constexpr uint32_t kFlags = 0;
+    static void Call(void* self, typename AbiOf<A>::Type... args) noexcept {
+        Guard<void>(Listed::kFullName, Sig::kText.data(), [&] {
+            auto object = Self<Listed>(self);
+            if (!InNestedHostEntry()) return (static_cast<C*>(object.get())->*M)(AbiOf<A>::In(args)...);
+            HoldBackUntilOutermostReturn([object = std::move(object), ... in = AbiOf<A>::In(args)] {
+                EnterProtectedRegion();
+                try {
+                    (static_cast<C*>(object.get())->*M)(in...);
+                } catch (const std::exception& error) {
+                    Trace("{0}.{1} failed: {2}", Listed::kFullName, Sig::kText.data(), DescribeError(error));
+                }
+            });
+        });
+    }
+};
+
 template <typename Listed, FixedString Name, auto F, typename Pointer = decltype(F)>
 struct StaticThunk;
 

@@ -5,6 +5,8 @@
 #undef GC_WRAPPERS
 #undef GC_METHOD
 #undef GC_METHOD_AS
+#undef GC_METHOD_HELD
+#undef GC_METHOD_HELD_AS
 #undef GC_STATIC
 #undef GC_STATIC_AS
 #undef GC_ENTRY

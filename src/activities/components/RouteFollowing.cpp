@@ -69,8 +69,11 @@ void RoutingTriggered::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>
             Close();
         }
     }
-    for (const std::shared_ptr<RoutePoint>& point : event->get_Route())
-        if (point->get_Key() == key) {
+    // By index, each point held: a key is the engine's answer, and the host may reshape the
+    // route from inside that call.
+    const std::vector<std::shared_ptr<RoutePoint>>& route = event->get_Route();
+    for (size_t i = 0; i < route.size(); ++i)
+        if (const std::shared_ptr<RoutePoint> point = route[i]; point->get_Key() == key) {
             state->set_PreviousTarget(point);
             break;
         }
@@ -94,7 +97,8 @@ void NavigateToGPSUpdater::PointGpsAt(GameCore::Event& event, size_t index) {
         return;
     }
     Guiding = true;  // from the call on: a failed call may have started it all the same
-    GameCore::NavigateTo::NavigatePlayerTo(route[index]->get_Position(), UMath::Vector3::get_kZero(), 0.0f, true, false, true);
+    const std::shared_ptr<RoutePoint> point = route[index];  // the position is the engine's answer
+    GameCore::NavigateTo::NavigatePlayerTo(point->get_Position(), UMath::Vector3::get_kZero(), 0.0f, true, false, true);
 }
 
 void NavigateToGPSUpdater::OnExecute(const Workflow::ContextPtr&) {
@@ -108,7 +112,7 @@ void NavigateToGPSUpdater::OnMessage(const std::shared_ptr<Messages::OnTriggerEn
     if (message->get_PersonaId() != RequireEntrant()->get_PersonaId()) return;
     const std::vector<std::shared_ptr<RoutePoint>>& route = event->get_Route();
     for (size_t i = 0; i < route.size(); ++i) {
-        if (route[i]->get_Key() != message->get_TriggerKey()) continue;
+        if (const std::shared_ptr<RoutePoint> point = route[i]; point->get_Key() != message->get_TriggerKey()) continue;
         if (i + 1 < route.size()) {
             if (TargetIndex == static_cast<int32_t>(i + 1)) continue;
             TargetIndex = static_cast<int32_t>(i + 1);

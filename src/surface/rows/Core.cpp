@@ -24,8 +24,7 @@ struct ObjectReleaseThunk {
         surface::Guard<void>(Object::kFullName, Sig::kText.data(), [&] {
             ObjectPtr dropped = State().handles.Release(handle);
             if (dropped == nullptr) return;
-            if (InNestedHostEntry()) HoldBackUntilOutermostReturn(std::move(dropped), &LetGo);
-            else LetGo(dropped);
+            AtOutermostReturn([dropped = std::move(dropped)] { LetGo(dropped); });
         });
     }
 };

@@ -1,21 +1,23 @@
 // Events that end early, whatever engine call the host ends them in. Each case is played
 // once as it is, then again and again with a host that ends the event from inside the Nth
 // engine call the module makes from the event's creation on, for every N: it disposes the
-// event, or gives back its last reference to it. The run must end clean, leave the cars,
-// the controls, the keyboard, the loading screen and the HUD as the event run to its end
-// leaves them, and make no call on the engine-side event after its dispose. Every call the
-// host makes goes through the module's surface, as an engine makes it.
+// event, gives back its last reference to it, or cleans up or shuts down the engine. The
+// run must end clean, leave the cars, the controls, the keyboard, the loading screen and
+// the HUD as the event run to its end leaves them, and make no call on the engine-side
+// event after its dispose. Every call the host makes goes through the module's surface, as
+// an engine makes it.
 
 #include <map>
 #include <utility>
 
 #include "activities/flows/EventFlowsFixture.h"
+#include "activities/flows/Gameflow.h"
 
 namespace gamecore::testing {
 namespace {
 
 /// How the host ends the event inside the engine call.
-enum class HostEnd { Dispose, ReleaseLastHandle };
+enum class HostEnd { Dispose, ReleaseLastHandle, Cleanup, Shutdown, DisposeThenCleanup };
 
 /// The host's side of a sweep run.
 struct SweepHost {
@@ -23,6 +25,7 @@ struct SweepHost {
     static inline int64_t endAt = 0;   // the call the host ends the event in; 0: none
     static inline HostEnd how = HostEnd::Dispose;
     static inline void* handle = nullptr;  // the host's own reference to the event, once Create has returned
+    static inline void* engine = nullptr;  // the host's reference to the engine object
     static inline bool ended = false;      // the host has ended the event inside a call
     static inline const gchost::Module* module = nullptr;
     static inline std::vector<bool>* couldEnd = nullptr;  // the reference run's record: for each call, whether the host could end the event in it
@@ -32,21 +35,28 @@ struct SweepHost {
         const std::vector<gchost::HostInternalEvent*>& events = gchost::TheWorld().gameplay.events;
         return events.empty() ? nullptr : events.back()->event;
     }
-    /// Whether the host can end the event now: dispose the event the engine-side event
-    /// holds, or give back the reference Create gave it.
-    static bool CanEnd() { return HeldEvent() != nullptr && (how == HostEnd::Dispose || handle != nullptr); }
+    /// Whether the host can end the event now: an engine-side event holds it, and for a
+    /// release, Create has given the host its reference.
+    static bool CanEnd() { return HeldEvent() != nullptr && (how != HostEnd::ReleaseLastHandle || handle != nullptr); }
     /// Inside every engine call, before the engine's own work.
     static void OnCall() {
         ++calls;
         if (couldEnd != nullptr) couldEnd->push_back(CanEnd());
         if (calls != endAt || !CanEnd()) return;
         ended = true;
-        if (how == HostEnd::Dispose) {
-            module->Entry<void (*)(void*)>("GameCore.Event", "Dispose()")(HeldEvent());
-        } else {
-            module->Release(std::exchange(handle, nullptr));
+        auto engineCall = [](const char* signature) { module->Entry<void (*)(void*)>("GameCore.Engine", signature)(engine); };
+        switch (how) {
+            case HostEnd::Dispose: DisposeHeldEvent(); break;
+            case HostEnd::ReleaseLastHandle: module->Release(std::exchange(handle, nullptr)); break;
+            case HostEnd::Cleanup: engineCall("Cleanup()"); break;
+            case HostEnd::Shutdown: engineCall("Shutdown()"); break;
+            case HostEnd::DisposeThenCleanup:
+                DisposeHeldEvent();
+                engineCall("Cleanup()");
+                break;
         }
     }
+    static void DisposeHeldEvent() { module->Entry<void (*)(void*)>("GameCore.Event", "Dispose()")(HeldEvent()); }
 };
 
 /// What an event leaves of the game that the host can see: for the player's car, then the
@@ -80,17 +90,22 @@ struct EarlyEndSweepTest : EventFlowsTest {
         gchost::AdvanceClock(0.1f);
         Call("GameCore.Engine", "Update(Single)", engineHandle, 0.1f);
     }
-    /// Creates and runs the event of the record through the surface, with the host's end
-    /// armed for the Nth engine call from here on.
-    void CreateAndRun(const char* key, int64_t endAt) {
+    /// Arms the host's end for the Nth engine call from here on.
+    void Arm(int64_t endAt) {
         engineHandle = gamecore::State().handles.Add(engine);
         SweepHost::calls = 0;
         SweepHost::endAt = endAt;
         SweepHost::ended = false;
         SweepHost::handle = nullptr;
+        SweepHost::engine = engineHandle;
         SweepHost::module = module.get();
         Journal().enabled = true;
         Journal().onCall = &SweepHost::OnCall;
+    }
+    /// Creates and runs the event of the record through the surface, with the host's end
+    /// armed for the Nth engine call from here on.
+    void CreateAndRun(const char* key, int64_t endAt) {
+        Arm(endAt);
         void* created = module->Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
             77, Key(key), static_cast<int32_t>(GameCore::ConnectionSupport::kConnectionOnline));
         ASSERT_NE(created, nullptr);
@@ -120,6 +135,30 @@ struct EarlyEndSweepTest : EventFlowsTest {
         FramesUntil(20, [&] { return GraphTrace("OpponentNormal: Player").size() >= 2; });
         FinishThePlayerAndLeaveThePostRaceScreen();
         EndAsTheGameFlowDoes();
+    }
+    /// The game flow from start-up into free roam, where the host's enter-event message
+    /// starts the race; the player finishes it and leaves the post-race screen, and the game
+    /// flow goes back to free roam.
+    void RaceRunByTheGameFlow(int64_t endAt) {
+        LoadRace(0.3f);
+        JoinDrivers();
+        engine->Shutdown();  // the fixture's empty game flow
+        GameCore::Engine::SetGameFlowFactory(&GameCore::Activities::Gameflow::CreateRoot);
+        Arm(endAt);
+        Call("GameCore.Engine", "Ready()", engineHandle);
+        const uint32_t port = GameCore::Ports::get_Gameplay();
+        Frame();  // "initial"
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnEnterSafeHouse>(), port);
+        Frame();
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnEnterWorld>(), port);
+        Frame();
+        GameCore::Messenger::Post(
+            std::make_shared<GameCore::Messages::OnEnterEvent>(int64_t{77}, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline),
+            port);
+        FramesUntil(30, [&] { return GraphTrace("OpponentNormal: Player").size() >= 2 || SweepHost::ended; });
+        FinishThePlayerAndLeaveThePostRaceScreen();
+        FramesUntil(10, [&] { return EngineEvent().disposed; });
+        for (int i = 0; i < 3; ++i) Frame();
     }
     void RaceFaultedInItsSetUp(int64_t endAt) {
         LoadRace(0.3f);
@@ -224,6 +263,16 @@ TEST_F(EarlyEndSweepTest, ARaceEndedInItsCountdown) { Sweep(&EarlyEndSweepTest::
 TEST_F(EarlyEndSweepTest, AMeetingPlace) { Sweep(&EarlyEndSweepTest::MeetingPlace); }
 TEST_F(EarlyEndSweepTest, ARaceDroppedByTheHostInItsCountdown) {
     Sweep(&EarlyEndSweepTest::RaceEndedInItsCountdown, HostEnd::ReleaseLastHandle);
+}
+TEST_F(EarlyEndSweepTest, ARaceRunByTheGameFlowDisposedByTheHost) { Sweep(&EarlyEndSweepTest::RaceRunByTheGameFlow); }
+TEST_F(EarlyEndSweepTest, ARaceRunByTheGameFlowEndedByTheEnginesCleanup) {
+    Sweep(&EarlyEndSweepTest::RaceRunByTheGameFlow, HostEnd::Cleanup);
+}
+TEST_F(EarlyEndSweepTest, ARaceRunByTheGameFlowEndedByTheEnginesShutdown) {
+    Sweep(&EarlyEndSweepTest::RaceRunByTheGameFlow, HostEnd::Shutdown);
+}
+TEST_F(EarlyEndSweepTest, ARaceRunByTheGameFlowDisposedThenCleanedUpInOneCall) {
+    Sweep(&EarlyEndSweepTest::RaceRunByTheGameFlow, HostEnd::DisposeThenCleanup);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/Format.h"
 #include "engine/Journal.h"
 #include "gameplay/PointOfInterest.h"
+#include "support/EngineOverride.h"
 #include "types/Vector3.h"
 #include "workflow/Signal.h"
 #include "world/SessionStep.h"
@@ -228,6 +229,61 @@ TEST_F(GameflowTest, CleaningUpTheEngineDuringAnEventStopsAndDisposesTheEvent) {
     engine->Cleanup();
     EXPECT_TRUE(EngineEvent().disposed);
     EXPECT_TRUE(WorkflowInstance::Running().empty());
+}
+
+TEST_F(GameflowTest, AnEventWhoseOwnDisposalFailsInOneEngineCallEndsAllTheSame) {
+    // The host disposes a running event between frames while one engine call of the event's
+    // own disposal fails: that failure is traced, the other calls are still made, and the
+    // game flow goes back to free roam, where it takes the next enter-event message.
+    struct Row {
+        const char* failing;
+        void (*fail)(EngineOverride&);
+        const char* traced;
+    };
+    const Row rows[] = {
+        {"InternalEvent__UnRegisterArbitrationListener",
+         [](EngineOverride& host) { host.Answer(engine::GameCore__InternalEvent__UnRegisterArbitrationListener__139, nullptr); },
+         "its arbitration listener could not be unregistered"},
+        {"InternalEvent__Dispose", [](EngineOverride& host) { host.Answer(engine::GameCore__InternalEvent__Dispose__140, nullptr); },
+         "the engine-side event could not be disposed"},
+        {"InternalObjectiveMonitor__Cleanup",
+         [](EngineOverride& host) { host.Answer(engine::GameCore__InternalObjectiveMonitor__Cleanup__191, nullptr); },
+         "its objective monitor could not be disposed"},
+    };
+    const std::vector<std::string> disposal = {"InternalEvent__UnRegisterArbitrationListener", "InternalEvent__Dispose",
+                                               "InternalObjectiveMonitor__Cleanup"};
+    bool first = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.failing);
+        if (!std::exchange(first, false)) {
+            TearDown();
+            SetUp();
+        }
+        TestFlow::body = MakeProbe("EventBody", true);
+        ToFreeRoam();
+        Send<Messages::OnEnterEvent>(int64_t{7}, Key("events.test"), ConnectionSupport::kConnectionOnline);
+        Frame();
+        ASSERT_EQ(World().gameplay.events.size(), 1u);
+        Journal().enabled = true;
+        {
+            EngineOverride failing;
+            row.fail(failing);
+            module->Entry<void (*)(void*)>("GameCore.Event", "Dispose()")(World().gameplay.events.back()->event);
+        }
+        EXPECT_EQ(LinesWith({row.traced}).size(), 1u);
+        std::vector<std::string> made;
+        for (const gchost::JournalEntry& entry : Journal().entries)
+            for (const std::string& name : disposal)
+                if (entry.name.find(name + "__") != std::string::npos) made.push_back(name);
+        std::vector<std::string> others = disposal;
+        others.erase(std::find(others.begin(), others.end(), row.failing));
+        EXPECT_EQ(made, others);
+        Frame();
+        EXPECT_EQ(StateTrace().back(), Moved("event", "freeroam"));
+        Frame();
+        Send<Messages::OnEnterEvent>(int64_t{8}, Key("events.test"), ConnectionSupport::kConnectionOnline);
+        EXPECT_EQ(LinesWith({"Running Event"}).size(), 2u) << "the next enter-event message is taken";
+    }
 }
 
 TEST_F(GameflowTest, FreeRoamLaunchesAPursuitPerAcceptedRequest) {
