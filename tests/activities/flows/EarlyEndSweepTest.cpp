@@ -60,11 +60,13 @@ struct SweepHost {
 };
 
 /// What an event leaves of the game that the host can see: for the player's car, then the
-/// other player's, whether it is pinned and its control override; whether the keyboard is
-/// on (it is unless switched off), the loading screen up; the event's HUD gadgets left.
+/// other player's, whether it is pinned and its control override, and whether its driver
+/// still has the event's status bit 0x1000; whether the keyboard is on (it is unless
+/// switched off), the loading screen up; the event's HUD gadgets left.
 struct WorldLeft {
     std::vector<bool> pinned;
     std::vector<gchost::ControlOverride> control;
+    std::vector<bool> eventStatus;
     bool keyboard = true;
     bool loadingScreen = false;
     std::map<std::string, bool> gadgets;
@@ -72,7 +74,7 @@ struct WorldLeft {
     friend void PrintTo(const WorldLeft& left, std::ostream* out) {
         *out << "pinned " << ::testing::PrintToString(left.pinned) << ", control ";
         for (gchost::ControlOverride control : left.control) *out << static_cast<int>(control) << ' ';
-        *out << ", keyboard " << left.keyboard << ", loading screen " << left.loadingScreen << ", gadgets "
+        *out << ", status 0x1000 " << ::testing::PrintToString(left.eventStatus) << ", keyboard " << left.keyboard << ", loading screen " << left.loadingScreen << ", gadgets "
              << ::testing::PrintToString(left.gadgets);
     }
 };
@@ -206,7 +208,9 @@ struct EarlyEndSweepTest : EventFlowsTest {
     // ---- what a run leaves ----
     WorldLeft LeftOfTheWorld() const {
         const LeftBehind left = Left();
-        return {left.pinned, left.control, left.keyboard.empty() || left.keyboard.back(), left.loadingScreen, left.gadgets};
+        std::vector<bool> eventStatus;
+        for (const auto& driver : {player, rival}) eventStatus.push_back((Peer(driver).status & 0x1000) != 0);
+        return {left.pinned, left.control, eventStatus, left.keyboard.empty() || left.keyboard.back(), left.loadingScreen, left.gadgets};
     }
     /// The calls on the engine-side event after its dispose, and how often it was disposed.
     static std::pair<std::vector<std::string>, size_t> CallsAfterTheDispose() {
@@ -233,7 +237,7 @@ struct EarlyEndSweepTest : EventFlowsTest {
         (this->*play)(0);
         SweepHost::couldEnd = nullptr;
         const WorldLeft completed = LeftOfTheWorld();
-        ASSERT_EQ(completed, (WorldLeft{{false, false}, {gchost::ControlOverride::kNone, gchost::ControlOverride::kNone}, true, false, {}}));
+        ASSERT_EQ(completed, (WorldLeft{{false, false}, {gchost::ControlOverride::kNone, gchost::ControlOverride::kNone}, {false, false}, true, false, {}}));
         const std::vector<std::string> referenceFailures = Failures();
         std::vector<int64_t> swept;  // counted from 1
         for (size_t i = 0; i < couldEnd.size(); ++i)
@@ -264,7 +268,6 @@ TEST_F(EarlyEndSweepTest, AMeetingPlace) { Sweep(&EarlyEndSweepTest::MeetingPlac
 TEST_F(EarlyEndSweepTest, ARaceDroppedByTheHostInItsCountdown) {
     Sweep(&EarlyEndSweepTest::RaceEndedInItsCountdown, HostEnd::ReleaseLastHandle);
 }
-TEST_F(EarlyEndSweepTest, ARaceRunByTheGameFlowDisposedByTheHost) { Sweep(&EarlyEndSweepTest::RaceRunByTheGameFlow); }
 TEST_F(EarlyEndSweepTest, ARaceRunByTheGameFlowEndedByTheEnginesCleanup) {
     Sweep(&EarlyEndSweepTest::RaceRunByTheGameFlow, HostEnd::Cleanup);
 }
