@@ -63,6 +63,12 @@ void Messenger::TrimStorage() {
 
 void Messenger::Dispatch() {
     MessengerState& bus = Bus();
+    if (bus.dispatching) return;
+    bus.dispatching = true;
+    struct UnderWay {
+        bool& dispatching;
+        ~UnderWay() { dispatching = false; }  // also when a handler's error leaves the dispatch
+    } underWay{bus.dispatching};
     while (bus.queueHead < bus.queue.size()) {
         Envelope envelope = std::move(bus.queue[bus.queueHead++]);
         const uint32_t kind = envelope.message->get_Kind();

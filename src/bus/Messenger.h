@@ -37,7 +37,10 @@ public:
     /// Appends the message to the queue for delivery on the port.
     static void Post(const std::shared_ptr<Message>& message, uint32_t port);
     /// Delivers until the queue is empty, including messages posted while it runs. A
-    /// handler's error leaves the dispatch; the messages still queued stay queued.
+    /// handler's error leaves the dispatch; the messages still queued stay queued. Called
+    /// while a dispatch is under way (a frame the host runs from inside an engine call that
+    /// a handler makes), it delivers nothing: the dispatch under way goes on with the queue,
+    /// so each message still reaches all its handlers before the next one is taken.
     static void Dispatch();
 
     /// Adds the handler on the port for messages of class T.
@@ -141,6 +144,7 @@ struct MessengerState {
     std::array<uint8_t, Messenger::kBufferSize> buffer{};
     std::vector<Messenger::Envelope> queue;  // waiting from queueHead on; it keeps its capacity
     size_t queueHead = 0;
+    bool dispatching = false;  // a dispatch is under way
     std::unordered_map<uint32_t, Messenger::KindList> handlers;
     std::unordered_map<uint64_t, Messenger::PortEntry> ports;
     const void* receiveFilterOwner = nullptr;

@@ -82,6 +82,33 @@ TEST_F(MessengerTest, MessagesPostedDuringDispatchArriveInTheSameDispatchAfterTh
     EXPECT_EQ(Messenger::QueueLength(), 0u);
 }
 
+TEST_F(MessengerTest, ADispatchCalledWhileOneIsUnderWayLeavesTheQueueToItSoEachMessageReachesAllItsHandlersFirst) {
+    auto a = Make("A");
+    auto b = Make("B");
+    auto c = Make("C");
+    size_t queuedAfterTheInnerCall = 0;
+    a->then = [&, calls = 0]() mutable {
+        if (calls++ != 0) return;
+        Messenger::Dispatch();  // as a frame the host runs from inside an engine call of this handler
+        queuedAfterTheInnerCall = Messenger::QueueLength();
+    };
+    Messenger::Subscribe<OnEnterWorld>(a->Handler<OnEnterWorld>(), P);
+    Messenger::Subscribe<OnEnterWorld>(b->Handler<OnEnterWorld>(), P);
+    Messenger::Subscribe<OnEnterSafeHouse>(c->Handler<OnEnterSafeHouse>(), P);
+
+    std::make_shared<OnEnterWorld>()->Post(P);
+    std::make_shared<OnEnterSafeHouse>()->Post(P);
+    Messenger::Dispatch();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"A:GameCore.Messages.OnEnterWorld", "B:GameCore.Messages.OnEnterWorld",
+                                                 "C:GameCore.Messages.OnEnterSafeHouse"}));
+    EXPECT_EQ(queuedAfterTheInnerCall, 1u) << "the inner call delivered nothing";
+    EXPECT_EQ(Messenger::QueueLength(), 0u);
+
+    std::make_shared<OnEnterSafeHouse>()->Post(P);
+    Messenger::Dispatch();
+    EXPECT_EQ(Lines().size(), 4u) << "the next dispatch delivers again";
+}
+
 TEST_F(MessengerTest, DropsMessagesNobodyListensTo) {
     Messenger::Dispatch();  // empty queue
     std::make_shared<OnEventReady>()->Post(P);
