@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "activities/flows/EventFlowsFixture.h"
-#include "activities/flows/Gameflow.h"
 
 namespace gamecore::testing {
 namespace {
@@ -138,29 +137,13 @@ struct EarlyEndSweepTest : EventFlowsTest {
         FinishThePlayerAndLeaveThePostRaceScreen();
         EndAsTheGameFlowDoes();
     }
-    /// The game flow from start-up into free roam, where the host's enter-event message
-    /// starts the race; the player finishes it and leaves the post-race screen, and the game
-    /// flow goes back to free roam.
+    /// A race the game flow runs from the host's enter-event message in free roam.
     void RaceRunByTheGameFlow(int64_t endAt) {
         LoadRace(0.3f);
         JoinDrivers();
-        engine->Shutdown();  // the fixture's empty game flow
-        GameCore::Engine::SetGameFlowFactory(&GameCore::Activities::Gameflow::CreateRoot);
         Arm(endAt);
-        Call("GameCore.Engine", "Ready()", engineHandle);
-        const uint32_t port = GameCore::Ports::get_Gameplay();
-        Frame();  // "initial"
-        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnEnterSafeHouse>(), port);
-        Frame();
-        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnEnterWorld>(), port);
-        Frame();
-        GameCore::Messenger::Post(
-            std::make_shared<GameCore::Messages::OnEnterEvent>(int64_t{77}, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline),
-            port);
-        FramesUntil(30, [&] { return GraphTrace("OpponentNormal: Player").size() >= 2 || SweepHost::ended; });
-        FinishThePlayerAndLeaveThePostRaceScreen();
-        FramesUntil(10, [&] { return EngineEvent().disposed; });
-        for (int i = 0; i < 3; ++i) Frame();
+        ToFreeRoamInTheGameFlow();
+        RaceFromTheEnterEventMessage();
     }
     void RaceFaultedInItsSetUp(int64_t endAt) {
         LoadRace(0.3f);

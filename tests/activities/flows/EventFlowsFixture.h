@@ -5,6 +5,7 @@
 
 #include "activities/components/ComponentFixture.h"
 #include "activities/flows/EventFlows.h"
+#include "activities/flows/Gameflow.h"
 #include "bus/Messenger.h"
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
@@ -125,6 +126,31 @@ struct EventFlowsTest : ComponentTest {
     virtual void Frame() {
         gchost::StepSession(*module, 0.1);
         ComponentTest::Frame();
+    }
+    /// The game flow in place of the fixture's empty one, readied and led from its first
+    /// state into free roam.
+    void ToFreeRoamInTheGameFlow() {
+        engine->Shutdown();  // the fixture's empty game flow
+        GameCore::Engine::SetGameFlowFactory(&GameCore::Activities::Gameflow::CreateRoot);
+        engine->Ready();
+        const uint32_t port = GameCore::Ports::get_Gameplay();
+        Frame();  // the game flow's first state
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnEnterSafeHouse>(), port);
+        Frame();
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnEnterWorld>(), port);
+        Frame();
+    }
+    /// In free roam, the host's enter-event message for the race of LoadRace; both entrants
+    /// through the countdown, the player over both checkpoints and off the post-race screen,
+    /// and a few frames more, in which the game flow goes back to free roam.
+    void RaceFromTheEnterEventMessage() {
+        GameCore::Messenger::Post(
+            std::make_shared<GameCore::Messages::OnEnterEvent>(int64_t{77}, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline),
+            GameCore::Ports::get_Gameplay());
+        Frame();
+        for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
+        FinishThePlayerAndLeaveThePostRaceScreen();
+        for (int i = 0; i < 3; ++i) Frame();
     }
     /// The race's local player through both checkpoints, a frame, then off its post-race
     /// screen, a frame.

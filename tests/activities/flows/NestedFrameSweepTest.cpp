@@ -7,7 +7,6 @@
 // leaves them. Every call the host makes goes through the module's surface.
 
 #include "activities/flows/EventFlowsFixture.h"
-#include "activities/flows/Gameflow.h"
 
 namespace gamecore::testing {
 namespace {
@@ -32,9 +31,6 @@ struct FrameInsideHost {
 struct NestedFrameSweepTest : EventFlowsTest {
     void SetUp() override {
         EventFlowsTest::SetUp();
-        engine->Shutdown();  // the fixture's empty game flow
-        GameCore::Engine::SetGameFlowFactory(&GameCore::Activities::Gameflow::CreateRoot);
-        engine->Ready();
         FrameInsideHost::engineHandle = gamecore::State().handles.Add(engine);
         FrameInsideHost::module = module.get();
     }
@@ -48,30 +44,18 @@ struct NestedFrameSweepTest : EventFlowsTest {
         gchost::AdvanceClock(0.1f);
         FrameInsideHost::Update();
     }
-    void Send(const std::shared_ptr<GameCore::Message>& message) {
-        GameCore::Messenger::Post(message, GameCore::Ports::get_Gameplay());
-        Frame();
-    }
-
-    /// From free roam into the race, both entrants through the countdown, the player over
-    /// both checkpoints and off the post-race screen, a few frames more; with the host's
-    /// frame armed for the Nth engine call from the enter-event frame on.
+    /// The race from free roam, with the host's frame armed for the Nth engine call from
+    /// the enter-event frame on.
     void RaceFromFreeRoam(int64_t frameAt) {
         LoadRace(0.3f);
         JoinDrivers();
-        Frame();  // the game flow's first state
-        Send(std::make_shared<GameCore::Messages::OnEnterSafeHouse>());
-        Send(std::make_shared<GameCore::Messages::OnEnterWorld>());
+        ToFreeRoamInTheGameFlow();
         FrameInsideHost::calls = 0;
         FrameInsideHost::frameAt = frameAt;
         FrameInsideHost::framed = false;
         Journal().enabled = true;
         Journal().onCall = &FrameInsideHost::OnCall;
-        Send(std::make_shared<GameCore::Messages::OnEnterEvent>(int64_t{77}, Key("events.race"),
-                                                                GameCore::ConnectionSupport::kConnectionOnline));
-        for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
-        FinishThePlayerAndLeaveThePostRaceScreen();
-        for (int i = 0; i < 3; ++i) Frame();
+        RaceFromTheEnterEventMessage();
         Journal().onCall = nullptr;
     }
     /// What a run must end with.
