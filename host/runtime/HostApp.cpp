@@ -376,6 +376,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
                            {"droppedFrameLeap", counts.droppedFrameLeap},
                            {"droppedOwnPersona", counts.droppedOwnPersona},
                            {"droppedOtherPersona", counts.droppedOtherPersona},
+                           {"droppedOtherRun", counts.droppedOtherRun},
                            {"sendFailures", counts.sendFailures}};
     }
     if (context.module) {
