@@ -830,24 +830,30 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                                 : stopSignal != 0                    ? SignalName(stopSignal)
                                 : !framesGiven && options.scenarioPath ? "scenario"
                                                                      : "--frames";
+    const bool linked = link != nullptr && !link->PeerStates().empty();
+    const nlohmann::json account = RunAccount(gameflow, events, endedBy, linked);
+    // What the scenario cannot have meant fails the run, but for a part played only linked
+    // run alone, whose event does not end.
+    std::vector<std::string> mistakes;
+    if (!(options.runsOnlyLinked && !options.listenPort)) mistakes = ScenarioMistakes(account);
+    const EventRuns::Run* running = Unfinished(events, endedBy, options);
     int exitCode = kExitOk;
     if (!failure.empty()) {
         exitCode = kExitFailure;
     } else if (stopSignal != 0) {
         exitCode = kExitSignalBase + stopSignal;
         failure = "stopped by " + SignalName(stopSignal) + " after " + std::to_string(framesRun) + " frames";
-    } else if (const EventRuns::Run* running = Unfinished(events, endedBy, options); running != nullptr) {
+    } else if (running != nullptr || !mistakes.empty()) {
         exitCode = kExitFailure;
-        failure = UnfinishedText(*running, gameflow, framesRun);
+        if (running != nullptr) mistakes.push_back(UnfinishedText(*running, gameflow, framesRun));
+        for (const std::string& mistake : mistakes) failure += (failure.empty() ? "" : "; ") + mistake;
     } else if (const EventRuns::Run* faulted = events.FirstFaulted()) {
         exitCode = kExitEventFaulted;
         failure = "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(faulted->fault);
     }
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
     if (resources.is_null()) resources = Resources(runStarted);
-    const bool linked = link != nullptr && !link->PeerStates().empty();
-    const nlohmann::json document =
-        Summary(context, exitCode, failure, started, entryResult, framesRun, resources, RunAccount(gameflow, events, endedBy, linked));
+    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, resources, account);
     if (options.json) {
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
