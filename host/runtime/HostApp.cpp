@@ -647,6 +647,12 @@ void RefuseOwnPlayer(const PeerLink& link) {
     }
 }
 
+/// Whether the game flow is still in an event whose flow has completed: it leaves it next.
+bool LeavingEvent(const GameflowStates& gameflow, const EventRuns& events) {
+    return !gameflow.States().empty() && gameflow.States().back() == "event" && !events.Runs().empty() &&
+           events.Runs().back().outcome == "completed";
+}
+
 /// The event still running when the scenario's own frames ended the run, or null: a run of a
 /// scenario that plays its part only linked, without its peer, and a run that --frames, a
 /// signal or a failure ended, may leave one running.
@@ -784,11 +790,13 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
         auto due = Clock::now();
-        const int64_t frames = options.frames.value_or(0);
+        int64_t frames = options.frames.value_or(0);
+        const int64_t lastFrames = std::min(frames + kMaxFramesOutOfEvent, kMaxFrames);
         for (int64_t frame = 0; frame < frames && !StopSignals::Received(); ++frame) {
             if (link) link->Poll(net);
             for (auto& driver : context.drivers) driver->Frame(context, frame, options.step);
             framesRun = frame + 1;
+            if (framesRun == frames && frames < lastFrames && options.untilOutOfEvent && LeavingEvent(gameflow, events)) ++frames;
             if (StopSignals::Received()) break;  // the peers hear below that this host is done
             if (link) {
                 announcePlayer();
