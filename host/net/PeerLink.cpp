@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -40,6 +41,17 @@ void AppendInt64(std::vector<uint8_t>& datagram, int64_t value) {
     for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
 }
 
+/// A run's name: 64 random bits, mixed with the clock and the process id in case the random
+/// source is a fixed sequence, so that two runs started on one port, one after the other or
+/// at once, differ. Never 0 (an 'L' names run 0 when its sender heard none).
+uint64_t NewRun() {
+    std::random_device source;
+    uint64_t run = (static_cast<uint64_t>(source()) << 32) ^ source();
+    run ^= static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
+    run ^= static_cast<uint64_t>(::getpid()) << 40;
+    return run != 0 ? run : 1;
+}
+
 /// A frame as stored, for comparisons: "unheard" before every frame, even -1.
 int64_t Comparable(int64_t frame) { return frame == PeerState::kUnheard ? -2 : frame; }
 
@@ -52,8 +64,10 @@ struct PeerLink::Socket {
     std::vector<PeerState> peers;       // parallel to ports
     std::vector<Clock::time_point> progressed;  // when each peer last made progress
     std::vector<Clock::time_point> toldLost;    // when each lost peer was last told so
+    std::vector<uint64_t> heardRun;             // the run last heard on each peer's port (0: none), which an 'L' gives up
     PeerLinkCounts counts;
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
+    uint64_t run = NewRun();                 // this host's run
     std::optional<int64_t> persona;          // this host's local player, once known
     bool done = false;
     std::function<bool()> stop;              // ends every wait early when it answers true
@@ -130,6 +144,7 @@ struct PeerLink::Socket {
         if (!done) {
             datagram = {kFrameTag};
             AppendInt64(datagram, finished);
+            AppendInt64(datagram, static_cast<int64_t>(run));
             if (persona) AppendInt64(datagram, *persona);
         }
         // A refused peer still hears the announcements: it learns the persona it clashes with.
@@ -137,12 +152,13 @@ struct PeerLink::Socket {
             if (!peers[i].lost && !peers[i].restarted && !peers[i].gaveUp && !SendTo(i, datagram)) ++counts.sendFailures;
     }
 
-    /// Tells a lost (or restarted) peer that this host has given it up, so that it waits for
-    /// this host no more; not one that gave this host up first.
+    /// Tells a lost (or restarted) peer that this host has given up the run last heard on its
+    /// port, so that it waits for this host no more; not one that gave this host up first.
     void TellLost(size_t peer) {
         if (peers[peer].gaveUp) return;
         std::vector<uint8_t> datagram{kLostTag};
         AppendInt64(datagram, std::max<int64_t>(finished, -1));
+        AppendInt64(datagram, static_cast<int64_t>(heardRun[peer]));
         if (!SendTo(peer, datagram)) ++counts.sendFailures;
     }
 
@@ -174,9 +190,11 @@ struct PeerLink::Socket {
             if (!peer || Out(*peer)) {
                 ++counts.droppedStranger;
                 // A peer given up that still announces frames has not heard, or is a new run
-                // on its port: it is told again (the announcements come every kRepeat).
-                if (peer && n > 0 && buffer[0] == kFrameTag && (peers[*peer].lost || peers[*peer].restarted) &&
+                // on its port: the run that announces is told (the announcements come every
+                // kRepeat).
+                if (peer && IsAnnouncement(buffer, n) && (peers[*peer].lost || peers[*peer].restarted) &&
                     Now() - toldLost[*peer] >= kRepeat) {
+                    heardRun[*peer] = RunOf(buffer);
                     toldLost[*peer] = Now();
                     TellLost(*peer);
                 }
@@ -191,6 +209,14 @@ struct PeerLink::Socket {
         }
         return queued;
     }
+
+    /// Whether the first `length` bytes of `datagram` are a well-formed 'F'; RunOf reads its run.
+    static bool IsAnnouncement(const uint8_t* datagram, ssize_t length) {
+        return (length == kAnnouncement || length == kAnnouncement + 8) && datagram[0] == kFrameTag;
+    }
+    static uint64_t RunOf(const uint8_t* datagram) { return static_cast<uint64_t>(ReadInt64(datagram + 9)); }
+    /// The length of an 'F' without a persona, and of an 'L': the tag, a frame and a run.
+    static constexpr ssize_t kAnnouncement = 17;
 
     /// Takes in one datagram of a peer still in the link. True when it is progress: a
     /// record queued, a new frame, done.
@@ -225,25 +251,45 @@ struct PeerLink::Socket {
         }
         // The frames: a peer's first word is -1 (ready); from then on it counts up one frame
         // at a time, waiting for this host after each. No frame is below -1.
-        const bool frameShaped = (tag == kFrameTag && (length == 9 || length == 17)) || (tag == kLostTag && length == 9);
+        const bool frameShaped = IsAnnouncement(datagram.data(), static_cast<ssize_t>(length)) ||
+                                 (tag == kLostTag && length == static_cast<size_t>(kAnnouncement));
         const int64_t frame = frameShaped ? ReadInt64(datagram.data() + 1) : 0;
         if (!frameShaped || frame < -1) {
             ++counts.droppedMalformed;
             return false;
         }
+        const uint64_t runNamed = RunOf(datagram.data());
         if (tag == kLostTag) {
+            // One meant for an earlier run on this host's port.
+            if (runNamed != run) {
+                ++counts.droppedOtherRun;
+                return false;
+            }
             state.gaveUp = true;
             state.gaveUpAfter = frame;
             return false;
         }
-        // An older frame is a repeat; one further ahead of this host's last announcement than
-        // the pacing allows cannot be true (once this host is done, no peer waits for it any
-        // more).
+        // Another run than the peer's: its start is a new run on the peer's port, whatever
+        // player it names (the run this host shared with the peer is over); any later frame of
+        // it is dropped.
+        if (state.run && runNamed != *state.run) {
+            if (frame != -1) {
+                ++counts.droppedOtherRun;
+                return false;
+            }
+            state.restarted = true;
+            heardRun[peer] = runNamed;
+            return false;
+        }
+        // An older frame is a repeat (the start of the peer's own run among them); one further
+        // ahead of this host's last announcement than the pacing allows cannot be true (once
+        // this host is done, no peer waits for it any more).
         if (!done && frame > Comparable(finished) + kMaxFramesAhead) {
             ++counts.droppedFrameLeap;
             return false;
         }
-        const std::optional<int64_t> claimed = length == 17 ? std::optional(ReadInt64(datagram.data() + 9)) : std::nullopt;
+        const std::optional<int64_t> claimed =
+            length > static_cast<size_t>(kAnnouncement) ? std::optional(ReadInt64(datagram.data() + kAnnouncement)) : std::nullopt;
         if (claimed && claimed == persona) {
             ++counts.droppedOwnPersona;
             Refuse(state);
@@ -253,13 +299,9 @@ struct PeerLink::Socket {
             ++counts.droppedOtherPersona;
             return false;
         }
-        // The start announced again after frames: the peer's host has started a new run on
-        // its port, and the run this host shared with it is over.
-        if (frame == -1 && state.finished >= 0) {
-            state.restarted = true;
-            return false;
-        }
         if (claimed) state.persona = claimed;
+        state.run = runNamed;
+        heardRun[peer] = runNamed;
         if (frame <= Comparable(state.finished)) return false;
         state.finished = frame;
         return true;
@@ -335,6 +377,8 @@ PeerLink::~PeerLink() {
 
 uint16_t PeerLink::Port() const { return socket_->port; }
 
+uint64_t PeerLink::Run() const { return socket_->run; }
+
 void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     std::vector<uint16_t> peers;
     for (uint16_t peer : peerPorts) {
@@ -346,6 +390,7 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     for (size_t i = 0; i < socket_->ports.size(); ++i) socket_->peers[i].port = socket_->ports[i];
     socket_->progressed.assign(socket_->ports.size(), Clock::time_point{});
     socket_->toldLost.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->heardRun.assign(socket_->ports.size(), 0);
 }
 
 const std::vector<uint16_t>& PeerLink::Peers() const { return socket_->ports; }

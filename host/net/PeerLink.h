@@ -14,25 +14,32 @@
 // socket and path as the announcements, so the records a peer sent in a frame are queued
 // here before its announcement of that frame.
 //
-// A datagram is one byte saying what it holds, then its body: 'R' and a gameplay record;
-// 'F' and the frame a host has finished (int64_t, little-endian; -1: ready to start),
-// followed, once the host has a local player, by that player's persona id (int64_t); 'D':
-// the host is done; 'A' and an arbitration record relayed for the game server
-// (net/ArbitrationRelay.h), handed to NetState::onRelayed as it arrives; 'L' and the last
-// frame the sender finished (int64_t): the sender has given this host up (Lose).
+// A datagram is one byte saying what it holds, then its body (integers little-endian): 'R'
+// and a gameplay record; 'F', the frame a host has finished (int64_t; -1: ready to start) and
+// its run (uint64_t, below), followed, once the host has a local player, by that player's
+// persona id (int64_t); 'D': the host is done; 'A' and an arbitration record relayed for the
+// game server (net/ArbitrationRelay.h), handed to NetState::onRelayed as it arrives; 'L', the
+// last frame the sender finished (int64_t) and the run it gives up (uint64_t): the sender has
+// given that run of this host's port up (Lose).
+//
+// Each link is a run of its own, named by a random 64-bit number (Run) that every 'F' it sends
+// carries, so that a late, repeated or replayed copy of a peer's announcement, its start among
+// them, is told from a new run started on the peer's port: the peer's run is the one it
+// announced first. An 'L' names the run it gives up, the latest this host heard on that port,
+// so that one meant for an earlier run on a port is not taken by the run there now.
 //
 // A peer is alive while it makes progress: a new frame, a record queued, done. Repeats keep
 // no peer alive. A peer that stops making progress for the patience while it is awaited, or
 // leaves while this host still needs it, may be declared lost (Lose): it is waited for no
 // more, nothing more is sent to it but the word that it is lost (then, on each announcement
-// it still makes, and when this host ends), and what it still sends is dropped. A peer that
-// announces the start again after it has announced frames has started again
-// (PeerState::restarted): the run it was in is over, and it is no longer awaited; the host
-// decides what becomes of its player, and losing it tells the new run it cannot join. A peer
-// that says it has given this host up (PeerState::gaveUp) is no longer awaited either. A
-// peer that announces this host's own local persona plays this machine's player: it is
-// refused (PeerState::refused) as a lost one is, and the host decides what then becomes of
-// the run.
+// it still makes, and when this host ends), and what it still sends is dropped. A start
+// announced on a peer's port by another run than the peer's, whatever player it names, is a
+// new run there (PeerState::restarted): the run the peer was in is over, and it is no longer
+// awaited; the host decides what becomes of its player, and losing it tells the new run it
+// cannot join. Any other frame of another run is dropped. A peer that says it has given this
+// host's run up (PeerState::gaveUp) is no longer awaited either. A peer that announces this
+// host's own local persona plays this machine's player: it is refused (PeerState::refused) as
+// a lost one is, and the host decides what then becomes of the run.
 //
 // Outside data is checked: a record longer than 1024 bytes or an empty one is dropped
 // (the empty record would read as "nothing waits" to the module), so is a datagram from
@@ -40,8 +47,10 @@
 // them), an announcement of a frame further ahead of this host's than the pacing allows (a
 // peer waits for this host after every frame, so it is at most one frame ahead of this
 // host's last announcement), an announcement naming another persona than the first one the
-// peer announced (a peer speaks for one player), and anything beyond the bounded queue. Each
-// drop is counted, and a dropped announcement changes nothing the link keeps of its peer.
+// peer announced (a peer speaks for one player), an announcement of another run than the
+// peer's that is no start and an 'L' that gives up another run than this host's, and anything
+// beyond the bounded queue. Each drop is counted, and a dropped announcement changes nothing
+// the link keeps of its peer.
 //
 // The link trusts a datagram's source address: whatever comes from a peer's port is that
 // peer's. A real game server authenticates its players; this link does not.
@@ -75,6 +84,7 @@ struct PeerLinkCounts {
     uint64_t droppedFrameLeap = 0;  // announcements of a frame further ahead than the pacing allows
     uint64_t droppedOwnPersona = 0; // announcements naming this host's own local persona
     uint64_t droppedOtherPersona = 0;  // announcements naming another persona than the peer's first
+    uint64_t droppedOtherRun = 0;   // frames past the start of another run than the peer's; 'L's of another run than this host's
     uint64_t sendFailures = 0;      // datagrams the socket refused (one per peer)
 };
 
@@ -88,10 +98,11 @@ struct PeerState {
     bool done = false;            // it has run all its frames
     bool lost = false;            // declared lost (Lose)
     bool refused = false;         // it announced this host's own local persona
-    bool restarted = false;       // it announced the start again after frames: a new run
+    bool restarted = false;       // another run announced its start on its port: a new run
     bool gaveUp = false;          // it said it has given this host up
     int64_t gaveUpAfter = kUnheard;  // the last frame it had finished then
     std::optional<int64_t> persona;  // the persona id of its local player: the first it announced
+    std::optional<uint64_t> run;     // its run: the first it announced
 
     /// Whether it is still in this host's run: not lost, refused, started again or gone.
     [[nodiscard]] bool Linked() const { return !lost && !refused && !restarted && !gaveUp; }
@@ -126,6 +137,8 @@ public:
 
     /// The port this host listens on.
     [[nodiscard]] uint16_t Port() const;
+    /// This link's run: a random number, never 0, drawn when the link is made.
+    [[nodiscard]] uint64_t Run() const;
     /// The peers' ports: duplicates and this host's own port are left out. Port 0 is the
     /// std::invalid_argument error. Their states start afresh.
     void SetPeers(const std::vector<uint16_t>& peerPorts);
@@ -150,8 +163,8 @@ public:
     void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
     /// Declares a peer lost: it is waited for no more, and what it still sends is dropped as
     /// if from a stranger. It is told so now, again whenever it announces a frame (at most
-    /// every kRepeat) and when this link ends; it is sent nothing else. False for a port that
-    /// is not a peer.
+    /// every kRepeat) and when this link ends, each time with the run last heard on its port
+    /// (0 when none was); it is sent nothing else. False for a port that is not a peer.
     bool Lose(uint16_t port);
 
     /// Announces that this host has finished `frame` (-1: it is ready to start), then waits

@@ -376,6 +376,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
                            {"droppedFrameLeap", counts.droppedFrameLeap},
                            {"droppedOwnPersona", counts.droppedOwnPersona},
                            {"droppedOtherPersona", counts.droppedOtherPersona},
+                           {"droppedOtherRun", counts.droppedOtherRun},
                            {"sendFailures", counts.sendFailures}};
     }
     if (context.module) {
@@ -646,6 +647,12 @@ void RefuseOwnPlayer(const PeerLink& link) {
     }
 }
 
+/// Whether the game flow is still in an event whose flow has completed: it leaves it next.
+bool LeavingEvent(const GameflowStates& gameflow, const EventRuns& events) {
+    return !gameflow.States().empty() && gameflow.States().back() == "event" && !events.Runs().empty() &&
+           events.Runs().back().outcome == "completed";
+}
+
 /// The event still running when the scenario's own frames ended the run, or null: a run of a
 /// scenario that plays its part only linked, without its peer, and a run that --frames, a
 /// signal or a failure ended, may leave one running.
@@ -783,11 +790,13 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
         auto due = Clock::now();
-        const int64_t frames = options.frames.value_or(0);
+        int64_t frames = options.frames.value_or(0);
+        const int64_t lastFrames = std::min(frames + kMaxFramesOutOfEvent, kMaxFrames);
         for (int64_t frame = 0; frame < frames && !StopSignals::Received(); ++frame) {
             if (link) link->Poll(net);
             for (auto& driver : context.drivers) driver->Frame(context, frame, options.step);
             framesRun = frame + 1;
+            if (framesRun == frames && frames < lastFrames && options.untilOutOfEvent && LeavingEvent(gameflow, events)) ++frames;
             if (StopSignals::Received()) break;  // the peers hear below that this host is done
             if (link) {
                 announcePlayer();
@@ -829,24 +838,30 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                                 : stopSignal != 0                    ? SignalName(stopSignal)
                                 : !framesGiven && options.scenarioPath ? "scenario"
                                                                      : "--frames";
+    const bool linked = link != nullptr && !link->PeerStates().empty();
+    const nlohmann::json account = RunAccount(gameflow, events, endedBy, linked);
+    // What the scenario cannot have meant fails the run, but for a part played only linked
+    // run alone, whose event does not end.
+    std::vector<std::string> mistakes;
+    if (!(options.runsOnlyLinked && !options.listenPort)) mistakes = ScenarioMistakes(account);
+    const EventRuns::Run* running = Unfinished(events, endedBy, options);
     int exitCode = kExitOk;
     if (!failure.empty()) {
         exitCode = kExitFailure;
     } else if (stopSignal != 0) {
         exitCode = kExitSignalBase + stopSignal;
         failure = "stopped by " + SignalName(stopSignal) + " after " + std::to_string(framesRun) + " frames";
-    } else if (const EventRuns::Run* running = Unfinished(events, endedBy, options); running != nullptr) {
+    } else if (running != nullptr || !mistakes.empty()) {
         exitCode = kExitFailure;
-        failure = UnfinishedText(*running, gameflow, framesRun);
+        if (running != nullptr) mistakes.push_back(UnfinishedText(*running, gameflow, framesRun));
+        for (const std::string& mistake : mistakes) failure += (failure.empty() ? "" : "; ") + mistake;
     } else if (const EventRuns::Run* faulted = events.FirstFaulted()) {
         exitCode = kExitEventFaulted;
         failure = "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(faulted->fault);
     }
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
     if (resources.is_null()) resources = Resources(runStarted);
-    const bool linked = link != nullptr && !link->PeerStates().empty();
-    const nlohmann::json document =
-        Summary(context, exitCode, failure, started, entryResult, framesRun, resources, RunAccount(gameflow, events, endedBy, linked));
+    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, resources, account);
     if (options.json) {
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {

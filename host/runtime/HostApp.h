@@ -48,6 +48,7 @@ struct HostOptions {
     bool dumpWorkflows = false;  // engine loop: trace the running workflows after the last frame
     bool netProbe = false;       // link test: exchange probe records instead of running the engine
     bool runsOnlyLinked = false;  // the scenario plays its part only linked with a peer: alone its event may not end
+    bool untilOutOfEvent = false;  // the frames end after the scenario's last timed action: run on until the game flow leaves an event that completed
 };
 
 /// Parses the arguments that follow the program name. Nothing, with the reason in `error`,
@@ -112,6 +113,10 @@ constexpr std::chrono::milliseconds kPeerPatience{30000};
 
 /// The most frames a run may last: a day of frames at 60 a second. More is taken for a typo.
 constexpr int64_t kMaxFrames = 24LL * 60 * 60 * 60;
+/// The most frames a run whose length the scenario's last timed action set goes on for, when
+/// the event's flow has completed by then and the game flow has yet to leave the event
+/// (HostOptions::untilOutOfEvent): the game flow leaves it in the next frame.
+constexpr int64_t kMaxFramesOutOfEvent = 60;
 /// The longest frame step (--step): a day. The clock counts 100-ns ticks in 64 bits, so the
 /// longest run of the longest steps (about 14,000 years) stays well within its range.
 constexpr double kMaxStepSeconds = 86400.0;

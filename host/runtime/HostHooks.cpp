@@ -41,7 +41,10 @@ void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
     // The class names it gives are checked once the module has registered its classes.
     NoteRegisteredClasses();
     context.AddDriver(MakeClassCheck(path, summary.classNames, summary.script.value_or(std::vector<ScriptAction>{})));
-    if (!context.options.frames) context.options.frames = summary.RunFrames();
+    if (!context.options.frames) {
+        context.options.frames = summary.RunFrames();
+        context.options.untilOutOfEvent = !summary.frames;  // ends after the last timed action
+    }
     // The game-server stand-in always runs: it confirms the objective increments handed to it;
     // the scenario's "server" section sets its reply delay, rewards and scripted notices.
     context.AddDriver(MakeGameServerDriver());

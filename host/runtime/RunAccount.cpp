@@ -27,6 +27,9 @@ constexpr std::string_view kActivityFaulted = "CS: Faulted activity ";
 constexpr std::string_view kFlowCompleted = "Workflow Instance Completed: ";
 constexpr std::string_view kEventNamed = "CS: Event ";
 constexpr std::string_view kLeavesEventState = "CS: Stategraph Gameflow.StateGraph is transitioning from event to ";
+constexpr std::string_view kAddingOpponent = "CS: Adding opponent ";
+constexpr std::string_view kToEvent = " to event";
+constexpr uint32_t kQueued = 0x8;  // a driver's status: queued for the coming event
 
 bool StartsWith(std::string_view text, std::string_view start) {
     return text.size() >= start.size() && std::char_traits<char>::compare(text.data(), start.data(), start.size()) == 0;
@@ -102,7 +105,10 @@ nlohmann::json LastResults(bool linked) {
 }
 
 nlohmann::json Verdicts(const nlohmann::json& results) {
+    // The players by name: those of the session, and as the results name them.
     std::map<int64_t, std::string> names;
+    for (const RosterNotice& notice : TheWorld().gameplay.roster)
+        if (notice.what == RosterNotice::What::Joined) names[notice.personaId] = Latin1ToUtf8(notice.name);
     if (results.is_object())
         for (const auto& entrant : results["entrants"]) names[entrant["personaId"].get<int64_t>()] = entrant["name"].get<std::string>();
     nlohmann::json verdicts = nlohmann::json::array();
@@ -148,6 +154,72 @@ void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
     if (entrant.contains("copy")) out << " (" << entrant["copy"].get<std::string>() << ")";
     out << ": " << entrant["finishReason"].get<std::string>() << ", time " << SecondsText(entrant["time"]) << ", best lap "
         << SecondsText(entrant["bestLap"]) << "\n";
+}
+
+/// This machine's drivers who raced in no event, and why (RunAccount).
+nlohmann::json NotRaced(const EventRuns& events) {
+    const std::vector<EventRuns::Run>& runs = events.Runs();
+    const bool eventRan = std::any_of(runs.begin(), runs.end(), [](const EventRuns::Run& run) { return run.outcome != "faulted"; });
+    nlohmann::json drivers = nlohmann::json::array();
+    for (const RosterNotice& notice : TheWorld().gameplay.roster) {
+        if (notice.what != RosterNotice::What::Joined || notice.kind == OpponentKind::RemoteHuman || events.Entered(notice.name)) continue;
+        nlohmann::json driver = {{"name", Latin1ToUtf8(notice.name)},
+                                 {"kind", KindName(notice.kind)},
+                                 {"personaId", notice.personaId},
+                                 {"joined", Seconds(notice.tick / 1000.0)}};
+        if (notice.duringEvent) {
+            driver["why"] = "joinedDuringEvent";
+            driver["eventId"] = *notice.duringEvent;
+        } else if (notice.kind == OpponentKind::LocalHuman && (notice.status & kQueued) == 0 && eventRan) {
+            driver["why"] = "notQueued";
+            driver["status"] = notice.status;
+        } else {
+            continue;
+        }
+        drivers.push_back(std::move(driver));
+    }
+    return drivers;
+}
+
+/// The script's requests for the final results that the module left unanswered, each with the
+/// local player's name (null without one).
+nlohmann::json UnansweredResults() {
+    nlohmann::json player;
+    for (const RosterNotice& notice : TheWorld().gameplay.roster)
+        if (notice.what == RosterNotice::What::Joined && notice.kind == OpponentKind::LocalHuman) player = Latin1ToUtf8(notice.name);
+    nlohmann::json requests = nlohmann::json::array();
+    for (const UnansweredRequest& request : TheWorld().packets.unansweredResults)
+        requests.push_back({{"frame", request.frame},
+                            {"action", "script[" + std::to_string(request.action) + "]"},
+                            {"why", Latin1ToUtf8(request.why)},
+                            {"inEvent", request.inEvent},
+                            {"player", player}});
+    return requests;
+}
+
+/// "Viper (ai) raced in no event: it joined at 0.200 s, while event 1001 ran, ..."
+std::string NotRacedLine(const nlohmann::json& driver) {
+    std::string line = driver["name"].get<std::string>() + (driver["kind"] == "ai" ? " (ai)" : " (local)") + " raced in no event: ";
+    if (driver["why"] == "joinedDuringEvent") {
+        char joined[32];
+        std::snprintf(joined, sizeof joined, "%.3f s", driver["joined"].get<double>());
+        return line + "it joined at " + joined + ", while event " + std::to_string(driver["eventId"].get<int64_t>()) +
+               " ran, and an event takes its drivers as it begins";
+    }
+    char status[16];
+    std::snprintf(status, sizeof status, "0x%x", driver["status"].get<uint32_t>());
+    return line + "its status " + status + " lacks 0x8 (queued), and an event takes only the drivers queued";
+}
+
+/// "Final results asked at frame 200 (script[5]): the event has no packet to fill; no answer (...)"
+std::string UnansweredLine(const nlohmann::json& request) {
+    std::string line = "Final results asked at frame " + std::to_string(request["frame"].get<int64_t>()) + " (" +
+                       request["action"].get<std::string>() + "): " + request["why"].get<std::string>();
+    if (request["why"].get<std::string>().starts_with("the event has no packet"))
+        line += std::string(" (the module has them only while the local player") +
+                (request["player"].is_string() ? ", " + request["player"].get<std::string>() + "," : std::string()) +
+                " is on its post-race screen, after its finish until its resume)";
+    return line;
 }
 
 /// How an event ended, for a person; `endedBy` is what ended the run.
@@ -232,6 +304,10 @@ void EventRuns::Note(std::string_view line) {
         if (StartsWith(line, kStategraph) && line.find(": ", kStategraph.size()) < line.find(' ', kStategraph.size()) && !runs_.empty() &&
             runs_.back().outcome == "running")
             runs_.back().entrantsRan = true;
+        return;
+    case 'A':  // "CS: Adding opponent <name> to event"
+        if (StartsWith(line, kAddingOpponent) && EndsWith(line, kToEvent) && line.size() >= kAddingOpponent.size() + kToEvent.size())
+            entered_.emplace(line.substr(kAddingOpponent.size(), line.size() - kAddingOpponent.size() - kToEvent.size()));
         return;
     default:
         return;
@@ -372,6 +448,8 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
                         {"players", players}});
     }
     account["lostPeers"] = std::move(lost);
+    account["notRaced"] = NotRaced(events);
+    account["unansweredResults"] = UnansweredResults();
     if (events.LeftOut() != 0) account["eventsLeftOut"] = events.LeftOut();
     if (results.is_null()) {
         nlohmann::json stalled = nlohmann::json::array();
@@ -405,6 +483,8 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
         if (event["flow"].is_string()) out << " (" << event["flow"].get<std::string>() << ")";
         out << ": " << Outcome(event, account["endedBy"].get<std::string>()) << "\n";
     }
+    if (account.contains("notRaced"))
+        for (const auto& driver : account["notRaced"]) out << NotRacedLine(driver) << "\n";
     const nlohmann::json& results = account["results"];
     if (results.is_object()) {
         out << "Final results (" << results["packet"].get<std::string>() << "):\n";
@@ -416,6 +496,8 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
         for (const auto& entrant : account["stalled"])
             out << "  " << entrant["graph"].get<std::string>() << ": " << entrant["entrant"].get<std::string>() << " is still in "
                 << entrant["state"].get<std::string>() << (entrant.value("loaded", true) ? "" : ", not loaded") << "\n";
+    if (account.contains("unansweredResults"))
+        for (const auto& request : account["unansweredResults"]) out << UnansweredLine(request) << "\n";
     if (account["verdicts"].empty()) out << "Verdict: none\n";
     for (const auto& verdict : account["verdicts"]) {
         out << "Verdict " << verdict["root"].get<std::string>() << " for session " << verdict["eventSessionId"].get<int64_t>()
@@ -447,6 +529,21 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
             }
             out << (first ? ": none of its players was in the session\n" : " disconnected\n");
         }
+}
+
+std::vector<std::string> ScenarioMistakes(const nlohmann::json& account) {
+    std::vector<std::string> lines;
+    if (account.contains("notRaced"))
+        for (const auto& driver : account["notRaced"]) lines.push_back(NotRacedLine(driver));
+    // A request made of an event that then ended: it came before the local player had
+    // finished, or after it had left its post-race screen. While an event still runs at the
+    // end, its results may yet have come: what that event waits for is the account's story.
+    const auto& events = account["events"];
+    const bool running = std::any_of(events.begin(), events.end(), [](const nlohmann::json& event) { return event["outcome"] == "running"; });
+    if (account.contains("unansweredResults") && !running)
+        for (const auto& request : account["unansweredResults"])
+            if (request.value("inEvent", false)) lines.push_back(UnansweredLine(request));
+    return lines;
 }
 
 }  // namespace gchost

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,8 @@ private:
 /// faulted", "CS: Event N could not be started: …", "… could not be created: …"), or is stopped
 /// when the game flow leaves its event state first; disposed when it does so after the
 /// event's dispose ("CS: Event N ends: it was disposed"). One that none of these ended is
-/// running.
+/// running. The drivers added to an event ("CS: Adding opponent <name> to event") are noted
+/// by name.
 class EventRuns {
 public:
     struct Run {
@@ -71,6 +73,8 @@ public:
     [[nodiscard]] size_t LeftOut() const { return leftOut_; }
     /// The first event that ended by a fault (kept even when left out of Runs()), or null.
     [[nodiscard]] const Run* FirstFaulted() const;
+    /// Whether a driver of that name was added to an event.
+    [[nodiscard]] bool Entered(const std::string& name) const { return entered_.count(name) != 0; }
 
     /// Events kept, at most.
     static constexpr size_t kKeptRuns = 16;
@@ -79,6 +83,7 @@ private:
     Run* Running(int64_t eventId);
     Run& Add(int64_t eventId);
     std::vector<Run> runs_;
+    std::set<std::string> entered_;  // the names of the drivers added to an event
     size_t leftOut_ = 0;
     std::optional<Run> faultedLeftOut_;  // the first faulted event, when it was left out
     bool flowNext_ = false;     // the next executed activity is the new event's flow
@@ -93,13 +98,24 @@ std::string EventLabel(const EventRuns::Run& run);
 std::string FinishReasonName(int64_t reason);
 
 /// {"gameflowStates": [...], "events": [...], "endedBy": ..., "results": {...} or null,
-/// "verdicts": [...], "lostPeers": [...]}, from the states, the events, what ended the run
-/// ("--frames", "scenario", "SIGINT", "SIGTERM" or "failure") and what the world's packet
-/// store, game-server stand-in and peer link hold; a run that gave no results also has
-/// "stalled": each entrant graph that had not completed, with the state it was in. Without a
-/// peer `linked`, an entrant of the results that is another player's copy has "copy": what the
-/// copy did, no peer driving it.
+/// "verdicts": [...], "lostPeers": [...], "notRaced": [...], "unansweredResults": [...]}, from
+/// the states, the events, what ended the run ("--frames", "scenario", "SIGINT", "SIGTERM" or
+/// "failure") and what the world's roster, packet store, game-server stand-in and peer link
+/// hold; a run that gave no results also has "stalled": each entrant graph that had not
+/// completed, with the state it was in. Without a peer `linked`, an entrant of the results
+/// that is another player's copy has "copy": what the copy did, no peer driving it.
+/// "notRaced" lists this machine's drivers who raced in no event, with why: an artificial
+/// driver or the local player who joined while an event ran ("joinedDuringEvent", an event
+/// takes its drivers as it begins), or the local player not queued ("notQueued", status
+/// without 0x8) while an event ran. "unansweredResults" lists the script's requests for the
+/// final results that the module did not answer, with its reason and whether an event ran.
 nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked);
+
+/// What the account shows the scenario cannot have meant, one line each: each driver of
+/// "notRaced", and each request of "unansweredResults" made of an event when no event is still
+/// running at the end (it came before the local player had finished, or after it had left its
+/// post-race screen), named and with why. A run with any has failed.
+std::vector<std::string> ScenarioMistakes(const nlohmann::json& account);
 
 /// The readable form of a document's "account" (nothing when there is none).
 void PrintRunAccount(const nlohmann::json& account, std::ostream& out);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/Module.h"
+#include "runtime/Runtime.h"
 #include "scenario/ScenarioFields.h"
 #include "scenario/ScenarioHud.h"
 #include "scenario/ScenarioOpponents.h"
@@ -136,7 +138,8 @@ public:
     void Frame(HostContext& context, int64_t frame, double) override {
         Module* module = context.module;
         if (module == nullptr) throw std::runtime_error("the script needs the module");
-        for (const ScriptAction& action : actions_) {
+        for (size_t index = 0; index < actions_.size(); ++index) {
+            const ScriptAction& action = actions_[index];
             if (action.frame != frame) continue;
             ++run_;
             if (action.opponent) {
@@ -149,7 +152,7 @@ public:
             }
             switch (action.kind) {
                 case ActionKind::Message: SendMessage(*module, action); break;
-                case ActionKind::Event: CallEvent(*module, action); break;
+                case ActionKind::Event: CallEvent(*module, action, frame, index); break;
                 case ActionKind::Catalogue: CallCatalogue(*module, action); break;
                 case ActionKind::Objective: CallObjectiveMonitor(*module, action); break;
                 case ActionKind::Pursuit: ChangePursuit(*module, action); break;
@@ -204,8 +207,9 @@ private:
 
     /// Creating an event stands in for the game flow's run-event step: the host keeps the
     /// event as that step would. Every other call is made on the event the engine-side event
-    /// holds, as the engine makes its calls; without one the action does nothing.
-    void CallEvent(Module& module, const ScriptAction& action) {
+    /// holds, as the engine makes its calls; without one the action does nothing. A request
+    /// for the final results that gets no answer is noted, with the module's reason.
+    void CallEvent(Module& module, const ScriptAction& action, int64_t frame, size_t index) {
         using Call = void (*)(void*);
         if (action.verb == "create") {
             if (event_ != nullptr) module.Release(event_);
@@ -215,7 +219,10 @@ private:
             return;
         }
         void* event = HeldEvent();
-        if (event == nullptr) return;
+        if (event == nullptr) {
+            if (action.verb == "results") TheWorld().packets.unansweredResults.push_back({frame, index, "no event was running", false});
+            return;
+        }
         if (action.verb == "run") module.Entry<Call>("GameCore.Event", "Run()")(event);
         else if (action.verb == "paused") module.Entry<Call>("GameCore.Event", "OnPaused()")(event);
         else if (action.verb == "abort") module.Entry<Call>("GameCore.Event", "Abort()")(event);
@@ -229,14 +236,33 @@ private:
             void* callback = MakeCallback();
             void* wrapped = module.Entry<void* (*)(int64_t)>("Interop.ICallback", "FromPointer(Int64)")(
                 static_cast<int64_t>(reinterpret_cast<intptr_t>(callback)));
+            const uint64_t linesBefore = TheConsole().Total();
             module.Entry<void (*)(void*, void*)>("GameCore.Event", request)(event, wrapped);
             module.Release(wrapped);
+            const HostCallback* answers = FindCallback(callback);
+            if (action.verb == "results" &&
+                (answers == nullptr || std::none_of(answers->received.begin(), answers->received.end(), [](const auto& packet) { return packet.has_value(); })))
+                TheWorld().packets.unansweredResults.push_back({frame, index, TracedWhy(request, linesBefore), true});
             ReleaseCallback(callback);
         } else if (action.verb == "dispose") {
             module.Entry<Call>("GameCore.Event", "Dispose()")(event);
             if (event_ != nullptr) module.Release(event_);
             event_ = nullptr;
         }
+    }
+
+    /// What the module traced of a request among the lines written since `linesBefore`
+    /// ("GameCore.Event.SendArbitratedPacket: the event has no packet to fill; no answer"): the
+    /// text after the request's name, else that it answered nothing.
+    static std::string TracedWhy(const char* request, uint64_t linesBefore) {
+        const std::string traced = "GameCore.Event." + std::string(request, std::strchr(request, '(')) + ": ";
+        const Console& console = TheConsole();
+        const size_t written = static_cast<size_t>(std::min<uint64_t>(console.Total() - linesBefore, console.lines.size()));
+        for (size_t i = written; i > 0; --i) {
+            const std::string& line = console.lines[console.lines.size() - i];
+            if (line.starts_with(traced)) return line.substr(traced.size());
+        }
+        return "the module answered nothing";
     }
 
     /// The event's request method of a request verb; null for any other verb.

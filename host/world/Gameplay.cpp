@@ -65,7 +65,7 @@ std::optional<OpponentKind> KindNamed(std::string_view word) {
 }
 
 void GameplayState::Note(RosterNotice::What what, const HostOpponent& opponent) {
-    roster.push_back({what, opponent.kind, opponent.personaId, opponent.id, opponent.name, TheWorld().clock.ticks, {}});
+    roster.push_back({what, opponent.kind, opponent.personaId, opponent.id, opponent.name, TheWorld().clock.ticks, {}, opponent.status, {}});
 }
 
 void GameplayState::AddDefinition(HostInstance& instance, const EventDefinitionData& data) {

@@ -175,6 +175,8 @@ struct RosterNotice {
     std::string name;
     int64_t tick = 0;  // the simulation clock's milliseconds
     std::string reason;  // of a refusal, when it is known
+    uint32_t status = 0;  // of a joining driver: its status then (0x8: queued for the coming event)
+    std::optional<int64_t> duringEvent;  // of a joining driver: the id of the event running then, if any
 };
 
 /// The scenario's word for a kind of driver: "localHuman", "ai" or "remoteHuman".

@@ -64,6 +64,27 @@ TEST(HostExecutable, WithoutFramesAScenarioRunsToItsEnd) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 701);
     EXPECT_EQ(nlohmann::json::parse(run.out)["script"]["actionsRun"], 1);
+    // When that action is the resume that ends an event, the run goes on until the game flow
+    // is back in free roam; given frames, it lasts just those.
+    nlohmann::json sprint = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json"));
+    sprint.erase("frames");
+    const std::string untilResumed = TempFile("until_resumed.json", sprint.dump());
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "--frames 1101" : "no frames");
+        std::vector<std::string> arguments{"--scenario", untilResumed, "--json"};
+        if (given) arguments.insert(arguments.end(), {"--frames", "1101"});
+        run = RunHost(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        EXPECT_EQ(sprint["script"].back()["frame"], 1100) << "the last action is the resume";
+        EXPECT_EQ(document["account"]["events"][0]["outcome"], "completed");
+        EXPECT_EQ(document["account"]["gameflowStates"].back(), given ? "event" : "freeroam");
+        if (given) {
+            EXPECT_EQ(document["frames"], 1101);
+        } else {
+            EXPECT_GT(document["frames"], 1101);
+        }
+    }
 }
 
 TEST(HostExecutable, JsonOutputHasTheConsoleAndASummary) {

@@ -240,7 +240,9 @@ TEST_P(LinkedRun, TheOtherPlayersMachineIsASecondHostLinkedAsAPeer) {
         std::set<int64_t> places;
         for (const auto& [name, rank] : ranks[0]) places.insert(rank);
         EXPECT_EQ(places, (std::set<int64_t>{1, 2})) << "one player each place";
-        if (c.winner != nullptr) EXPECT_EQ(ranks[0][c.winner], 1);
+        if (c.winner != nullptr) {
+            EXPECT_EQ(ranks[0][c.winner], 1);
+        }
     }
 }
 

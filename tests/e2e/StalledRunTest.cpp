@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,63 @@ TEST(StalledRun, AnEventTheScenariosFramesLeaveRunningFailsTheRunInOneLine) {
             EXPECT_EQ("gamecore-host: " + document["error"].get<std::string>() + "\n", c.err);
         }
     }
+}
+
+// What a new user's scenario may get wrong in the sprint: the run fails, and one line of the
+// account, the same as the error, names the driver and says what happened and why. The
+// verdict names the player even when no final results came.
+TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrGotNoResultsAndSaysWhy) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
+    const nlohmann::json sprint = nlohmann::json::parse(file);
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        std::string line;     // the error, and a line of the account
+        nlohmann::json part;  // what the --json account lists of it
+    } cases[] = {
+        {"the local player not queued while artificial drivers race",
+         [](nlohmann::json& s) {
+             s["entrants"][0]["status"] = 4;
+             s["entrants"].erase(1);  // no other player's copy: the race ends with the artificial drivers
+         },
+         "Player (local) raced in no event: its status 0x4 lacks 0x8 (queued), and an event takes only the drivers queued",
+         {{"notRaced", {{{"name", "Player"}, {"kind", "localHuman"}, {"personaId", 4294967301}, {"joined", 0.0}, {"why", "notQueued"}, {"status", 4}}}}}},
+        {"the final results asked before the player has finished",
+         [](nlohmann::json& s) { s["script"][5]["frame"] = 200; },
+         "Final results asked at frame 200 (script[5]): the event has no packet to fill; no answer (the module has them only while "
+         "the local player, Player, is on its post-race screen, after its finish until its resume)",
+         {{"unansweredResults",
+           {{{"frame", 200}, {"action", "script[5]"}, {"why", "the event has no packet to fill; no answer"}, {"inEvent", true}, {"player", "Player"}}}}}},
+        {"an artificial driver joining after the enter-event message",
+         [](nlohmann::json& s) { s["script"][3]["frame"] = 12; },
+         "Viper (ai) raced in no event: it joined at 0.200 s, while event 1001 ran, and an event takes its drivers as it begins",
+         {{"notRaced", {{{"name", "Viper"}, {"kind", "ai"}, {"personaId", 2}, {"joined", 0.2}, {"why", "joinedDuringEvent"}, {"eventId", 1001}}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = sprint;
+        c.change(scenario);
+        const std::string path = TempFile("mistaken.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path});
+        const ProcessResult json = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "gamecore-host: " + c.line + "\n");
+        EXPECT_NE(run.out.find("\n" + c.line + "\n", run.out.find("\nGame flow: ")), std::string::npos) << run.out.substr(run.out.find("\nGame flow: "));
+        const nlohmann::json document = nlohmann::json::parse(json.out);
+        EXPECT_EQ(document["exitCode"], 1);
+        EXPECT_EQ(document["error"], c.line);
+        for (const auto& [key, value] : c.part.items()) EXPECT_EQ(document["account"].value(key, nlohmann::json()), value);
+        for (const auto& verdict : document["account"]["verdicts"]) EXPECT_EQ(verdict["entrants"][0]["name"], "Player") << verdict;
+    }
+    // The verdict of the run without final results, as the account prints it.
+    nlohmann::json early = sprint;
+    early["script"][5]["frame"] = 200;
+    const std::string path = TempFile("early.json", early.dump());
+    const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path});
+    std::remove(path.c_str());
+    EXPECT_NE(run.out.find("\nFinal results: none received\n"), std::string::npos);
+    EXPECT_NE(run.out.find(" tokens\n  1 Player: kReason_CrossedFinish, time 7.350 s"), std::string::npos) << run.out.substr(run.out.find("\nGame flow: "));
 }
 
 // A run that gave results has nothing stalled to report.

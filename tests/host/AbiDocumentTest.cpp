@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/EngineDriver.h"
+#include "runtime/HostApp.h"
 #include "support/ModuleFixture.h"
 
 namespace gamecore {
@@ -54,6 +55,33 @@ TEST_F(AbiDocument, TheEngineLoopListNamesEveryFunctionTheLoopCalls) {
     for (const auto& entry : Journal().entries) called.insert(entry.name);
     ASSERT_FALSE(called.empty());
     for (const std::string& name : called) EXPECT_TRUE(listed.count(name)) << name << " is called by the engine loop but not listed";
+}
+
+/// The options ("--frames") a text names.
+std::set<std::string> OptionsIn(const std::string& text) {
+    std::set<std::string> options;
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
+        const size_t end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        options.insert(text.substr(at, end - at));
+        at = end;
+    }
+    return options;
+}
+
+// The synopsis of the host's command line names every option the usage text (--help) lists.
+TEST(AbiDocumentCommandLine, TheSynopsisNamesEveryOptionOfTheUsageText) {
+    std::ifstream file(GAMECORE_SOURCE_DIR "/docs/abi.md");
+    std::stringstream whole;
+    whole << file.rdbuf();
+    const std::string text = whole.str();
+    const size_t section = text.find("\n## 10. The reference host's command line\n");
+    ASSERT_NE(section, std::string::npos);
+    const size_t open = text.find("```\n", section);
+    const size_t close = text.find("```\n", open + 4);
+    ASSERT_NE(close, std::string::npos);
+    const std::set<std::string> usage = OptionsIn(gchost::HostUsage());
+    EXPECT_TRUE(usage.count("--peer-timeout") && usage.count("--help")) << "the usage text is read whole";
+    EXPECT_EQ(OptionsIn(text.substr(open, close - open)), usage);
 }
 
 }  // namespace

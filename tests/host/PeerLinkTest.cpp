@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -325,19 +326,26 @@ TEST(PeerLink, ASilentPeerIsNamedAfterThePatience) {
     EXPECT_EQ(a.Finish(net, std::chrono::milliseconds(50)), std::vector<uint16_t>{silent.port});
 }
 
-/// A frame announcement as one datagram of the link, with the persona of the sender's
-/// player when it has one.
-Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt) {
+/// The run the raw peers announce, and another run on their port.
+constexpr uint64_t kPeerRun = 0x5EED0001, kOtherRun = 0x5EED0002;
+
+void AppendLittleEndian(Bytes& datagram, uint64_t value) {
+    for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+/// A frame announcement as one datagram of the link, by a run, with the persona of the
+/// sender's player when it has one.
+Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt, uint64_t run = kPeerRun) {
     Bytes datagram{'F'};
-    for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(frame) >> (8 * i)));
-    if (persona)
-        for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(*persona) >> (8 * i)));
+    AppendLittleEndian(datagram, static_cast<uint64_t>(frame));
+    AppendLittleEndian(datagram, run);
+    if (persona) AppendLittleEndian(datagram, static_cast<uint64_t>(*persona));
     return datagram;
 }
 
-/// The word that the sender, having finished `frame`, has given this host up.
-Bytes GivenUp(int64_t frame) {
-    Bytes datagram = Announcement(frame);
+/// The word that the sender, having finished `frame`, has given up that run of this host's port.
+Bytes GivenUp(int64_t frame, uint64_t run) {
+    Bytes datagram = Announcement(frame, std::nullopt, run);
     datagram[0] = 'L';
     return datagram;
 }
@@ -403,6 +411,8 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
     constexpr int64_t kPersona = 5, kLocal = 9;
     constexpr std::chrono::milliseconds kPatience{200}, kSlack{20};
     const Bytes record = Datagram(Record(1, 16));
+    const Bytes withoutRun = Announcement(kOwn);
+    constexpr uint64_t kThisHost = 0;  // in an 'L' of a sequence: the run of the case's link
     enum End { kGivenUp, kReady, kRestarted, kRefused, kGaveUp };
     const struct {
         const char* name;
@@ -413,17 +423,24 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
         {"repeats its last frame without its player", {Announcement(2)}, kGivenUp},
         {"speaks for another player", {Announcement(2, 77), Announcement(3, 77), Announcement(-1, 77)}, kGivenUp},
         {"frame 2^63, for another player", {Announcement(INT64_MIN, 77)}, kGivenUp},
-        {"frames below the start", {Announcement(-2, kPersona), Announcement(-2, 77), GivenUp(-9)}, kGivenUp},
+        {"frames below the start", {Announcement(-2, kPersona), Announcement(-2, 77), GivenUp(-9, kThisHost)}, kGivenUp},
         {"leaps past the pacing", {Announcement(kOwn + 2, kPersona), Announcement(INT64_MAX, kPersona)}, kGivenUp},
         {"floods records", {record, Announcement(2, kPersona)}, kGivenUp},
         {"relays arbitration records", {Bytes{'A', 1, 2, 3}}, kGivenUp},
         {"sends malformed words", {Bytes{}, Bytes{'F', 1}, Bytes{'D', 0}, Bytes{'L'}, Bytes{'R'}, Bytes{'Z', 0}}, kGivenUp},
+        {"announces its frame without its run", {Bytes(withoutRun.begin(), withoutRun.begin() + 9)}, kGivenUp},
         {"announces its frame", {Announcement(2, kPersona), Announcement(kOwn, kPersona)}, kReady},
         {"announces its frame without its player", {Announcement(kOwn)}, kReady},
         {"is done", {Bytes{'D'}}, kReady},
-        {"announces the start again", {Announcement(-1, kPersona)}, kRestarted},
+        {"repeats its start", {Announcement(-1, kPersona)}, kGivenUp},
+        {"repeats its start, then announces its frame", {Announcement(-1, kPersona), Announcement(kOwn, kPersona)}, kReady},
+        {"announces frames of another run", {Announcement(kOwn, kPersona, kOtherRun)}, kGivenUp},
+        {"another run announces its start", {Announcement(-1, kPersona, kOtherRun)}, kRestarted},
+        {"another run announces its start for another player", {Announcement(-1, 77, kOtherRun)}, kRestarted},
+        {"another run announces its start for this host's player", {Announcement(-1, kLocal, kOtherRun)}, kRestarted},
         {"announces this host's player", {Announcement(kOwn, kLocal)}, kRefused},
-        {"gives this host up", {GivenUp(7)}, kGaveUp},
+        {"gives this host up", {GivenUp(7, kThisHost)}, kGaveUp},
+        {"gives up an earlier run on this host's port", {GivenUp(7, kOtherRun)}, kGivenUp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,6 +449,12 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
         link.SetPeers({peer.port});
         link.SetLocalPersona(kLocal);
         NetState net;
+        std::vector<Bytes> sequence = c.sequence;
+        for (Bytes& datagram : sequence)
+            if (datagram.size() == 17 && datagram[0] == 'L' && std::all_of(datagram.begin() + 9, datagram.end(), [](uint8_t b) { return b == 0; })) {
+                datagram.resize(9);
+                AppendLittleEndian(datagram, link.Run());
+            }
         Clock::time_point now{};
         bool feeding = false;
         size_t next = 0;
@@ -449,7 +472,7 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
             frame = state.finished, received = state.received, done = state.done;
             furthest = std::max(furthest, state.finished);
             if (state.persona) personas.insert(*state.persona);
-            if (feeding) peer.SendTo(link.Port(), c.sequence[next++ % c.sequence.size()]);
+            if (feeding) peer.SendTo(link.Port(), sequence[next++ % sequence.size()]);
             return now;
         });
         // The peer has kept pace up to frame 2.
@@ -468,7 +491,9 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
         EXPECT_LE(furthest, kOwn + PeerLink::kMaxFramesAhead);
         EXPECT_FALSE(stopped) << "still waited for after " << (now - progressed).count() / 1'000'000 << " ms without progress";
         EXPECT_EQ(awaited, c.end == kGivenUp ? std::vector<uint16_t>{peer.port} : std::vector<uint16_t>{});
-        if (c.end == kGivenUp) EXPECT_GT(now - progressed, kPatience) << "given up early";
+        if (c.end == kGivenUp) {
+            EXPECT_GT(now - progressed, kPatience) << "given up early";
+        }
         EXPECT_EQ(c.end == kReady, state.done || state.finished >= kOwn);
         EXPECT_EQ(state.restarted, c.end == kRestarted);
         EXPECT_EQ(state.refused, c.end == kRefused);
@@ -478,7 +503,8 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
 
 // A peer given up hears it when it is lost, again whenever it still announces a frame (it
 // missed the word, or a new run on its port announces its start), and when this host ends, so
-// that it waits for this host no more.
+// that it waits for this host no more. Each word names the run that announced last on the
+// peer's port: a new run there hears that it is given up, not its earlier run.
 TEST(PeerLink, APeerGivenUpIsToldSoThenAndAtTheEnd) {
     RawSocket peer;
     auto link = std::make_unique<PeerLink>(0);
@@ -489,19 +515,108 @@ TEST(PeerLink, APeerGivenUpIsToldSoThenAndAtTheEnd) {
         ASSERT_TRUE(link->AwaitFrame(frame, net, std::chrono::seconds(5)).empty());
     }
     peer.Received();
-    auto told = [&] {
+    auto told = [&](uint64_t run) {
         const std::vector<Bytes> heard = peer.Received();
-        return std::count(heard.begin(), heard.end(), GivenUp(1));
+        return std::count(heard.begin(), heard.end(), GivenUp(1, run));
     };
     EXPECT_TRUE(link->Lose(peer.port));
-    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(told(kPeerRun), 1);
     peer.SendTo(link->Port(), Announcement(-1, 5));
     std::this_thread::sleep_for(PeerLink::kRepeat);
     Settle(*link, net);
-    EXPECT_EQ(told(), 1) << "a lost peer that still announces a frame";
+    EXPECT_EQ(told(kPeerRun), 1) << "a lost peer that still announces a frame";
+    peer.SendTo(link->Port(), Announcement(-1, 6, kOtherRun));
+    std::this_thread::sleep_for(PeerLink::kRepeat);
+    Settle(*link, net);
+    EXPECT_EQ(told(kOtherRun), 1) << "a new run on the lost peer's port";
     link.reset();
     const std::vector<Bytes> last = peer.Received();
-    EXPECT_EQ(last, std::vector<Bytes>{GivenUp(1)}) << "at the end: no word but that it is lost";
+    EXPECT_EQ(last, std::vector<Bytes>{GivenUp(1, kOtherRun)}) << "at the end: no word but that it is lost";
+}
+
+/// Stands between two hosts as a network that delivers a late copy: each host's peer is a
+/// socket of the relay that stands for the other host, and what a host sends there reaches
+/// the other host from the relay's other socket. Once a host has announced frame 2, the relay
+/// delivers a copy of that host's first announcement, its start, once more. It can lose what
+/// B says when it is done, as when B's host is killed.
+struct Relay {
+    RawSocket forA, forB;           // the sockets A and B take for their peer
+    uint16_t portA = 0, portB = 0;  // where A and B listen
+    std::atomic<bool> stop{false}, loseDoneOfB{false};
+    std::thread thread;
+
+    void Start() {
+        thread = std::thread([this] {
+            std::optional<Bytes> start[2];
+            bool replayed[2] = {false, false};
+            while (!stop) {
+                for (int from = 0; from < 2; ++from) {  // 0: from A (sent to forB) to B; 1: from B to A
+                    const RawSocket& in = from == 0 ? forB : forA;
+                    const RawSocket& out = from == 0 ? forA : forB;
+                    const uint16_t to = from == 0 ? portB : portA;
+                    for (const Bytes& datagram : in.Received()) {
+                        if (from == 1 && loseDoneOfB && datagram == Bytes{'D'}) continue;
+                        out.SendTo(to, datagram);
+                        if (datagram.size() < 9 || datagram[0] != 'F') continue;
+                        const int64_t frame = static_cast<int64_t>(ReadLittleEndian64(datagram, 1).value_or(0));
+                        if (frame == -1 && !start[from]) start[from] = datagram;
+                        if (frame == 2 && start[from] && !replayed[from]) {
+                            out.SendTo(to, *start[from]);
+                            replayed[from] = true;
+                        }
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~Relay() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// Two hosts through a network that delivers each one's start again after its frames: the late
+// copy is a repeat of the run each host is in, and both run their frames linked. Then B's host
+// goes without a word and a new run starts on its port: the new run has a name of its own, A
+// takes its start for a new run there, and the word that A gave it up reaches the new run.
+TEST(PeerLink, ALateCopyOfAStartIsARepeatAndOnlyAnotherRunStartedOnThePortIsANewRun) {
+    Relay relay;
+    PeerLink a{0};
+    auto b = std::make_unique<PeerLink>(0);
+    a.SetPeers({relay.forB.port});
+    b->SetPeers({relay.forA.port});
+    relay.portA = a.Port();
+    relay.portB = b->Port();
+    relay.Start();
+    NetState netA, netB;
+    constexpr auto kPatience = std::chrono::seconds(10);
+    constexpr int64_t kFrames = 5;
+    std::thread other([&] {
+        for (int64_t frame = -1; frame < kFrames; ++frame) b->AwaitFrame(frame, netB, kPatience);
+    });
+    for (int64_t frame = -1; frame < kFrames; ++frame) EXPECT_TRUE(a.AwaitFrame(frame, netA, kPatience).empty());
+    other.join();
+    for (const PeerLink* link : {&a, b.get()}) {
+        const PeerState& peer = link->PeerStates()[0];
+        EXPECT_TRUE(peer.Linked()) << "restarted " << peer.restarted;
+        EXPECT_EQ(peer.finished, kFrames - 1);
+    }
+
+    const uint16_t port = b->Port();
+    const uint64_t first = b->Run();
+    relay.loseDoneOfB = true;
+    b.reset();
+    PeerLink again{port};
+    again.SetPeers({relay.forA.port});
+    EXPECT_NE(again.Run(), first) << "two runs started on one port";
+    NetState netAgain;
+    std::thread newRun([&] { EXPECT_TRUE(again.AwaitFrame(-1, netAgain, kPatience).empty()); });
+    EXPECT_TRUE(a.AwaitFrame(kFrames, netA, kPatience).empty()) << "the earlier run is awaited no more";
+    EXPECT_TRUE(a.PeerStates()[0].restarted);
+    EXPECT_TRUE(a.Lose(relay.forB.port));
+    newRun.join();
+    EXPECT_TRUE(again.PeerStates()[0].gaveUp) << "the new run hears that it cannot join";
 }
 
 // A peer stopped (SIGSTOP) for the whole patience reads nothing meanwhile, and its socket
@@ -529,7 +644,7 @@ TEST(PeerLink, APeerStoppedForThePatienceStillFindsTheWordThatItWasGivenUp) {
     EXPECT_TRUE(link.Lose(stopped.port));
     const std::vector<Bytes> heard = stopped.Received();
     ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.back(), GivenUp(0));
+    EXPECT_EQ(heard.back(), GivenUp(0, kPeerRun));
 }
 
 // Both machines running one player (one scenario started twice): a peer that announces this
@@ -560,7 +675,7 @@ TEST(PeerLink, APeerAnnouncingThisHostsOwnPersonaIsRefused) {
         EXPECT_EQ(link.PeerStates()[0].sent, 0u);
         EXPECT_TRUE(net.incoming.empty());
         const std::vector<Bytes> heard = peer.Received();
-        EXPECT_TRUE(std::find(heard.begin(), heard.end(), Announcement(-1, 7)) != heard.end());
+        EXPECT_TRUE(std::find(heard.begin(), heard.end(), Announcement(-1, 7, link.Run())) != heard.end());
         EXPECT_TRUE(std::none_of(heard.begin(), heard.end(), [](const Bytes& datagram) { return datagram[0] == 'R'; }));
     }
 }
@@ -618,8 +733,8 @@ TEST(PeerLink, PeersSayTheirPlayerAndALostPeerIsNoLongerAwaitedOrHeard) {
 }
 
 // docs/abi.md's table of the datagrams between linked hosts names every kind the link takes
-// (by its tag, the first byte) and no other: each tag is tried bare and with an 8-byte body,
-// and a kind is taken when either is not dropped as malformed.
+// (by its tag, the first byte) and no other: each tag is tried bare and with bodies of 8 and
+// 16 bytes, and a kind is taken when any of them is not dropped as malformed.
 TEST(PeerLink, TheDocumentedDatagramsAreTheOnesTaken) {
     std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/docs/abi.md");
     std::set<uint8_t> documented;
@@ -639,9 +754,11 @@ TEST(PeerLink, TheDocumentedDatagramsAreTheOnesTaken) {
         link.SetPeers({peer.port});  // afresh: a peer that said it gave this host up is heard no more
         const uint64_t malformed = link.Counts().droppedMalformed;
         peer.SendTo(link.Port(), Bytes{static_cast<uint8_t>(tag)});
-        Bytes withBody(9, 0xFF);  // as a frame, -1: ready
-        withBody[0] = static_cast<uint8_t>(tag);
-        peer.SendTo(link.Port(), withBody);
+        for (size_t body : {8, 16}) {
+            Bytes withBody(1 + body, 0xFF);  // as a frame, -1: ready; then a run
+            withBody[0] = static_cast<uint8_t>(tag);
+            peer.SendTo(link.Port(), withBody);
+        }
         // A record behind them: once it is here, so are they (or once it is dropped as a
         // stranger's: a peer that has said it gave this host up is heard no more).
         const Bytes fence = Record(static_cast<uint32_t>(tag) + 1000, 16);
@@ -651,7 +768,7 @@ TEST(PeerLink, TheDocumentedDatagramsAreTheOnesTaken) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!fenced() && std::chrono::steady_clock::now() < deadline) link.Poll(net);
         ASSERT_TRUE(fenced());
-        if (link.Counts().droppedMalformed - malformed < 2) taken.insert(static_cast<uint8_t>(tag));
+        if (link.Counts().droppedMalformed - malformed < 3) taken.insert(static_cast<uint8_t>(tag));
         net.incoming.clear();
     }
     EXPECT_EQ(taken, documented);
