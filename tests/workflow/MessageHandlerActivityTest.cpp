@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "bus/Ports.h"
+#include "core/EngineBinding.h"
+#include "core/Hash.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/PursuitMessages.h"
 #include "core/Errors.h"
@@ -9,6 +14,7 @@
 #include "gameplay/Engine.h"
 #include "workflow/MessageHandlerActivity.h"
 #include "workflow/Sequence.h"
+#include "support/EngineOverride.h"
 #include "workflow/WorkflowFixture.h"
 #include "world/Clock.h"
 #include "world/Gameplay.h"
@@ -31,8 +37,10 @@ public:
     bool closeOnExecute = false;
     bool failOnExecute = false;
     int received = 0;
+    int started = 0;  // OnExecute calls
     [[nodiscard]] std::string ToString() const override { return name; }
     void OnExecute(const ContextPtr&) override {
+        ++started;
         if (failOnExecute) gamecore::Throw<gamecore::InvalidOperationError>("no start");
         if (closeOnExecute) this->Close();
     }
@@ -148,6 +156,71 @@ TEST_F(MessageHandlerActivityTest, EventAndEntrantLevelsCarryTheirReferences) {
     StartInstance(busted)->Run(0);
     Post(std::make_shared<OnPursuitBusted>(5));
     EXPECT_EQ(Console().Count("Workflow Instance Completed"), 1u);
+}
+
+/// The engine's hash, with the host's action run inside the first hash of the armed text.
+struct ActInHash {
+    static inline const char* text = nullptr;
+    static inline std::function<void()> action;
+    static uint32_t Hash32(const char* asked) {
+        if (text != nullptr && asked != nullptr && std::strcmp(asked, text) == 0) {
+            text = nullptr;
+            std::function<void()> act = std::move(action);
+            act();
+        }
+        return gchost::Hash32(asked == nullptr ? "" : asked);
+    }
+};
+
+TEST_F(MessageHandlerActivityTest, ClosedWhileTheEngineNamesItsMessageClassItLeavesNothingSubscribed) {
+    struct Case {
+        const char* name;
+        // What the host does inside the hash of the waiter's subscription; the waiter runs
+        // under `root` in `instance`.
+        std::function<void(const std::shared_ptr<Probe>& root, const std::shared_ptr<WorkflowInstance>& instance,
+                           const std::shared_ptr<Waiter<OnEnterWorld>>& waiter)>
+            act;
+        int runsLeft;  // runs of the waiter waiting afterwards
+    };
+    const Case cases[] = {
+        {"its context cancelled", [](auto& root, auto&, auto&) { root->Context()->CancelChildren(); }, 0},
+        {"its instance stopped", [](auto&, auto& instance, auto&) { instance->Stop(); }, 0},
+        {"closed by itself", [](auto&, auto&, auto& waiter) { waiter->Close(); }, 0},
+        {"its run faulted", [](auto& root, auto&, auto& waiter) {
+             root->Context()->get_Children().at(0)->Fault(gamecore::InvalidOperationError("failed"), waiter);
+         }, 0},
+        {"cancelled, then run again by another instance", [](auto& root, auto&, auto& waiter) {
+             root->Context()->CancelChildren();
+             StartInstance(waiter)->Run(0);
+         }, 1},
+    };
+    const uint32_t kind = GameCore::Hash::Hash32(std::string(OnEnterWorld::kFullName));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort);
+        auto root = MakeParent("R", {waiter}, true);
+        auto instance = StartInstance(root);
+        EngineOverride hash;
+        hash.Answer(engine::GameCore__Hash__Hash32__78, &ActInHash::Hash32);
+        ActInHash::text = OnEnterWorld::kFullName;
+        ActInHash::action = [&] { c.act(root, instance, waiter); };
+        instance->Run(0);
+        ASSERT_EQ(ActInHash::text, nullptr) << "the host acted inside the subscription's hash";
+
+        size_t subscribed = 0;  // the handlers of the class on the port
+        if (const auto* list = Messenger::HandlersOf(kind))
+            for (const auto& holder : *list)
+                if (holder->get_Port() == kPort)
+                    subscribed += static_cast<const GameCore::PortHandler<OnEnterWorld>&>(*holder).HandlerCount();
+        EXPECT_EQ(subscribed, static_cast<size_t>(c.runsLeft));
+        EXPECT_EQ(waiter->started, c.runsLeft) << "the wait begins only for a run still open";
+        waiter->closeOnMessage = false;
+        Post(std::make_shared<OnEnterWorld>());
+        EXPECT_EQ(waiter->received, c.runsLeft);
+        waiter->Close();
+        instance->Stop();
+        Console().Clear();
+    }
 }
 
 // ---- the frame: receive in step 3, dispatch in step 4, workflows in step 5 ----
