@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include "bus/Ports.h"
-#include "core/EngineBinding.h"
-#include "core/Hash.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/PursuitMessages.h"
 #include "core/Errors.h"
@@ -13,8 +10,8 @@
 #include "engine/events/InternalManager.h"
 #include "gameplay/Engine.h"
 #include "workflow/MessageHandlerActivity.h"
+#include "support/HostActs.h"
 #include "workflow/Sequence.h"
-#include "support/EngineOverride.h"
 #include "workflow/WorkflowFixture.h"
 #include "world/Clock.h"
 #include "world/Gameplay.h"
@@ -57,6 +54,15 @@ struct MessageHandlerActivityTest : WorkflowTest {
     static void Post(const std::shared_ptr<GameCore::Message>& message, uint32_t port = kPort) {
         Messenger::Post(message, port);
         Messenger::Dispatch();
+    }
+    /// The handlers subscribed to OnEnterWorld on the port.
+    static size_t SubscribedToEnterWorld(uint32_t port = kPort) {
+        size_t subscribed = 0;
+        if (const auto* list = Messenger::HandlersOf(gchost::Hash32(OnEnterWorld::kFullName)))
+            for (const auto& holder : *list)
+                if (holder->get_Port() == port)
+                    subscribed += static_cast<const GameCore::PortHandler<OnEnterWorld>&>(*holder).HandlerCount();
+        return subscribed;
     }
 };
 
@@ -158,20 +164,6 @@ TEST_F(MessageHandlerActivityTest, EventAndEntrantLevelsCarryTheirReferences) {
     EXPECT_EQ(Console().Count("Workflow Instance Completed"), 1u);
 }
 
-/// The engine's hash, with the host's action run inside the first hash of the armed text.
-struct ActInHash {
-    static inline const char* text = nullptr;
-    static inline std::function<void()> action;
-    static uint32_t Hash32(const char* asked) {
-        if (text != nullptr && asked != nullptr && std::strcmp(asked, text) == 0) {
-            text = nullptr;
-            std::function<void()> act = std::move(action);
-            act();
-        }
-        return gchost::Hash32(asked == nullptr ? "" : asked);
-    }
-};
-
 TEST_F(MessageHandlerActivityTest, ClosedWhileTheEngineNamesItsMessageClassItLeavesNothingSubscribed) {
     struct Case {
         const char* name;
@@ -194,25 +186,18 @@ TEST_F(MessageHandlerActivityTest, ClosedWhileTheEngineNamesItsMessageClassItLea
              StartInstance(waiter)->Run(0);
          }, 1},
     };
-    const uint32_t kind = GameCore::Hash::Hash32(std::string(OnEnterWorld::kFullName));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort);
         auto root = MakeParent("R", {waiter}, true);
         auto instance = StartInstance(root);
-        EngineOverride hash;
-        hash.Answer(engine::GameCore__Hash__Hash32__78, &ActInHash::Hash32);
-        ActInHash::text = OnEnterWorld::kFullName;
-        ActInHash::action = [&] { c.act(root, instance, waiter); };
-        instance->Run(0);
-        ASSERT_EQ(ActInHash::text, nullptr) << "the host acted inside the subscription's hash";
+        {
+            ActInHash host(OnEnterWorld::kFullName, [&] { c.act(root, instance, waiter); });
+            instance->Run(0);
+            ASSERT_TRUE(ActInHash::Acted()) << "the host acted inside the subscription's hash";
+        }
 
-        size_t subscribed = 0;  // the handlers of the class on the port
-        if (const auto* list = Messenger::HandlersOf(kind))
-            for (const auto& holder : *list)
-                if (holder->get_Port() == kPort)
-                    subscribed += static_cast<const GameCore::PortHandler<OnEnterWorld>&>(*holder).HandlerCount();
-        EXPECT_EQ(subscribed, static_cast<size_t>(c.runsLeft));
+        EXPECT_EQ(SubscribedToEnterWorld(), static_cast<size_t>(c.runsLeft));
         EXPECT_EQ(waiter->started, c.runsLeft) << "the wait begins only for a run still open";
         waiter->closeOnMessage = false;
         Post(std::make_shared<OnEnterWorld>());
@@ -221,6 +206,27 @@ TEST_F(MessageHandlerActivityTest, ClosedWhileTheEngineNamesItsMessageClassItLea
         instance->Stop();
         Console().Clear();
     }
+}
+
+TEST_F(MessageHandlerActivityTest, RunAgainFromInsideTheHashOfItsUnsubscriptionTheNewRunKeepsItsSubscription) {
+    auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort, false);
+    auto root = MakeParent("R", {waiter}, true);
+    StartInstance(root)->Run(0);
+    ASSERT_EQ(SubscribedToEnterWorld(), 1u);
+    std::shared_ptr<WorkflowInstance> again;
+    {
+        ActInHash host(OnEnterWorld::kFullName, [&] {
+            again = StartInstance(waiter);
+            again->Run(0);
+        });
+        root->Context()->CancelChildren();  // the close unsubscribes, which asks the engine
+        ASSERT_TRUE(ActInHash::Acted());
+    }
+    EXPECT_EQ(SubscribedToEnterWorld(), 1u) << "the new run's subscription";
+    ASSERT_NE(waiter->get_Bookmark(), nullptr) << "the new run still waits";
+    EXPECT_EQ(again->get_RootContext()->get_Status(), ActivityExecutionStatus::Executing);
+    Post(std::make_shared<OnEnterWorld>());
+    EXPECT_EQ(waiter->received, 1);
 }
 
 // ---- the frame: receive in step 3, dispatch in step 4, workflows in step 5 ----
