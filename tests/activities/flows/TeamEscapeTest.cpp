@@ -14,6 +14,8 @@
 #include "core/Format.h"
 #include "engine/Journal.h"
 #include "gameplay/ScoringState.h"
+#include "gameplay/Trackers.h"
+#include "support/EngineOverride.h"
 #include "workflow/Signal.h"
 #include "workflow/StateGraph.h"
 #include "world/Services.h"
@@ -297,6 +299,36 @@ TEST_F(TeamEscapeTest, AnEscapeDisposedWhileItRunsEndsThePolicePursuitAndFreesTh
     EXPECT_FALSE(World().services.police.pursuitActive);
     EXPECT_TRUE(Peer(player).behaviors.empty());
     for (const auto& driver : {player, rival}) EXPECT_FALSE(static_cast<const gchost::HostVehicle*>(Peer(driver).vehicle)->pinned);
+}
+
+/// The engine's naming of a tracker marker, with the event disposed inside the first one.
+struct DisposeWhileAMarkerIsNamed {
+    using SetName = void (*)(void*, const char*);
+    static inline GameCore::Event* disposing = nullptr;
+    static inline SetName setName = nullptr;
+    static void SetEntityName(void* marker, const char* name) {
+        if (GameCore::Event* event = std::exchange(disposing, nullptr)) event->Dispose();
+        setName(marker, name);
+    }
+};
+
+// The other player's scoring state shows a team-mate marker, made with engine calls before
+// the entrant holds the state; an escape disposed from inside one of them shows no marker.
+TEST_F(TeamEscapeTest, AnEscapeDisposedWhileATeamMatesMarkerIsMadeLeavesNoMarkerShown) {
+    MakeEscape();
+    JoinBoth();
+    using Host = DisposeWhileAMarkerIsNamed;
+    Host::setName = reinterpret_cast<Host::SetName>(gchost::FindEngineFunction("_Vornic_expose___Interop__TrackerEntity__SetEntityName__826"));
+    ASSERT_NE(Host::setName, nullptr);
+    Host::disposing = event.get();
+    EngineOverride host;
+    host.Answer(engine::Interop__TrackerEntity__SetEntityName__826, &Host::SetEntityName);
+    event->Run();
+    for (int i = 0; i < 10 && Host::disposing != nullptr; ++i) Frame();
+    ASSERT_EQ(Host::disposing, nullptr) << "disposed while the marker was made";
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_TRUE(GameCore::TrackerManager::get_Instance()->get_Entities().empty());
+    EXPECT_TRUE(World().moving.trackers.list.empty()) << "the engine shows no marker";
 }
 
 TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsInOrderAndTheOthersReleaseTheirCarTwice) {
