@@ -162,7 +162,7 @@ void WorkflowInstance::RunAll(float elapsed) {
 
 void WorkflowInstance::Dispose() {
     if (Disposed) return;
-    if (RootContext) Stop();
+    if (get_IsRunning()) Stop();  // also a start under way (disposed from inside its engine call)
     Disposed = true;
 }
 

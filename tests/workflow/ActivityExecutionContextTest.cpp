@@ -354,25 +354,32 @@ TEST_F(ContextRulesTest, ARunEndedFromInsideAnEngineCallOfItsSetUpRunsNothingMor
     }
 }
 
-TEST_F(ContextRulesTest, AnInstanceStoppedWhileItsRootDeclaresItsChildrenDoesNotStart) {
-    auto a = MakeProbe("A");
-    auto root = std::make_shared<AskingProbe>("R", "R declares");
-    root->declared = {a};
-    root->wait = true;
-    auto instance = WorkflowInstance::Create(root);
-    {
-        ActInHash host("R declares", [&] { instance->Stop(); });
-        instance->Start();
-        ASSERT_TRUE(ActInHash::Acted());
+TEST_F(ContextRulesTest, AnInstanceStoppedOrDisposedWhileItsRootDeclaresItsChildrenDoesNotStart) {
+    const struct {
+        const char* name;
+        void (WorkflowInstance::*end)();
+    } cases[] = {{"stopped", &WorkflowInstance::Stop}, {"disposed, as its runner's close does", &WorkflowInstance::Dispose}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<AskingProbe>("R", "R declares");
+        root->declared = {MakeProbe("A")};
+        root->wait = true;
+        auto instance = WorkflowInstance::Create(root);
+        {
+            ActInHash host("R declares", [&] { ((*instance).*c.end)(); });
+            instance->Start();
+            ASSERT_TRUE(ActInHash::Acted());
+        }
+        EXPECT_FALSE(instance->get_IsRunning());
+        EXPECT_TRUE(WorkflowInstance::Running().empty());
+        WorkflowInstance::RunAll(0);
+        EXPECT_EQ(root->Context(), nullptr) << "the root never ran";
+        instance->Start();  // a later start runs it
+        instance->Run(0);
+        EXPECT_NE(root->Context(), nullptr);
+        EXPECT_EQ(WorkflowInstance::Running().size(), 1u);
+        instance->Stop();
     }
-    EXPECT_FALSE(instance->get_IsRunning());
-    EXPECT_TRUE(WorkflowInstance::Running().empty());
-    WorkflowInstance::RunAll(0);
-    EXPECT_EQ(root->Context(), nullptr) << "the root never ran";
-    instance->Start();  // a later start runs it
-    instance->Run(0);
-    EXPECT_NE(root->Context(), nullptr);
-    EXPECT_EQ(WorkflowInstance::Running().size(), 1u);
 }
 
 }  // namespace
