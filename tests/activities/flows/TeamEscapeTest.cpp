@@ -331,6 +331,43 @@ TEST_F(TeamEscapeTest, AnEscapeDisposedWhileATeamMatesMarkerIsMadeLeavesNoMarker
     EXPECT_TRUE(World().moving.trackers.list.empty()) << "the engine shows no marker";
 }
 
+/// The engine's release of a tracker marker, with the event disposed inside the first one.
+struct DisposeWhileAMarkerIsReleased {
+    using Release = void (*)(void*);
+    static inline GameCore::Event* disposing = nullptr;
+    static inline Release release = nullptr;
+    static void ReleaseMarker(void* marker) {
+        if (GameCore::Event* event = std::exchange(disposing, nullptr)) event->Dispose();
+        release(marker);
+    }
+};
+
+// The other player's graph disposes its scoring state as it ends, which takes the team-mate
+// marker down and releases it; the host disposes the event from inside that release, and
+// the event's disposal disposes the same state again.
+TEST_F(TeamEscapeTest, AnEscapeDisposedWhileATeamMatesMarkerIsReleasedReleasesItOnce) {
+    using Host = DisposeWhileAMarkerIsReleased;
+    MakeEscape();
+    JoinBoth();
+    RunToTheStart();
+    Host::release = reinterpret_cast<Host::Release>(gchost::FindEngineFunction("_Vornic_expose___Interop__TrackerEntity__824"));
+    ASSERT_NE(Host::release, nullptr);
+    Host::disposing = event.get();
+    EngineOverride host;
+    host.Answer(engine::Interop__TrackerEntity__824, &Host::ReleaseMarker);
+    Journal().Clear();
+    const uint32_t port = GameCore::Ports::get_Gameplay();
+    for (const char* checkpoint : {"cp.a", "cp.finish"})
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
+    Frame();
+    GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
+    Frame();
+    ASSERT_EQ(Host::disposing, nullptr) << "disposed while the marker was released";
+    EXPECT_TRUE(event->get_IsDisposed());
+    EXPECT_EQ(Journal().Count("Interop__TrackerEntity__824"), 1u) << "the marker is released once";
+    EXPECT_TRUE(World().moving.trackers.list.empty());
+}
+
 TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsInOrderAndTheOthersReleaseTheirCarTwice) {
     MakeEscape();  // the event makes its flow, which declares the all-busted barrier
     Enter(gchost::OpponentKind::LocalHuman, 5, "Player", "car_alpha");
