@@ -46,15 +46,35 @@ public:
     /// Adds the handler on the port for messages of class T.
     template <typename T>
     static void Subscribe(MessageHandler<T> handler, uint32_t port) {
+        Subscribe<T>(std::move(handler), port, [] { return true; });
+    }
+    /// The same for a subscriber that may be closed while the engine names the kind (the
+    /// host may call into the module from inside that call): `wanted()`, asked once the
+    /// engine has answered and before anything changes, says whether the subscription is
+    /// still wanted. False when it was not, and nothing changed.
+    template <typename T, typename Wanted>
+    static bool Subscribe(MessageHandler<T> handler, uint32_t port, Wanted&& wanted) {
         static_assert(std::is_base_of_v<Message, T>, "subscriptions are to message classes");
-        HolderOf<T>(KindOf<T>(), port)->AddHandler(handler);
+        const uint32_t kind = KindOf<T>();
+        if (!wanted()) return false;
+        HolderOf<T>(kind, port)->AddHandler(handler);
+        return true;
     }
 
     /// Removes the latest addition of the handler on the port, if any. Never changes a list.
     template <typename T>
     static void Unsubscribe(MessageHandler<T> handler, uint32_t port) {
+        Unsubscribe<T>(std::move(handler), port, [] { return true; });
+    }
+    /// The same, with `wanted()` asked as Subscribe asks it: false when the removal was no
+    /// longer wanted, and nothing changed.
+    template <typename T, typename Wanted>
+    static bool Unsubscribe(MessageHandler<T> handler, uint32_t port, Wanted&& wanted) {
         static_assert(std::is_base_of_v<Message, T>, "subscriptions are to message classes");
-        if (PortHandler<T>* holder = FindHolder<T>(KindOf<T>(), port)) holder->RemoveHandler(handler);
+        const uint32_t kind = KindOf<T>();
+        if (!wanted()) return false;
+        if (PortHandler<T>* holder = FindHolder<T>(kind, port)) holder->RemoveHandler(handler);
+        return true;
     }
 
     /// Writes the message's record (port, kind, payload) into the buffer and hands it to

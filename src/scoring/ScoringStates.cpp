@@ -42,9 +42,13 @@ void TeamEscapeScoringState::Reset() {
 }
 
 void TeamEscapeScoringState::Dispose(bool disposing) {
-    if (!get_IsDisposed() && disposing && get_TeamMateTracker() != nullptr) {
-        if (std::shared_ptr<TrackerManager> trackers = TrackerManager::get_Instance()) trackers->RemoveEntity(get_TeamMateTracker());
-        set_TeamMateTracker(nullptr);
+    if (!get_IsDisposed() && disposing) {
+        // Taken off the state first: the marker's removal and its release call the engine,
+        // and the host may dispose this state again from inside those calls.
+        if (std::shared_ptr<TrackerEntity> tracker = get_TeamMateTracker()) {
+            set_TeamMateTracker(nullptr);
+            if (std::shared_ptr<TrackerManager> trackers = TrackerManager::get_Instance()) trackers->RemoveEntity(tracker);
+        }
     }
     ScoringState::Dispose(disposing);
 }

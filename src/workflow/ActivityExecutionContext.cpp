@@ -235,7 +235,8 @@ void ActivityExecutionContext::Run() {
     try {
         if (Status == ActivityExecutionStatus::Initialized) {
             SetStatus(ActivityExecutionStatus::Executing);
-            Element->TraceExecuting();
+            Element->TraceExecuting();  // the element's text may call the engine
+            if (Status != ActivityExecutionStatus::Executing) return;  // ended from inside that call
             Element->Execute(Self);
         }
         if (CanClose()) Close();
@@ -263,6 +264,11 @@ void ActivityExecutionContext::Schedule(ElementPtr&& element, const CompletionCa
     if (InstanceGone()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
     ActivityExecutionContext* child = Allocate();
     child->Holds = 2;  // its parent's and the run queue's
+    // The child's declaration may call the engine, and the host may end this run from inside
+    // that call: a context that ends meanwhile, or whose instance stops, records nothing, and
+    // neither does a cancelled or faulted one (the rest of a loop that schedules children).
+    Scope scope(*this);
+    const bool endedBefore = HasEnded();
     try {
         child->Reuse(Link->instance, std::move(element));
     } catch (...) {
@@ -270,16 +276,30 @@ void ActivityExecutionContext::Schedule(ElementPtr&& element, const CompletionCa
         child->Release();
         throw;
     }
+    if (!Records(endedBefore)) {
+        child->Holds = 1;
+        child->Release();
+        return;
+    }
     child->Parent = this;
     child->HasParent = true;
     Completion = callback;
     const ElementPtr& scheduled = child->Element;
     if (!Pending.Contains(scheduled.get())) Pending.Append(scheduled);
     Children.push_back(child);
-    Link->instance->RunQueue.push_back(child);
-    if (HasEnded() && !Kept) {
-        Scope scope(*this);
-        UpdateKept();
+    Instance()->RunQueue.push_back(child);
+    if (HasEnded() && !Kept) UpdateKept();
+}
+
+bool ActivityExecutionContext::Records(bool endedBefore) const {
+    if (InstanceGone() || Instance()->RootContext == nullptr) return false;  // the instance stopped
+    switch (Status) {
+        case ActivityExecutionStatus::Canceled:
+        case ActivityExecutionStatus::Faulting:
+        case ActivityExecutionStatus::Faulted:
+            return false;
+        default:
+            return endedBefore || !HasEnded();  // a closed state still runs its exit
     }
 }
 

@@ -250,6 +250,10 @@ private:
     void Reuse(WorkflowInstance* instance, ElementPtr&& element);
     /// ScheduleActivity for a non-null element, taken over.
     void Schedule(ElementPtr&& element, const CompletionCallback& callback);
+    /// Whether a child just declared is recorded: not when the instance has stopped, this
+    /// context is cancelled or faulted, or it ended while the child was declared (the
+    /// `endedBefore` of the scheduling tells).
+    [[nodiscard]] bool Records(bool endedBefore) const;
     void Recycle();
 
     void Hold() { ++Holds; }

@@ -37,32 +37,40 @@ public:
     /// Opens the wait: bookmark, subscription, then OnExecute. A run still open (the element
     /// scheduled again while it waits) is ended first, so that one element never holds two
     /// subscriptions or leaves a bookmark open for good.
+    ///
+    /// The subscription asks the engine for the kind of T, and the host may close this
+    /// element from inside that call: the handler then goes in only if the run is still
+    /// open, and OnExecute runs only for the run still under way.
     void Execute(const ContextPtr& context) override {
-        if (Bookmark_) {
-            std::shared_ptr<Bookmark> previous = Bookmark_;
+        if (std::shared_ptr<Bookmark> previous = std::move(Bookmark_)) {
+            Open = false;
             Unsubscribe();
             previous->Close();
-            Bookmark_ = nullptr;
         }
         Bookmark_ = context->CreateBookmark(std::nullopt, BookmarkCallback(), BookmarkOptions::MultiResume);
-        GameCore::Messenger::Subscribe<T>(Handler(), get_Port());
-        Subscribed = true;
+        const uint64_t run = ++Runs;
+        Open = true;
+        if (GameCore::Messenger::Subscribe<T>(Handler(), get_Port(), [this] { return Open && !Subscribed; }))
+            Subscribed = true;
+        if (Runs != run || !Open) return;  // closed meanwhile, or run again from inside the call
         OnExecute(context);
     }
 
     /// Ends the wait: unsubscribes, closes the bookmark, then the default close. Harmless
     /// when repeated.
     void Close() override {
+        std::shared_ptr<Bookmark> bookmark = std::move(Bookmark_);  // held across the engine call
+        Open = false;
         Unsubscribe();
-        if (Bookmark_) Bookmark_->Close();
-        Bookmark_ = nullptr;
+        if (bookmark) bookmark->Close();
         WorkflowElement::Close();
     }
 
     /// A faulted run gives up its subscription and bookmark without closing.
     void Abandon() override {
-        Unsubscribe();
         Bookmark_ = nullptr;
+        Open = false;
+        Unsubscribe();
     }
 
     virtual void OnExecute(const ContextPtr& context) = 0;
@@ -77,19 +85,23 @@ private:
         return GameCore::MessageHandler<T>::template Bind<&MessageHandler::OnMessage>(SharedAs<MessageHandler>());
     }
 
-    /// Removes this element's subscription. Only this element subscribes its handler, so
-    /// one that knows it holds none (the second pass of a close) has nothing to remove.
+    /// Removes this element's subscription once no run of it is open. Only this element
+    /// subscribes its handler, so one that knows it holds none (the second pass of a close)
+    /// has nothing to remove. The engine names the kind first; a close or a new run from
+    /// inside that call does its own share, and this one then changes nothing.
     void Unsubscribe() {
         if (!Subscribed) return;
-        Subscribed = false;
         // Handlers match by target and method: a probe that holds nothing finds the entry.
-        GameCore::Messenger::Unsubscribe<T>(
-            GameCore::MessageHandler<T>::template BindUnowned<&MessageHandler::OnMessage>(this), get_Port());
+        if (GameCore::Messenger::Unsubscribe<T>(GameCore::MessageHandler<T>::template BindUnowned<&MessageHandler::OnMessage>(this),
+                                                get_Port(), [this] { return Subscribed && !Open; }))
+            Subscribed = false;
     }
 
     uint32_t Port;
     std::shared_ptr<Bookmark> Bookmark_;
-    bool Subscribed = false;  // a subscription of this element's handler is in place
+    bool Subscribed = false;  // this element's handler is in the messenger's table
+    bool Open = false;        // a run is under way: executed, not yet closed or abandoned
+    uint64_t Runs = 0;        // the runs begun so far
 };
 
 }  // namespace GameCore::Workflow::Activities

@@ -77,6 +77,7 @@ void Timer::set_Interval(float value) {
 
 void Timer::Start() {
     set_Enabled(true);
+    if (!Enabled) return;  // stopped from inside the engine call of that queuing
     Enqueue(Interval, SharedAs<Timer>());
 }
 
@@ -108,9 +109,14 @@ void Timer::Fire() {
 }
 
 void Timer::Enqueue(float interval, const std::shared_ptr<Timer>& timer) {
-    gamecore::TimerQueue& queue = Queue();
     Timer& target = gamecore::Deref(timer, "GameCore.Timers.Timer.Enqueue timer");
-    Pair pair{Clock::GetTime() + interval, queue.queued++, target.Generation, timer};
+    const uint64_t generation = target.Generation;
+    const float now = Clock::GetTime();
+    // The host may stop or reschedule the timer from inside that call: that neutralised the
+    // pairs queued so far, and this one with them.
+    if (target.Generation != generation) return;
+    gamecore::TimerQueue& queue = Queue();
+    Pair pair{now + interval, queue.queued++, generation, timer};
     ++target.Queued;
     if (queue.firing) {
         queue.deferred.push_back(std::move(pair));

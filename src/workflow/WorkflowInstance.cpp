@@ -43,25 +43,42 @@ void WorkflowInstance::DropQueueAndKept() {
 }
 
 void WorkflowInstance::Start() {
-    if (RootContext) return;
+    if (get_IsRunning()) return;
     auto self = SharedAs<WorkflowInstance>();
     RunPass = 0;  // a new start runs in the current pass too
-    auto& running = Running();
-    running.push_back(self);
+    Running().push_back(self);
+    // The root's declaration may call the engine, and the host may stop this instance from
+    // inside that call: a start stopped that way leaves no half-started instance behind, as
+    // one whose root cannot be built.
+    const uint64_t stops = Stops;
+    ContextPtr root;
+    Starting = true;
     try {
-        RootContext = ActivityExecutionContext::Create(self, Root);
+        root = ActivityExecutionContext::Create(self, Root);
     } catch (...) {
-        // A root whose children cannot be built leaves no half-started instance behind.
-        auto it = std::find(running.begin(), running.end(), self);
-        if (it != running.end()) running.erase(it);
+        Starting = false;
+        LeaveRunning();
         throw;
     }
+    Starting = false;
+    if (Stops != stops) {
+        LeaveRunning();
+        return;
+    }
+    RootContext = std::move(root);
     RootContext->Faulted.AddUnowned<&WorkflowInstance::OnFaulted>(this);
     RootContext->StatusChanged.AddUnowned<&WorkflowInstance::OnStatusChanged>(this);
     Enqueue(RootContext);
 }
 
+void WorkflowInstance::LeaveRunning() {
+    auto& running = Running();
+    auto it = std::find(running.begin(), running.end(), SharedAs<WorkflowInstance>());
+    if (it != running.end()) running.erase(it);
+}
+
 void WorkflowInstance::Stop() {
+    ++Stops;
     if (!RootContext) return;
     auto self = SharedAs<WorkflowInstance>();
     ContextPtr root = RootContext;
@@ -82,9 +99,7 @@ void WorkflowInstance::Stop() {
     }
     RootContext = nullptr;
     DropQueueAndKept();
-    auto& running = Running();
-    auto it = std::find(running.begin(), running.end(), self);
-    if (it != running.end()) running.erase(it);
+    LeaveRunning();
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -147,7 +162,7 @@ void WorkflowInstance::RunAll(float elapsed) {
 
 void WorkflowInstance::Dispose() {
     if (Disposed) return;
-    if (RootContext) Stop();
+    if (get_IsRunning()) Stop();  // also a start under way (disposed from inside its engine call)
     Disposed = true;
 }
 

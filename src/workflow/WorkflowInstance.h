@@ -22,7 +22,8 @@ public:
     explicit WorkflowInstance(ElementPtr root);
     ~WorkflowInstance() override;
 
-    [[nodiscard]] bool get_IsRunning() const { return RootContext != nullptr; }
+    /// From the start of Start (its root context being made) until Stop or completion.
+    [[nodiscard]] bool get_IsRunning() const { return RootContext != nullptr || Starting; }
     void Start();
     void Stop();
     void Enqueue(const ContextPtr& context);
@@ -65,6 +66,8 @@ private:
     void EndKept(void (ActivityExecutionContext::*end)());
     /// The root faulted: the runs beside it end Faulted too.
     void MarkKeptFaulted();
+    /// Takes this instance out of the running list, when it is there.
+    void LeaveRunning();
 
     ContextPtr RootContext;
     // First in, first out: the contexts from QueueHead on wait, each holding itself while
@@ -76,6 +79,8 @@ private:
     // goes (contexts held elsewhere may outlive it).
     detail::InstanceLink* Link;
     uint64_t RunPass = 0;  // the last run pass that ran this instance since it started
+    uint64_t Stops = 0;    // the stops asked so far (a start under way learns of one made meanwhile)
+    bool Starting = false; // its root context is being made
 };
 
 }  // namespace GameCore::Workflow

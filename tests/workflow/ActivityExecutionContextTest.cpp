@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
+#include "core/Hash.h"
+#include "support/HostActs.h"
 #include "workflow/WorkflowFixture.h"
 
 namespace gamecore::testing {
@@ -288,6 +290,96 @@ TEST_F(ContextRulesTest, AnElementWhoseTextChangesIsTracedWithItsCurrentText) {
     probe->name = "B";
     probe->Close();
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Closing activity A", "CS: Closing activity B"}));
+}
+
+// ---- a run ended from inside an engine call of its own set-up ----
+
+/// A probe that asks the engine for the hash of a name as it declares its children, or as
+/// it makes its text.
+struct AskingProbe : Probe {
+    AskingProbe(std::string name, const char* asksWhenDeclaring, const char* asksForItsText = nullptr)
+        : Probe(std::move(name)), declaring(asksWhenDeclaring), text(asksForItsText) {}
+    const char* declaring;
+    const char* text;
+    void OnGetChildren(std::vector<ElementPtr>& children) override {
+        if (declaring != nullptr) GameCore::Hash::Hash32Of(declaring);
+        Probe::OnGetChildren(children);
+    }
+    [[nodiscard]] std::string ToString() const override {
+        if (text != nullptr) GameCore::Hash::Hash32Of(text);
+        return name;
+    }
+};
+
+TEST_F(ContextRulesTest, ARunEndedFromInsideAnEngineCallOfItsSetUpRunsNothingMoreAndRecordsNothing) {
+    struct Case {
+        const char* name;
+        const char* hash;  // the engine call the host acts in
+        // The host's action, given the root, the instance and the two children.
+        std::function<void(Probe& root, WorkflowInstance& instance)> act;
+    };
+    const Case cases[] = {
+        {"the parent cancelled while its first child declares its own", "A declares",
+         [](Probe& root, WorkflowInstance&) { root.Context()->Cancel(); }},
+        {"the instance stopped while the first child declares its own", "A declares",
+         [](Probe&, WorkflowInstance& instance) { instance.Stop(); }},
+        {"the parent cancelled while the second child declares its own", "B declares",
+         [](Probe& root, WorkflowInstance&) { root.Context()->Cancel(); }},
+        {"the parent cancelled while the first child's text is made", "A's text",
+         [](Probe& root, WorkflowInstance&) { root.Context()->Cancel(); }},
+        {"the instance stopped while the first child's text is made", "A's text",
+         [](Probe&, WorkflowInstance& instance) { instance.Stop(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = std::make_shared<AskingProbe>("A", "A declares", "A's text");
+        auto b = std::make_shared<AskingProbe>("B", "B declares");
+        int executed = 0;
+        a->onExecute = b->onExecute = [&executed](Probe&, const ContextPtr&) { ++executed; };
+        auto root = MakeParent("R", {a, b}, true);
+        auto instance = StartInstance(root);
+        {
+            ActInHash host(c.hash, [&] { c.act(*root, *instance); });
+            instance->Run(0);
+            ASSERT_TRUE(ActInHash::Acted());
+        }
+        instance->Run(0);
+        EXPECT_EQ(executed, 0) << "neither child runs";
+        if (ContextPtr context = root->Context()) {
+            EXPECT_TRUE(context->get_Children().empty()) << "no child is left recorded";
+        }
+        EXPECT_EQ(instance->QueueLength(), 0u);
+        instance->Stop();
+        Console().Clear();
+    }
+}
+
+TEST_F(ContextRulesTest, AnInstanceStoppedOrDisposedWhileItsRootDeclaresItsChildrenDoesNotStart) {
+    const struct {
+        const char* name;
+        void (WorkflowInstance::*end)();
+    } cases[] = {{"stopped", &WorkflowInstance::Stop}, {"disposed, as its runner's close does", &WorkflowInstance::Dispose}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<AskingProbe>("R", "R declares");
+        root->declared = {MakeProbe("A")};
+        root->wait = true;
+        auto instance = WorkflowInstance::Create(root);
+        {
+            ActInHash host("R declares", [&] { ((*instance).*c.end)(); });
+            instance->Start();
+            ASSERT_TRUE(ActInHash::Acted());
+        }
+        EXPECT_FALSE(instance->get_IsRunning());
+        EXPECT_TRUE(WorkflowInstance::Running().empty());
+        WorkflowInstance::RunAll(0);
+        EXPECT_EQ(root->Context(), nullptr) << "the root never ran";
+        instance->Start();  // a later start runs it
+        instance->Run(0);
+        EXPECT_NE(root->Context(), nullptr);
+        EXPECT_EQ(WorkflowInstance::Running().size(), 1u);
+        instance->Stop();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/PursuitMessages.h"
@@ -8,6 +10,7 @@
 #include "engine/events/InternalManager.h"
 #include "gameplay/Engine.h"
 #include "workflow/MessageHandlerActivity.h"
+#include "support/HostActs.h"
 #include "workflow/Sequence.h"
 #include "workflow/WorkflowFixture.h"
 #include "world/Clock.h"
@@ -31,8 +34,10 @@ public:
     bool closeOnExecute = false;
     bool failOnExecute = false;
     int received = 0;
+    int started = 0;  // OnExecute calls
     [[nodiscard]] std::string ToString() const override { return name; }
     void OnExecute(const ContextPtr&) override {
+        ++started;
         if (failOnExecute) gamecore::Throw<gamecore::InvalidOperationError>("no start");
         if (closeOnExecute) this->Close();
     }
@@ -49,6 +54,15 @@ struct MessageHandlerActivityTest : WorkflowTest {
     static void Post(const std::shared_ptr<GameCore::Message>& message, uint32_t port = kPort) {
         Messenger::Post(message, port);
         Messenger::Dispatch();
+    }
+    /// The handlers subscribed to OnEnterWorld on the port.
+    static size_t SubscribedToEnterWorld(uint32_t port = kPort) {
+        size_t subscribed = 0;
+        if (const auto* list = Messenger::HandlersOf(gchost::Hash32(OnEnterWorld::kFullName)))
+            for (const auto& holder : *list)
+                if (holder->get_Port() == port)
+                    subscribed += static_cast<const GameCore::PortHandler<OnEnterWorld>&>(*holder).HandlerCount();
+        return subscribed;
     }
 };
 
@@ -148,6 +162,71 @@ TEST_F(MessageHandlerActivityTest, EventAndEntrantLevelsCarryTheirReferences) {
     StartInstance(busted)->Run(0);
     Post(std::make_shared<OnPursuitBusted>(5));
     EXPECT_EQ(Console().Count("Workflow Instance Completed"), 1u);
+}
+
+TEST_F(MessageHandlerActivityTest, ClosedWhileTheEngineNamesItsMessageClassItLeavesNothingSubscribed) {
+    struct Case {
+        const char* name;
+        // What the host does inside the hash of the waiter's subscription; the waiter runs
+        // under `root` in `instance`.
+        std::function<void(const std::shared_ptr<Probe>& root, const std::shared_ptr<WorkflowInstance>& instance,
+                           const std::shared_ptr<Waiter<OnEnterWorld>>& waiter)>
+            act;
+        int runsLeft;  // runs of the waiter waiting afterwards
+    };
+    const Case cases[] = {
+        {"its context cancelled", [](auto& root, auto&, auto&) { root->Context()->CancelChildren(); }, 0},
+        {"its instance stopped", [](auto&, auto& instance, auto&) { instance->Stop(); }, 0},
+        {"closed by itself", [](auto&, auto&, auto& waiter) { waiter->Close(); }, 0},
+        {"its run faulted", [](auto& root, auto&, auto& waiter) {
+             root->Context()->get_Children().at(0)->Fault(gamecore::InvalidOperationError("failed"), waiter);
+         }, 0},
+        {"cancelled, then run again by another instance", [](auto& root, auto&, auto& waiter) {
+             root->Context()->CancelChildren();
+             StartInstance(waiter)->Run(0);
+         }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort);
+        auto root = MakeParent("R", {waiter}, true);
+        auto instance = StartInstance(root);
+        {
+            ActInHash host(OnEnterWorld::kFullName, [&] { c.act(root, instance, waiter); });
+            instance->Run(0);
+            ASSERT_TRUE(ActInHash::Acted()) << "the host acted inside the subscription's hash";
+        }
+
+        EXPECT_EQ(SubscribedToEnterWorld(), static_cast<size_t>(c.runsLeft));
+        EXPECT_EQ(waiter->started, c.runsLeft) << "the wait begins only for a run still open";
+        waiter->closeOnMessage = false;
+        Post(std::make_shared<OnEnterWorld>());
+        EXPECT_EQ(waiter->received, c.runsLeft);
+        waiter->Close();
+        instance->Stop();
+        Console().Clear();
+    }
+}
+
+TEST_F(MessageHandlerActivityTest, RunAgainFromInsideTheHashOfItsUnsubscriptionTheNewRunKeepsItsSubscription) {
+    auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort, false);
+    auto root = MakeParent("R", {waiter}, true);
+    StartInstance(root)->Run(0);
+    ASSERT_EQ(SubscribedToEnterWorld(), 1u);
+    std::shared_ptr<WorkflowInstance> again;
+    {
+        ActInHash host(OnEnterWorld::kFullName, [&] {
+            again = StartInstance(waiter);
+            again->Run(0);
+        });
+        root->Context()->CancelChildren();  // the close unsubscribes, which asks the engine
+        ASSERT_TRUE(ActInHash::Acted());
+    }
+    EXPECT_EQ(SubscribedToEnterWorld(), 1u) << "the new run's subscription";
+    ASSERT_NE(waiter->get_Bookmark(), nullptr) << "the new run still waits";
+    EXPECT_EQ(again->get_RootContext()->get_Status(), ActivityExecutionStatus::Executing);
+    Post(std::make_shared<OnEnterWorld>());
+    EXPECT_EQ(waiter->received, 1);
 }
 
 // ---- the frame: receive in step 3, dispatch in step 4, workflows in step 5 ----

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "activities/components/Timer.h"
 #include "core/Errors.h"
+#include "core/Hash.h"
 #include "engine/world/Simulation.h"
+#include "support/HostActs.h"
 #include "workflow/Arguments.h"
 #include "workflow/Sequence.h"
 #include "workflow/Timer.h"
@@ -203,6 +206,32 @@ TEST_F(TimerTest, AFaultedTimerActivityGivesUpItsTimerWithoutClosing) {
     Timer::Update(20);
     EXPECT_TRUE(Console().lines.empty());  // never fires, never closes
     EXPECT_FALSE(timer->get_Timer()->get_Enabled());
+}
+
+// The step reads its duration (a record of the engine, here) and queues its timer, which
+// reads the clock twice; the host may close the step from inside any of those calls.
+TEST_F(TimerTest, ATimerActivityClosedFromInsideAnEngineCallOfItsStartLeavesItsTimerStopped) {
+    for (int at : {1, 2, 3}) {
+        SCOPED_TRACE("closed inside engine call " + std::to_string(at));
+        SetClock(100);
+        auto duration = std::make_shared<GameCore::Workflow::InArgument<float>>(GameCore::Workflow::InArgumentHandler<float>(
+            std::function<float()>([] { return static_cast<float>(GameCore::Hash::Hash32Of("duration") % 2 + 3); })));
+        auto timer = std::make_shared<GameCore::Activities::Components::Timer>(duration);
+        auto parent = MakeParent("P", {timer}, true);
+        auto instance = StartInstance(MakeParent("R", {parent}, true));
+        {
+            ActInCall host(static_cast<size_t>(at), [&parent] { parent->Context()->CancelChildren(); });
+            instance->Run(0);
+            ASSERT_GE(ActInCall::Calls(), static_cast<size_t>(at)) << "the host acted";
+        }
+        EXPECT_FALSE(timer->get_Timer()->get_Enabled());
+        EXPECT_TRUE(Dues().empty());
+        Console().Clear();
+        SetClock(110);
+        Timer::Update(110);
+        EXPECT_TRUE(Console().lines.empty()) << "its timer never calls the closed step";
+        instance->Stop();
+    }
 }
 
 TEST_F(TimerTest, StopWatchCountsSimulationTicks) {

@@ -11,6 +11,7 @@
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Event.h"
 #include "gameplay/Opponent.h"
+#include "gameplay/ScoringState.h"
 #include "workflow/ActivityExecutionContext.h"
 
 namespace GameCore::Activities::Entrant::Components {
@@ -18,7 +19,14 @@ namespace GameCore::Activities::Entrant::Components {
 using gamecore::components::LocalPlayerOf;
 
 void PrepareScoringMethod::Execute(const Workflow::ContextPtr&) {
-    RequireEntrant()->PrepareScoring(gamecore::components::ScoringOf(*RequireEvent()));
+    const std::shared_ptr<GameCore::Event> event = RequireEvent();
+    const std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    entrant->PrepareScoring(gamecore::components::ScoringOf(*event));
+    // The preparation calls the engine, and the host may dispose the event from inside one
+    // of those calls, before the entrant holds its new state: the disposal, which disposes
+    // every entrant's state (taking down what each shows), then missed this one.
+    if (event->get_IsDisposed())
+        if (const std::shared_ptr<ScoringState>& state = entrant->get_ScoringState()) state->Dispose();
 }
 
 void LockEntrant::Execute(const Workflow::ContextPtr& context) {

@@ -19,16 +19,27 @@ void RunEvent::Execute(const Workflow::ContextPtr& context) {
     if (!EventId) return;
     std::shared_ptr<GameCore::Event> event = CreateEvent();
     if (!event) return;
+    // The creation, the event's id and its start call the engine, and the host may end this
+    // step or the event from inside any of those calls. A step closed during the creation
+    // runs no event; the run is recorded before the next call, so that a close from inside
+    // it ends the run; and an event disposed before its flow ran never completes, so the
+    // step does not wait for it.
+    if (context->get_Status() != Workflow::ActivityExecutionStatus::Executing) {
+        event->Dispose();
+        return;
+    }
     Bookmark_ = context->CreateBookmark(std::nullopt, Workflow::BookmarkCallback(), Workflow::BookmarkOptions::MultiResume);
     Running = event;
-    gamecore::Trace("CS: Running Event Id : {0}", event->get_EventId());
     event->add_Completed<&RunEvent::OnEventCompleted>(this);
+    gamecore::Trace("CS: Running Event Id : {0}", event->get_EventId());
+    if (Running != event) return;  // the step was closed meanwhile, and its run with it
     try {
         event->Run();
     } catch (const std::exception& error) {
         gamecore::Trace("CS: Event {0} could not be started: {1}", event->get_EventId(), gamecore::DescribeError(error));
         EndRun();
     }
+    if (Running == event && event->get_IsDisposed()) EndRun();
 }
 
 std::shared_ptr<GameCore::Event> RunEvent::CreateEvent() {

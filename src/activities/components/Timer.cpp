@@ -18,7 +18,10 @@ Timer::~Timer() { Timer_->remove_Elapsed<&Timer::OnElapsed>(this); }
 void Timer::Execute(const GameCore::Workflow::ContextPtr& context) {
     Bookmark_ = context->CreateBookmark(std::nullopt, BookmarkCallback(), GameCore::Workflow::BookmarkOptions::MultiResume);
     Timer_->Reschedule();
-    Timer_->set_Interval(Duration->Get());
+    const float duration = Duration->Get();  // may read the engine's records
+    // Closed from inside that read: a closed step's game timer never starts.
+    if (context->get_Status() != GameCore::Workflow::ActivityExecutionStatus::Executing) return;
+    Timer_->set_Interval(duration);
     Timer_->Start();
 }
 

@@ -6,6 +6,8 @@
 #include "activities/components/RunEvent.h"
 #include "bus/Messenger.h"
 #include "bus/Ports.h"
+#include "core/CoreState.h"
+#include "support/HostActs.h"
 
 namespace gamecore::testing {
 namespace {
@@ -150,6 +152,64 @@ TEST_F(RunEventTest, CancelledWhileTheEventRunsItStopsAndDisposesTheEvent) {
     EXPECT_TRUE(EngineEvent().disposed);
     EXPECT_TRUE(WorkflowInstance::Running().empty()) << "the event's flow stopped with it";
     EXPECT_EQ(run->get_RunningEvent(), nullptr);
+}
+
+// The step makes the event, reads its id for the trace and starts it, and the host may end
+// the step, or the event, from inside any of those engine calls.
+TEST_F(RunEventTest, EndedFromInsideAnEngineCallOfTheEventsMakingItRunsNoEventAndWaitsForNone) {
+    const std::string eventId = std::to_string(GameCore::Event::kEventId);
+    const struct {
+        const char* name;
+        const char* call;       // the engine call the host acts in, the first one whose name holds this
+        const char* arguments;  // and whose arguments end so
+        bool disposeTheEvent;   // the host disposes the event, else it stops the step's instance
+    } cases[] = {
+        {"the step stopped while the event is made", "InternalManager__GetInternalEvent", "", false},
+        {"the event disposed while its id is read", "InternalCollection__GetAttributePointer", ", 0", true},
+    };
+    const auto fresh = [this] {
+        TearDown();
+        SetUp();
+        TestFlow::body = MakeProbe("EventBody", true);
+        Enter(5, "events.test", ConnectionSupport::kConnectionOnline);
+        Journal().enabled = true;
+        Journal().Clear();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A reference run tells which call it is, counted from the step's run.
+        fresh();
+        RunAlone(MakeRun())->Stop();
+        const std::string wanted = std::string(c.arguments).empty() ? "" : eventId + c.arguments;
+        size_t at = 0;
+        for (size_t i = 0; i < Journal().entries.size() && at == 0; ++i)
+            if (Journal().entries[i].name.find(c.call) != std::string::npos && Journal().entries[i].arguments.ends_with(wanted)) at = i + 1;
+        ASSERT_NE(at, 0u);
+
+        fresh();
+        auto run = MakeRun();
+        auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
+        sequence->get_Children() = {run};
+        auto instance = StartInstance(sequence);
+        {
+            ActInCall host(at, [&] {
+                if (!c.disposeTheEvent) {
+                    instance->Stop();
+                    return;
+                }
+                const std::vector<gchost::HostInternalEvent*>& events = World().gameplay.events;
+                std::dynamic_pointer_cast<GameCore::Event>(gamecore::State().handles.Get(events.back()->event))->Dispose();
+            });
+            instance->Run(0);
+            ASSERT_GE(ActInCall::Calls(), at) << "the host acted";
+        }
+        Frame();
+        EXPECT_TRUE(EngineEvent().disposed);
+        EXPECT_EQ(run->get_RunningEvent(), nullptr);
+        EXPECT_FALSE(instance->get_IsRunning()) << "the step has ended: the game can go on";
+        EXPECT_TRUE(WorkflowInstance::Running().empty()) << "no event's flow runs";
+        EXPECT_TRUE(LinesWith({"Executing activity EventBody"}).empty());
+    }
 }
 
 TEST_F(ComponentTest, EnterEventTriggeredHandsOnTheFirstEnterEventMessage) {

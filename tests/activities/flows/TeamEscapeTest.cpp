@@ -14,6 +14,8 @@
 #include "core/Format.h"
 #include "engine/Journal.h"
 #include "gameplay/ScoringState.h"
+#include "gameplay/Trackers.h"
+#include "support/EngineOverride.h"
 #include "workflow/Signal.h"
 #include "workflow/StateGraph.h"
 #include "world/Services.h"
@@ -297,6 +299,73 @@ TEST_F(TeamEscapeTest, AnEscapeDisposedWhileItRunsEndsThePolicePursuitAndFreesTh
     EXPECT_FALSE(World().services.police.pursuitActive);
     EXPECT_TRUE(Peer(player).behaviors.empty());
     for (const auto& driver : {player, rival}) EXPECT_FALSE(static_cast<const gchost::HostVehicle*>(Peer(driver).vehicle)->pinned);
+}
+
+/// The engine's naming of a tracker marker, with the event disposed inside the first one.
+struct DisposeWhileAMarkerIsNamed {
+    using SetName = void (*)(void*, const char*);
+    static inline GameCore::Event* disposing = nullptr;
+    static inline SetName setName = nullptr;
+    static void SetEntityName(void* marker, const char* name) {
+        if (GameCore::Event* event = std::exchange(disposing, nullptr)) event->Dispose();
+        setName(marker, name);
+    }
+};
+
+// The other player's scoring state shows a team-mate marker, made with engine calls before
+// the entrant holds the state; an escape disposed from inside one of them shows no marker.
+TEST_F(TeamEscapeTest, AnEscapeDisposedWhileATeamMatesMarkerIsMadeLeavesNoMarkerShown) {
+    MakeEscape();
+    JoinBoth();
+    using Host = DisposeWhileAMarkerIsNamed;
+    Host::setName = reinterpret_cast<Host::SetName>(gchost::FindEngineFunction("_Vornic_expose___Interop__TrackerEntity__SetEntityName__826"));
+    ASSERT_NE(Host::setName, nullptr);
+    Host::disposing = event.get();
+    EngineOverride host;
+    host.Answer(engine::Interop__TrackerEntity__SetEntityName__826, &Host::SetEntityName);
+    event->Run();
+    for (int i = 0; i < 10 && Host::disposing != nullptr; ++i) Frame();
+    ASSERT_EQ(Host::disposing, nullptr) << "disposed while the marker was made";
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_TRUE(GameCore::TrackerManager::get_Instance()->get_Entities().empty());
+    EXPECT_TRUE(World().moving.trackers.list.empty()) << "the engine shows no marker";
+}
+
+/// The engine's release of a tracker marker, with the event disposed inside the first one.
+struct DisposeWhileAMarkerIsReleased {
+    using Release = void (*)(void*);
+    static inline GameCore::Event* disposing = nullptr;
+    static inline Release release = nullptr;
+    static void ReleaseMarker(void* marker) {
+        if (GameCore::Event* event = std::exchange(disposing, nullptr)) event->Dispose();
+        release(marker);
+    }
+};
+
+// The other player's graph disposes its scoring state as it ends, which takes the team-mate
+// marker down and releases it; the host disposes the event from inside that release, and
+// the event's disposal disposes the same state again.
+TEST_F(TeamEscapeTest, AnEscapeDisposedWhileATeamMatesMarkerIsReleasedReleasesItOnce) {
+    using Host = DisposeWhileAMarkerIsReleased;
+    MakeEscape();
+    JoinBoth();
+    RunToTheStart();
+    Host::release = reinterpret_cast<Host::Release>(gchost::FindEngineFunction("_Vornic_expose___Interop__TrackerEntity__824"));
+    ASSERT_NE(Host::release, nullptr);
+    Host::disposing = event.get();
+    EngineOverride host;
+    host.Answer(engine::Interop__TrackerEntity__824, &Host::ReleaseMarker);
+    Journal().Clear();
+    const uint32_t port = GameCore::Ports::get_Gameplay();
+    for (const char* checkpoint : {"cp.a", "cp.finish"})
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
+    Frame();
+    GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
+    Frame();
+    ASSERT_EQ(Host::disposing, nullptr) << "disposed while the marker was released";
+    EXPECT_TRUE(event->get_IsDisposed());
+    EXPECT_EQ(Journal().Count("Interop__TrackerEntity__824"), 1u) << "the marker is released once";
+    EXPECT_TRUE(World().moving.trackers.list.empty());
 }
 
 TEST_F(TeamEscapeTest, TheLocalPlayersGraphCarriesItsOwnStepsInOrderAndTheOthersReleaseTheirCarTwice) {
