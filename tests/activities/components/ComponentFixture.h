@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "activities/flows/Gameflow.h"
 #include "bus/Messenger.h"
 #include "bus/Ports.h"
 #include "core/Format.h"
@@ -23,6 +24,12 @@ struct ComponentTest : GameplayTest {
     void TearDown() override {
         event = nullptr;
         GameplayTest::TearDown();
+    }
+    /// The game flow in place of the fixture's empty one, readied.
+    void ReadyTheGameFlow() {
+        engine->Shutdown();  // the fixture's empty game flow
+        GameCore::Engine::SetGameFlowFactory(&GameCore::Activities::Gameflow::CreateRoot);
+        engine->Ready();
     }
 
     /// Loads an event record "events.c" (with more record fields, then more attributes, as

@@ -55,9 +55,7 @@ struct Registered {
 struct ClosedInItsOwnCallTest : EventFlowsTest {
     void SetUp() override {
         EventFlowsTest::SetUp();
-        engine->Shutdown();  // the fixture's empty game flow
-        GameCore::Engine::SetGameFlowFactory(&GameCore::Activities::Gameflow::CreateRoot);
-        engine->Ready();
+        ReadyTheGameFlow();
         LoadRace(0.3f);
         JoinDrivers();
     }

@@ -130,9 +130,7 @@ struct EventFlowsTest : ComponentTest {
     /// The game flow in place of the fixture's empty one, readied and led from its first
     /// state into free roam.
     void ToFreeRoamInTheGameFlow() {
-        engine->Shutdown();  // the fixture's empty game flow
-        GameCore::Engine::SetGameFlowFactory(&GameCore::Activities::Gameflow::CreateRoot);
-        engine->Ready();
+        ReadyTheGameFlow();
         const uint32_t port = GameCore::Ports::get_Gameplay();
         Frame();  // the game flow's first state
         GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnEnterSafeHouse>(), port);

@@ -54,9 +54,7 @@ public:
 struct GameflowTest : ComponentTest {
     void SetUp() override {
         ComponentTest::SetUp();
-        engine->Shutdown();  // the fixture's empty game flow
-        GameCore::Engine::SetGameFlowFactory(&GameCore::Activities::Gameflow::CreateRoot);
-        engine->Ready();
+        ReadyTheGameFlow();
         Load(EventRecord("Tests.TestFlow", "Tests.NamedScoring"));
         Console().Clear();
     }

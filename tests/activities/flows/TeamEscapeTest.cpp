@@ -77,6 +77,18 @@ struct TeamEscapeTest : ComponentTest {
         gchost::StepSession(*module, 0.1);
         ComponentTest::Frame();
     }
+    /// The local player over both checkpoints, then a frame.
+    void CrossTheFinish() {
+        for (const char* checkpoint : {"cp.a", "cp.finish"})
+            GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}),
+                                      GameCore::Ports::get_Gameplay());
+        Frame();
+    }
+    /// The local player off its post-race screen, then a frame.
+    void LeaveThePostRaceScreen() {
+        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), GameCore::Ports::get_Gameplay());
+        Frame();
+    }
     std::vector<FinishReason> Reasons() const {
         std::vector<FinishReason> reasons;
         for (const auto& entrant : event->get_Entrants()) reasons.push_back(entrant->get_ScoringState()->get_FinishReason());
@@ -178,20 +190,16 @@ TEST_F(TeamEscapeTest, APlayerWhoCrossesTheFinishHoldsThePostRaceScreenAndLeavin
     MakeEscape();
     JoinBoth();
     RunToTheStart();
-    const uint32_t port = GameCore::Ports::get_Gameplay();
     Deliver(std::make_shared<GameCore::Messages::OnFinalStrike>());
     Deliver(std::make_shared<GameCore::Messages::OnFinalStrike>());
     EXPECT_EQ(FinalStrikeBoards(), 2u) << "the final strike switches the audio board at every message while the entrants run";
-    for (const char* checkpoint : {"cp.a", "cp.finish"})
-        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
-    Frame();
+    CrossTheFinish();
     EXPECT_EQ(GraphTrace(kMe).back(), Moved(kMe, "crossedfinish", "post")) << "on the post-race screen";
     EXPECT_TRUE(event->get_SuddenDeath()) << "the crossing put the event into sudden death";
     EXPECT_EQ(GraphTrace(kOther).size(), 2u) << "the other player still races";
     EXPECT_EQ(Journal().Count("GameCore__Cops__KillPursuit__36"), 1u) << "the player's race ends the police pursuit";
 
-    GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
-    Frame();
+    LeaveThePostRaceScreen();
     EXPECT_EQ(GraphTrace(kMe), (std::vector<std::string>{Moved(kMe, "initial", "countdown"), Moved(kMe, "countdown", "running"),
                                                         Moved(kMe, "running", "raceover"), Moved(kMe, "raceover", "crossedfinish"),
                                                         Moved(kMe, "crossedfinish", "post"), Moved(kMe, "post", "done"), Complete(kMe)}));
@@ -217,10 +225,7 @@ TEST_F(TeamEscapeTest, WhenEveryoneIsBustedSpectatingOrFinishedTheRestAreFinishe
     EXPECT_EQ(Signal::Find(std::string(kAllBusted))->get_Count(), 1) << "the busted team-mate counts while it spectates";
     EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_Unknown, FinishReason::kReason_Unknown}));
 
-    const uint32_t port = GameCore::Ports::get_Gameplay();
-    for (const char* checkpoint : {"cp.a", "cp.finish"})
-        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
-    Frame();
+    CrossTheFinish();
     EXPECT_EQ(Reasons(), (std::vector<FinishReason>{FinishReason::kReason_CrossedFinish, FinishReason::kReason_Busted}))
         << "the finished player keeps its reason; the spectating team-mate is out";
     EXPECT_EQ(GraphTrace(kOther).back(), Complete(kOther));
@@ -356,12 +361,8 @@ TEST_F(TeamEscapeTest, AnEscapeDisposedWhileATeamMatesMarkerIsReleasedReleasesIt
     EngineOverride host;
     host.Answer(engine::Interop__TrackerEntity__824, &Host::ReleaseMarker);
     Journal().Clear();
-    const uint32_t port = GameCore::Ports::get_Gameplay();
-    for (const char* checkpoint : {"cp.a", "cp.finish"})
-        GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnTriggerEnter>(Key(checkpoint), int64_t{5}), port);
-    Frame();
-    GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnResumePostrace>(), port);
-    Frame();
+    CrossTheFinish();
+    LeaveThePostRaceScreen();
     ASSERT_EQ(Host::disposing, nullptr) << "disposed while the marker was released";
     EXPECT_TRUE(event->get_IsDisposed());
     EXPECT_EQ(Journal().Count("Interop__TrackerEntity__824"), 1u) << "the marker is released once";
