@@ -59,18 +59,10 @@ struct ClosedInItsOwnCallTest : EventFlowsTest {
         LoadRace(0.3f);
         JoinDrivers();
     }
-    template <typename M, typename... A>
-    void Send(A... arguments) {
-        GameCore::Messenger::Post(std::make_shared<M>(arguments...), GameCore::Ports::get_Gameplay());
-        Frame();
-    }
     /// From the game flow's start into free roam, into the race, and through its start.
     void PlayIntoTheRace() {
-        Frame();
-        Send<Messages::OnEnterSafeHouse>();
-        Send<Messages::OnEnterWorld>();
-        Send<Messages::OnEnterEvent>(int64_t{77}, Key("events.race"), ConnectionSupport::kConnectionOnline);
-        for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
+        FromTheGameFlowsStartToFreeRoam();
+        EnterTheRaceFromFreeRoam();
     }
     void IntoTheRace() {
         PlayIntoTheRace();

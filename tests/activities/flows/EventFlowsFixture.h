@@ -131,6 +131,10 @@ struct EventFlowsTest : ComponentTest {
     /// state into free roam.
     void ToFreeRoamInTheGameFlow() {
         ReadyTheGameFlow();
+        FromTheGameFlowsStartToFreeRoam();
+    }
+    /// The readied game flow from its first state into free roam.
+    void FromTheGameFlowsStartToFreeRoam() {
         const uint32_t port = GameCore::Ports::get_Gameplay();
         Frame();  // the game flow's first state
         GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnEnterSafeHouse>(), port);
@@ -138,15 +142,19 @@ struct EventFlowsTest : ComponentTest {
         GameCore::Messenger::Post(std::make_shared<GameCore::Messages::OnEnterWorld>(), port);
         Frame();
     }
-    /// In free roam, the host's enter-event message for the race of LoadRace; both entrants
-    /// through the countdown, the player over both checkpoints and off the post-race screen,
-    /// and a few frames more, in which the game flow goes back to free roam.
-    void RaceFromTheEnterEventMessage() {
+    /// In free roam, the host's enter-event message for the race of LoadRace, and frames
+    /// until the player's graph has moved twice (through its countdown), at most 20.
+    void EnterTheRaceFromFreeRoam() {
         GameCore::Messenger::Post(
             std::make_shared<GameCore::Messages::OnEnterEvent>(int64_t{77}, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline),
             GameCore::Ports::get_Gameplay());
         Frame();
         for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
+    }
+    /// The race entered from free roam; the player over both checkpoints and off the
+    /// post-race screen, and a few frames more, in which the game flow goes back to free roam.
+    void RaceFromTheEnterEventMessage() {
+        EnterTheRaceFromFreeRoam();
         FinishThePlayerAndLeaveThePostRaceScreen();
         for (int i = 0; i < 3; ++i) Frame();
     }
