@@ -97,6 +97,12 @@ void Messenger::Synchronize(const std::shared_ptr<Message>& message, uint32_t po
 
 void Messenger::Receive() {
     MessengerState& bus = Bus();
+    if (bus.receiving) return;
+    bus.receiving = true;
+    struct UnderWay {
+        bool& receiving;
+        ~UnderWay() { receiving = false; }
+    } underWay{bus.receiving};
     DropLog dropped;
     for (uint32_t taken = 0;; ++taken) {
         if (taken == kMaxRecordsPerReceive) {

@@ -83,6 +83,9 @@ public:
     /// Fetches every waiting record, up to kMaxRecordsPerReceive, and posts the message
     /// rebuilt from each, in fetch order, unless the receive filter drops it. Records that
     /// build no message are dropped and traced in one line per call, with their number.
+    /// Called while a receive is under way (a frame the host runs from inside the filter's
+    /// engine call), it takes nothing: the records wait for the receive under way, which
+    /// posts them in the order they came.
     static void Receive();
 
     /// Asked for every message received from another machine before it is posted; false
@@ -165,6 +168,7 @@ struct MessengerState {
     std::vector<Messenger::Envelope> queue;  // waiting from queueHead on; it keeps its capacity
     size_t queueHead = 0;
     bool dispatching = false;  // a dispatch is under way
+    bool receiving = false;    // a receive is under way
     std::unordered_map<uint32_t, Messenger::KindList> handlers;
     std::unordered_map<uint64_t, Messenger::PortEntry> ports;
     const void* receiveFilterOwner = nullptr;

@@ -1,5 +1,7 @@
 #include "gameplay/Event.h"
 
+#include <type_traits>
+
 #include "bus/Activator.h"
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
@@ -308,7 +310,13 @@ void Event::AddRoutePoint(const std::shared_ptr<RoutePoint>& point) {
 
 template <typename Each>
 size_t Event::RankWith(IScoringMethod& method, Each each) {
-    method.Sort(entrants);
+    // A fill reaches the engine, where the host may ask for standings again or run a frame
+    // that ranks: only the outermost ranking sorts, so the list keeps the order it walks.
+    struct UnderWay {
+        uint32_t& rankings;
+        ~UnderWay() { --rankings; }
+    } underWay{++rankings};
+    if (rankings == 1) method.Sort(entrants);
     const size_t count = entrants.size();
     size_t ranked = 0;
     // The list is read again at every step: a fill that reaches the engine cannot shrink it under us.
@@ -447,7 +455,8 @@ uint32_t Event::GetAttribute0x4e93c4e8() { return ReadUInt32(kHostValue); }
 // ---- standings, verdicts, accolades and the time-out ----
 
 template <typename Packet>
-void Event::SendStandings(const char* operation, const std::shared_ptr<Packet>& held, const std::shared_ptr<Interop::ICallback>& callback) {
+void Event::SendStandings(const char* operation, const std::shared_ptr<Packet>& held, bool& filling,
+                          const std::shared_ptr<Interop::ICallback>& callback) {
     const std::shared_ptr<IScoringMethod> method = ScoringFor(operation);
     if (method == nullptr) return;
     if (held == nullptr) {
@@ -458,7 +467,24 @@ void Event::SendStandings(const char* operation, const std::shared_ptr<Packet>& 
         gamecore::Trace("GameCore.Event.{0}: no callback to answer", operation);
         return;
     }
-    const std::shared_ptr<Packet> packet = held;  // kept for the request, whatever the fills do
+    // The event's packet, kept for the request whatever the fills do. Every step reaches the
+    // engine, where the host may ask again: a request made while the packet is being filled
+    // or handed over gets a packet of its own, so neither answer holds the other's lines.
+    std::shared_ptr<Packet> packet = held;
+    const bool shared = !filling;
+    if (!shared) {
+        if constexpr (std::is_same_v<Packet, Interop::LivePacket>) packet = method->CreateLivePacket();
+        else packet = method->CreateArbitratedPacket();
+        if (packet == nullptr) return;
+    }
+    struct Filling {
+        bool& filling;
+        bool shared;
+        ~Filling() {
+            if (shared) filling = false;
+        }
+    } underWay{filling, shared};
+    filling = true;
     const std::shared_ptr<Event> self = SharedAs<Event>();
     packet->Reset();
     method->Fill(packet, self);
@@ -466,10 +492,12 @@ void Event::SendStandings(const char* operation, const std::shared_ptr<Packet>& 
     callback->Respond(packet);
 }
 
-void Event::SendLivePacket(const std::shared_ptr<Interop::ICallback>& callback) { SendStandings("SendLivePacket", livePacket, callback); }
+void Event::SendLivePacket(const std::shared_ptr<Interop::ICallback>& callback) {
+    SendStandings("SendLivePacket", livePacket, fillingLive, callback);
+}
 
 void Event::SendArbitratedPacket(const std::shared_ptr<Interop::ICallback>& callback) {
-    SendStandings("SendArbitratedPacket", arbitratedPacket, callback);
+    SendStandings("SendArbitratedPacket", arbitratedPacket, fillingArbitrated, callback);
 }
 
 void Event::OnArbitrated(const std::shared_ptr<XmlString>& verdict) {

@@ -208,7 +208,9 @@ public:
     // ---- standings, verdicts, accolades and the time-out ----
     /// Live standings: the live packet reset and filled (event fields, then one line per
     /// ranked entrant in rank order), handed to the callback. No packet (pursuit events, a
-    /// disposed event) or no callback: no answer, with a trace.
+    /// disposed event) or no callback: no answer, with a trace. A request made while that
+    /// packet is being filled or handed over (the host asked again from inside one of the
+    /// fill's engine calls) is filled the same way in a packet of its own.
     void SendLivePacket(const std::shared_ptr<Interop::ICallback>& callback);
     /// The final results the same way, from the final results packet, which exists only
     /// while the local player's post-event screen is open.
@@ -275,12 +277,15 @@ private:
     /// True, with a trace naming the operation, once the event is disposed.
     [[nodiscard]] bool IgnoredOnceDisposed(const char* operation) const;
     /// Sorts the entrants with the scoring method and numbers their ranks from 1, stopping at
-    /// the first entrant without a scoring state; `each` follows every numbered entrant.
+    /// the first entrant without a scoring state; `each` follows every numbered entrant. A
+    /// ranking made while another is under way (from inside one of its engine calls) does
+    /// not sort: it numbers the entrants in the order the one under way is walking.
     template <typename Each>
     size_t RankWith(IScoringMethod& method, Each each);
     /// The steps of a standings request on the packet.
     template <typename Packet>
-    void SendStandings(const char* operation, const std::shared_ptr<Packet>& packet, const std::shared_ptr<Interop::ICallback>& callback);
+    void SendStandings(const char* operation, const std::shared_ptr<Packet>& packet, bool& filling,
+                       const std::shared_ptr<Interop::ICallback>& callback);
 
     int64_t eventSessionId = 0;
     std::weak_ptr<Manager> manager;                    // the engine's
@@ -304,6 +309,9 @@ private:
     int64_t timeOutStart = 0;   // simulation tick of its notice
     std::shared_ptr<Interop::LivePacket> livePacket;
     std::shared_ptr<Interop::ArbitratedPacket> arbitratedPacket;
+    bool fillingLive = false;        // the live packet is being filled or handed over
+    bool fillingArbitrated = false;  // the same for the final results packet
+    uint32_t rankings = 0;           // rankings under way
     std::shared_ptr<Interop::Accolades> accolades;
     std::shared_ptr<InternalEvent> internalEvent;  // the engine's; never released
     std::shared_ptr<Interop::ICallback> pendingAccoladesCallback;

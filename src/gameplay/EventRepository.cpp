@@ -49,7 +49,9 @@ void EventDefinition::Deactivate() {
 EventRepository::EventRepository(std::shared_ptr<InternalEventRepository> repository, const std::shared_ptr<Manager>& manager)
     : manager(manager), internalRepository(std::move(repository)) {
     gamecore::Deref(internalRepository.get(), "engine event repository");
-    definitions.reserve(InternalEventRepository::CapacityHint(internalRepository->Count()));
+    const size_t expected = InternalEventRepository::CapacityHint(internalRepository->Count());
+    definitions.reserve(expected);
+    entered.reserve(expected);
 }
 
 void EventRepository::RefreshEvents() { internalRepository->RefreshEvents(); }
@@ -57,8 +59,10 @@ void EventRepository::RefreshEvents() { internalRepository->RefreshEvents(); }
 void EventRepository::AddEvent(const std::shared_ptr<InternalEventDefinition>& definition) {
     const uint32_t eventId = gamecore::Deref(definition.get(), "event definition").GetEventId();
     auto entry = std::make_shared<EventDefinition>(definition, manager.lock());
-    if (!definitions.emplace(eventId, std::move(entry)).second)
+    entered.reserve(entered.size() + 1);  // before the map changes: a failure leaves both as they were
+    if (!definitions.emplace(eventId, entry).second)
         gamecore::Throw<gamecore::ArgumentError>("GameCore.EventRepository.AddEvent: event id {0} is already in the catalogue", eventId);
+    entered.push_back(std::move(entry));
 }
 
 std::shared_ptr<EventDefinition> EventRepository::FindByEventId(uint32_t eventId) {
@@ -67,8 +71,12 @@ std::shared_ptr<EventDefinition> EventRepository::FindByEventId(uint32_t eventId
 }
 
 std::shared_ptr<EventDefinition> EventRepository::FindByCollectionKey(uint32_t collectionKey) {
-    for (const auto& [id, definition] : definitions)
+    // By index, re-reading the length, each definition held: the host may enter one from
+    // inside the key's engine call.
+    for (size_t i = 0; i < entered.size(); ++i) {
+        std::shared_ptr<EventDefinition> definition = entered[i];
         if (definition->get_CollectionKey() == collectionKey) return definition;
+    }
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/Object.h"
 #include "engine/events/InternalEventDefinition.h"
@@ -60,14 +61,18 @@ public:
     void AddEvent(const std::shared_ptr<InternalEventDefinition>& definition);
     /// The definition of the id, or null.
     std::shared_ptr<EventDefinition> FindByEventId(uint32_t eventId);
-    /// The first definition whose collection key is the key (one engine call per definition
-    /// visited), or null.
+    /// The first definition, in the order they were entered, whose collection key is the key
+    /// (one engine call per definition visited), or null.
     std::shared_ptr<EventDefinition> FindByCollectionKey(uint32_t collectionKey);
 
-    [[nodiscard]] size_t get_Count() const { return definitions.size(); }
+    [[nodiscard]] size_t get_Count() const { return entered.size(); }
 
 private:
-    std::unordered_map<uint32_t, std::shared_ptr<EventDefinition>> definitions;  // owned for the run
+    std::unordered_map<uint32_t, std::shared_ptr<EventDefinition>> definitions;  // owned for the run, by event id
+    // The same definitions in the order they were entered: the walks go by index over it,
+    // since the host may enter a definition from inside a walk's engine call, which may
+    // rehash the map.
+    std::vector<std::shared_ptr<EventDefinition>> entered;
     std::weak_ptr<Manager> manager;                                              // not owned
     std::shared_ptr<InternalEventRepository> internalRepository;                 // the engine's
 };

@@ -64,7 +64,15 @@ void FlasherManager::Sort() {
 }
 
 void FlasherManager::Update(float dt) {
-    if (Queue.empty()) return;
+    // An update made while one is under way (the host's, or a frame's, from inside one of its
+    // engine calls: a priority read of the sort, a word to the front end) changes nothing:
+    // the update under way goes on with the queue, its sort and its walk whole.
+    if (updating_ || Queue.empty()) return;
+    updating_ = true;
+    struct UnderWay {
+        bool& updating;
+        ~UnderWay() { updating = false; }
+    } underWay{updating_};
     Sort();
 
     // Entry by entry from the head, by index: a notice the front end sends while it is told

@@ -38,7 +38,8 @@ public:
     /// the finished notice), an idle one marked to leave at the next update; an unknown id
     /// or an entry already cancelled or marked does nothing.
     void RemoveFlasher(int32_t id);
-    /// One step of the queue; called once a frame by the engine, after the workflows.
+    /// One step of the queue; called once a frame by the engine, after the workflows. Called
+    /// while a step is under way (from inside one of its engine calls), it does nothing.
     void Update(float dt);
 
     /// The front end's notices, by id; an unknown id is ignored.
@@ -61,6 +62,7 @@ private:
     int32_t LastId = 0;
     std::vector<std::pair<size_t, size_t>> ranges_;              // the sort's pending ranges, kept for reuse
     std::vector<std::shared_ptr<FlasherBase>> expired_;          // entries that waited too long, this update
+    bool updating_ = false;                                      // an update is under way
 };
 
 }  // namespace GameCore

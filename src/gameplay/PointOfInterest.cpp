@@ -148,42 +148,63 @@ std::shared_ptr<PointOfInterest> PoiManager::Add(uint32_t ownerKey, uint32_t ins
 void PoiManager::Remove(const std::shared_ptr<PointOfInterest>& point) {
     if (point == nullptr) return;
     auto it = std::find(points.begin(), points.end(), point);
-    if (it != points.end()) points.erase(it);
+    if (it != points.end()) {
+        if (walks == 0) {
+            points.erase(it);
+        } else {
+            *it = nullptr;  // a walk is under way: no point moves
+            emptied = true;
+        }
+    }
     point->Dispose();
 }
 
 void PoiManager::RemoveAll(uint32_t kindKey) {
-    const std::vector<std::shared_ptr<PointOfInterest>> snapshot = points;
-    for (const auto& point : snapshot)
-        if (point->IsKindOf(kindKey)) Remove(point);
+    ForEachOfKind(kindKey, [this](const std::shared_ptr<PointOfInterest>& point) { Remove(point); });
 }
 
 void PoiManager::EnableAll(uint32_t kindKey) {
-    ForEachOfKind(kindKey, [](PointOfInterest& point) { point.Enable(); });
+    ForEachOfKind(kindKey, [](const std::shared_ptr<PointOfInterest>& point) { point->Enable(); });
 }
 
 void PoiManager::DisableAll(uint32_t kindKey) {
-    ForEachOfKind(kindKey, [](PointOfInterest& point) { point.Disable(); });
+    ForEachOfKind(kindKey, [](const std::shared_ptr<PointOfInterest>& point) { point->Disable(); });
 }
 
 void PoiManager::ShowAll(uint32_t kindKey, int32_t sectionId) {
-    ForEachOfKind(kindKey, [sectionId](PointOfInterest& point) {
-        if (sectionId == -1 || (point.get_Token() != nullptr && point.get_Token()->IsOnSection(sectionId))) point.Show();
+    ForEachOfKind(kindKey, [sectionId](const std::shared_ptr<PointOfInterest>& point) {
+        if (sectionId == -1) {
+            point->Show();
+            return;
+        }
+        const std::shared_ptr<StreamingToken> token = point->get_Token();  // held across the engine call
+        if (token != nullptr && token->IsOnSection(sectionId)) point->Show();
     });
 }
 
 void PoiManager::HideAllNear(uint32_t kindKey, const std::shared_ptr<Math::Vector3>& position, float radius) {
-    ForEachOfKind(kindKey, [&](PointOfInterest& point) {
-        if (point.get_Token() != nullptr && point.get_Token()->IsNear(position, radius)) point.Hide();
+    ForEachOfKind(kindKey, [&](const std::shared_ptr<PointOfInterest>& point) {
+        const std::shared_ptr<StreamingToken> token = point->get_Token();  // held across the engine call
+        if (token != nullptr && token->IsNear(position, radius)) point->Hide();
     });
 }
 
 void PoiManager::Cleanup() {
-    for (size_t i = 0; i < points.size(); ++i) {
-        std::shared_ptr<PointOfInterest> point = points[i];
-        point->Dispose();
+    {
+        const Walk walk(*this);
+        for (size_t i = 0; i < points.size(); ++i) {
+            std::shared_ptr<PointOfInterest> point = std::move(points[i]);
+            if (point == nullptr) continue;
+            emptied = true;
+            point->Dispose();
+        }
     }
-    points.clear();
+    if (walks == 0) points.clear();
+}
+
+void PoiManager::Compact() noexcept {
+    emptied = false;
+    std::erase(points, nullptr);
 }
 
 }  // namespace GameCore

@@ -99,7 +99,7 @@ public:
                                          float heading);
     /// Takes the point out of the list (when it is there) and disposes it; null does nothing.
     void Remove(const std::shared_ptr<PointOfInterest>& point);
-    /// Removes every point of the kind, walking a copy of the list.
+    /// Removes every point of the kind.
     void RemoveAll(uint32_t kindKey);
     void EnableAll(uint32_t kindKey);
     void DisableAll(uint32_t kindKey);
@@ -111,20 +111,45 @@ public:
     /// Disposes every point in list order, then empties the list.
     void Cleanup();
 
+    /// The points, in order of adding. While a walk is under way a removed point leaves an
+    /// empty slot, taken out when the outermost walk ends.
     [[nodiscard]] const std::vector<std::shared_ptr<PointOfInterest>>& get_PointsOfInterest() const { return points; }
 
 private:
+    /// A walk over the list. Every step reaches the engine, where the host may add a point
+    /// (an event definition activated) or remove one (deactivated): while any walk is under
+    /// way a removal only empties the point's slot, so no point moves; the outermost walk
+    /// takes the empty slots out as it ends. By index, re-reading the length, each point held:
+    /// every point is met once, one removed before its turn is not met, one added is met.
+    class Walk {
+    public:
+        explicit Walk(PoiManager& manager) : manager_(manager) { ++manager_.walks; }
+        ~Walk() {
+            if (--manager_.walks == 0 && manager_.emptied) manager_.Compact();
+        }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+    private:
+        PoiManager& manager_;
+    };
+
     /// Runs the action on each point of the kind, in list order; the kind test comes first.
     template <typename F>
     void ForEachOfKind(uint32_t kindKey, F&& action) {
+        const Walk walk(*this);
         for (size_t i = 0; i < points.size(); ++i) {
             std::shared_ptr<PointOfInterest> point = points[i];
-            if (point->IsKindOf(kindKey)) action(*point);
+            if (point != nullptr && point->IsKindOf(kindKey)) action(point);
         }
     }
+    /// Takes the empty slots out of the list.
+    void Compact() noexcept;
 
     std::vector<std::shared_ptr<PointOfInterest>> points;  // owned, in order of adding
     Manager* owner;
+    uint32_t walks = 0;    // walks under way
+    bool emptied = false;  // a slot was emptied during them
 };
 
 }  // namespace GameCore

@@ -58,11 +58,34 @@ public:
 
     /// Ends the wait: unsubscribes, closes the bookmark, then the default close. Harmless
     /// when repeated.
+    ///
+    /// The unsubscription asks the engine for the kind of T, and the host may run this
+    /// element again from inside that call. The close then ends only the run it was made
+    /// for: its bookmark still closes, and the close that its context then makes of this
+    /// element leaves the new run (its bookmark and subscription) alone.
     void Close() override {
+        if (ClosingRun != 0 && ClosingRun != Runs) {
+            // The ended run's context closing this element, while that run's bookmark closes.
+            ClosingRun = 0;
+            WorkflowElement::Close();
+            return;
+        }
         std::shared_ptr<Bookmark> bookmark = std::move(Bookmark_);  // held across the engine call
+        const uint64_t run = Runs;
         Open = false;
         Unsubscribe();
-        if (bookmark) bookmark->Close();
+        if (bookmark) {
+            if (Runs == run) {
+                bookmark->Close();
+            } else {
+                ClosingRun = run;
+                struct Done {
+                    uint64_t& closing;
+                    ~Done() { closing = 0; }
+                } done{ClosingRun};
+                bookmark->Close();
+            }
+        }
         WorkflowElement::Close();
     }
 
@@ -102,6 +125,7 @@ private:
     bool Subscribed = false;  // this element's handler is in the messenger's table
     bool Open = false;        // a run is under way: executed, not yet closed or abandoned
     uint64_t Runs = 0;        // the runs begun so far
+    uint64_t ClosingRun = 0;  // a run ended while a newer one began: its bookmark is closing
 };
 
 }  // namespace GameCore::Workflow::Activities

@@ -15,6 +15,7 @@
 #include "gameplay/GameplayFixture.h"
 #include "gameplay/OpponentManager.h"
 #include "support/EngineOverride.h"
+#include "support/HostActs.h"
 #include "world/SessionStep.h"
 
 namespace gamecore::testing {
@@ -267,6 +268,22 @@ TEST_F(FlasherTest, ACancelAndAnAddInTheSameUpdate) {
         {"update", "cancel A, show B", "B:running C:idle"},
         {"update", "cancel B, show C", "C:running B:idle"},
     });
+}
+
+TEST_F(FlasherTest, AnUpdateMadeInsideTheSortOfAnotherChangesNothing) {
+    Make("Head", 1);
+    Make("Late", 2, -1.0f, 0.0f);  // no waiting at all
+    Make("Other", 3);
+    Run({{"add Head", "", "Head:idle"}, {"add Late", "", "Head:idle Late:idle"}, {"add Other", "", "Head:idle Late:idle Other:idle"}});
+    {
+        // The host runs the queue's step again from inside the first priority read of the sort.
+        ActInFunction<gamecore::engine::GameCore__InternalCollection__GetAttributePointer__130> host([] { Queue().Update(0.1f); });
+        Queue().Update(0.1f);
+        ASSERT_TRUE(host.Acted());
+    }
+    EXPECT_EQ(Told(), "show Head");
+    EXPECT_EQ(QueueText(), "Head:running Other:idle");
+    EXPECT_FLOAT_EQ(flashers["Other"]->get_QueueTime(), 0.1f) << "one step's time";
 }
 
 TEST_F(FlasherTest, TheFrontEndObjectIsFilledInItsOrderPerKind) {

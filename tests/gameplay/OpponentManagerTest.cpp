@@ -14,6 +14,8 @@
 #include "engine/events/InternalManager.h"
 #include "gameplay/OpponentManager.h"
 #include "scenario/Scenario.h"
+#include "support/HostActs.h"
+#include "support/MessageListener.h"
 #include "support/ModuleFixture.h"
 #include "world/Gameplay.h"
 
@@ -220,6 +222,36 @@ TEST_F(OpponentManagerTest, ARecordFromAnotherMachineAboutAPlayerSimulatedHereIs
     arrive(std::make_shared<OnPursuitBusted>(7));
     GameCore::Messenger::Receive();
     EXPECT_EQ(GameCore::Messenger::QueueLength(), 3u);
+}
+
+TEST_F(OpponentManagerTest, AFrameRunInsideThePersonaCheckLeavesTheRecordsToTheReceiveUnderWay) {
+    using namespace GameCore::Messages;
+    auto registry = OpponentManager::Create(engineManager);
+    JoinLocal(*registry, Player(OpponentKind::LocalHuman, 7));
+    JoinRemote(*registry, Player(OpponentKind::RemoteHuman, 9));
+    auto log = std::make_shared<MessageLog>();
+    auto listener = std::make_shared<Listener>(log, "L");
+    GameCore::Messenger::Subscribe<OnPursuitEngaged>(listener->Handler<OnPursuitEngaged>(), 1);
+    GameCore::Messenger::Subscribe<OnPursuitCooldown>(listener->Handler<OnPursuitCooldown>(), 1);
+    GameCore::Messenger::Subscribe<OnPursuitEvaded>(listener->Handler<OnPursuitEvaded>(), 1);
+    for (const std::shared_ptr<GameCore::Message>& message : std::initializer_list<std::shared_ptr<GameCore::Message>>{
+             std::make_shared<OnPursuitEngaged>(9), std::make_shared<OnPursuitCooldown>(9), std::make_shared<OnPursuitEvaded>(9)}) {
+        World().net.sent.clear();
+        message->Synchronize(1);
+        World().net.incoming.push_back(World().net.sent.at(0));
+    }
+    {
+        // The receive and dispatch steps of a frame the host runs inside the first check.
+        ActInFunction<engine::GameCore__InternalOpponent__GetPersonaId__200> host([] {
+            GameCore::Messenger::Receive();
+            GameCore::Messenger::Dispatch();
+        });
+        GameCore::Messenger::Receive();
+        ASSERT_TRUE(host.Acted());
+    }
+    GameCore::Messenger::Dispatch();
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"L:GameCore.Messages.OnPursuitEngaged", "L:GameCore.Messages.OnPursuitCooldown",
+                                                    "L:GameCore.Messages.OnPursuitEvaded"}));
 }
 
 }  // namespace

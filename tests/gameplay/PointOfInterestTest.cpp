@@ -1,7 +1,10 @@
 // Points of interest, their manager, the event catalogue that places event markers as points,
 // and the world manager's start and clean-up.
 
+#include <algorithm>
+
 #include "engine/world/Streaming.h"
+#include "support/HostActs.h"
 #include "gameplay/EventRepository.h"
 #include "gameplay/GameplayFixture.h"
 #include "gameplay/OpponentManager.h"
@@ -152,6 +155,123 @@ TEST_F(PointOfInterestTest, AnEventDefinitionPlacesOneMarkerWhileActive) {
     EXPECT_TRUE(Points().get_PointsOfInterest().empty());
     entry->Activate();
     EXPECT_NE(entry->get_PointOfInterest(), marker) << "a new marker after a Deactivate";
+}
+
+/// Three event definitions, "events.a" (1001), "events.b" (1002) and "events.c" (1003).
+constexpr const char kThreeEvents[] = R"({"records": [ { "key": "events.a" }, { "key": "events.b" }, { "key": "events.c" } ],
+    "instances": [ { "key": "events.a", "type": "kObjType_Event" }, { "key": "events.b", "type": "kObjType_Event" },
+                   { "key": "events.c", "type": "kObjType_Event" } ],
+    "eventDefinitions": [ { "key": "events.a", "eventId": 1001, "position": [1, 2, 3] },
+                          { "key": "events.b", "eventId": 1002, "position": [4, 5, 6] },
+                          { "key": "events.c", "eventId": 1003, "position": [7, 8, 9] } ]})";
+
+TEST_F(PointOfInterestTest, AMarkerTakenAwayInsideAWalksEngineCallLeavesTheWalkEveryOtherPoint) {
+    using Flags = PointOfInterest::Flags;
+    using namespace gamecore::engine;
+    Load(nlohmann::json::parse(kThreeEvents));
+    GameCore::EventRepository& catalogue = *engine->get_EventRepository();
+    std::vector<std::shared_ptr<GameCore::EventDefinition>> events;
+    for (size_t i = 0; i < 3; ++i) {
+        catalogue.AddEvent(GameCore::InternalEventDefinition::FromPointer(World().gameplay.definitions.at(i)));
+        events.push_back(catalogue.FindByEventId(static_cast<uint32_t>(1001 + i)));
+    }
+    const uint32_t kind = GameCore::EventDefinition::kMarkerInstanceKey;
+    const size_t icons = World().session.icons.size(), tokens = LiveTokens();
+    // The host deactivates the first marker's definition inside the engine call the walk
+    // makes for that marker; the walk must still reach the two others.
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        std::function<bool(const std::function<void()>& act)> walk;  // whether the host acted
+        std::function<void(const PointOfInterest& other)> expect;
+    };
+    auto state = [](Flags expected) { return [expected](const PointOfInterest& other) { EXPECT_EQ(other.get_State(), expected); }; };
+    const auto near = std::make_shared<GameCore::Math::Vector3>(4.0f, 5.0f, 6.0f);
+    const Case cases[] = {
+        {"EnableAll, inside the first icon's enable", [&] { Points().DisableAll(kind); },
+         [&](const auto& act) {
+             ActInFunction<GameCore__Icon__Enable__90> host(act);
+             Points().EnableAll(kind);
+             return host.Acted();
+         },
+         state(Flags::Enabled)},
+        {"DisableAll, inside the first icon's disable", [] {},
+         [&](const auto& act) {
+             ActInFunction<GameCore__Icon__Disable__91> host(act);
+             Points().DisableAll(kind);
+             return host.Acted();
+         },
+         state(Flags::None)},
+        {"ShowAll, inside the first icon's enable", [&] { Points().HideAllNear(kind, near, 1e6f); },
+         [&](const auto& act) {
+             ActInFunction<GameCore__Icon__Enable__90> host(act);
+             Points().ShowAll(kind, -1);
+             return host.Acted();
+         },
+         state(Flags::Enabled)},
+        {"HideAllNear, inside the first nearness test", [] {},
+         [&](const auto& act) {
+             ActInFunction<GameCore__StreamingToken__IsNear__347> host(act);
+             Points().HideAllNear(kind, near, 1e6f);
+             return host.Acted();
+         },
+         state(Flags::Disposable)},
+        {"the clean-up, inside the first icon's destroy", [] {},
+         [&](const auto& act) {
+             ActInFunction<GameCore__IconManager__Destroy__94> host(act);
+             engine->get_Manager()->Cleanup();
+             return host.Acted();
+         },
+         [](const PointOfInterest& other) { EXPECT_TRUE(other.get_IsDisposed()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& event : events) event->Activate();
+        c.before();
+        const std::shared_ptr<PointOfInterest> first = events[0]->get_PointOfInterest();
+        const std::vector<std::shared_ptr<PointOfInterest>> others{events[1]->get_PointOfInterest(), events[2]->get_PointOfInterest()};
+        ASSERT_TRUE(c.walk([&] { events[0]->Deactivate(); }));
+        EXPECT_TRUE(first->get_IsDisposed());
+        for (const auto& other : others) c.expect(*other);
+        const auto& listed = Points().get_PointsOfInterest();
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), nullptr), 0) << "no empty slot left once the walk is over";
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), first), 0);
+        for (const auto& event : events) event->Deactivate();
+        EXPECT_EQ(World().session.icons.size(), icons) << "every marker gave its icon back";
+        EXPECT_EQ(LiveTokens(), tokens) << "and its streaming token";
+    }
+}
+
+TEST_F(PointOfInterestTest, ADefinitionEnteredInsideACollectionKeySearchNeitherHidesNorDoublesAnEntry) {
+    // Eight definitions searched; inside the search's first key read the host enters 64
+    // more, enough to make any table of them grow.
+    nlohmann::json world{{"records", nlohmann::json::array()}, {"instances", nlohmann::json::array()},
+                         {"eventDefinitions", nlohmann::json::array()}};
+    constexpr int kSearched = 8, kEnteredInside = 64;
+    for (int i = 0; i < kSearched * (1 + kEnteredInside); ++i) {
+        const std::string key = "events.e" + std::to_string(i);
+        world["records"].push_back({{"key", key}});
+        world["instances"].push_back({{"key", key}, {"type", "kObjType_Event"}});
+        world["eventDefinitions"].push_back({{"key", key}, {"eventId", static_cast<uint32_t>(2000 + i)}, {"position", {0, 0, 0}}});
+    }
+    Load(world);
+    GameCore::EventRepository& catalogue = *engine->get_EventRepository();
+    auto definition = [](int i) { return GameCore::InternalEventDefinition::FromPointer(World().gameplay.definitions.at(static_cast<size_t>(i))); };
+    for (int i = 0; i < kSearched; ++i) catalogue.AddEvent(definition(i));
+    int next = kSearched;
+    for (int searched = 0; searched < kSearched; ++searched) {
+        SCOPED_TRACE(searched);
+        std::shared_ptr<GameCore::EventDefinition> found;
+        {
+            ActInFunction<gamecore::engine::GameCore__InternalCollection__GetCollection__116> host([&] {
+                for (int i = 0; i < kEnteredInside; ++i) catalogue.AddEvent(definition(next++));
+            });
+            found = catalogue.FindByCollectionKey(Key(("events.e" + std::to_string(searched)).c_str()));
+            ASSERT_TRUE(host.Acted());
+        }
+        EXPECT_EQ(found, catalogue.FindByEventId(static_cast<uint32_t>(2000 + searched)));
+    }
+    EXPECT_EQ(catalogue.get_Count(), static_cast<size_t>(kSearched * (1 + kEnteredInside)));
 }
 
 TEST_F(PointOfInterestTest, TheManagerDisposesItsPointsInOrderThenStopsStreamingAndEmptiesTheOpponents) {

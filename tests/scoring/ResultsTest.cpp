@@ -31,6 +31,7 @@
 #include "workflow/Arguments.h"
 #include "scoring/TeamEscapeScoringMethod.h"
 #include "support/EngineOverride.h"
+#include "support/HostActs.h"
 #include "world/Clock.h"
 
 namespace gamecore::testing {
@@ -170,6 +171,62 @@ TEST_F(ResultsTest, FinalResultsCarryEachModesFiguresAndTotals) {
     EXPECT_EQ(line->Int("CopsRammed"), 4);
     EXPECT_FLOAT_EQ(static_cast<float>(line->Real("Heat")), 2.5f);
     EXPECT_EQ(packet.Part("EventTimeout"), nullptr) << "a pursuit packet gets no event-level values";
+}
+
+TEST_F(ResultsTest, AStandingsRequestMadeInsideAnotherOnesFillIsAnsweredApartAndNeitherListsAnEntrantTwice) {
+    // The host asks again from inside the outer fill's first line; in the last case it
+    // first moves the last entrant ahead of everyone.
+    const struct {
+        const char* name;
+        bool final;     // final results, else live standings
+        bool overtake;  // the last entrant moves to the front before the second request
+    } cases[] = {
+        {"live standings", false, false},
+        {"final results", true, false},
+        {"live standings, an overtaking between the requests", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto event = CreateEvent(77, "events.circuit");
+        std::vector<std::shared_ptr<GameCore::EntrantInfo>> entrants;
+        for (int i = 0; i < 3; ++i) {
+            entrants.push_back(Join(*event, i == 0 ? OpponentKind::LocalHuman : OpponentKind::LocalArtificial, 5 + i, i));
+            StateOf<RouteScoringState>(*entrants.back()).set_FractionCompleted(0.6f - 0.2f * static_cast<float>(i));
+        }
+        if (c.final) event->CreateArbitratedPacket();
+        auto request = [&] {
+            if (c.final) event->SendArbitratedPacket(Callback());
+            else event->SendLivePacket(Callback());
+        };
+        auto again = [&] {
+            if (c.overtake) StateOf<RouteScoringState>(*entrants[2]).set_FractionCompleted(0.9f);
+            request();
+        };
+        const size_t before = World().packets.responses.size();
+        if (c.final) {
+            ActInFunction<engine::Interop__RouteArbitratedPacket__CreateEntrantArbitratedPacket__753> host(again);
+            request();
+            ASSERT_TRUE(host.Acted());
+        } else {
+            ActInFunction<engine::Interop__RouteLivePacket__CreateEntrantLivePacket__615> host(again);
+            request();
+            ASSERT_TRUE(host.Acted());
+        }
+        const auto& responses = World().packets.responses;
+        ASSERT_EQ(responses.size(), before + 2) << "both requests answered";
+        for (size_t i = before; i < responses.size(); ++i) {
+            SCOPED_TRACE(i == before ? "the inner answer" : "the outer answer");
+            ASSERT_TRUE(responses[i].packet);
+            std::vector<int64_t> personas;
+            for (size_t line = 0; line < responses[i].packet->lines.size(); ++line) {
+                personas.push_back(responses[i].packet->lines[line].Int("PersonaId"));
+                EXPECT_EQ(responses[i].packet->lines[line].Int("Rank"), static_cast<int64_t>(line + 1));
+            }
+            std::sort(personas.begin(), personas.end());
+            EXPECT_EQ(personas, (std::vector<int64_t>{5, 6, 7})) << "each entrant listed once";
+        }
+        event->Dispose();
+    }
 }
 
 TEST_F(ResultsTest, RequestsWithoutAPacketOrCallbackAreNotAnsweredAndNumberingStopsAtAnUnpreparedEntrant) {

@@ -1,10 +1,12 @@
 #pragma once
 // A host that acts from inside an engine call, before the engine's own work: inside a
-// chosen hash (ActInHash), or inside the Nth engine call the journal sees (ActInCall).
+// chosen hash (ActInHash), inside the Nth engine call the journal sees (ActInCall), or
+// inside the first call of one engine function (ActInFunction).
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "engine/Journal.h"
@@ -88,6 +90,43 @@ private:
 
     static inline size_t calls_ = 0, at_ = 0;
     static inline std::function<void()> action_;
+};
+
+/// While it lives, the first call of the slot's engine function runs `action` first, then
+/// the host answers it as it always does.
+template <auto& Slot, typename F = typename std::remove_cvref_t<decltype(Slot)>::Function>
+class ActInFunction;
+template <auto& Slot, typename R, typename... A>
+class ActInFunction<Slot, R (*)(A...)> {
+public:
+    explicit ActInFunction(std::function<void()> action) {
+        auto resolve = reinterpret_cast<GcResolveFn>(ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]);
+        host_ = reinterpret_cast<R (*)(A...)>(resolve(GC_LIBRARY_ENGINE, Slot.Name()));
+        action_ = std::move(action);
+        acted_ = false;
+        override_.Answer(Slot, &Call);
+    }
+    ~ActInFunction() { action_ = nullptr; }
+    ActInFunction(const ActInFunction&) = delete;
+    ActInFunction& operator=(const ActInFunction&) = delete;
+
+    /// Whether the action has run.
+    [[nodiscard]] static bool Acted() { return acted_; }
+
+private:
+    static R Call(A... args) {
+        if (!acted_ && action_) {
+            acted_ = true;
+            std::function<void()> action = std::move(action_);
+            action();
+        }
+        return host_(args...);
+    }
+
+    EngineOverride override_;
+    static inline R (*host_)(A...) = nullptr;
+    static inline std::function<void()> action_;
+    static inline bool acted_ = false;
 };
 
 }  // namespace gamecore::testing

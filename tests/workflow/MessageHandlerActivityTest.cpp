@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "bus/Ports.h"
@@ -227,6 +228,46 @@ TEST_F(MessageHandlerActivityTest, RunAgainFromInsideTheHashOfItsUnsubscriptionT
     EXPECT_EQ(again->get_RootContext()->get_Status(), ActivityExecutionStatus::Executing);
     Post(std::make_shared<OnEnterWorld>());
     EXPECT_EQ(waiter->received, 1);
+}
+
+TEST_F(MessageHandlerActivityTest, ItsOwnCloseLeavesARunBegunInsideItsUnsubscriptionWaiting) {
+    // The host runs the waiter again, in an instance of its own, from inside the hash that
+    // the unsubscription of the waiter's own Close asks for; the old run's context then
+    // closes, and with it the waiter once more.
+    const struct {
+        const char* name;
+        bool byMessage;  // its Close ends the wait on a message, else the host closes it
+    } cases[] = {{"closed on its message", true}, {"closed by the host", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort, c.byMessage);
+        auto root = MakeParent("R", {waiter}, true);
+        auto first = StartInstance(root);
+        first->Run(0);
+        ASSERT_EQ(SubscribedToEnterWorld(), 1u);
+        std::shared_ptr<WorkflowInstance> again;
+        {
+            ActInHash host([](const char* text) { return std::strcmp(text, OnEnterWorld::kFullName) == 0; }, [&] {
+                again = StartInstance(waiter);
+                again->Run(0);
+            });
+            if (c.byMessage) Post(std::make_shared<OnEnterWorld>());
+            else waiter->Close();
+            ASSERT_TRUE(ActInHash::Acted());
+        }
+        EXPECT_EQ(SubscribedToEnterWorld(), 1u) << "the new run's subscription";
+        EXPECT_NE(waiter->get_Bookmark(), nullptr) << "the new run still waits";
+        ASSERT_NE(again, nullptr);
+        ASSERT_NE(again->get_RootContext(), nullptr) << "the new run's instance still runs";
+        EXPECT_EQ(again->get_RootContext()->get_Status(), ActivityExecutionStatus::Executing);
+        const int received = waiter->received;
+        waiter->closeOnMessage = true;
+        Post(std::make_shared<OnEnterWorld>());
+        EXPECT_EQ(waiter->received, received + 1) << "the new run hears the next message";
+        EXPECT_EQ(SubscribedToEnterWorld(), 0u);
+        first->Stop();
+        again->Stop();
+    }
 }
 
 // ---- the frame: receive in step 3, dispatch in step 4, workflows in step 5 ----

@@ -21,8 +21,11 @@ void ActivateReferencedTriggers::Execute(const Workflow::ContextPtr&) {
         Data::Collection marker(instance);
         const uint32_t ownerKey = marker.GetCollection();
         const uint32_t instanceKey = gamecore::components::ReadKey(marker, Data::Collection::kInstanceKey);
+        // By index, each point held: the match asks the engine, where the host may run a
+        // frame that takes the event's points down.
         for (size_t i = 0; i < points.size(); ++i)
-            if (points[i]->Matches(ownerKey, instanceKey)) return false;  // active already: neither added nor walked again
+            if (const std::shared_ptr<PointOfInterest> point = points[i]; point->Matches(ownerKey, instanceKey))
+                return false;  // active already: neither added nor walked again
         std::shared_ptr<PointOfInterest> point =
             manager.Add(ownerKey, instanceKey, gamecore::components::ReadStoredPosition(marker), marker.get_Rotation());
         if (point != nullptr) {

@@ -73,7 +73,7 @@ public:
 
     /// Schedules every graph at once; scheduling builds each graph's body.
     void Execute(const GameCore::Workflow::ContextPtr& context) override {
-        for (const auto& graph : Graphs) context->ScheduleActivity(graph, GameCore::Workflow::CompletionCallback());
+        ForEachGraph([&](const std::shared_ptr<TGraph>& graph) { context->ScheduleActivity(graph, GameCore::Workflow::CompletionCallback()); });
     }
 
     void Close() override {
@@ -98,12 +98,22 @@ private:
     /// element has stopped ends with the graphs, whether they completed, were stopped or
     /// faulted.
     void StopGuidance() {
-        for (const auto& graph : Graphs) graph->StopGuidance();
+        ForEachGraph([](const std::shared_ptr<TGraph>& graph) { graph->StopGuidance(); });
     }
 
     /// In graph order; each graph does it once.
     void ReleaseEntrants() {
-        for (const auto& graph : Graphs) graph->ReleaseEntrant();
+        ForEachGraph([](const std::shared_ptr<TGraph>& graph) { graph->ReleaseEntrant(); });
+    }
+
+    /// By index, re-reading the length, each graph held: every step reaches the engine, where
+    /// the host may run a frame that lists this runner's graphs again.
+    template <typename F>
+    void ForEachGraph(F&& action) {
+        for (size_t i = 0; i < Graphs.size(); ++i) {
+            const std::shared_ptr<TGraph> graph = Graphs[i];
+            action(graph);
+        }
     }
 
     /// In declaration order; each once, so that a second close cannot remove a signal that
