@@ -190,16 +190,14 @@ void PoiManager::HideAllNear(uint32_t kindKey, const std::shared_ptr<Math::Vecto
 }
 
 void PoiManager::Cleanup() {
-    {
-        const Walk walk(*this);
-        for (size_t i = 0; i < points.size(); ++i) {
-            std::shared_ptr<PointOfInterest> point = std::move(points[i]);
-            if (point == nullptr) continue;
-            emptied = true;
-            point->Dispose();
-        }
+    const Walk walk(*this);
+    const size_t listed = points.size();
+    for (size_t i = 0; i < listed; ++i) {
+        std::shared_ptr<PointOfInterest> point = std::move(points[i]);
+        if (point == nullptr) continue;
+        emptied = true;
+        point->Dispose();
     }
-    if (walks == 0) points.clear();
 }
 
 void PoiManager::Compact() noexcept {

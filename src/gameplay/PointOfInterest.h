@@ -108,7 +108,7 @@ public:
     void HideAllNear(uint32_t kindKey, const std::shared_ptr<Math::Vector3>& position, float radius);
 
     void Ready() {}
-    /// Disposes every point in list order, then empties the list.
+    /// Disposes every point in list order and takes it out of the list.
     void Cleanup();
 
     /// The points, in order of adding. While a walk is under way a removed point leaves an
@@ -116,11 +116,12 @@ public:
     [[nodiscard]] const std::vector<std::shared_ptr<PointOfInterest>>& get_PointsOfInterest() const { return points; }
 
 private:
-    /// A walk over the list. Every step reaches the engine, where the host may add a point
-    /// (an event definition activated) or remove one (deactivated): while any walk is under
-    /// way a removal only empties the point's slot, so no point moves; the outermost walk
-    /// takes the empty slots out as it ends. By index, re-reading the length, each point held:
-    /// every point is met once, one removed before its turn is not met, one added is met.
+    /// A walk over the points listed when it begins. Every step reaches the engine, where the
+    /// host may add a point (an event definition activated) or remove one (deactivated):
+    /// while any walk is under way a removal only empties the point's slot, so no point
+    /// moves, and the outermost walk takes the empty slots out as it ends. By index, each
+    /// point held: every point is met once, one removed before its turn is not met, and one
+    /// added during the walk is not met either, as if added after it.
     class Walk {
     public:
         explicit Walk(PoiManager& manager) : manager_(manager) { ++manager_.walks; }
@@ -138,7 +139,8 @@ private:
     template <typename F>
     void ForEachOfKind(uint32_t kindKey, F&& action) {
         const Walk walk(*this);
-        for (size_t i = 0; i < points.size(); ++i) {
+        const size_t listed = points.size();
+        for (size_t i = 0; i < listed; ++i) {
             std::shared_ptr<PointOfInterest> point = points[i];
             if (point != nullptr && point->IsKindOf(kindKey)) action(point);
         }

@@ -242,6 +242,44 @@ TEST_F(PointOfInterestTest, AMarkerTakenAwayInsideAWalksEngineCallLeavesTheWalkE
     }
 }
 
+TEST_F(PointOfInterestTest, APointAddedInsideAWalksEngineCallIsLeftAsIfAddedAfterTheWalk) {
+    using namespace gamecore::engine;
+    const uint32_t kind = Key("kinds.marker");
+    struct Case {
+        const char* name;
+        std::function<bool(const std::function<void()>& act)> walk;  // whether the host acted
+    };
+    const Case cases[] = {
+        {"EnableAll", [&](const auto& act) {
+             ActInFunction<GameCore__InternalCollection__GetCollection__116> host(act);
+             Points().EnableAll(kind);
+             return host.Acted();
+         }},
+        {"RemoveAll", [&](const auto& act) {
+             ActInFunction<GameCore__InternalCollection__GetCollection__116> host(act);
+             Points().RemoveAll(kind);
+             return host.Acted();
+         }},
+        {"the clean-up", [&](const auto& act) {
+             ActInFunction<GameCore__StreamingMonitor__Destroy__339> host(act);
+             engine->get_Manager()->Cleanup();
+             return host.Acted();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = Add("poi.derived"), second = Add("poi.derived");
+        std::shared_ptr<PointOfInterest> added;
+        ASSERT_TRUE(c.walk([&] { added = Add("poi.derived"); }));
+        ASSERT_NE(added, nullptr);
+        const auto& listed = Points().get_PointsOfInterest();
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), added), 1) << "still listed";
+        EXPECT_FALSE(added->get_IsDisposed());
+        EXPECT_EQ(added->get_State(), PointOfInterest::Flags::None) << "the walk did not reach it";
+        Points().Cleanup();
+    }
+}
+
 TEST_F(PointOfInterestTest, ADefinitionEnteredInsideACollectionKeySearchNeitherHidesNorDoublesAnEntry) {
     // Eight definitions searched; inside the search's first key read the host enters 64
     // more, enough to make any table of them grow.

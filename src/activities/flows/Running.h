@@ -62,7 +62,11 @@ public:
     /// Makes one graph per entrant (event, then entrant) and lists them, in entrant order.
     void OnGetChildren(std::vector<GameCore::Workflow::ElementPtr>& children) override {
         std::shared_ptr<GameCore::Event> event = RequireEvent();
-        for (const std::shared_ptr<GameCore::EntrantInfo>& entrant : event->get_Entrants()) {
+        // By index, each entrant held: making a graph reaches the engine, where a frame the
+        // host runs may add an entrant.
+        const GameCore::EntrantList& entrants = event->get_Entrants();
+        for (size_t i = 0; i < entrants.size(); ++i) {
+            const std::shared_ptr<GameCore::EntrantInfo> entrant = entrants[i];
             std::shared_ptr<TGraph> graph = TGraph::CreateDefault();
             graph->set_Event(event);
             graph->set_Entrant(entrant);
