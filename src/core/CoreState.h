@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,8 +21,18 @@ struct CoreState {
     std::unordered_set<const void*> tracedOnce;  // sites whose fault has been traced (TraceOnce)
 
     /// Calls held back until the outermost host call returns (core/HostEntries.h), in the
-    /// order the host made them; what each holds goes with it.
-    std::vector<std::function<void()>> heldBack;
+    /// order the host made them, each with the targets it waits with; what each holds goes
+    /// with it.
+    struct HeldCall {
+        std::function<void()> call;
+        bool all = false;
+        std::vector<std::shared_ptr<Object>> targets;
+    };
+    std::vector<HeldCall> heldBack;
+    /// The targets of the held calls not carried out yet: how many wait with each object,
+    /// and how many with every object.
+    std::unordered_map<const Object*, uint32_t> waitingTargets;
+    uint32_t waitingForAll = 0;
 
     /// A site of lines that outside input can repeat (TraceRepeatable): its line of the
     /// present frame and how many more like it the frame held back.

@@ -10,27 +10,71 @@
 namespace gamecore {
 
 uint32_t detail::g_hostEntries = 0;
+uint8_t detail::g_orderMode = 0;
 
-void HoldBackUntilOutermostReturn(std::function<void()> call) { State().heldBack.push_back(std::move(call)); }
+namespace {
+void NoteTargetsWaiting() {
+    const CoreState& state = State();
+    const bool waiting = state.waitingForAll > 0 || !state.waitingTargets.empty();
+    detail::g_orderMode = static_cast<uint8_t>((detail::g_orderMode & ~detail::kTargetsWaiting) | (waiting ? detail::kTargetsWaiting : 0));
+}
+
+/// The targets of a held call no longer wait: it is being carried out.
+void ReleaseTargets(const CoreState::HeldCall& held) {
+    CoreState& state = State();
+    if (held.all && state.waitingForAll > 0) --state.waitingForAll;
+    for (const ObjectPtr& object : held.targets) {
+        auto waiting = state.waitingTargets.find(object.get());
+        if (waiting != state.waitingTargets.end() && --waiting->second == 0) state.waitingTargets.erase(waiting);
+    }
+    NoteTargetsWaiting();
+}
+}  // namespace
+
+void HoldBackUntilOutermostReturn(std::function<void()> call) { State().heldBack.push_back({std::move(call), false, {}}); }
+
+void HoldBackInHostOrder(std::function<void()> call, HeldTargets targets) {
+    CoreState& state = State();
+    if (targets.all) ++state.waitingForAll;
+    for (const ObjectPtr& object : targets.objects) ++state.waitingTargets[object.get()];
+    state.heldBack.push_back({std::move(call), targets.all, std::move(targets.objects)});
+    NoteTargetsWaiting();
+}
+
+bool TouchesWaitingTargets(const HeldTargets& targets) {
+    const CoreState& state = State();
+    if (state.waitingForAll > 0 || (targets.all && !state.waitingTargets.empty())) return true;
+    for (const ObjectPtr& object : targets.objects)
+        if (state.waitingTargets.count(object.get()) != 0) return true;
+    return false;
+}
 
 void HostEntryScope::SettleHeldBack() noexcept {
-    if (detail::g_hostEntries > 1 || !HasModuleState()) return;
+    // A held call of the host is carried out through its entry, as an outermost call: the
+    // return of that entry is not another settling.
+    static bool settling = false;
+    if (detail::g_hostEntries > 1 || !HasModuleState() || settling) return;
+    settling = true;
     // Each batch is taken whole: what a settled call holds back joins the next one.
     while (HasModuleState() && !State().heldBack.empty()) {
-        std::vector<std::function<void()>> batch = std::move(State().heldBack);
+        std::vector<CoreState::HeldCall> batch = std::move(State().heldBack);
         State().heldBack.clear();
-        for (std::function<void()>& call : batch) {
+        for (CoreState::HeldCall& held : batch) {
             EnterProtectedRegion();
             try {
-                call();
+                // While it is carried out, the calls the host makes inside it wait only for
+                // the held calls after it.
+                if (HasModuleState()) ReleaseTargets(held);
+                held.call();
             } catch (const std::exception& error) {
                 Trace("CS: A call held back for the host's outermost call failed: {0}", DescribeError(error));
             } catch (...) {
                 Trace("CS: A call held back for the host's outermost call failed: an unknown error");
             }
-            call = nullptr;  // what it held goes here, in the host's order, unless something else holds it
+            held = {};  // what it held goes here, in the host's order, unless something else holds it
         }
     }
+    settling = false;
 }
 
 }  // namespace gamecore

@@ -14,10 +14,17 @@
 // carry out may hold back more, which is carried out in the same return. A call made when
 // no other is under way takes effect at once. The module's own roads to those ends (the
 // game flow disposing its event) take the same turn.
+//
+// The host's calls take effect in the order it made them. A call held back waits with what
+// it was made on and with (its targets; the engine's clean-up and shut-down wait with
+// everything the engine owns, that is with every object): until it is carried out, a later
+// call of the host on or with one of those is held back behind it when it returns nothing,
+// and refused when it returns an answer, which could be neither kept nor given in order.
 
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "core/CoreState.h"
 #include "core/Object.h"
@@ -26,7 +33,20 @@ namespace gamecore {
 
 namespace detail {
 extern uint32_t g_hostEntries;  // host calls into the module under way
+/// Zero on every host call but those made while a held call of the host waits with targets
+/// (kTargetsWaiting), and the one that carries out a held call (kCarryingOut): one load
+/// tells an entry that it acts as made.
+extern uint8_t g_orderMode;
+inline constexpr uint8_t kTargetsWaiting = 1;
+inline constexpr uint8_t kCarryingOut = 2;
 }  // namespace detail
+
+/// What a host call held back was made on and with: a later call touching them keeps
+/// behind it. `all`: every object (the engine's clean-up and shut-down).
+struct HeldTargets {
+    bool all = false;
+    std::vector<ObjectPtr> objects;  // held with the call, so that their handles answer until it is carried out
+};
 
 /// Counts one host call into the module for its duration; the outermost one, on its way
 /// out, carries out what the calls made inside it held back.
@@ -52,6 +72,36 @@ inline bool InNestedHostEntry() { return detail::g_hostEntries > 1; }
 /// Carries out `call` when the outermost host call returns; what it holds (the object it
 /// ends, the host's reference) goes then, unless something else holds it.
 void HoldBackUntilOutermostReturn(std::function<void()> call);
+
+/// The same for a call of the host: until it is carried out, its targets wait with it.
+void HoldBackInHostOrder(std::function<void()> call, HeldTargets targets);
+
+/// Whether the host call being entered acts as made: no held call of the host waits with
+/// targets, and it is not the carrying out of one.
+inline bool OrderKept() { return detail::g_orderMode == 0; }
+
+/// Carries out a held call of the host through its entry (`enter`, the surface entry called
+/// with the arguments the host gave): the entry lets it act, as one made in the outermost
+/// call's return, not inside another call.
+template <typename F>
+void CarryOutHeldEntry(F&& enter) {
+    detail::g_orderMode |= detail::kCarryingOut;
+    --detail::g_hostEntries;
+    enter();
+    ++detail::g_hostEntries;
+}
+
+/// In an entry that found !OrderKept(): whether it is the carrying out of a held call (and
+/// then no longer marks the calls it makes).
+inline bool TakeCarryingOut() {
+    if ((detail::g_orderMode & detail::kCarryingOut) == 0) return false;
+    detail::g_orderMode &= static_cast<uint8_t>(~detail::kCarryingOut);
+    return true;
+}
+
+/// Whether a call made now on or with these objects touches the targets of a held call of
+/// the host that has not been carried out yet.
+bool TouchesWaitingTargets(const HeldTargets& targets);
 
 /// Carries out `call` now when no other host call is under way, else when the outermost
 /// one returns.

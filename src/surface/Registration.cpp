@@ -36,6 +36,7 @@ const GcTypeRecord* const kTypeTable[] = {
 #define GC_METHOD_AS(Id, Name, Expr) +1
 #define GC_METHOD_HELD(Id, Name) +1
 #define GC_METHOD_HELD_AS(Id, Name, Expr) +1
+#define GC_METHOD_HELD_ALL(Id, Name) +1
 #define GC_STATIC(Id, Name) +1
 #define GC_STATIC_AS(Id, Name, Expr) +1
 #define GC_ENTRY(Id, Thunk) +1

@@ -24,6 +24,9 @@
 #ifndef GC_METHOD_HELD_AS
 #define GC_METHOD_HELD_AS(Id, Name, Expr)
 #endif
+#ifndef GC_METHOD_HELD_ALL
+#define GC_METHOD_HELD_ALL(Id, Name)
+#endif
 #ifndef GC_STATIC
 #define GC_STATIC(Id, Name)
 #endif

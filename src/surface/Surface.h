@@ -13,7 +13,9 @@
 // objects as handles (see Handles.h), enumerations as their underlying integer.
 //
 // Every entry counts as a host call into the module for its duration (core/HostEntries.h):
-// the outermost one carries out, before it returns, what the calls made inside it held back.
+// the outermost one carries out, before it returns, what the calls made inside it held back;
+// and every entry keeps the host's order behind a held call that waits with its objects
+// (HostEntry, the function of every method record).
 
 #include <array>
 #include <cstddef>
@@ -236,6 +238,86 @@ std::shared_ptr<C> Self(void* handle) {
     return self;
 }
 
+// ---- the entry of every record ----
+//
+// A thunk describes one entry: `Sig`, `kFlags`, `kTypeName`, and `Run`, which converts the
+// arguments from their binary form, calls and converts the result. The record's function is
+// never the thunk's own but `HostEntry<Thunk>::Call` (see Record below), which guards it and
+// keeps the host's order: no entry can be listed without that.
+
+/// What a thunk leaves as it is unless it says otherwise.
+struct ThunkDefaults {
+    /// Made from inside an engine call, it is held back until the host's outermost call returns.
+    static constexpr bool kHeldWhenNested = false;
+    /// Held back, it waits with every object: a later call of the host keeps behind it.
+    static constexpr bool kHoldsAll = false;
+};
+
+/// A binary argument kept while its call waits: a text copied (the host's text may not
+/// outlive the call), anything else as given (a handle stays valid, its object waiting
+/// with the call, so a release of it keeps behind the call).
+template <typename P>
+struct KeptArgument {
+    using Type = P;
+    static P Keep(P value) { return value; }
+    static P Give(const P& value) { return value; }
+};
+template <>
+struct KeptArgument<const char*> {
+    using Type = std::optional<std::string>;
+    static Type Keep(const char* text) { return text != nullptr ? Type(text) : std::nullopt; }
+    static const char* Give(const Type& text) { return text ? text->c_str() : nullptr; }
+};
+
+/// Adds the object behind a binary argument to a call's targets: every handle, the self
+/// one included, crosses as void* (an engine address crosses as Int64).
+template <typename P>
+void AddTarget(HeldTargets&, const P&) {}
+inline void AddTarget(HeldTargets& targets, void* handle) {
+    if (ObjectPtr object = State().handles.Get(handle)) targets.objects.push_back(std::move(object));
+}
+
+template <typename Thunk, typename Run = decltype(&Thunk::Run)>
+struct HostEntry;
+
+template <typename Thunk, typename R, typename... P>
+struct HostEntry<Thunk, R (*)(P...)> {
+    // The thunk's Run is called here only, so that the optimiser may put the method in it.
+    [[gnu::noinline]] static R Call(P... raw) noexcept {
+        return Guard<R>(Thunk::kTypeName, Thunk::Sig::kText.data(), [&]() -> R {
+            if (!OrderKept() || (Thunk::kHeldWhenNested && InNestedHostEntry())) [[unlikely]] {
+                if (!ActsNow(raw...)) {
+                    if constexpr (std::is_void_v<R>) return;
+                    else return R{};
+                }
+            }
+            return Thunk::Run(raw...);
+        });
+    }
+
+    /// Made from inside an engine call (a held entry), or while a held call waits with
+    /// targets: whether it acts at once. If not: returning nothing, it is held back behind
+    /// what waits, with its own targets, and carried out in its turn through this entry;
+    /// returning an answer, it is refused (it could neither go before the held call nor give
+    /// its answer after it).
+    [[gnu::noinline, gnu::cold]] static bool ActsNow(P... raw) {
+        if (TakeCarryingOut()) return true;
+        HeldTargets targets{Thunk::kHoldsAll, {}};
+        (AddTarget(targets, raw), ...);
+        const bool held = (Thunk::kHeldWhenNested && InNestedHostEntry()) || TouchesWaitingTargets(targets);
+        if (!held) return true;
+        if constexpr (std::is_void_v<R>) {
+            HoldBackInHostOrder([... kept = KeptArgument<P>::Keep(raw)] { CarryOutHeldEntry([&] { Call(KeptArgument<P>::Give(kept)...); }); },
+                                std::move(targets));
+            return false;
+        } else {
+            Throw<InvalidOperationError>(
+                "made inside an engine call after a call held back in it on or with the same objects, which is carried "
+                "out when the host's outermost call returns: the answer cannot be given in the host's order");
+        }
+    }
+};
+
 // ---- thunks ----
 
 template <typename Method>
@@ -255,14 +337,13 @@ template <typename Listed, FixedString Name, auto M, typename Pointer = decltype
 struct InstanceThunk;
 
 template <typename Listed, FixedString Name, auto M, typename C, typename R, typename... A>
-struct InstanceThunkImpl {
+struct InstanceThunkImpl : ThunkDefaults {
     using Sig = Signature<Name, A...>;
     static constexpr uint32_t kFlags = 0;
-    static typename AbiOf<R>::Type Call(void* self, typename AbiOf<A>::Type... args) noexcept {
-        return Guard<typename AbiOf<R>::Type>(Listed::kFullName, Sig::kText.data(), [&] {
-            auto object = Self<Listed>(self);
-            return AbiOf<R>::Invoke([&] { return (static_cast<C*>(object.get())->*M)(AbiOf<A>::In(args)...); });
-        });
+    static constexpr const char* kTypeName = Listed::kFullName;
+    static typename AbiOf<R>::Type Run(void* self, typename AbiOf<A>::Type... args) {
+        auto object = Self<Listed>(self);
+        return AbiOf<R>::Invoke([&] { return (static_cast<C*>(object.get())->*M)(AbiOf<A>::In(args)...); });
     }
 };
 
@@ -274,28 +355,22 @@ struct InstanceThunk<Listed, Name, M, R (C::*)(A...) const> : InstanceThunkImpl<
 /// An instance method that ends, frees or reshapes what the module's work under way may
 /// still use (a clean-up, a stop, a disposal, a removal): made from inside an engine call,
 /// it is carried out when the host's outermost call into the module returns, with the
-/// object and the arguments as they were when the host made it (core/HostEntries.h). Its
-/// failure then is traced as a failure made at once is.
-template <typename Listed, FixedString Name, auto M, typename Pointer = decltype(M)>
+/// object and the arguments the host gave (core/HostEntries.h), and until then later calls
+/// on or with them keep behind it (HostEntry); `All`: behind it wait calls on any object.
+/// Its failure then is traced as a failure made at once is.
+template <typename Listed, FixedString Name, auto M, bool All = false, typename Pointer = decltype(M)>
 struct HeldBackThunk;
 
-template <typename Listed, FixedString Name, auto M, typename C, typename... A>
-struct HeldBackThunk<Listed, Name, M, void (C::*)(A...)> {
+template <typename Listed, FixedString Name, auto M, bool All, typename C, typename... A>
+struct HeldBackThunk<Listed, Name, M, All, void (C::*)(A...)> {
     using Sig = Signature<Name, A...>;
     static constexpr uint32_t kFlags = 0;
-    static void Call(void* self, typename AbiOf<A>::Type... args) noexcept {
-        Guard<void>(Listed::kFullName, Sig::kText.data(), [&] {
-            auto object = Self<Listed>(self);
-            if (!InNestedHostEntry()) return (static_cast<C*>(object.get())->*M)(AbiOf<A>::In(args)...);
-            HoldBackUntilOutermostReturn([object = std::move(object), ... in = AbiOf<A>::In(args)] {
-                EnterProtectedRegion();
-                try {
-                    (static_cast<C*>(object.get())->*M)(in...);
-                } catch (const std::exception& error) {
-                    Trace("{0}.{1} failed: {2}", Listed::kFullName, Sig::kText.data(), DescribeError(error));
-                }
-            });
-        });
+    static constexpr const char* kTypeName = Listed::kFullName;
+    static constexpr bool kHeldWhenNested = true;
+    static constexpr bool kHoldsAll = All;
+    static void Run(void* self, typename AbiOf<A>::Type... args) {
+        auto object = Self<Listed>(self);
+        (static_cast<C*>(object.get())->*M)(AbiOf<A>::In(args)...);
     }
 };
 
@@ -303,47 +378,45 @@ template <typename Listed, FixedString Name, auto F, typename Pointer = decltype
 struct StaticThunk;
 
 template <typename Listed, FixedString Name, auto F, typename R, typename... A>
-struct StaticThunk<Listed, Name, F, R (*)(A...)> {
+struct StaticThunk<Listed, Name, F, R (*)(A...)> : ThunkDefaults {
     using Sig = Signature<Name, A...>;
     static constexpr uint32_t kFlags = GC_METHOD_STATIC;
-    static typename AbiOf<R>::Type Call(typename AbiOf<A>::Type... args) noexcept {
-        return Guard<typename AbiOf<R>::Type>(Listed::kFullName, Sig::kText.data(),
-                                              [&] { return AbiOf<R>::Invoke([&] { return F(AbiOf<A>::In(args)...); }); });
+    static constexpr const char* kTypeName = Listed::kFullName;
+    static typename AbiOf<R>::Type Run(typename AbiOf<A>::Type... args) {
+        return AbiOf<R>::Invoke([&] { return F(AbiOf<A>::In(args)...); });
     }
 };
 
 template <typename C, typename... A>
-struct ConstructorThunk {
+struct ConstructorThunk : ThunkDefaults {
     using Sig = Signature<".ctor", A...>;
     static constexpr uint32_t kFlags = GC_METHOD_CONSTRUCTOR;
-    static void* Call(typename AbiOf<A>::Type... args) noexcept {
-        return Guard<void*>(C::kFullName, Sig::kText.data(),
-                            [&] { return AbiOf<std::shared_ptr<C>>::Out(std::make_shared<C>(AbiOf<A>::In(args)...)); });
+    static constexpr const char* kTypeName = C::kFullName;
+    static void* Run(typename AbiOf<A>::Type... args) {
+        return AbiOf<std::shared_ptr<C>>::Out(std::make_shared<C>(AbiOf<A>::In(args)...));
     }
 };
 
 /// The constructor that wraps an engine pointer, which every facade offers the host.
 template <typename C>
-struct WrapperThunk {
+struct WrapperThunk : ThunkDefaults {
     using Sig = Signature<".ctor", int64_t>;
     static constexpr uint32_t kFlags = GC_METHOD_CONSTRUCTOR;
-    static void* Call(int64_t pointer) noexcept {
-        return Guard<void*>(C::kFullName, Sig::kText.data(), [&] {
-            return AbiOf<std::shared_ptr<C>>::Out(
-                std::make_shared<C>(::Vornic::ExposeTag_InitUnowned{}, reinterpret_cast<void*>(static_cast<intptr_t>(pointer))));
-        });
+    static constexpr const char* kTypeName = C::kFullName;
+    static void* Run(int64_t pointer) {
+        return AbiOf<std::shared_ptr<C>>::Out(
+            std::make_shared<C>(::Vornic::ExposeTag_InitUnowned{}, reinterpret_cast<void*>(static_cast<intptr_t>(pointer))));
     }
 };
 
 /// `FromPointer(Int64)`: null for a null pointer, else a new unowned facade.
 template <typename C>
-struct FromPointerThunk {
+struct FromPointerThunk : ThunkDefaults {
     using Sig = Signature<"FromPointer", int64_t>;
     static constexpr uint32_t kFlags = GC_METHOD_STATIC;
-    static void* Call(int64_t pointer) noexcept {
-        return Guard<void*>(C::kFullName, Sig::kText.data(), [&] {
-            return AbiOf<std::shared_ptr<C>>::Out(C::FromPointer(reinterpret_cast<void*>(static_cast<intptr_t>(pointer))));
-        });
+    static constexpr const char* kTypeName = C::kFullName;
+    static void* Run(int64_t pointer) {
+        return AbiOf<std::shared_ptr<C>>::Out(C::FromPointer(reinterpret_cast<void*>(static_cast<intptr_t>(pointer))));
     }
 };
 
@@ -354,18 +427,18 @@ template <auto Factory, typename Pointer = decltype(Factory)>
 struct FactoryConstructorThunk;
 
 template <auto Factory, typename C, typename... A>
-struct FactoryConstructorThunk<Factory, std::shared_ptr<C> (*)(A...)> {
+struct FactoryConstructorThunk<Factory, std::shared_ptr<C> (*)(A...)> : ThunkDefaults {
     using Sig = Signature<".ctor", A...>;
     static constexpr uint32_t kFlags = GC_METHOD_CONSTRUCTOR;
-    static void* Call(typename AbiOf<A>::Type... args) noexcept {
-        return Guard<void*>(C::kFullName, Sig::kText.data(),
-                            [&] { return AbiOf<std::shared_ptr<C>>::Out(Factory(AbiOf<A>::In(args)...)); });
-    }
+    static constexpr const char* kTypeName = C::kFullName;
+    static void* Run(typename AbiOf<A>::Type... args) { return AbiOf<std::shared_ptr<C>>::Out(Factory(AbiOf<A>::In(args)...)); }
 };
 
+/// A method record: the thunk's signature and flags, and as its function the entry that
+/// guards the thunk and keeps the host's order.
 template <typename Thunk>
 GcMethodRecord Record() {
-    return GcMethodRecord{Thunk::Sig::kHash, Thunk::kFlags, Thunk::Sig::kText.data(), reinterpret_cast<void*>(&Thunk::Call)};
+    return GcMethodRecord{Thunk::Sig::kHash, Thunk::kFlags, Thunk::Sig::kText.data(), reinterpret_cast<void*>(&HostEntry<Thunk>::Call)};
 }
 
 }  // namespace gamecore::surface

@@ -7,6 +7,7 @@
 #undef GC_METHOD_AS
 #undef GC_METHOD_HELD
 #undef GC_METHOD_HELD_AS
+#undef GC_METHOD_HELD_ALL
 #undef GC_STATIC
 #undef GC_STATIC_AS
 #undef GC_ENTRY

@@ -17,15 +17,14 @@ void LetGo(const ObjectPtr& object) {
 /// "Release(System.Object)": gives one host reference back. The host's last reference given
 /// back from inside an engine call holds its object until the module's outermost entry
 /// returns (core/HostEntries.h).
-struct ObjectReleaseThunk {
+struct ObjectReleaseThunk : surface::ThunkDefaults {
     using Sig = surface::Signature<"Release", std::shared_ptr<Object>>;
     static constexpr uint32_t kFlags = GC_METHOD_STATIC;
-    static void Call(void* handle) noexcept {
-        surface::Guard<void>(Object::kFullName, Sig::kText.data(), [&] {
-            ObjectPtr dropped = State().handles.Release(handle);
-            if (dropped == nullptr) return;
-            AtOutermostReturn([dropped = std::move(dropped)] { LetGo(dropped); });
-        });
+    static constexpr const char* kTypeName = Object::kFullName;
+    static void Run(void* handle) {
+        ObjectPtr dropped = State().handles.Release(handle);
+        if (dropped == nullptr) return;
+        AtOutermostReturn([dropped = std::move(dropped)] { LetGo(dropped); });
     }
 };
 

@@ -1,0 +1,226 @@
+// Pairs of host calls whose first is held back when made inside an engine call. Each pair
+// is made once between frames and once inside the first engine call of a frame the host
+// runs through the surface; both runs must leave the same state, or the second call must be
+// refused with a traced error and the run leave what the first call alone leaves between
+// frames. Every call the host makes goes through the module's surface.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "activities/flows/EventFlowsFixture.h"
+#include "gameplay/PointOfInterest.h"
+#include "gameplay/Trackers.h"
+#include "types/Vector3.h"
+#include "support/HostActs.h"
+#include "workflow/WorkflowRunner.h"
+
+namespace gamecore::testing {
+namespace {
+
+struct HostOrderTest;
+
+/// One pair: what the run sets up, the pair, what it leaves to compare, and the second
+/// call's name when it cannot keep both its answer and the host's order.
+struct OrderCase {
+    const char* name;
+    std::function<void(HostOrderTest&)> setUp;
+    std::function<void(HostOrderTest&, bool secondToo)> pair;  // only the first call when !secondToo
+    std::function<std::string(HostOrderTest&)> left;
+    const char* refused = nullptr;  // "<Type>.<signature>" of a refused second call
+};
+
+struct HostOrderTest : EventFlowsTest {
+    void* engineHandle = nullptr;
+    void* runner = nullptr;
+    void* entity = nullptr;
+    void* answer = nullptr;  // what the pair's second call answered
+
+    void TearDown() override {
+        Journal().enabled = false;
+        Journal().onCall = nullptr;
+        EventFlowsTest::TearDown();
+    }
+    // ---- the host's calls, through the surface ----
+    template <typename R = void, typename... A>
+    R Call(const char* type, const char* signature, A... args) {
+        return module->Entry<R (*)(A...)>(type, signature)(args...);
+    }
+    void* Handle(const ObjectPtr& object) { return State().handles.Add(object); }
+    void Frame() override {
+        gchost::StepSession(*module, 0.1);
+        gchost::AdvanceClock(0.1f);
+        Call("GameCore.Engine", "Update(Single)", engineHandle, 0.1f);
+    }
+    /// A frame with `act` made inside its first engine call.
+    void FrameActingInside(const std::function<void()>& act) {
+        gchost::StepSession(*module, 0.1);
+        gchost::AdvanceClock(0.1f);
+        bool acted = false;
+        {
+            ActInCall inside(1, [&] {
+                acted = true;
+                act();
+            });
+            Call("GameCore.Engine", "Update(Single)", engineHandle, 0.1f);
+        }
+        ASSERT_TRUE(acted) << "the frame made an engine call";
+    }
+    /// The game flow readied and led into free roam, with the race's drivers joined.
+    void InFreeRoam() {
+        engineHandle = Handle(engine);
+        LoadRace(0.3f);
+        JoinDrivers();
+        ToFreeRoamInTheGameFlow();
+    }
+    /// Plays the case: set up, a frame, the pair made as `inside` says, three frames.
+    void Play(const OrderCase& order, bool inside, bool secondToo = true) {
+        order.setUp(*this);
+        Frame();
+        answer = nullptr;
+        if (inside) {
+            FrameActingInside([&] { order.pair(*this, secondToo); });
+        } else {
+            Frame();
+            order.pair(*this, secondToo);
+        }
+        for (int i = 0; i < 3; ++i) Frame();
+    }
+
+    // ---- what a run leaves ----
+    /// The workflow instances running, and whether the engine's game flow is among them.
+    std::string Flows() {
+        const auto& running = GameCore::Workflow::WorkflowInstance::Running();
+        const bool gameFlow = std::find(running.begin(), running.end(), engine->get_GameFlow()) != running.end();
+        return std::to_string(running.size()) + " running, the game flow " + (gameFlow ? "among them" : "not among them");
+    }
+};
+
+std::vector<OrderCase> Cases() {
+    using T = HostOrderTest;
+    auto engineCall = [](T& t, const char* signature) { t.Call("GameCore.Engine", signature, t.engineHandle); };
+    auto freeRoam = [](T& t) { t.InFreeRoam(); };
+    auto points = [](T& t) {
+        std::string out;
+        for (const auto& point : t.engine->get_PoiManager()->get_PointsOfInterest()) out += std::to_string(point->get_OwnerKey()) + " ";
+        return out;
+    };
+    auto registry = [](T& t) {
+        std::string out;
+        for (const auto& opponent : t.engine->get_OpponentManager()->get_Opponents()) out += std::to_string(opponent->get_PersonaId()) + " ";
+        return out;
+    };
+    return {
+        {"Engine.Cleanup then Ready", freeRoam,
+         [=](T& t, bool secondToo) {
+             engineCall(t, "Cleanup()");
+             if (secondToo) engineCall(t, "Ready()");
+         },
+         [](T& t) { return t.Flows(); }},
+        {"Engine.Shutdown then Ready", freeRoam,
+         [=](T& t, bool secondToo) {
+             engineCall(t, "Shutdown()");
+             if (secondToo) engineCall(t, "Ready()");
+         },
+         [](T& t) { return t.Flows(); }},
+        {"WorkflowRunner.Stop then Start",
+         [](T& t) {
+             t.InFreeRoam();
+             TestFlow::body = MakeProbe("Runs", true);  // runs until stopped
+             t.runner = t.Call<void*>("GameCore.Workflow.WorkflowRunner", "Create(String,GameCore.InternalCollection)", "Tests.TestFlow",
+                                      static_cast<void*>(nullptr));
+             ASSERT_NE(t.runner, nullptr);
+             t.Call("GameCore.Workflow.WorkflowRunner", "Start()", t.runner);
+         },
+         [](T& t, bool secondToo) {
+             t.Call("GameCore.Workflow.WorkflowRunner", "Stop()", t.runner);
+             if (secondToo) t.Call("GameCore.Workflow.WorkflowRunner", "Start()", t.runner);
+         },
+         [](T& t) {
+             auto runner = State().handles.GetAs<GameCore::Workflow::WorkflowRunner>(t.runner);
+             return std::string(runner->get_Instance()->get_IsRunning() ? "running" : "stopped") + "; " + t.Flows();
+         }},
+        {"PoiManager.RemoveAll(kind) then Add of that kind",
+         [](T& t) {
+             t.InFreeRoam();
+             T::Load(nlohmann::json::parse(R"({"records": [ { "key": "0xc577d2f1", "attributes": [ { "key": "0x5f25a445", "type": "word", "value": "0x1" } ] } ],
+                 "instances": [ { "key": "0xc577d2f1" } ]})"));
+             t.engine->get_PoiManager()->Add(5, 0xc577d2f1, std::make_shared<GameCore::Math::Vector3>(1.0f, 2.0f, 3.0f), 0.0f);
+         },
+         [](T& t, bool secondToo) {
+             void* manager = t.Handle(t.engine->get_PoiManager());
+             t.Call("GameCore.PoiManager", "RemoveAll(UInt32)", manager, uint32_t{0xc577d2f1});
+             if (!secondToo) return;
+             void* position = t.Handle(std::make_shared<GameCore::Math::Vector3>(4.0f, 5.0f, 6.0f));
+             t.answer = t.Call<void*>("GameCore.PoiManager", "Add(UInt32,UInt32,GameCore.Math.Vector3,Single)", manager, uint32_t{6},
+                                      uint32_t{0xc577d2f1}, position, 0.0f);
+         },
+         points, "GameCore.PoiManager.Add(UInt32,UInt32,GameCore.Math.Vector3,Single)"},
+        {"TrackerManager.RemoveEntity then AddEntity of the same entity",
+         [](T& t) {
+             t.InFreeRoam();
+             void* manager = t.Call<void*>("GameCore.TrackerManager", "get_Instance()");
+             t.entity = t.Call<void*>("GameCore.TrackerManager", "CreateEntity(GameCore.Opponent)", manager, t.Handle(t.player));
+             ASSERT_NE(t.entity, nullptr);
+             t.Call("GameCore.TrackerManager", "AddEntity(GameCore.TrackerEntity)", manager, t.entity);
+         },
+         [](T& t, bool secondToo) {
+             void* manager = t.Call<void*>("GameCore.TrackerManager", "get_Instance()");
+             t.Call("GameCore.TrackerManager", "RemoveEntity(GameCore.TrackerEntity)", manager, t.entity);
+             if (secondToo) t.Call("GameCore.TrackerManager", "AddEntity(GameCore.TrackerEntity)", manager, t.entity);
+         },
+         [](T& t) {
+             const auto& entities = GameCore::TrackerManager::get_Instance()->get_Entities();
+             auto tracked = State().handles.GetAs<GameCore::TrackerEntity>(t.entity);
+             return std::to_string(entities.size()) + " entities, the entity " +
+                    (std::find(entities.begin(), entities.end(), tracked) != entities.end() ? "tracked" : "not tracked");
+         }},
+        {"Engine.Cleanup then AddLocalHumanOpponent", freeRoam,
+         [=](T& t, bool secondToo) {
+             void* manager = t.Handle(t.engine->get_OpponentManager());
+             void* wrapped = t.Call<void*>("GameCore.InternalLocalHumanOpponent", "FromPointer(Int64)",
+                                           static_cast<int64_t>(reinterpret_cast<intptr_t>(&t.Peer(t.player))));
+             engineCall(t, "Cleanup()");
+             if (secondToo)
+                 t.answer = t.Call<void*>("GameCore.OpponentManager", "AddLocalHumanOpponent(GameCore.InternalLocalHumanOpponent)", manager, wrapped);
+         },
+         registry, "GameCore.OpponentManager.AddLocalHumanOpponent(GameCore.InternalLocalHumanOpponent)"},
+        {"Engine.Cleanup then AddRemoteHumanOpponent", freeRoam,
+         [=](T& t, bool secondToo) {
+             void* manager = t.Handle(t.engine->get_OpponentManager());
+             void* wrapped = t.Call<void*>("GameCore.InternalRemoteHumanOpponent", "FromPointer(Int64)",
+                                           static_cast<int64_t>(reinterpret_cast<intptr_t>(&t.Peer(t.rival))));
+             engineCall(t, "Cleanup()");
+             if (secondToo)
+                 t.answer = t.Call<void*>("GameCore.OpponentManager", "AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)", manager, wrapped);
+         },
+         registry, "GameCore.OpponentManager.AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)"},
+    };
+}
+
+TEST_F(HostOrderTest, APairMadeInsideAnEngineCallLeavesWhatItLeavesBetweenFramesOrItsAnswerIsRefused) {
+    for (const OrderCase& order : Cases()) {
+        SCOPED_TRACE(order.name);
+        TearDown();
+        SetUp();
+        Play(order, false, order.refused == nullptr);
+        const std::string between = order.left(*this);
+        const std::vector<std::string> failuresBetween = LinesWith({" failed"});
+
+        TearDown();
+        SetUp();
+        Play(order, true);
+        EXPECT_EQ(order.left(*this), between);
+        if (order.refused != nullptr) {
+            EXPECT_EQ(answer, nullptr);
+            const std::vector<std::string> refusals = LinesWith({std::string(order.refused) + " failed: System.InvalidOperationException"});
+            EXPECT_EQ(refusals.size(), 1u) << "the refusal is traced";
+        } else {
+            EXPECT_EQ(LinesWith({" failed"}), failuresBetween);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gamecore::testing
