@@ -260,35 +260,51 @@ void ActivityExecutionContext::Close() {
     UpdateKept();
 }
 
-void ActivityExecutionContext::Schedule(ElementPtr&& element, const CompletionCallback& callback) {
-    if (InstanceGone()) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
-    ActivityExecutionContext* child = Allocate();
-    child->Holds = 2;  // its parent's and the run queue's
-    // The child's declaration may call the engine, and the host may end this run from inside
-    // that call: a context that ends meanwhile, or whose instance stops, records nothing, and
-    // neither does a cancelled or faulted one (the rest of a loop that schedules children).
-    Scope scope(*this);
-    const bool endedBefore = HasEnded();
-    try {
-        child->Reuse(Link->instance, std::move(element));
-    } catch (...) {
-        child->Holds = 1;
-        child->Release();
-        throw;
-    }
-    if (!Records(endedBefore)) {
-        child->Holds = 1;
-        child->Release();
-        return;
-    }
+[[gnu::always_inline]] inline void ActivityExecutionContext::Record(ActivityExecutionContext* child,
+                                                                   const CompletionCallback& callback,
+                                                                   WorkflowInstance& instance) {
     child->Parent = this;
     child->HasParent = true;
     Completion = callback;
     const ElementPtr& scheduled = child->Element;
     if (!Pending.Contains(scheduled.get())) Pending.Append(scheduled);
     Children.push_back(child);
-    Instance()->RunQueue.push_back(child);
-    if (HasEnded() && !Kept) UpdateKept();
+    instance.RunQueue.push_back(child);
+}
+
+void ActivityExecutionContext::Schedule(ElementPtr&& element, const CompletionCallback& callback) {
+    WorkflowInstance* instance = Instance();
+    if (instance == nullptr) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
+    ActivityExecutionContext* child = Allocate();
+    child->Holds = 2;  // its parent's and the run queue's
+    // The child's declaration may call the engine, and the host may end this run from inside
+    // that call: a context that ends meanwhile, or whose instance stops, records nothing, and
+    // neither does a cancelled or faulted one (the rest of a loop that schedules children).
+    Scope scope(*this);
+    const ActivityExecutionStatus before = Status;
+    try {
+        child->Reuse(instance, std::move(element));
+    } catch (...) {
+        child->Holds = 1;
+        child->Release();
+        throw;
+    }
+    // The usual case, told apart cheaply: a context not yet ended whose status the
+    // declaration left as it was, its instance still there and running (the link stays
+    // while this context is held). Anything else takes the whole test.
+    instance = Link->instance;
+    if (Status == before && before <= ActivityExecutionStatus::Executing && instance != nullptr &&
+        instance->RootContext != nullptr) [[likely]] {
+        Record(child, callback, *instance);
+        return;
+    }
+    if (!Records(IsEnd(before))) {
+        child->Holds = 1;
+        child->Release();
+        return;
+    }
+    Record(child, callback, *Link->instance);
+    if (HasEnded() && !Kept) UpdateKept();  // a closed state still runs its exit
 }
 
 bool ActivityExecutionContext::Records(bool endedBefore) const {

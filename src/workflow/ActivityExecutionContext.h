@@ -254,6 +254,8 @@ private:
     /// context is cancelled or faulted, or it ended while the child was declared (the
     /// `endedBefore` of the scheduling tells).
     [[nodiscard]] bool Records(bool endedBefore) const;
+    /// Links a child whose scheduling is recorded below this context and queues it.
+    void Record(ActivityExecutionContext* child, const CompletionCallback& callback, WorkflowInstance& instance);
     void Recycle();
 
     void Hold() { ++Holds; }

@@ -10,9 +10,13 @@ void detail::OrderedChildren::OnGetChildren(std::vector<ElementPtr>& children) {
     children.insert(children.end(), Children.begin(), Children.end());
 }
 
+namespace {
+const ElementPtr kNoChild;  // the completed child of a start: none
+}  // namespace
+
 void detail::OrderedChildren::Execute(const ContextPtr& context) {
     Index = 0;
-    ScheduleNext(context, nullptr);
+    ScheduleNext(context, kNoChild);
 }
 
 void Sequence::ScheduleNext(const ContextPtr& context, const ElementPtr&) {

@@ -1,5 +1,6 @@
 #include "workflow/StateGraph.h"
 
+#include <cstring>
 #include <typeinfo>
 
 #include "core/Format.h"
@@ -26,7 +27,16 @@ bool SameName(const gamecore::NullableString& a, const gamecore::NullableString&
     if (!a || !b) return !a && !b;
     const std::string& x = *a;
     const std::string& y = *b;
-    return x.size() == y.size() && (x.empty() || (x.back() == y.back() && x == y));
+    const size_t size = x.size();
+    if (size != y.size()) return false;
+    if (size == 0) return true;
+    const char* p = x.data();
+    const char* q = y.data();
+    if (p[size - 1] != q[size - 1]) return false;
+    if (size > 16) return std::memcmp(p, q, size - 1) == 0;
+    for (size_t i = 0; i + 1 < size; ++i)  // a short name, without a library call
+        if (p[i] != q[i]) return false;
+    return true;
 }
 }  // namespace
 

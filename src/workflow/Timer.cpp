@@ -108,7 +108,7 @@ void Timer::Fire() {
     Elapsed.Raise(SharedAs<Timer>(), std::make_shared<ElapsedEventArgs>(Clock::GetTime()));
 }
 
-void Timer::Enqueue(float interval, const std::shared_ptr<Timer>& timer) {
+void Timer::Enqueue(float interval, std::shared_ptr<Timer> timer) {
     Timer& target = gamecore::Deref(timer, "GameCore.Timers.Timer.Enqueue timer");
     const uint64_t generation = target.Generation;
     const float now = Clock::GetTime();
@@ -116,7 +116,7 @@ void Timer::Enqueue(float interval, const std::shared_ptr<Timer>& timer) {
     // pairs queued so far, and this one with them.
     if (target.Generation != generation) return;
     gamecore::TimerQueue& queue = Queue();
-    Pair pair{now + interval, queue.queued++, generation, timer};
+    Pair pair{now + interval, queue.queued++, generation, std::move(timer)};
     ++target.Queued;
     if (queue.firing) {
         queue.deferred.push_back(std::move(pair));

@@ -53,7 +53,9 @@ public:
     void RemoveFromQueue();
     void Fire();
 
-    static void Enqueue(float interval, const std::shared_ptr<Timer>& timer);
+    /// Queues a pair for the timer, which the pair then holds (a reference handed over
+    /// moves into it).
+    static void Enqueue(float interval, std::shared_ptr<Timer> timer);
     /// Fires every pair due strictly before the time and drops the fired pairs. A handler's
     /// error still drops the pairs fired so far, its own included, before it leaves. A pair
     /// whose due time is not a number never falls due. Pairs queued by a handler wait for
