@@ -64,11 +64,19 @@ public:
 
     /// The host works the engine's objects itself (a facade's method): the engine calls made
     /// meanwhile are the host's, not the module's.
-    void BeginHostEngineWork() { hostWork_.push_back({Journal().entries.size(), SIZE_MAX}); }
+    void BeginHostEngineWork() {
+        hostWork_.push_back({Journal().entries.size(), SIZE_MAX});
+        hostAnswers_.push_back({gchost::TheWorld().packets.responses.size(), SIZE_MAX});
+    }
     void EndHostEngineWork() {
         for (auto it = hostWork_.rbegin(); it != hostWork_.rend(); ++it)
             if (it->second == SIZE_MAX) {
                 it->second = Journal().entries.size();
+                break;
+            }
+        for (auto it = hostAnswers_.rbegin(); it != hostAnswers_.rend(); ++it)
+            if (it->second == SIZE_MAX) {
+                it->second = gchost::TheWorld().packets.responses.size();
                 break;
             }
     }
@@ -92,10 +100,11 @@ public:
         hostWork_.clear();
         harvested_ = 0;
         const auto& responses = gchost::TheWorld().packets.responses;
-        for (; responsesSeen_ < responses.size(); ++responsesSeen_)
-            if (responses[responsesSeen_].packet) Answer(*responses[responsesSeen_].packet, "answer");
-        for (const gchost::HostInternalEvent* event : gchost::TheWorld().gameplay.events)
-            if (event->lastArbitrationRecord) Answer(*event->lastArbitrationRecord, "arbitration record");
+        for (; responsesSeen_ < responses.size(); ++responsesSeen_) {
+            bool host = false;  // an answer the host handed itself through a callback's facade
+            for (const auto& [from, to] : hostAnswers_) host = host || (from <= responsesSeen_ && responsesSeen_ < to);
+            if (responses[responsesSeen_].packet && !host) Answer(*responses[responsesSeen_].packet, "answer");
+        }
     }
 
     /// After the clean-up made between frames.
@@ -232,7 +241,8 @@ private:
     std::map<std::string, EventCalls> events_;
     std::set<const gchost::HostVehicle*> placedPinned_, released_;
     std::vector<std::pair<const GameCore::Event*, std::weak_ptr<GameCore::Event>>> watched_;
-    std::vector<std::pair<size_t, size_t>> hostWork_;
+    std::vector<std::pair<size_t, size_t>> hostWork_;     // journal entries of the host's own engine work
+    std::vector<std::pair<size_t, size_t>> hostAnswers_;  // answers handed over meanwhile
     size_t harvested_ = 0, responsesSeen_ = 0;
     std::string gameFlowRoot_ = "GameCore.Activities.Gameflow";
 };

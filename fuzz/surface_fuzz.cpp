@@ -11,9 +11,10 @@
 // Input: one byte for the scenario, then triggers until the input ends: the frame (1 byte),
 // the engine call within it counted from 1 (2 bytes, nested calls included), the number of
 // calls the host makes there less one (1 byte, 0 to 3), and for each call one byte of kind
-// (0xF0 and above: records of another player; else a row), two of row (its number in the
-// list, modulo the number of rows) and up to 24 that pick its object and each argument, two
-// a parameter (see Perform). The run ends a few frames after the last trigger's frame.
+// (below 0x80: a row by its number in the list; 0x80 to 0xEF: a method of an object the host
+// holds; 0xF0 and above: records of another player), two of row (modulo the number of rows
+// to choose from) and up to 24 that pick its object and each argument, two a parameter (see
+// Perform). The run ends a few frames after the last trigger's frame.
 //
 // Checked on every input, beside the sanitizers (SurfaceChecks.h): an engine-side event is
 // disposed at most once and never called after; an event raises Completed at most once; no
@@ -349,16 +350,29 @@ private:
     void Perform(const Act& act) {
         CollectWorld();
         if (act.kind >= 0xF0) return QueueRecords(act);
-        const Row& row = (*rows_)[act.row % rows_->size()];
         size_t pick = 0;
         auto next = [&]() -> uint8_t { return pick < act.picks.size() ? act.picks[pick++] : 0; };
+        // A row by its number in the list; or, for a kind of 0x80 and above, a held object
+        // first and then one of the rows its class or a base lists for an instance.
+        const Row* chosen = &(*rows_)[act.row % rows_->size()];
+        Held* object = nullptr;
+        if (act.kind >= 0x80) {
+            if (held_.empty()) return;
+            object = &held_[held_.size() - 1 - next() % held_.size()];
+            std::vector<const Row*> own;
+            for (const Row& row : *rows_)
+                if (!row.isStatic && !row.isConstructor && DerivesFrom(object->type, row.type)) own.push_back(&row);
+            if (own.empty()) return;
+            chosen = own[act.row % own.size()];
+        }
+        const Row& row = *chosen;
         std::vector<Argument> arguments;
         std::vector<std::string> texts;  // kept until the call returns
         texts.reserve(row.parameters.size());
         const bool release = row.isStatic && std::string_view(row.method->signature) == "Release(System.Object)";
         Held* self = nullptr;
         if (!row.isStatic && !row.isConstructor) {
-            self = Pick(row.type, next(), next());
+            self = object != nullptr ? object : Pick(row.type, next(), next());
             if (self == nullptr) {  // nothing of the class yet: the host has nothing to call it on
             if (Tracing()) std::fprintf(stderr, "act in frame %lld: nothing to call %s on\n", static_cast<long long>(frame_), row.Name().c_str());
             return;
