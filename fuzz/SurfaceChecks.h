@@ -107,13 +107,18 @@ public:
         }
     }
 
-    /// After the clean-up made between frames.
-    void AfterCleanup(bool hostWorkedTheEngine) {
+    /// After the clean-up made between frames. `leftRunning`: the game flows that the host's
+    /// calls on the engine, taking effect in the order made, leave running (a Ready while
+    /// one runs leaves that one to a shut-down); negative when the host worked another engine.
+    void AfterCleanup(int leftRunning, bool hostWorkedTheEngine) {
         if (!gamecore::State().heldBack.empty()) Violation("after the clean-up, %zu calls are still held back", gamecore::State().heldBack.size());
         if (const size_t queued = GameCore::Messenger::QueueLength(); queued != 0) Violation("after the clean-up, %zu messages are still queued", queued);
+        int running = 0;
         for (const auto& instance : GameCore::Workflow::WorkflowInstance::Running())
-            if (instance && instance->get_Root() && std::string(instance->get_Root()->FullTypeName()) == gameFlowRoot_)
-                Violation("after the clean-up, a game flow (%s) still runs", gameFlowRoot_.c_str());
+            if (instance && instance->get_Root() && std::string(instance->get_Root()->FullTypeName()) == gameFlowRoot_) ++running;
+        if (leftRunning >= 0 && running > leftRunning)
+            Violation("after the clean-up, %d game flows (%s) run; the host's calls, in the order made, leave %d", running, gameFlowRoot_.c_str(), leftRunning);
+        if (leftRunning != 0) return;  // a game flow left running may hold its event
         for (const gchost::HostInternalEvent* event : gchost::TheWorld().gameplay.events)
             if (!event->disposed && event->readiedWith != nullptr) Violation("after the clean-up, an event the engine was given is not disposed");
         if (hostWorkedTheEngine) return;

@@ -220,7 +220,7 @@ public:
             for (const gchost::PacketResponse& response : gchost::TheWorld().packets.responses)
                 if (response.packet) std::fprintf(stderr, "answer:\n%s\n", gchost::ToText(*response.packet).c_str());
         }
-        checks_.AfterCleanup(touchedFacades_);
+        checks_.AfterCleanup(otherEngine_ ? -1 : orphanedFlows_, touchedFacades_);
         gchost::TheJournal().onCall = nullptr;
         gchost::TheJournal().enabled = false;
         g_run = nullptr;
@@ -433,6 +433,7 @@ private:
             Violation("the catalogue's lookup of collection key 0x%08x missed the definition it held when the lookup began",
                       static_cast<uint32_t>(arguments[1].word));
         if (facade) checks_.EndHostEngineWork();
+        NoteGameFlows(row, self);
         if (releasing != SIZE_MAX) {
             held_.erase(held_.begin() + static_cast<ptrdiff_t>(releasing));
             return;
@@ -456,6 +457,27 @@ private:
             }
         const bool owned = ownedBefore || (!known && gamecore::State().handles.Count() > countBefore);
         if (owned || !known) held_.push_back({returned, type, owned});
+    }
+
+    /// The game flows of the host's engine as its calls leave them, each taking effect in the
+    /// order made: Ready starts one (one running goes on, until a shut-down), Cleanup stops
+    /// the newest, Shutdown every one.
+    void NoteGameFlows(const Row& row, const Held* self) {
+        if (std::string_view(row.type->fullName) != "GameCore.Engine" || self == nullptr) return;
+        if (self->handle != engine_) {
+            otherEngine_ = true;
+            return;
+        }
+        const std::string_view signature = row.method->signature;
+        if (signature == "Ready()") {
+            if (flowRunning_) ++orphanedFlows_;
+            flowRunning_ = true;
+        } else if (signature == "Cleanup()") {
+            flowRunning_ = false;
+        } else if (signature == "Shutdown()") {
+            flowRunning_ = false;
+            orphanedFlows_ = 0;
+        }
     }
 
     /// The type record of the object behind a live handle, or null.
@@ -613,6 +635,8 @@ private:
     int64_t frames_ = 0, frame_ = -1, callsInFrame_ = 0;
     int depth_ = 0, acts_ = 0, quiet_ = 0;
     bool touchedFacades_ = false;
+    bool flowRunning_ = true, otherEngine_ = false;  // the engine's newest game flow runs (readied at the start)
+    int orphanedFlows_ = 0;
 };
 
 }  // namespace
