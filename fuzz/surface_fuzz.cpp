@@ -6,7 +6,8 @@
 // arguments drawn from the live world (handles the host holds or was given, engine pointers
 // the engine answered, keys and texts of the scenario) or plain values; a frame
 // (Engine.Update) among them runs nested, and so do the records of another player that the
-// host queues. A clean-up made between frames ends the input.
+// host queues. The host then ends the events it made itself and makes a clean-up between
+// frames.
 //
 // Input: one byte for the scenario, then triggers until the input ends: the frame (1 byte),
 // the engine call within it counted from 1 (2 bytes, nested calls included), the number of
@@ -211,8 +212,12 @@ public:
             Call<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine_, static_cast<float>(step));
             checks_.AfterFrame(*module_);
         }
-        // The clean-up, between frames.
+        // Between frames: the host ends the events it made itself (a clean-up ends only the game
+        // flow's), then cleans up.
         frame_ = -1;
+        for (const Held& held : std::vector<Held>(held_))
+            if (held.owned && held.type != nullptr && std::string_view(held.type->fullName) == "GameCore.Event")
+                Call<void (*)(void*)>("GameCore.Event", "Dispose()")(held.handle);
         Call<void (*)(void*)>("GameCore.Engine", "Cleanup()")(engine_);
         checks_.AfterFrame(*module_);
         if (Tracing())
