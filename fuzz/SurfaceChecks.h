@@ -1,0 +1,265 @@
+#pragma once
+// What the surface fuzz target checks on every input, whatever the host did: read from the
+// engine's side (the journal of engine calls, the answers handed over, the cars and the HUD)
+// and from a handler and a completion watcher of the host's own in the module.
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bus/Messenger.h"
+#include "bus/messages/PursuitMessages.h"
+#include "core/Handles.h"
+#include "engine/Journal.h"
+#include "gameplay/Event.h"
+#include "runtime/Module.h"
+#include "surface/ModuleState.h"
+#include "workflow/WorkflowElement.h"
+#include "workflow/WorkflowInstance.h"
+#include "world/PacketStore.h"
+#include "world/World.h"
+
+namespace gcfuzz {
+
+/// Prints what broke and stops the run (the fuzzer keeps the input).
+[[noreturn, gnu::format(printf, 1, 2)]] inline void Violation(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::fputs("surface fuzz: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    va_end(arguments);
+    std::fflush(stderr);
+    __builtin_trap();
+}
+
+class Checks {
+public:
+    /// Before the first frame: the host's handler for the other player's records.
+    void Begin(uint32_t port) {
+        *this = Checks();
+        recorder_ = std::make_shared<Recorder>();
+        recorder_->checks = this;
+        Subscribe<GameCore::Messages::OnPursuitEngaged>(port);
+        Subscribe<GameCore::Messages::OnPursuitCooldown>(port);
+        Subscribe<GameCore::Messages::OnPursuitEvaded>(port);
+        Subscribe<GameCore::Messages::OnPursuitBusted>(port);
+    }
+    void End() { recorder_ = nullptr; }
+
+    /// The cars as the scenario placed them, before the first frame.
+    void Placed() {
+        for (const gchost::HostVehicle* car : gchost::TheWorld().moving.vehicles.cars)
+            if (car->pinned) placedPinned_.insert(car);
+    }
+
+    /// At the start of every engine call: every event the engine holds is watched.
+    void InsideEngineCall() { WatchEvents(); }
+
+    /// The host works the engine's objects itself (a facade's method): the engine calls made
+    /// meanwhile are the host's, not the module's.
+    void BeginHostEngineWork() {
+        hostWork_.push_back({Journal().entries.size(), SIZE_MAX});
+        hostAnswers_.push_back({gchost::TheWorld().packets.responses.size(), SIZE_MAX});
+    }
+    void EndHostEngineWork() {
+        for (auto it = hostWork_.rbegin(); it != hostWork_.rend(); ++it)
+            if (it->second == SIZE_MAX) {
+                it->second = Journal().entries.size();
+                break;
+            }
+        for (auto it = hostAnswers_.rbegin(); it != hostAnswers_.rend(); ++it)
+            if (it->second == SIZE_MAX) {
+                it->second = gchost::TheWorld().packets.responses.size();
+                break;
+            }
+    }
+
+    /// Between frames (the outermost call has returned): the engine calls and the answers
+    /// since the last time.
+    void AfterFrame(const gchost::Module&) {
+        WatchEvents();
+        for (const gchost::HostVehicle* car : gchost::TheWorld().moving.vehicles.cars)
+            if (!car->pinned) released_.insert(car);
+        const std::vector<gchost::JournalEntry>& entries = Journal().entries;
+        size_t work = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            while (work < hostWork_.size() && hostWork_[work].second <= i) ++work;
+            const bool host = work < hostWork_.size() && hostWork_[work].first <= i;
+            if (!host) EventCall(entries[i]);
+            if (std::getenv("GC_FUZZ_JOURNAL") != nullptr && entries[i].name.find(std::getenv("GC_FUZZ_JOURNAL")) != std::string::npos)
+                std::fprintf(stderr, "journal: %s(%s) -> %s\n", entries[i].name.c_str(), entries[i].arguments.c_str(), entries[i].result.c_str());
+        }
+        Journal().Clear();
+        hostWork_.clear();
+        harvested_ = 0;
+        const auto& responses = gchost::TheWorld().packets.responses;
+        for (; responsesSeen_ < responses.size(); ++responsesSeen_) {
+            bool host = false;  // an answer the host handed itself through a callback's facade
+            for (const auto& [from, to] : hostAnswers_) host = host || (from <= responsesSeen_ && responsesSeen_ < to);
+            if (responses[responsesSeen_].packet && !host) Answer(*responses[responsesSeen_].packet, "answer");
+        }
+    }
+
+    /// After the clean-up made between frames. `leftRunning`: the game flows that the host's
+    /// calls on the engine, taking effect in the order made, leave running (a Ready while
+    /// one runs leaves that one to a shut-down); negative when the host worked another engine.
+    void AfterCleanup(int leftRunning, bool hostWorkedTheEngine) {
+        if (!gamecore::State().heldBack.empty()) Violation("after the clean-up, %zu calls are still held back", gamecore::State().heldBack.size());
+        if (const size_t queued = GameCore::Messenger::QueueLength(); queued != 0) Violation("after the clean-up, %zu messages are still queued", queued);
+        int running = 0;
+        for (const auto& instance : GameCore::Workflow::WorkflowInstance::Running())
+            if (instance && instance->get_Root() && std::string(instance->get_Root()->FullTypeName()) == gameFlowRoot_) ++running;
+        if (leftRunning >= 0 && running > leftRunning)
+            Violation("after the clean-up, %d game flows (%s) run; the host's calls, in the order made, leave %d", running, gameFlowRoot_.c_str(), leftRunning);
+        if (leftRunning != 0) return;  // a game flow left running may hold its event
+        for (const gchost::HostInternalEvent* event : gchost::TheWorld().gameplay.events)
+            if (!event->disposed && event->readiedWith != nullptr) Violation("after the clean-up, an event the engine was given is not disposed");
+        if (hostWorkedTheEngine) return;
+        for (const gchost::HostVehicle* car : gchost::TheWorld().moving.vehicles.cars) {
+            // A car the scenario placed pinned and nothing released stays as it was placed.
+            // (An event the engine was given ends with every car free.)
+            bool anEvent = false;
+            for (const gchost::HostInternalEvent* event : gchost::TheWorld().gameplay.events) anEvent = anEvent || event->readiedWith != nullptr;
+            const bool placedPinned = !anEvent && placedPinned_.count(car) != 0 && released_.count(car) == 0;
+            if (car->pinned && !placedPinned) Violation("after the clean-up, car %s is pinned", car->name.c_str());
+            if (car->control != gchost::ControlOverride::kNone) Violation("after the clean-up, car %s is under a control override", car->name.c_str());
+        }
+        // The points of interest go with their icons and streaming tokens.
+        if (!gchost::TheWorld().session.icons.empty())
+            Violation("after the clean-up, %zu map icons are left in the engine", gchost::TheWorld().session.icons.size());
+        if (const gchost::HostStreamingMonitor* monitor = gchost::TheWorld().moving.streaming.monitor; monitor && !monitor->tokens.empty())
+            Violation("after the clean-up, %zu streaming tokens are left in the engine", monitor->tokens.size());
+        for (const gchost::HostHud* hud : gchost::TheWorld().session.huds)
+            for (const auto& [name, shown] : hud->gadgets)
+                if (shown) Violation("after the clean-up, the HUD gadget %s is shown", name.c_str());
+    }
+
+    /// Engine pointers the engine answered since the last time.
+    std::vector<int64_t> TakeAnsweredPointers() {
+        std::vector<int64_t> out;
+        const std::vector<gchost::JournalEntry>& entries = Journal().entries;
+        for (; harvested_ < entries.size(); ++harvested_) {
+            const std::string& result = entries[harvested_].result;
+            if (result.size() > 2 && result[0] == '0' && result[1] == 'x') out.push_back(static_cast<int64_t>(std::strtoull(result.c_str(), nullptr, 16)));
+        }
+        return out;
+    }
+
+    /// The persona of the next record of another player the host queues.
+    int64_t NextRecordPersona() { return ++lastQueued_; }
+
+    /// The class name of the game flow's root, to tell its instances.
+    void SetGameFlowRoot(std::string name) { gameFlowRoot_ = std::move(name); }
+
+private:
+    static gchost::Journal& Journal() { return gchost::TheJournal(); }
+
+    // ---- the engine-side event: disposed once, never called after ----
+    struct EventCalls {
+        int disposes = 0;
+        std::string readiedWith;  // the module's event it was handed first
+        bool shared = false;      // handed to a second event before its dispose: the engine has one at a time
+    };
+    void EventCall(const gchost::JournalEntry& entry) {
+        static const std::string kPrefix = "GameCore__InternalEvent__";
+        if (entry.name.compare(0, kPrefix.size(), kPrefix) != 0) return;
+        const std::string member = entry.name.substr(kPrefix.size());
+        if (member.rfind("InternalEvent__", 0) == 0) {  // a new engine-side event, maybe where an old one was
+            events_[entry.result] = EventCalls{};
+            return;
+        }
+        if (member.rfind("_InternalEvent__", 0) == 0) {  // its release
+            events_.erase(Self(entry));
+            return;
+        }
+        EventCalls& calls = events_[Self(entry)];
+        if (member.rfind("Ready__", 0) == 0) {
+            // The engine hands out its one current event: a host that runs an event of its own
+            // while the game flow enters another has the two share it, and no order holds.
+            const std::string module = entry.arguments.substr(entry.arguments.find(',') + 1);
+            if (calls.readiedWith.empty()) calls.readiedWith = module;
+            else if (calls.readiedWith != module && calls.disposes == 0) calls.shared = true;
+        }
+        if (calls.shared) return;
+        if (calls.disposes > 0) Violation("the engine-side event %s was called (%s) after its dispose", Self(entry).c_str(), entry.name.c_str());
+        if (member.rfind("Dispose__", 0) == 0) ++calls.disposes;
+    }
+    static std::string Self(const gchost::JournalEntry& entry) { return entry.arguments.substr(0, entry.arguments.find(',')); }
+
+    // ---- Completed at most once ----
+    struct Watch : gamecore::Object {
+        int raised = 0;
+        void On(const std::shared_ptr<GameCore::Event>&, const std::shared_ptr<GameCore::EventCompletedArgs>&) {
+            if (++raised > 1) Violation("an event raised Completed %d times", raised);
+        }
+    };
+    void WatchEvents() {
+        if (!gamecore::HasModuleState()) return;
+        for (const gchost::HostInternalEvent* engineEvent : gchost::TheWorld().gameplay.events) {
+            if (engineEvent->event == nullptr) continue;
+            std::shared_ptr<GameCore::Event> event;
+            try {
+                event = gamecore::State().handles.GetAs<GameCore::Event>(engineEvent->event);
+            } catch (const std::exception&) {
+                continue;
+            }
+            if (!event) continue;
+            bool watched = false;
+            for (const auto& [address, weak] : watched_) watched = watched || (address == event.get() && !weak.expired());
+            if (watched) continue;
+            std::erase_if(watched_, [](const auto& item) { return item.second.expired(); });
+            watched_.emplace_back(event.get(), event);
+            event->add_Completed<&Watch::On>(std::make_shared<Watch>());
+        }
+    }
+
+    // ---- answers: no entrant twice ----
+    void Answer(const gchost::RecordData& packet, const char* what) {
+        std::set<std::string> seen;
+        for (const gchost::RecordData& line : packet.lines) {
+            std::string who;
+            for (const char* field : {"PersonaId", "personaId", "Persona"})
+                if (line.Has(field)) who = std::to_string(line.Int(field));
+            if (who.empty()) continue;
+            if (!seen.insert(who).second) Violation("an %s (%s) names entrant %s twice", what, packet.className.c_str(), who.c_str());
+        }
+    }
+
+    // ---- the other player's records, in the order they came ----
+    struct Recorder : gamecore::Object {
+        Checks* checks = nullptr;
+        template <typename T>
+        void On(const std::shared_ptr<T>& message) {
+            const int64_t persona = message->get_PersonaId();
+            if (persona <= kFirstRecordPersona || persona > checks->lastQueued_) return;  // not one of the host's queued records
+            if (persona <= checks->lastDelivered_)
+                Violation("the handler received record %lld (%s) after record %lld, which came later", static_cast<long long>(persona - kFirstRecordPersona),
+                          message->FullTypeName(), static_cast<long long>(checks->lastDelivered_ - kFirstRecordPersona));
+            checks->lastDelivered_ = persona;
+        }
+    };
+    template <typename T>
+    void Subscribe(uint32_t port) {
+        GameCore::Messenger::Subscribe<T>(GameCore::MessageHandler<T>::template Bind<&Recorder::template On<T>>(recorder_->SharedAs<Recorder>()), port);
+    }
+
+    static constexpr int64_t kFirstRecordPersona = 7'000'000;
+    std::shared_ptr<Recorder> recorder_;
+    int64_t lastQueued_ = kFirstRecordPersona, lastDelivered_ = kFirstRecordPersona;
+    std::map<std::string, EventCalls> events_;
+    std::set<const gchost::HostVehicle*> placedPinned_, released_;
+    std::vector<std::pair<const GameCore::Event*, std::weak_ptr<GameCore::Event>>> watched_;
+    std::vector<std::pair<size_t, size_t>> hostWork_;     // journal entries of the host's own engine work
+    std::vector<std::pair<size_t, size_t>> hostAnswers_;  // answers handed over meanwhile
+    size_t harvested_ = 0, responsesSeen_ = 0;
+    std::string gameFlowRoot_ = "GameCore.Activities.Gameflow";
+};
+
+}  // namespace gcfuzz

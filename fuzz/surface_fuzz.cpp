@@ -1,0 +1,654 @@
+// The whole host surface, called from inside the module's engine calls. Each input plays one
+// of the shipped scenarios whose event the game flow enters (a race, a meeting place, a
+// pursuit, a team escape) through the reference host's drivers, with frames of a tenth of a
+// second, and names engine calls ("the Nth engine call of frame F") inside which the host
+// makes calls of its own: any row of the exposed-type list, found by walking the list, with
+// arguments drawn from the live world (handles the host holds or was given, engine pointers
+// the engine answered, keys and texts of the scenario) or plain values; a frame
+// (Engine.Update) among them runs nested, and so do the records of another player that the
+// host queues. The host then ends the events it made itself and makes a clean-up between
+// frames.
+//
+// Input: one byte for the scenario, then triggers until the input ends: the frame (1 byte),
+// the engine call within it counted from 1 (2 bytes, nested calls included), the number of
+// calls the host makes there less one (1 byte, 0 to 3), and for each call one byte of kind
+// (below 0x80: a row by its number in the list; 0x80 to 0xEF: a method of an object the host
+// holds; 0xF0 and above: records of another player), two of row (modulo the number of rows
+// to choose from) and up to 24 that pick its object and each argument, two a parameter (see
+// Perform). The run ends a few frames after the last trigger's frame.
+//
+// Checked on every input, beside the sanitizers (SurfaceChecks.h): an engine-side event is
+// disposed at most once and never called after; an event raises Completed at most once; no
+// answer packet names an entrant twice; a handler receives the other player's records in the
+// order they came; a lookup in the engine's catalogue finds what the catalogue held when it
+// began; the clean-up leaves nothing held back or queued, no game flow running and every event
+// the engine was given disposed, and, unless the host worked the engine's objects itself
+// through their facades, no car pinned (but one the scenario placed pinned, when no event
+// ran) or under an override, no event gadget shown, no map icon or streaming token left. A
+// violation prints what broke and traps.
+//
+// GC_FUZZ_TRACE=1 prints the module's trace, each call the host made and the answers it was
+// handed; GC_FUZZ_ROWS=1 the rows by number; GC_FUZZ_JOURNAL=<text> the engine calls whose
+// name holds the text.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SurfaceCaller.h"
+#include "SurfaceChecks.h"
+#include "bus/Messenger.h"
+#include "bus/Ports.h"
+#include "bus/messages/PursuitMessages.h"
+#include "core/BinaryWriter.h"
+#include "engine/Journal.h"
+#include "runtime/HostApp.h"
+#include "runtime/Module.h"
+#include "runtime/MovingWorldDriver.h"
+#include "runtime/Runtime.h"
+#include "scenario/Scenario.h"
+#include "scenario/ScenarioScript.h"
+#include "server/GameServerDriver.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
+#include "world/Clock.h"
+#include "world/PacketStore.h"
+#include "world/SessionStep.h"
+#include "world/World.h"
+
+#ifndef GC_FUZZ_SCENARIOS
+#define GC_FUZZ_SCENARIOS "scenarios"
+#endif
+
+namespace gcfuzz {
+namespace {
+
+// ---- the input ----
+
+/// One call the host makes: kind (a row of the list, or records of another player), the
+/// row's number among the rows, and a byte stream that picks each argument.
+struct Act {
+    uint8_t kind = 0;
+    uint16_t row = 0;
+    std::vector<uint8_t> picks;
+};
+struct Trigger {
+    int64_t frame = 0;
+    int64_t call = 0;  // counted from 1 within the frame, nested calls included
+    std::vector<Act> acts;
+    bool fired = false;
+};
+struct Plan {
+    int scenario = 0;
+    std::vector<Trigger> triggers;
+};
+
+constexpr size_t kPicksPerAct = 24;  // two bytes a parameter at most, and some to spare
+constexpr size_t kMostTriggers = 16;
+
+Plan ReadPlan(const uint8_t* data, size_t size) {
+    Plan plan;
+    size_t at = 0;
+    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+    plan.scenario = byte() % 4;
+    while (at < size && plan.triggers.size() < kMostTriggers) {
+        Trigger trigger;
+        trigger.frame = byte();
+        trigger.call = 1 + (byte() | (byte() << 8));
+        const int acts = 1 + byte() % 4;
+        for (int i = 0; i < acts && at < size; ++i) {
+            Act act;
+            act.kind = byte();
+            act.row = static_cast<uint16_t>(byte() | (byte() << 8));
+            for (size_t p = 0; p < kPicksPerAct && at < size; ++p) act.picks.push_back(byte());
+            // The picks of the last act may run short: the rest read as zero.
+            trigger.acts.push_back(std::move(act));
+        }
+        plan.triggers.push_back(std::move(trigger));
+    }
+    return plan;
+}
+
+// ---- the scenarios ----
+
+struct Scenario {
+    const char* file;
+    const char* eventKey;
+};
+constexpr Scenario kScenarios[] = {
+    {"sprint.json", "events.sprint"},
+    {"meeting.json", "events.meeting"},
+    {"pursuit.json", "events.pursuit"},
+    {"teamescape.json", "events.teamescape"},
+};
+/// After the first frames, each frame of the run stands for this many of the scenario's
+/// frames of 1/60 s.
+constexpr int64_t kFramesPerStep = 6;
+constexpr double kStep = kFramesPerStep / 60.0;
+/// The most frames a run lasts past the scenario's, and the most nested frames in all.
+constexpr int64_t kExtraFrames = 10;
+constexpr int64_t kFramesAfterTheLastTrigger = 12;
+constexpr int kMostActs = 48;
+constexpr int kDeepestActs = 3;
+
+const std::string& ScenarioText(int index) {
+    static std::string texts[std::size(kScenarios)];
+    std::string& text = texts[index];
+    if (text.empty()) {
+        std::ifstream in(std::string(GC_FUZZ_SCENARIOS) + "/" + kScenarios[index].file, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        if (text.empty()) Violation("cannot read scenario %s from %s", kScenarios[index].file, GC_FUZZ_SCENARIOS);
+    }
+    return text;
+}
+
+// ---- the run ----
+
+/// A handle the host knows: whether it owns a reference (it may give it back), the class
+/// the module made it for.
+struct Held {
+    void* handle = nullptr;
+    const GcTypeRecord* type = nullptr;
+    bool owned = false;
+};
+
+/// The scenario's frames a run frame stands for: one each up to the game flow's entry into the
+/// event (so that its first states see each message in a frame of its own), then several.
+constexpr int64_t kFramesOneByOne = 16;
+int64_t FirstScenarioFrame(int64_t frame) {
+    return frame < kFramesOneByOne ? frame : kFramesOneByOne + (frame - kFramesOneByOne) * kFramesPerStep;
+}
+int64_t ScenarioFrames(int64_t frame) { return frame < kFramesOneByOne ? 1 : kFramesPerStep; }
+
+/// Scales a frame driver's frames: each run frame stands for the scenario's frames above.
+class Compressed final : public gchost::FrameDriver {
+public:
+    explicit Compressed(std::unique_ptr<gchost::FrameDriver> inner) : inner_(std::move(inner)) {}
+    void Begin(gchost::HostContext& context) override { inner_->Begin(context); }
+    void Frame(gchost::HostContext& context, int64_t frame, double step) override {
+        const int64_t count = ScenarioFrames(frame);
+        for (int64_t i = 0; i < count; ++i) inner_->Frame(context, FirstScenarioFrame(frame) + i, step / static_cast<double>(count));
+    }
+    void End(gchost::HostContext& context) override { inner_->End(context); }
+
+private:
+    std::unique_ptr<gchost::FrameDriver> inner_;
+};
+
+bool Tracing() {
+    static const bool tracing = std::getenv("GC_FUZZ_TRACE") != nullptr;
+    return tracing;
+}
+
+class SurfaceRun;
+SurfaceRun* g_run = nullptr;
+
+class SurfaceRun {
+public:
+    explicit SurfaceRun(Plan plan) : plan_(std::move(plan)), context_{options_, out_, err_, nullptr, nullptr, {}} {}
+
+    void Play() {
+        Start();
+        g_run = this;
+        gchost::TheJournal().enabled = true;
+        gchost::TheJournal().onCall = &OnEngineCall;
+        for (frame_ = 0; frame_ < frames_; ++frame_) {
+            callsInFrame_ = 0;
+            const double step = static_cast<double>(ScenarioFrames(frame_)) / 60.0;
+            for (auto& driver : context_.drivers) driver->Frame(context_, frame_, step);
+            gchost::AdvanceClock(step);
+            Call<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine_, static_cast<float>(step));
+            checks_.AfterFrame(*module_);
+        }
+        // Between frames: the host ends the events it made itself (a clean-up ends only the game
+        // flow's), then cleans up.
+        frame_ = -1;
+        for (const Held& held : std::vector<Held>(held_))
+            if (held.owned && held.type != nullptr && std::string_view(held.type->fullName) == "GameCore.Event")
+                Call<void (*)(void*)>("GameCore.Event", "Dispose()")(held.handle);
+        Call<void (*)(void*)>("GameCore.Engine", "Cleanup()")(engine_);
+        checks_.AfterFrame(*module_);
+        if (Tracing())
+        {
+            for (const gchost::PacketResponse& response : gchost::TheWorld().packets.responses)
+                if (response.packet) std::fprintf(stderr, "answer:\n%s\n", gchost::ToText(*response.packet).c_str());
+        }
+        checks_.AfterCleanup(otherEngine_ ? -1 : orphanedFlows_, touchedFacades_);
+        gchost::TheJournal().onCall = nullptr;
+        gchost::TheJournal().enabled = false;
+        g_run = nullptr;
+        Stop();
+    }
+
+private:
+    template <typename F>
+    F Call(const char* type, const char* signature) const {
+        return module_->Entry<F>(type, signature);
+    }
+
+    void Start() {
+        gchost::ResetWorld();
+        const Scenario& scenario = kScenarios[plan_.scenario];
+        gchost::ScenarioSummary summary = gchost::LoadScenarioText(ScenarioText(plan_.scenario), scenario.file);
+        // The scenario's frames, or fewer: the run ends a few frames after the last trigger's.
+        frames_ = kFramesOneByOne + (summary.RunFrames() - kFramesOneByOne) / kFramesPerStep + kExtraFrames;
+        if (!plan_.triggers.empty()) {
+            int64_t last = 0;
+            for (const Trigger& trigger : plan_.triggers) last = std::max(last, trigger.frame);
+            frames_ = std::min(frames_, last + kFramesAfterTheLastTrigger);
+        }
+        // The drivers of a scenario run, in the host's order; the engine loop is this run's own.
+        context_.AddDriver(gchost::MakeGameServerDriver());
+        if (summary.script) context_.AddDriver(std::make_unique<Compressed>(gchost::MakeScriptDriver(std::move(*summary.script))));
+        context_.AddDriver(gchost::MakeMovingWorldDriver());
+        context_.AddDriver(gchost::MakeSessionDriver());
+
+        if (Tracing()) gchost::TheConsole().onLine = [](const std::string& line) { std::fprintf(stderr, "| %s\n", line.c_str()); };
+        module_ = gchost::Module::FromExport(&__VornicInitializeAndRegisterDll);
+        if (module_->Start({}) != 0) Violation("the module did not start");
+        context_.module = module_.get();
+        static const std::vector<Row> rows = ReadRows(*module_);
+        rows_ = &rows;
+        static const bool listed = [] {
+            if (std::getenv("GC_FUZZ_ROWS") != nullptr)
+                for (size_t i = 0; i < rows.size(); ++i) std::fprintf(stderr, "row %zu: %s\n", i, rows[i].Name().c_str());
+            return true;
+        }();
+        (void)listed;
+        for (auto& driver : context_.drivers) driver->Begin(context_);
+        MakeEngine();
+        checks_.Begin(gchost::TheWorld().gameplayPort);
+        checks_.Placed();
+        // Callbacks for packet requests, as the engine makes them.
+        for (int i = 0; i < 2; ++i) {
+            void* callback = gchost::MakeCallback();
+            callbacks_.push_back(callback);
+            engineObjects_.push_back(AsInt64(callback));
+        }
+        for (const char* text : {"", "events.sprint", "events.meeting", "events.pursuit", "events.teamescape", "Speedo", "Map",
+                                 "GameCore.Messages.OnEnterWorld", "cp.finish", "player"})
+            texts_.emplace_back(text);
+    }
+
+    /// As the reference host's engine loop: the engine object with the engine-side event
+    /// repository and manager, its catalogue fed by the repository's refreshes, readied.
+    void MakeEngine() {
+        using Wrap = void* (*)(int64_t);
+        auto* repository = gchost::TheWorld().objects.MakePermanent<gchost::HostEventRepository>();
+        void* manager = gchost::TheWorld().objects.MakePermanent<gchost::HostInternalManager>();
+        engineObjects_.push_back(AsInt64(repository));
+        engineObjects_.push_back(AsInt64(manager));
+        repository_ = Call<Wrap>("GameCore.InternalEventRepository", ".ctor(Int64)")(AsInt64(repository));
+        manager_ = Call<Wrap>("GameCore.InternalManager", ".ctor(Int64)")(AsInt64(manager));
+        engine_ = Call<void* (*)(void*, void*)>("GameCore.Engine", "Create(GameCore.InternalEventRepository,GameCore.InternalManager)")(
+            repository_, manager_);
+        if (engine_ == nullptr) Violation("GameCore.Engine.Create failed");
+        catalogue_ = Call<void* (*)(void*)>("GameCore.Engine", "get_EventRepository()")(engine_);
+        gchost::TheWorld().gameplay.catalogue = catalogue_;
+        auto wrap = Call<Wrap>("GameCore.InternalEventDefinition", ".ctor(Int64)");
+        auto add = Call<void (*)(void*, void*)>("GameCore.EventRepository", "AddEvent(GameCore.InternalEventDefinition)");
+        const gchost::Module* module = module_.get();
+        gchost::TheWorld().gameplay.enterIntoCatalogue = [module, wrap, add, catalogue = catalogue_](gchost::HostInstance* definition) {
+            void* handle = wrap(AsInt64(definition));
+            add(catalogue, handle);
+            if (handle != nullptr) module->Release(handle);
+        };
+        gchost::TheWorld().gameplay.leaveRegistry = [module](const gchost::HostOpponent& driver) { gchost::LeaveRegistry(*module, driver); };
+        Call<void (*)(void*)>("GameCore.Engine", "Ready()")(engine_);
+        for (void* handle : {engine_, catalogue_, manager_, repository_}) held_.push_back({handle, TypeOf(handle), false});
+    }
+
+    void Stop() {
+        Call<void (*)(void*)>("GameCore.Engine", "Shutdown()")(engine_);
+        for (auto& driver : context_.drivers) driver->End(context_);
+        gchost::TheWorld().gameplay.enterIntoCatalogue = nullptr;
+        gchost::TheWorld().gameplay.leaveRegistry = nullptr;
+        gchost::TheWorld().gameplay.catalogue = nullptr;
+        for (const Held& held : held_)
+            if (held.owned) module_->Release(held.handle);
+        for (void* handle : {catalogue_, engine_, manager_, repository_})
+            if (handle != nullptr) module_->Release(handle);
+        for (void* callback : callbacks_) gchost::ReleaseCallback(callback);
+        checks_.End();
+        gamecore::DestroyModuleState();
+        gchost::ResetWorld();
+    }
+
+    static int64_t AsInt64(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+
+    // ---- inside the engine calls ----
+
+    static void OnEngineCall() {
+        if (g_run != nullptr) g_run->InsideEngineCall();
+    }
+
+    void InsideEngineCall() {
+        if (frame_ < 0) return;
+        ++callsInFrame_;
+        checks_.InsideEngineCall();
+        if (quiet_ > 0 || depth_ >= kDeepestActs || acts_ >= kMostActs) return;
+        for (Trigger& trigger : plan_.triggers) {
+            if (trigger.fired || trigger.frame != frame_ || trigger.call != callsInFrame_) continue;
+            trigger.fired = true;
+            ++depth_;
+            for (const Act& act : trigger.acts)
+                if (acts_ < kMostActs) {
+                    ++acts_;
+                    Perform(act);
+                }
+            --depth_;
+        }
+    }
+
+    void Perform(const Act& act) {
+        CollectWorld();
+        if (act.kind >= 0xF0) return QueueRecords(act);
+        size_t pick = 0;
+        auto next = [&]() -> uint8_t { return pick < act.picks.size() ? act.picks[pick++] : 0; };
+        // A row by its number in the list; or, for a kind of 0x80 and above, a held object
+        // first and then one of the rows its class or a base lists for an instance.
+        const Row* chosen = &(*rows_)[act.row % rows_->size()];
+        Held* object = nullptr;
+        if (act.kind >= 0x80) {
+            if (held_.empty()) return;
+            object = &held_[held_.size() - 1 - next() % held_.size()];
+            std::vector<const Row*> own;
+            for (const Row& row : *rows_)
+                if (!row.isStatic && !row.isConstructor && DerivesFrom(object->type, row.type)) own.push_back(&row);
+            if (own.empty()) return;
+            chosen = own[act.row % own.size()];
+        }
+        const Row& row = *chosen;
+        std::vector<Argument> arguments;
+        std::vector<std::string> texts;  // kept until the call returns
+        texts.reserve(row.parameters.size());
+        const bool release = row.isStatic && std::string_view(row.method->signature) == "Release(System.Object)";
+        Held* self = nullptr;
+        if (!row.isStatic && !row.isConstructor) {
+            self = object != nullptr ? object : Pick(row.type, next(), next());
+            if (self == nullptr) {  // nothing of the class yet: the host has nothing to call it on
+            if (Tracing()) std::fprintf(stderr, "act in frame %lld: nothing to call %s on\n", static_cast<long long>(frame_), row.Name().c_str());
+            return;
+        }
+            arguments.push_back({reinterpret_cast<uintptr_t>(self->handle), false});
+        }
+        size_t releasing = SIZE_MAX;
+        for (const Parameter& parameter : row.parameters) {
+            const uint8_t how = next(), value = next();
+            switch (parameter.crossing) {
+                case Crossing::Single: arguments.push_back(SingleArgument(static_cast<float>(Real(how, value)))); break;
+                case Crossing::Double: arguments.push_back(DoubleArgument(Real(how, value))); break;
+                case Crossing::Text: {
+                    texts.push_back(how % 8 == 7 ? std::string(reinterpret_cast<const char*>(act.picks.data()), act.picks.size()).c_str()
+                                                 : texts_[value % texts_.size()]);
+                    arguments.push_back({how % 16 == 15 ? 0 : reinterpret_cast<uintptr_t>(texts.back().c_str()), false});
+                    break;
+                }
+                case Crossing::Object: {
+                    if (release) {
+                        // The host gives back only what it owns.
+                        releasing = OwnedIndex(value);
+                        if (releasing == SIZE_MAX) return;
+                        arguments.push_back({reinterpret_cast<uintptr_t>(held_[releasing].handle), false});
+                        break;
+                    }
+                    Held* chosen = how % 16 == 15 ? nullptr : Pick(parameter.type, how, value);
+                    arguments.push_back({chosen ? reinterpret_cast<uintptr_t>(chosen->handle) : 0, false});
+                    break;
+                }
+                case Crossing::Enumeration: arguments.push_back({IntegerWord(parameter.crossing, value % 128), false}); break;
+                default: arguments.push_back({IntegerWord(parameter.crossing, Integer(parameter, how, value)), false}); break;
+            }
+        }
+        const bool facade = !row.isStatic && !row.isConstructor && IsFacade(row.type);
+        if (facade) {
+            touchedFacades_ = true;
+            checks_.BeginHostEngineWork();
+        }
+        // A lookup in the engine's catalogue finds what the catalogue held when it began,
+        // whatever the host adds meanwhile: asked once more first, with the host quiet.
+        const bool lookup = self != nullptr && self->handle == catalogue_ && std::string_view(row.method->signature) == "FindByCollectionKey(UInt32)";
+        bool heldBefore = false;
+        if (lookup) {
+            ++quiet_;
+            const size_t before = gamecore::State().handles.Count();
+            void* found = reinterpret_cast<void*>(static_cast<uintptr_t>(CallEntry(row.method->entry, arguments)));
+            --quiet_;
+            heldBefore = found != nullptr;
+            if (found != nullptr && gamecore::State().handles.Count() > before) module_->Release(found);
+        }
+        const size_t countBefore = gamecore::State().handles.Count();
+        const uint64_t answer = CallEntry(row.method->entry, arguments);
+        if (Tracing())
+            std::fprintf(stderr, "act in frame %lld, call %lld, depth %d: %s -> %#llx\n", static_cast<long long>(frame_), static_cast<long long>(callsInFrame_),
+                         depth_, row.Name().c_str(), static_cast<unsigned long long>(answer));
+        if (lookup && heldBefore && answer == 0)
+            Violation("the catalogue's lookup of collection key 0x%08x missed the definition it held when the lookup began",
+                      static_cast<uint32_t>(arguments[1].word));
+        if (facade) checks_.EndHostEngineWork();
+        NoteGameFlows(row, self);
+        if (releasing != SIZE_MAX) {
+            held_.erase(held_.begin() + static_cast<ptrdiff_t>(releasing));
+            return;
+        }
+        void* returned = reinterpret_cast<void*>(static_cast<uintptr_t>(answer));
+        if (returned == nullptr || !gamecore::HasModuleState()) return;
+        if (row.isConstructor) {
+            held_.push_back({returned, row.type, true});
+            return;
+        }
+        // The table does not say what a method answers: the word is taken for a handle when
+        // the module knows it, and as a reference of the host's own only when the host held
+        // one before or the module's count of held handles grew.
+        const GcTypeRecord* type = TypeOf(returned);
+        if (type == nullptr) return;
+        bool ownedBefore = false, known = false;
+        for (const Held& held : held_)
+            if (held.handle == returned) {
+                known = true;
+                ownedBefore = ownedBefore || held.owned;
+            }
+        const bool owned = ownedBefore || (!known && gamecore::State().handles.Count() > countBefore);
+        if (owned || !known) held_.push_back({returned, type, owned});
+    }
+
+    /// The game flows of the host's engine as its calls leave them, each taking effect in the
+    /// order made: Ready starts one (one running goes on, until a shut-down), Cleanup stops
+    /// the newest, Shutdown every one.
+    void NoteGameFlows(const Row& row, const Held* self) {
+        if (std::string_view(row.type->fullName) != "GameCore.Engine" || self == nullptr) return;
+        if (self->handle != engine_) {
+            otherEngine_ = true;
+            return;
+        }
+        const std::string_view signature = row.method->signature;
+        if (signature == "Ready()") {
+            if (flowRunning_) ++orphanedFlows_;
+            flowRunning_ = true;
+        } else if (signature == "Cleanup()") {
+            flowRunning_ = false;
+        } else if (signature == "Shutdown()") {
+            flowRunning_ = false;
+            orphanedFlows_ = 0;
+        }
+    }
+
+    /// The type record of the object behind a live handle, or null.
+    const GcTypeRecord* TypeOf(void* handle) const {
+        if (handle == nullptr || !gamecore::HasModuleState()) return nullptr;
+        std::shared_ptr<gamecore::Object> object;
+        try {
+            object = gamecore::State().handles.Get(handle);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        if (!object) return nullptr;
+        const GcModuleRecord& record = module_->Record();
+        const std::string_view name = object->FullTypeName();
+        for (uint32_t i = 0; i < record.typeCount; ++i)
+            if (name == record.typeTable[i]->fullName) return record.typeTable[i];
+        return record.objectType;
+    }
+
+    static bool DerivesFrom(const GcTypeRecord* type, const GcTypeRecord* wanted) {
+        for (const GcTypeRecord* at = type; at != nullptr; at = at->base)
+            if (at == wanted) return true;
+        return false;
+    }
+
+    /// A facade over an engine object offers the wrapping constructor and FromPointer.
+    static bool IsFacade(const GcTypeRecord* type) {
+        for (const GcTypeRecord* at = type; at != nullptr; at = at->base) {
+            bool wraps = false, from = false;
+            for (uint32_t i = 0; i < at->methodCount; ++i) {
+                const std::string_view signature = at->methods[i].signature;
+                wraps = wraps || signature == ".ctor(Int64)";
+                from = from || signature == "FromPointer(Int64)";
+            }
+            if (wraps && from) return true;
+        }
+        return false;
+    }
+
+    /// A handle of the class (or one derived from it; any, for an interface), or of any class
+    /// now and then; null when the host holds none.
+    Held* Pick(const GcTypeRecord* type, uint8_t how, uint8_t value) {
+        if (held_.empty()) return nullptr;
+        std::vector<size_t> fitting;
+        const bool any = type == nullptr || type->base == nullptr || how % 16 == 14;
+        for (size_t i = 0; i < held_.size(); ++i)
+            if (any || DerivesFrom(held_[i].type, type)) fitting.push_back(i);
+        if (fitting.empty()) return nullptr;
+        // Counted from the newest, so that a small pick finds what was made last.
+        return &held_[fitting[fitting.size() - 1 - value % fitting.size()]];
+    }
+    size_t OwnedIndex(uint8_t value) const {
+        std::vector<size_t> owned;
+        for (size_t i = 0; i < held_.size(); ++i)
+            if (held_[i].owned) owned.push_back(i);
+        return owned.empty() ? SIZE_MAX : owned[owned.size() - 1 - value % owned.size()];
+    }
+
+    static double Real(uint8_t how, uint8_t value) {
+        static const double kValues[] = {0.0, kStep, 1.0 / 60.0, 1.0, -1.0, 0.5, 100.0, 1e9, -1e9, 3.4e38,
+                                         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e-30};
+        if (how % 4 == 3) return static_cast<double>(static_cast<int8_t>(value)) / 4.0;
+        return kValues[value % std::size(kValues)];
+    }
+
+    uint64_t Integer(const Parameter& parameter, uint8_t how, uint8_t value) const {
+        switch (how % 8) {
+            case 0:
+            case 1: return value;  // small values
+            case 2: return static_cast<uint64_t>(-static_cast<int64_t>(value));
+            case 3:  // keys: the hashes of the scenario's names
+                return gchost::Hash32(texts_[value % texts_.size()].c_str());
+            case 4:  // persona ids, session ids, the gameplay port
+            {
+                const uint64_t kIds[] = {1, 2, 3, 5, 6, 900, 901, 902, 903, gchost::TheWorld().gameplayPort, 0xFFFFFFFFu};
+                return kIds[value % std::size(kIds)];
+            }
+            case 5:  // the engine's own objects: the callbacks for requests, the repository, the manager
+                if (parameter.crossing == Crossing::Int64 || parameter.crossing == Crossing::UInt64)
+                    return static_cast<uint64_t>(engineObjects_[value % engineObjects_.size()]);
+                return value;
+            case 6:  // engine pointers the engine answered lately
+                if (!pointers_.empty() && (parameter.crossing == Crossing::Int64 || parameter.crossing == Crossing::UInt64))
+                    return static_cast<uint64_t>(pointers_[pointers_.size() - 1 - value % pointers_.size()]);
+                return value;
+            default: return value | (static_cast<uint64_t>(value) << 24) | (static_cast<uint64_t>(value) << 56);
+        }
+    }
+
+    /// What the world offers the host's next call: the module's events the engine holds, the
+    /// engine pointers the engine answered lately.
+    void CollectWorld() {
+        for (const gchost::HostInternalEvent* event : gchost::TheWorld().gameplay.events) {
+            if (event->event == nullptr) continue;
+            bool known = false;
+            for (const Held& held : held_) known = known || held.handle == event->event;
+            if (!known) held_.push_back({event->event, TypeOf(event->event), false});
+        }
+        for (const int64_t pointer : checks_.TakeAnsweredPointers()) NotePointer(reinterpret_cast<void*>(static_cast<intptr_t>(pointer)));
+        // Borrowed handles the module let go stay: the module refuses them, as it should.
+    }
+    void NotePointer(const void* pointer) {
+        if (pointer == nullptr) return;
+        for (int64_t known : pointers_)
+            if (known == AsInt64(pointer)) return;
+        pointers_.push_back(AsInt64(pointer));
+        if (pointers_.size() > 64) pointers_.erase(pointers_.begin());
+    }
+
+    /// Records of another player, queued for the module's next receive: pursuit notices about
+    /// personas that play elsewhere, each about a persona of its own so that the order can be
+    /// told.
+    void QueueRecords(const Act& act) {
+        const uint32_t port = gchost::TheWorld().gameplayPort;
+        const int count = 1 + act.row % 6;
+        for (int i = 0; i < count; ++i) {
+            const int64_t persona = checks_.NextRecordPersona();
+            std::shared_ptr<GameCore::Message> message;
+            switch ((act.row >> 4) + i) {
+                case 0: message = std::make_shared<GameCore::Messages::OnPursuitEngaged>(persona); break;
+                default:
+                    switch (((act.row >> 4) + i) % 4) {
+                        case 0: message = std::make_shared<GameCore::Messages::OnPursuitEngaged>(persona); break;
+                        case 1: message = std::make_shared<GameCore::Messages::OnPursuitCooldown>(persona); break;
+                        case 2: message = std::make_shared<GameCore::Messages::OnPursuitEvaded>(persona); break;
+                        default: message = std::make_shared<GameCore::Messages::OnPursuitBusted>(persona); break;
+                    }
+            }
+            std::vector<uint8_t> record(256);
+            gamecore::BinaryWriter writer(record);
+            writer.WriteUInt32(port);
+            writer.WriteUInt32(message->get_Kind());
+            message->Serialize(writer);
+            record.resize(writer.Length());
+            gchost::TheWorld().net.incoming.push_back(std::move(record));
+        }
+    }
+
+    Plan plan_;
+    gchost::HostOptions options_;
+    std::ostringstream out_, err_;
+    gchost::HostContext context_;
+    std::unique_ptr<gchost::Module> module_;
+    const std::vector<Row>* rows_ = nullptr;
+    Checks checks_;
+    void* engine_ = nullptr;
+    void* catalogue_ = nullptr;
+    void* manager_ = nullptr;
+    void* repository_ = nullptr;
+    std::vector<void*> callbacks_;
+    std::vector<Held> held_;
+    std::vector<int64_t> engineObjects_;  // made by the host itself
+    std::vector<int64_t> pointers_;       // answered by the engine, the last 64
+    std::vector<std::string> texts_;
+    int64_t frames_ = 0, frame_ = -1, callsInFrame_ = 0;
+    int depth_ = 0, acts_ = 0, quiet_ = 0;
+    bool touchedFacades_ = false;
+    bool flowRunning_ = true, otherEngine_ = false;  // the engine's newest game flow runs (readied at the start)
+    int orphanedFlows_ = 0;
+};
+
+}  // namespace
+}  // namespace gcfuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    gcfuzz::SurfaceRun run(gcfuzz::ReadPlan(data, size));
+    run.Play();
+    return 0;
+}
