@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +61,8 @@ public:
             // Linked hosts arbitrate together: this host's records go to the peers, theirs
             // join this host's verdicts.
             server.relay = [link](int64_t eventSessionId, const RecordData& record) {
-                if (auto body = EncodeArbitration(eventSessionId, record)) link->SendArbitration(*body);
+                const uint32_t key = TheWorld().server.EventOf(eventSessionId).value_or(0);
+                if (auto body = EncodeArbitration(eventSessionId, record, key)) link->SendArbitration(*body);
             };
             server.linkedPeers = [link] {
                 std::vector<uint16_t> linked;
@@ -89,7 +91,20 @@ public:
         }
     }
 
-    void Frame(HostContext&, int64_t frame, double) override { TheWorld().server.Frame(frame); }
+    void Frame(HostContext& context, int64_t frame, double) override {
+        GameServer& server = TheWorld().server;
+        if (PeerLink* link = context.link) {
+            // The peers hear which event this machine plays; a peer playing another under the
+            // same session ends the run, as a record of it would.
+            const auto [session, key] = server.Playing();
+            link->SetEvent(session, key);
+            for (const PeerState& peer : link->PeerStates())
+                if (peer.Linked()) server.PeerPlays(peer.port, peer.eventSession, peer.eventKey);
+        }
+        if (server.otherEvent)
+            throw std::runtime_error("peer link: " + *server.otherEvent + ": a linked pair plays one event under a session");
+        server.Frame(frame);
+    }
 
     void End(HostContext& context) override {
         GameServer& server = TheWorld().server;
@@ -121,7 +136,8 @@ public:
                                                          {"droppedNotARecord", counts.droppedNotARecord},
                                                          {"droppedPersona", counts.droppedPersona},
                                                          {"droppedLocalPlayer", counts.droppedLocalPlayer},
-                                                         {"droppedForeign", counts.droppedForeign}};
+                                                         {"droppedForeign", counts.droppedForeign},
+                                                         {"droppedOtherEvent", counts.droppedOtherEvent}};
         }
         auto& server = document["server"] = nlohmann::json::array();
         for (const ServerDocument& sent : TheWorld().server.sent)
