@@ -249,7 +249,7 @@ TEST(PeerLayout, AHostHearingOnlyAnotherLayoutFailsItsStartNamingIt) {
     EXPECT_LT(took, std::chrono::seconds(15));
     const nlohmann::json document = nlohmann::json::parse(run.out);
     EXPECT_EQ(document["frames"], 0) << "no race run";
-    EXPECT_GT(document["net"]["link"]["droppedOtherLayout"].get<uint64_t>(), 0u);
+    EXPECT_GT(document["net"]["link"].value("droppedOtherLayout", uint64_t{0}), 0u);
 }
 
 // The shipped sprint and circuit both run under session 900: a circuit's host linked with a
