@@ -199,7 +199,7 @@ struct PeerLink::Socket {
         size_t burst = 0;
         for (Sent& sent : kept) {
             if (burst >= kResendBurst) break;
-            if (now - sent.at < kRepeat) break;  // the later ones went out later still
+            if (now - sent.at < kRepeat) continue;  // it went out a moment ago
             bool again = false;
             for (size_t i = 0; i < ports.size(); ++i) {
                 if (Out(i) || peers[i].acked >= sent.place) continue;
@@ -455,12 +455,13 @@ struct PeerLink::Socket {
         // An 'F' or a 'D' of an earlier run is dropped; a later run's replaces the peer's run
         // when nothing of it was shared, and its start is a new run there once something was.
         const PeerState before = state;
+        const uint64_t heardBefore = heardRun[peer];
         if (!OfPeersRun(peer, word->run, word->started, true, word->tag == kFrameTag && word->frame == -1)) return false;
         // Undoes what sorting the run out changed, for a datagram dropped below.
         auto drop = [&](uint64_t& counter) {
             ++counter;
             state = before;
-            heardRun[peer] = before.run.value_or(heardRun[peer]);
+            heardRun[peer] = heardBefore;
             return false;
         };
         // An older frame is a repeat (the start of the peer's own run among them); one further

@@ -903,6 +903,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     TheWorld().net.onSend = nullptr;
     TheWorld().server.relay = nullptr;  // the link is gone, also after a run that failed
     TheWorld().server.linkedPeers = nullptr;
+    TheWorld().server.onPlays = nullptr;
     return exitCode;
 }
 

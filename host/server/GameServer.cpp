@@ -367,11 +367,11 @@ bool GameServer::ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body) {
 }
 
 void GameServer::PlaysEvent(int64_t eventSessionId, uint32_t eventKey) {
-    playing_ = {eventSessionId, eventKey};
     events_.erase(std::remove_if(events_.begin(), events_.end(), [&](const auto& kept) { return kept.first == eventSessionId; }),
                   events_.end());
     events_.emplace_back(eventSessionId, eventKey);
     if (events_.size() > kMaxEvents) events_.erase(events_.begin());
+    if (onPlays) onPlays(eventSessionId, eventKey);
 }
 
 std::optional<uint32_t> GameServer::EventOf(int64_t eventSessionId) const {

@@ -116,6 +116,9 @@ public:
     // another event, or a peer that says it plays another (PeerPlays), is refused, and the
     // first such mismatch is kept in `otherEvent` (the run fails on it).
     std::optional<std::string> otherEvent;
+    /// Told each event this machine enters (PlaysEvent), as it enters it: the peers hear it
+    /// with this frame's announcement. Unset, nobody is told.
+    std::function<void(int64_t eventSessionId, uint32_t eventKey)> onPlays;
 
     /// What became of the records the peers relayed.
     struct RelayCounts {
@@ -139,13 +142,10 @@ public:
     /// each is counted in relayCounts.
     bool ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body);
     bool ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record, uint32_t eventKey = 0);
-    /// This machine plays the event of that key under the session (the latest is the one it
-    /// plays now).
+    /// This machine plays the event of that key under the session (told to onPlays).
     void PlaysEvent(int64_t eventSessionId, uint32_t eventKey);
     /// The key of the event this machine plays under a session; nothing when it plays none.
     [[nodiscard]] std::optional<uint32_t> EventOf(int64_t eventSessionId) const;
-    /// The session and key of the event this machine entered last; 0 and 0 before any.
-    [[nodiscard]] std::pair<int64_t, uint32_t> Playing() const { return playing_; }
     /// A peer says it plays the event of that key under the session: a mismatch with this
     /// machine's is kept in `otherEvent`. False for a mismatch.
     bool PeerPlays(uint16_t peer, int64_t eventSessionId, uint32_t eventKey);
@@ -189,7 +189,6 @@ private:
     bool OtherEvent(uint16_t peer, int64_t eventSessionId, uint32_t theirs, uint32_t ours);
     std::vector<Pending> pending_;
     std::vector<std::pair<int64_t, uint32_t>> events_;  // session and key, latest last; bounded
-    std::pair<int64_t, uint32_t> playing_{0, 0};
     static constexpr size_t kMaxEvents = 64;
     struct PendingNotice {
         ServerNotice notice;

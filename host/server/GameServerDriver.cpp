@@ -64,6 +64,8 @@ public:
                 const uint32_t key = TheWorld().server.EventOf(eventSessionId).value_or(0);
                 if (auto body = EncodeArbitration(eventSessionId, record, key)) link->SendArbitration(*body);
             };
+            // The peers hear which event this machine plays from the frame it enters it on.
+            server.onPlays = [link](int64_t eventSessionId, uint32_t eventKey) { link->SetEvent(eventSessionId, eventKey); };
             server.linkedPeers = [link] {
                 std::vector<uint16_t> linked;
                 for (const PeerState& peer : link->PeerStates())
@@ -94,12 +96,10 @@ public:
     void Frame(HostContext& context, int64_t frame, double) override {
         GameServer& server = TheWorld().server;
         if (PeerLink* link = context.link) {
-            // The peers hear which event this machine plays; a peer playing another under the
-            // same session ends the run, as a record of it would.
-            const auto [session, key] = server.Playing();
-            link->SetEvent(session, key);
-            for (const PeerState& peer : link->PeerStates())
-                if (peer.Linked()) server.PeerPlays(peer.port, peer.eventSession, peer.eventKey);
+            // A peer that said it plays another event under a session this machine plays one
+            // under ends the run, as a record of it would, also once it is lost (it may have
+            // left on seeing the mismatch first).
+            for (const PeerState& peer : link->PeerStates()) server.PeerPlays(peer.port, peer.eventSession, peer.eventKey);
         }
         if (server.otherEvent)
             throw std::runtime_error("peer link: " + *server.otherEvent + ": a linked pair plays one event under a session");
@@ -111,6 +111,7 @@ public:
         server.deliver = nullptr;  // the module may be gone after the run
         server.relay = nullptr;    // and the link with it
         server.linkedPeers = nullptr;
+        server.onPlays = nullptr;
         server.peerPersona = nullptr;
         server.localPersona = nullptr;
         server.runsSession = nullptr;
