@@ -70,6 +70,11 @@ public:
         if (value) at_ += 8;
         return value;
     }
+    std::optional<uint32_t> Key() {
+        auto value = ReadLittleEndian32(bytes_, at_);
+        if (value) at_ += 4;
+        return value;
+    }
     std::optional<size_t> Count() {
         if (bytes_.size() - at_ < 2) return std::nullopt;
         const size_t n = bytes_[at_] | (static_cast<size_t>(bytes_[at_ + 1]) << 8);
@@ -143,9 +148,10 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> EncodeArbitration(int64_t eventSessionId, const RecordData& record) {
+std::optional<std::vector<uint8_t>> EncodeArbitration(int64_t eventSessionId, const RecordData& record, uint32_t eventKey) {
     RelayWriter writer;
     AppendLittleEndian64(writer.bytes, static_cast<uint64_t>(eventSessionId));
+    AppendLittleEndian32(writer.bytes, eventKey);
     writer.Record(record, 0);
     if (!writer.ok || writer.bytes.size() > kMaxRelayedRecord) return std::nullopt;
     return std::move(writer.bytes);
@@ -158,6 +164,9 @@ std::optional<RelayedArbitration> DecodeArbitration(std::span<const uint8_t> bod
     const auto session = reader.Word();
     if (!session) return std::nullopt;
     relayed.eventSessionId = static_cast<int64_t>(*session);
+    const auto key = reader.Key();
+    if (!key) return std::nullopt;
+    relayed.eventKey = *key;
     if (!reader.Record(relayed.record, 0) || !reader.AtEnd()) return std::nullopt;
     return relayed;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,18 @@ constexpr uint8_t kDoneTag = 'D';
 constexpr uint8_t kArbitrationTag = 'A';
 constexpr uint8_t kLostTag = 'L';
 
+// The lengths of this layout's announcements: the tag, a frame and the run (number, start)...
+constexpr size_t kHead = 1 + 8 + 8 + 8;
+constexpr size_t kFrameLength = kHead + 8 + 8 + 8 + 8;  // ... the counts, the event session and key
+constexpr size_t kFrameWithPersona = kFrameLength + 8;  // ... and the persona
+constexpr size_t kDoneLength = kHead + 8 + 8;           // ... the counts
+constexpr size_t kLostLength = kHead + 8;               // ... the run given up
+// A record's head: the tag, the sender's run number and the record's place in its count.
+constexpr size_t kRecordHead = 1 + 8 + 8;
+static_assert(kFrameLength != 9 && kFrameLength != 17 && kFrameLength != 25 && kFrameWithPersona != 17 &&
+                  kFrameWithPersona != 25 && kDoneLength != 1 && kLostLength != 9 && kLostLength != 17,
+              "no announcement of this layout has the length of an earlier layout's");
+
 // What a wait is for: a frame, or (Finish) every peer done.
 constexpr int64_t kAwaitDone = INT64_MAX;
 
@@ -36,12 +49,14 @@ int64_t ReadInt64(const uint8_t* bytes) {
     for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
     return static_cast<int64_t>(bits);
 }
+uint64_t ReadUint64(const uint8_t* bytes) { return static_cast<uint64_t>(ReadInt64(bytes)); }
 
 void AppendInt64(std::vector<uint8_t>& datagram, int64_t value) {
     for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
 }
+void AppendUint64(std::vector<uint8_t>& datagram, uint64_t value) { AppendInt64(datagram, static_cast<int64_t>(value)); }
 
-/// A run's name: 64 random bits, mixed with the clock and the process id in case the random
+/// A run's number: 64 random bits, mixed with the clock and the process id in case the random
 /// source is a fixed sequence, so that two runs started on one port, one after the other or
 /// at once, differ. Never 0 (an 'L' names run 0 when its sender heard none).
 uint64_t NewRun() {
@@ -52,12 +67,37 @@ uint64_t NewRun() {
     return run != 0 ? run : 1;
 }
 
+/// A run's start: the machine's steady clock, which every process on it shares, in nanoseconds.
+uint64_t NewStart() {
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    return now > 0 ? static_cast<uint64_t>(now) : 1;
+}
+
 /// A frame as stored, for comparisons: "unheard" before every frame, even -1.
 int64_t Comparable(int64_t frame) { return frame == PeerState::kUnheard ? -2 : frame; }
+
+/// What an announcement says, read from a datagram of this layout.
+struct Word {
+    uint8_t tag = 0;
+    int64_t frame = 0;
+    uint64_t run = 0, started = 0;
+    uint64_t sent = 0, acked = 0;           // 'F', 'D'
+    int64_t eventSession = 0;               // 'F'
+    uint64_t eventKey = 0;                  // 'F'
+    std::optional<int64_t> persona;         // 'F'
+    uint64_t givenUp = 0;                   // 'L'
+};
 
 }  // namespace
 
 struct PeerLink::Socket {
+    /// A record this host sent, kept until every peer has taken it.
+    struct Sent {
+        uint64_t place = 0;
+        std::vector<uint8_t> datagram;
+        Clock::time_point at;  // when it last went out
+    };
+
     int fd = -1;
     uint16_t port = 0;
     std::vector<uint16_t> ports;
@@ -65,10 +105,16 @@ struct PeerLink::Socket {
     std::vector<Clock::time_point> progressed;  // when each peer last made progress
     std::vector<Clock::time_point> toldLost;    // when each lost peer was last told so
     std::vector<uint64_t> heardRun;             // the run last heard on each peer's port (0: none), which an 'L' gives up
+    std::vector<std::optional<Clock::time_point>> otherLayoutSince;  // when each first spoke another layout
     PeerLinkCounts counts;
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
     uint64_t run = NewRun();                 // this host's run
+    uint64_t started = NewStart();           // and its start
+    uint64_t count = 0;                      // the records ('R', 'A') this host has sent
+    std::deque<Sent> kept;                   // those some peer has not taken yet
     std::optional<int64_t> persona;          // this host's local player, once known
+    int64_t eventSession = 0;                // the event it plays
+    uint32_t eventKey = 0;
     bool done = false;
     std::function<bool()> stop;              // ends every wait early when it answers true
     std::function<Clock::time_point()> clock;  // the waits' clock; steady_clock when unset
@@ -99,6 +145,21 @@ struct PeerLink::Socket {
         return n == static_cast<ssize_t>(datagram.size());
     }
 
+    /// Counts a record, keeps it until every peer has taken it, and sends it to every peer
+    /// still in the link.
+    void SendCounted(uint8_t tag, std::span<const uint8_t> body, bool isRecord) {
+        std::vector<uint8_t> datagram{tag};
+        AppendUint64(datagram, run);
+        AppendUint64(datagram, ++count);
+        datagram.insert(datagram.end(), body.begin(), body.end());
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (Out(i)) continue;
+            if (SendTo(i, datagram)) peers[i].sent += isRecord;
+            else ++counts.sendFailures;
+        }
+        kept.push_back({count, std::move(datagram), Now()});
+    }
+
     void Send(std::span<const uint8_t> record) {
         if (record.size() > kMaxRecord) {
             ++counts.droppedOversize;
@@ -109,13 +170,7 @@ struct PeerLink::Socket {
             return;
         }
         ++counts.sent;
-        std::vector<uint8_t> datagram{kRecordTag};
-        datagram.insert(datagram.end(), record.begin(), record.end());
-        for (size_t i = 0; i < ports.size(); ++i) {
-            if (Out(i)) continue;
-            if (SendTo(i, datagram)) ++peers[i].sent;
-            else ++counts.sendFailures;
-        }
+        SendCounted(kRecordTag, record, true);
     }
 
     void SendArbitration(std::span<const uint8_t> body) {
@@ -123,14 +178,52 @@ struct PeerLink::Socket {
             ++counts.droppedOversize;
             return;
         }
-        std::vector<uint8_t> datagram{kArbitrationTag};
-        datagram.insert(datagram.end(), body.begin(), body.end());
-        for (size_t i = 0; i < ports.size(); ++i)
-            if (!Out(i) && !SendTo(i, datagram)) ++counts.sendFailures;
+        if (body.empty()) {
+            ++counts.droppedEmpty;
+            return;
+        }
+        SendCounted(kArbitrationTag, body, false);
     }
 
     /// Whether a peer is out of the link: lost, refused, started again or gone.
     [[nodiscard]] bool Out(size_t peer) const { return !peers[peer].Linked(); }
+
+    /// Whether nothing of a peer's run was shared yet: it has finished no frame, and this
+    /// host no frame past 0 (which it may have run while the peer was ready).
+    [[nodiscard]] bool NothingShared(size_t peer) const { return peers[peer].finished < 0 && finished <= 0; }
+
+    /// Sends again, the oldest first, the records a peer still in the link has not said it
+    /// took and that went out at least kRepeat ago; at most kResendBurst of them.
+    void Resend() {
+        const Clock::time_point now = Now();
+        size_t burst = 0;
+        for (Sent& sent : kept) {
+            if (burst >= kResendBurst) break;
+            if (now - sent.at < kRepeat) continue;  // it went out a moment ago
+            bool again = false;
+            for (size_t i = 0; i < ports.size(); ++i) {
+                if (Out(i) || peers[i].acked >= sent.place) continue;
+                again = true;
+                if (SendTo(i, sent.datagram)) ++counts.resent;
+                else ++counts.sendFailures;
+            }
+            if (!again) continue;
+            sent.at = now;
+            ++burst;
+        }
+    }
+
+    /// Forgets the records every peer still in the link has taken, once no peer's run can be
+    /// replaced any more (a new run there is sent every record again).
+    void Forget() {
+        uint64_t taken = count;
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (Out(i)) continue;
+            if (NothingShared(i)) return;
+            taken = std::min(taken, peers[i].acked);
+        }
+        while (!kept.empty() && kept.front().place <= taken) kept.pop_front();
+    }
 
     /// Refuses a peer that plays this machine's own player.
     void Refuse(PeerState& peer) {
@@ -138,27 +231,38 @@ struct PeerLink::Socket {
         peer.persona.reset();
     }
 
+    /// The head every announcement begins with: the tag, a frame and this host's run.
+    std::vector<uint8_t> Head(uint8_t tag) const {
+        std::vector<uint8_t> datagram{tag};
+        AppendInt64(datagram, std::max<int64_t>(finished, -1));
+        AppendUint64(datagram, run);
+        AppendUint64(datagram, started);
+        return datagram;
+    }
+
     /// This host's latest announcement, to every peer still in its run.
     void Announce() {
-        std::vector<uint8_t> datagram{kDoneTag};
-        if (!done) {
-            datagram = {kFrameTag};
-            AppendInt64(datagram, finished);
-            AppendInt64(datagram, static_cast<int64_t>(run));
-            if (persona) AppendInt64(datagram, *persona);
-        }
         // A refused peer still hears the announcements: it learns the persona it clashes with.
-        for (size_t i = 0; i < ports.size(); ++i)
-            if (!peers[i].lost && !peers[i].restarted && !peers[i].gaveUp && !SendTo(i, datagram)) ++counts.sendFailures;
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (peers[i].lost || peers[i].restarted || peers[i].gaveUp) continue;
+            std::vector<uint8_t> datagram = Head(done ? kDoneTag : kFrameTag);
+            AppendUint64(datagram, count);
+            AppendUint64(datagram, peers[i].taken);
+            if (!done) {
+                AppendInt64(datagram, eventSession);
+                AppendUint64(datagram, eventKey);
+                if (persona) AppendInt64(datagram, *persona);
+            }
+            if (!SendTo(i, datagram)) ++counts.sendFailures;
+        }
     }
 
     /// Tells a lost (or restarted) peer that this host has given up the run last heard on its
     /// port, so that it waits for this host no more; not one that gave this host up first.
     void TellLost(size_t peer) {
         if (peers[peer].gaveUp) return;
-        std::vector<uint8_t> datagram{kLostTag};
-        AppendInt64(datagram, std::max<int64_t>(finished, -1));
-        AppendInt64(datagram, static_cast<int64_t>(heardRun[peer]));
+        std::vector<uint8_t> datagram = Head(kLostTag);
+        AppendUint64(datagram, heardRun[peer]);
         if (!SendTo(peer, datagram)) ++counts.sendFailures;
     }
 
@@ -173,9 +277,9 @@ struct PeerLink::Socket {
     }
 
     size_t Poll(NetState& net) {
-        // The tag, then one more byte than a record or a relayed arbitration record may have,
+        // The head, then one more byte than a record or a relayed arbitration record may have,
         // so that MSG_TRUNC reports any longer datagram.
-        uint8_t buffer[1 + std::max(kMaxRecord, kMaxArbitration) + 1];
+        uint8_t buffer[kRecordHead + std::max(kMaxRecord, kMaxArbitration) + 1];
         size_t queued = 0;
         // Bounded per poll, so that a flooding peer cannot hold the frame.
         for (size_t attempt = 0; attempt < kMaxWaiting; ++attempt) {
@@ -186,124 +290,254 @@ struct PeerLink::Socket {
                 if (errno == EINTR) continue;
                 break;  // EAGAIN: nothing more waits; any other error ends this poll as well
             }
+            // A longer datagram than the buffer was cut short, and is still too long for its kind.
+            const size_t length = std::min(static_cast<size_t>(n), sizeof buffer);
+            const std::span<const uint8_t> datagram(buffer, length);
             const std::optional<size_t> peer = PeerOf(from);
             if (!peer || Out(*peer)) {
                 ++counts.droppedStranger;
                 // A peer given up that still announces frames has not heard, or is a new run
                 // on its port: the run that announces is told (the announcements come every
                 // kRepeat).
-                if (peer && IsAnnouncement(buffer, n) && (peers[*peer].lost || peers[*peer].restarted) &&
-                    Now() - toldLost[*peer] >= kRepeat) {
-                    heardRun[*peer] = RunOf(buffer);
+                const std::optional<Word> word = ReadWord(datagram);
+                if (peer && word && word->tag == kFrameTag && word->run != 0 && word->run != run &&
+                    (peers[*peer].lost || peers[*peer].restarted) && Now() - toldLost[*peer] >= kRepeat) {
+                    heardRun[*peer] = word->run;
                     toldLost[*peer] = Now();
                     TellLost(*peer);
                 }
                 continue;
             }
-            // A longer datagram than the buffer was cut short, and is still too long for its kind.
-            const size_t length = std::min(static_cast<size_t>(n), sizeof buffer);
-            if (Take(*peer, std::span<const uint8_t>(buffer, length), net)) {
+            if (Take(*peer, datagram, net)) {
                 progressed[*peer] = Now();
-                queued += n > 0 && buffer[0] == kRecordTag;
+                queued += length > 0 && buffer[0] == kRecordTag;
             }
         }
         return queued;
     }
 
-    /// Whether the first `length` bytes of `datagram` are a well-formed 'F'; RunOf reads its run.
-    static bool IsAnnouncement(const uint8_t* datagram, ssize_t length) {
-        return (length == kAnnouncement || length == kAnnouncement + 8) && datagram[0] == kFrameTag;
+    /// An announcement of this layout ('F', 'D', 'L' of their lengths), or nothing.
+    static std::optional<Word> ReadWord(std::span<const uint8_t> datagram) {
+        const size_t length = datagram.size();
+        if (length == 0) return std::nullopt;
+        Word word;
+        word.tag = datagram[0];
+        const bool shaped = (word.tag == kFrameTag && (length == kFrameLength || length == kFrameWithPersona)) ||
+                            (word.tag == kDoneTag && length == kDoneLength) || (word.tag == kLostTag && length == kLostLength);
+        if (!shaped) return std::nullopt;
+        const uint8_t* at = datagram.data() + 1;
+        word.frame = ReadInt64(at);
+        word.run = ReadUint64(at + 8);
+        word.started = ReadUint64(at + 16);
+        at += 24;
+        if (word.tag == kLostTag) {
+            word.givenUp = ReadUint64(at);
+            return word;
+        }
+        word.sent = ReadUint64(at);
+        word.acked = ReadUint64(at + 8);
+        if (word.tag == kDoneTag) return word;
+        word.eventSession = ReadInt64(at + 16);
+        word.eventKey = ReadUint64(at + 24);
+        if (length == kFrameWithPersona) word.persona = ReadInt64(at + 32);
+        return word;
     }
-    static uint64_t RunOf(const uint8_t* datagram) { return static_cast<uint64_t>(ReadInt64(datagram + 9)); }
-    /// The length of an 'F' without a persona, and of an 'L': the tag, a frame and a run.
-    static constexpr ssize_t kAnnouncement = 17;
+
+    /// Whether a datagram is an announcement of an earlier layout: an 'F' of 9, 17 or 25 bytes,
+    /// a 'D' of 1, an 'L' of 9 or 17.
+    static bool OtherLayout(std::span<const uint8_t> datagram) {
+        const size_t length = datagram.size();
+        if (length == 0) return false;
+        switch (datagram[0]) {
+        case kFrameTag: return length == 9 || length == 17 || length == 25;
+        case kDoneTag: return length == 1;
+        case kLostTag: return length == 9 || length == 17;
+        default: return false;
+        }
+    }
+
+    /// Whether run `a` (number, start) started later than run `b`: by their starts, then by
+    /// their numbers.
+    static bool Later(uint64_t aRun, uint64_t aStarted, uint64_t bRun, uint64_t bStarted) {
+        return aStarted != bStarted ? aStarted > bStarted : aRun > bRun;
+    }
+
+    /// A later run on a peer's port takes the place of the peer's run, of which nothing was
+    /// shared: it is awaited afresh and sent every record again.
+    void Replace(size_t peer, uint64_t newRun, uint64_t newStarted) {
+        PeerState& state = peers[peer];
+        PeerState fresh;
+        fresh.port = state.port;
+        fresh.sent = state.sent;
+        fresh.received = state.received;
+        fresh.run = newRun;
+        fresh.started = newStarted;
+        state = fresh;
+        heardRun[peer] = newRun;
+        for (Sent& sent : kept) sent.at = Clock::time_point{};  // due again at once
+    }
+
+    /// Sorts a datagram of a run out by its run: true when it is the peer's run (or, `adopt`,
+    /// a run that becomes the peer's); else it is counted as dropped, or a start that ends the
+    /// peer's run (PeerState::restarted).
+    bool OfPeersRun(size_t peer, uint64_t named, uint64_t namedStarted, bool adopt, bool start) {
+        PeerState& state = peers[peer];
+        if (named == 0 || named == run) {
+            ++counts.droppedOwnRun;
+            return false;
+        }
+        if (!state.run) {
+            if (!adopt) {
+                ++counts.droppedOtherRun;
+                return false;
+            }
+            state.run = named;
+            state.started = namedStarted;
+            heardRun[peer] = named;
+            return true;
+        }
+        if (named == *state.run) {
+            if (namedStarted == state.started) return true;
+            ++counts.droppedMalformed;  // the peer's run number with another start
+            return false;
+        }
+        if (!Later(named, namedStarted, *state.run, state.started)) {
+            ++counts.droppedEarlierRun;
+            return false;
+        }
+        if (adopt && NothingShared(peer)) {
+            Replace(peer, named, namedStarted);
+            return true;
+        }
+        if (adopt && start) {
+            state.restarted = true;
+            heardRun[peer] = named;
+            return false;
+        }
+        ++counts.droppedOtherRun;
+        return false;
+    }
 
     /// Takes in one datagram of a peer still in the link. True when it is progress: a
-    /// record queued, a new frame, done.
+    /// record taken, a new frame, done.
     bool Take(size_t peer, std::span<const uint8_t> datagram, NetState& net) {
         PeerState& state = peers[peer];
         const size_t length = datagram.size();
         const uint8_t tag = length > 0 ? datagram[0] : 0;
-        if (tag == kRecordTag && length > 1) {
-            if (length - 1 > kMaxRecord) ++counts.droppedOversize;
-            else if (net.incoming.size() >= kMaxWaiting) ++counts.droppedQueueFull;
-            else {
-                net.incoming.emplace_back(datagram.begin() + 1, datagram.end());
-                ++counts.received;
-                ++state.received;
-                return true;
-            }
+        if (tag == kRecordTag || tag == kArbitrationTag) return TakeRecord(peer, datagram, net);
+        if (OtherLayout(datagram)) {
+            ++counts.droppedOtherLayout;
+            state.otherLayout = true;
+            if (!otherLayoutSince[peer]) otherLayoutSince[peer] = Now();
             return false;
         }
-        if (tag == kRecordTag && length == 1) {
-            ++counts.droppedEmpty;
-            return false;
-        }
-        if (tag == kArbitrationTag && length > 1) {
-            if (length - 1 > kMaxArbitration) ++counts.droppedOversize;
-            else if (net.onRelayed) net.onRelayed(ports[peer], datagram.subspan(1));
-            return false;  // relayed within a frame whose announcement is the progress
-        }
-        if (tag == kDoneTag && length == 1) {
-            const bool news = !state.done;
-            state.done = true;
-            return news;
-        }
+        const std::optional<Word> word = ReadWord(datagram);
         // The frames: a peer's first word is -1 (ready); from then on it counts up one frame
         // at a time, waiting for this host after each. No frame is below -1.
-        const bool frameShaped = IsAnnouncement(datagram.data(), static_cast<ssize_t>(length)) ||
-                                 (tag == kLostTag && length == static_cast<size_t>(kAnnouncement));
-        const int64_t frame = frameShaped ? ReadInt64(datagram.data() + 1) : 0;
-        if (!frameShaped || frame < -1) {
+        if (!word || word->frame < -1) {
             ++counts.droppedMalformed;
             return false;
         }
-        const uint64_t runNamed = RunOf(datagram.data());
-        if (tag == kLostTag) {
-            // One meant for an earlier run on this host's port.
-            if (runNamed != run) {
+        if (word->tag == kLostTag) {
+            // One sent by an earlier run of the peer, or meant for an earlier run on this host's port.
+            if (word->run == 0 || word->run == run) {
+                ++counts.droppedOwnRun;
+                return false;
+            }
+            if ((state.run && word->run != *state.run) || word->givenUp != run) {
                 ++counts.droppedOtherRun;
                 return false;
             }
             state.gaveUp = true;
-            state.gaveUpAfter = frame;
+            state.gaveUpAfter = word->frame;
             return false;
         }
-        // Another run than the peer's: its start is a new run on the peer's port, whatever
-        // player it names (the run this host shared with the peer is over); any later frame of
-        // it is dropped.
-        if (state.run && runNamed != *state.run) {
-            if (frame != -1) {
-                ++counts.droppedOtherRun;
-                return false;
-            }
-            state.restarted = true;
-            heardRun[peer] = runNamed;
+        // An 'F' or a 'D' of an earlier run is dropped; a later run's replaces the peer's run
+        // when nothing of it was shared, and its start is a new run there once something was.
+        const PeerState before = state;
+        const uint64_t heardBefore = heardRun[peer];
+        if (!OfPeersRun(peer, word->run, word->started, true, word->tag == kFrameTag && word->frame == -1)) return false;
+        // Undoes what sorting the run out changed, for a datagram dropped below.
+        auto drop = [&](uint64_t& counter) {
+            ++counter;
+            state = before;
+            heardRun[peer] = heardBefore;
             return false;
-        }
+        };
         // An older frame is a repeat (the start of the peer's own run among them); one further
         // ahead of this host's last announcement than the pacing allows cannot be true (once
         // this host is done, no peer waits for it any more).
-        if (!done && frame > Comparable(finished) + kMaxFramesAhead) {
-            ++counts.droppedFrameLeap;
-            return false;
-        }
-        const std::optional<int64_t> claimed =
-            length > static_cast<size_t>(kAnnouncement) ? std::optional(ReadInt64(datagram.data() + kAnnouncement)) : std::nullopt;
-        if (claimed && claimed == persona) {
+        if (!done && word->frame > Comparable(finished) + kMaxFramesAhead) return drop(counts.droppedFrameLeap);
+        if (word->acked > count) return drop(counts.droppedMalformed);  // it took records this host never sent
+        if (word->persona && word->persona == persona) {
             ++counts.droppedOwnPersona;
             Refuse(state);
             return false;
         }
-        if (claimed && state.persona && claimed != state.persona) {
-            ++counts.droppedOtherPersona;
+        if (word->persona && state.persona && word->persona != state.persona) return drop(counts.droppedOtherPersona);
+        if (word->persona) state.persona = word->persona;
+        if (word->tag == kFrameTag) {
+            state.eventSession = word->eventSession;
+            state.eventKey = static_cast<uint32_t>(word->eventKey);
+        }
+        state.acked = std::max(state.acked, word->acked);
+        // Its frame, or its done, once every record it had sent by then is here.
+        if (state.taken < word->sent) return false;
+        if (word->tag == kDoneTag) {
+            const bool news = !state.done;
+            state.done = true;
+            return news;
+        }
+        if (word->frame <= Comparable(state.finished)) return false;
+        state.finished = word->frame;
+        return true;
+    }
+
+    /// Takes a record ('R') or a relayed arbitration record ('A') in its sender's order.
+    bool TakeRecord(size_t peer, std::span<const uint8_t> datagram, NetState& net) {
+        PeerState& state = peers[peer];
+        const size_t length = datagram.size();
+        if (length < kRecordHead) {
+            ++counts.droppedMalformed;
             return false;
         }
-        if (claimed) state.persona = claimed;
-        state.run = runNamed;
-        heardRun[peer] = runNamed;
-        if (frame <= Comparable(state.finished)) return false;
-        state.finished = frame;
+        const uint8_t tag = datagram[0];
+        const std::span<const uint8_t> body = datagram.subspan(kRecordHead);
+        if (body.empty()) {
+            ++counts.droppedEmpty;
+            return false;
+        }
+        if (body.size() > (tag == kRecordTag ? kMaxRecord : kMaxArbitration)) {
+            ++counts.droppedOversize;
+            return false;
+        }
+        // A record of a run that is not (yet) the peer's is dropped; it comes again once it is.
+        const uint64_t named = ReadUint64(datagram.data() + 1);
+        if (named == 0 || named == run) {
+            ++counts.droppedOwnRun;
+            return false;
+        }
+        if (!state.run || named != *state.run) {
+            ++counts.droppedOtherRun;
+            return false;
+        }
+        const uint64_t place = ReadUint64(datagram.data() + 9);
+        if (place != state.taken + 1) {
+            ++counts.droppedRepeat;
+            return false;
+        }
+        if (tag == kRecordTag && net.incoming.size() >= kMaxWaiting) {
+            ++counts.droppedQueueFull;
+            return false;  // not taken: it comes again
+        }
+        ++state.taken;
+        if (tag == kArbitrationTag) {
+            if (net.onRelayed) net.onRelayed(ports[peer], body);
+            return true;
+        }
+        net.incoming.emplace_back(body.begin(), body.end());
+        ++counts.received;
+        ++state.received;
         return true;
     }
 
@@ -318,16 +552,19 @@ struct PeerLink::Socket {
         for (;;) {
             if (Now() >= repeatAt) {
                 Announce();
+                Resend();
                 repeatAt = Now() + (Now() - awaitingSince < kQuickRepeats ? kRepeat : kSlowRepeat);
             }
             Poll(net);
+            Forget();
             const Clock::time_point now = Now();
             std::vector<uint16_t> awaited;
             bool silent = false;
             for (size_t i = 0; i < peers.size(); ++i) {
                 if (Out(i) || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
-                silent = silent || now - std::max(progressed[i], awaitingSince) > patience;
+                silent = silent || now - std::max(progressed[i], awaitingSince) > patience ||
+                         (peers[i].otherLayout && !peers[i].run && now - *otherLayoutSince[i] >= kOtherLayoutPatience);
             }
             if (awaited.empty() || silent || (stop && stop())) return awaited;
             pollfd waiting{fd, POLLIN, 0};
@@ -370,7 +607,8 @@ PeerLink::~PeerLink() {
     if (std::any_of(socket_->peers.begin(), socket_->peers.end(), [](const PeerState& peer) { return peer.refused; }))
         socket_->Announce();
     socket_->done = true;
-    socket_->Announce();
+    // Said more than once: a peer that misses it waits out its patience for this host.
+    for (int i = 0; i < 3; ++i) socket_->Announce();
     for (size_t i = 0; i < socket_->peers.size(); ++i)
         if (socket_->peers[i].lost || socket_->peers[i].restarted) socket_->TellLost(i);
 }
@@ -378,6 +616,13 @@ PeerLink::~PeerLink() {
 uint16_t PeerLink::Port() const { return socket_->port; }
 
 uint64_t PeerLink::Run() const { return socket_->run; }
+
+uint64_t PeerLink::Started() const { return socket_->started; }
+
+void PeerLink::SetEvent(int64_t eventSessionId, uint32_t eventKey) {
+    socket_->eventSession = eventSessionId;
+    socket_->eventKey = eventKey;
+}
 
 void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     std::vector<uint16_t> peers;
@@ -391,6 +636,7 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     socket_->progressed.assign(socket_->ports.size(), Clock::time_point{});
     socket_->toldLost.assign(socket_->ports.size(), Clock::time_point{});
     socket_->heardRun.assign(socket_->ports.size(), 0);
+    socket_->otherLayoutSince.assign(socket_->ports.size(), std::nullopt);
 }
 
 const std::vector<uint16_t>& PeerLink::Peers() const { return socket_->ports; }
@@ -435,7 +681,7 @@ std::vector<uint16_t> PeerLink::AwaitFrame(int64_t frame, NetState& net, std::ch
 
 std::vector<uint16_t> PeerLink::Finish(NetState& net, std::chrono::milliseconds patience) {
     socket_->done = true;
-    return socket_->Await(kAwaitDone, net, patience, [](const PeerState& peer) { return peer.done; });
+    return socket_->Await(kAwaitDone, net, patience, [count = &socket_->count](const PeerState& peer) { return peer.done && peer.acked >= *count; });
 }
 
 const PeerLinkCounts& PeerLink::Counts() const { return socket_->counts; }

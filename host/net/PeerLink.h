@@ -10,36 +10,56 @@
 // is not yet listening or has already finished: a host announces to every peer when it is
 // ready and when it has finished a frame, and before the next frame waits until every peer
 // has announced the same (AwaitFrame). A host that has run its frames says it is done and
-// keeps receiving until every peer has said the same (Finish). Records travel on the same
-// socket and path as the announcements, so the records a peer sent in a frame are queued
-// here before its announcement of that frame.
+// keeps receiving until every peer has said the same (Finish). A peer's announcement of a
+// frame counts only once the records it sent by then are queued here (below).
 //
-// A datagram is one byte saying what it holds, then its body (integers little-endian): 'R'
-// and a gameplay record; 'F', the frame a host has finished (int64_t; -1: ready to start) and
-// its run (uint64_t, below), followed, once the host has a local player, by that player's
-// persona id (int64_t); 'D': the host is done; 'A' and an arbitration record relayed for the
-// game server (net/ArbitrationRelay.h), handed to NetState::onRelayed as it arrives; 'L', the
-// last frame the sender finished (int64_t) and the run it gives up (uint64_t): the sender has
-// given that run of this host's port up (Lose).
+// A datagram is one byte saying what it holds (its tag), then its body, integers
+// little-endian. The announcements begin alike: the tag, a frame (int64_t) and the sender's
+// run (its number, uint64_t, and its start, uint64_t; below). 'F': the frame the sender has
+// finished (-1: ready to start), its run, the count of records it has sent (uint64_t: its
+// 'R's and 'A's, every peer the same), the count of this host's it has taken (uint64_t), the
+// event session it plays (int64_t, 0: none) and that event's key (uint64_t), then, once it has
+// a local player, that player's persona id (int64_t). 'D': the sender is done; the last frame
+// it finished, its run, and the two counts as in 'F'. 'L': the last frame the sender finished,
+// its run, and the run of this host's port it gives up (uint64_t; Lose). 'R' and 'A': the
+// sender's run number, the record's place in the sender's count (uint64_t, from 1), then a
+// gameplay record, or an arbitration record relayed for the game server
+// (net/ArbitrationRelay.h, handed to NetState::onRelayed as it is taken). An 'F' is 57 or 65
+// bytes long, a 'D' 41 and an 'L' 33: the hosts of the earlier layouts sent 'F's of 9, 17 or
+// 25 bytes, 'D's of 1 and 'L's of 9 or 17, which this host drops as another layout's
+// (PeerState::otherLayout) rather than read them.
 //
-// Each link is a run of its own, named by a random 64-bit number (Run) that every 'F' it sends
-// carries, so that a late, repeated or replayed copy of a peer's announcement, its start among
-// them, is told from a new run started on the peer's port: the peer's run is the one it
-// announced first. An 'L' names the run it gives up, the latest this host heard on that port,
-// so that one meant for an earlier run on a port is not taken by the run there now.
+// No record is lost in silence: records are taken from a peer in the order it counted them,
+// each once; a peer's frame and its done count only once every record it had sent by then is
+// here; and while it waits, this host sends again the records a peer has not said it took (the
+// count in its 'F' and 'D'), the oldest first. Finish waits until every peer is done and has
+// taken every record. A record can then be missing only with a peer that is lost, and that is
+// said (Lose).
 //
-// A peer is alive while it makes progress: a new frame, a record queued, done. Repeats keep
+// Each run of a link is named by a random 64-bit number and its start on the machine's steady
+// clock (Run, Started), which every announcement carries: runs on one port are ordered by their
+// starts. The peer's run is the latest it announced: a late, repeated or replayed copy of an
+// announcement of an earlier run is dropped, and so is anything naming run 0 or this host's own
+// run (a port that echoes this host's datagrams). A later run on a peer's port replaces the
+// peer's run as long as nothing of that run was shared (the peer has finished no frame and this
+// host no frame past 0): the new run is the peer, awaited afresh, and is sent every record
+// again. Once a frame was shared, a later run's start (-1), whatever player it names, is a new
+// run there (PeerState::restarted): the run the peer was in is over, and it is no longer
+// awaited; the host decides what becomes of its player, and losing it tells the new run it
+// cannot join. Any other frame of a later run is dropped. An 'L' names the run it gives up,
+// the latest the sender heard on this host's port: one meant for an earlier run here, or sent
+// by an earlier run of the peer, is dropped.
+//
+// A peer is alive while it makes progress: a new frame, a record taken, done. Repeats keep
 // no peer alive. A peer that stops making progress for the patience while it is awaited, or
 // leaves while this host still needs it, may be declared lost (Lose): it is waited for no
 // more, nothing more is sent to it but the word that it is lost (then, on each announcement
-// it still makes, and when this host ends), and what it still sends is dropped. A start
-// announced on a peer's port by another run than the peer's, whatever player it names, is a
-// new run there (PeerState::restarted): the run the peer was in is over, and it is no longer
-// awaited; the host decides what becomes of its player, and losing it tells the new run it
-// cannot join. Any other frame of another run is dropped. A peer that says it has given this
-// host's run up (PeerState::gaveUp) is no longer awaited either. A peer that announces this
-// host's own local persona plays this machine's player: it is refused (PeerState::refused) as
-// a lost one is, and the host decides what then becomes of the run.
+// it still makes, and when this host ends), and what it still sends is dropped. A peer that
+// says it has given this host's run up (PeerState::gaveUp) is no longer awaited either. A peer
+// that announces this host's own local persona plays this machine's player: it is refused
+// (PeerState::refused) as a lost one is, and the host decides what then becomes of the run. A
+// peer from which only another layout's announcements came for kOtherLayoutPatience is named
+// by a wait as if it were silent (PeerState::otherLayout, and no run of its own).
 //
 // Outside data is checked: a record longer than 1024 bytes or an empty one is dropped
 // (the empty record would read as "nothing waits" to the module), so is a datagram from
@@ -47,10 +67,10 @@
 // them), an announcement of a frame further ahead of this host's than the pacing allows (a
 // peer waits for this host after every frame, so it is at most one frame ahead of this
 // host's last announcement), an announcement naming another persona than the first one the
-// peer announced (a peer speaks for one player), an announcement of another run than the
-// peer's that is no start and an 'L' that gives up another run than this host's, and anything
-// beyond the bounded queue. Each drop is counted, and a dropped announcement changes nothing
-// the link keeps of its peer.
+// peer announced (a peer speaks for one player), an earlier run's datagram, a later run's that
+// neither replaces the peer's nor starts anew, a record out of its sender's order or taken
+// already, and anything beyond the bounded queue. Each drop is counted, and a dropped datagram
+// changes nothing the link keeps of its peer.
 //
 // The link trusts a datagram's source address: whatever comes from a peer's port is that
 // peer's. A real game server authenticates its players; this link does not.
@@ -84,7 +104,12 @@ struct PeerLinkCounts {
     uint64_t droppedFrameLeap = 0;  // announcements of a frame further ahead than the pacing allows
     uint64_t droppedOwnPersona = 0; // announcements naming this host's own local persona
     uint64_t droppedOtherPersona = 0;  // announcements naming another persona than the peer's first
-    uint64_t droppedOtherRun = 0;   // frames past the start of another run than the peer's; 'L's of another run than this host's
+    uint64_t droppedOtherRun = 0;   // a later run's frames past its start, its records before it is the peer; 'L's of another run
+    uint64_t droppedEarlierRun = 0; // datagrams of a run that started before the peer's
+    uint64_t droppedOwnRun = 0;     // datagrams naming run 0 or this host's own run
+    uint64_t droppedOtherLayout = 0;  // announcements of another datagram layout
+    uint64_t droppedRepeat = 0;     // records taken already, or ahead of the next in the sender's order
+    uint64_t resent = 0;            // records sent again to a peer that had not said it took them
     uint64_t sendFailures = 0;      // datagrams the socket refused (one per peer)
 };
 
@@ -102,7 +127,13 @@ struct PeerState {
     bool gaveUp = false;          // it said it has given this host up
     int64_t gaveUpAfter = kUnheard;  // the last frame it had finished then
     std::optional<int64_t> persona;  // the persona id of its local player: the first it announced
-    std::optional<uint64_t> run;     // its run: the first it announced
+    std::optional<uint64_t> run;     // its run: the latest it announced (see the ordering above)
+    uint64_t started = 0;            // and that run's start
+    bool otherLayout = false;        // it sent announcements of another datagram layout
+    uint64_t taken = 0;              // its records ('R', 'A') taken, in its order
+    uint64_t acked = 0;              // this host's records it said it took
+    int64_t eventSession = 0;        // the event session it says it plays (0: none)
+    uint32_t eventKey = 0;           // and that event's key
 
     /// Whether it is still in this host's run: not lost, refused, started again or gone.
     [[nodiscard]] bool Linked() const { return !lost && !refused && !restarted && !gaveUp; }
@@ -125,6 +156,10 @@ public:
     static constexpr int64_t kMaxFramesAhead = 1;
     /// The longest relayed arbitration record.
     static constexpr size_t kMaxArbitration = 4096;
+    /// The most records sent again to the peers at each repeat of a wait.
+    static constexpr size_t kResendBurst = 64;
+    /// How long a peer that speaks only another datagram layout is waited for.
+    static constexpr std::chrono::milliseconds kOtherLayoutPatience{2000};
 
     /// Binds 127.0.0.1 at the port (0 picks a free one). Throws std::runtime_error when the
     /// port cannot be bound.
@@ -137,8 +172,10 @@ public:
 
     /// The port this host listens on.
     [[nodiscard]] uint16_t Port() const;
-    /// This link's run: a random number, never 0, drawn when the link is made.
+    /// This link's run: a random number, never 0, drawn when the link is made; and its start,
+    /// the steady clock's nanoseconds then (never 0).
     [[nodiscard]] uint64_t Run() const;
+    [[nodiscard]] uint64_t Started() const;
     /// The peers' ports: duplicates and this host's own port are left out. Port 0 is the
     /// std::invalid_argument error. Their states start afresh.
     void SetPeers(const std::vector<uint16_t>& peerPorts);
@@ -156,6 +193,9 @@ public:
     /// The persona id of this host's local player, told to the peers with every announcement.
     /// A peer that announced this persona (before or after) is refused.
     void SetLocalPersona(int64_t persona);
+    /// The event this host plays now (its session and key; 0 and 0 for none), told to the peers
+    /// with every announcement.
+    void SetEvent(int64_t eventSessionId, uint32_t eventKey);
     /// The test that ends every wait early (a stop signal); none by default.
     void SetStop(std::function<bool()> stop);
     /// The clock the waits measure the patience by (read by the waits, the polls and Lose,
@@ -175,7 +215,8 @@ public:
     /// the same frame goes on with the same wait), or when the stop test answers true; empty
     /// when none is awaited. Only linked peers (PeerState::Linked) are awaited.
     std::vector<uint16_t> AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience);
-    /// Says that this host is done, then waits as AwaitFrame does until every peer is done.
+    /// Says that this host is done, then waits as AwaitFrame does until every peer is done and
+    /// has taken every record this host sent.
     std::vector<uint16_t> Finish(NetState& net, std::chrono::milliseconds patience);
 
     [[nodiscard]] const PeerLinkCounts& Counts() const;

@@ -377,6 +377,11 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
                            {"droppedOwnPersona", counts.droppedOwnPersona},
                            {"droppedOtherPersona", counts.droppedOtherPersona},
                            {"droppedOtherRun", counts.droppedOtherRun},
+                           {"droppedEarlierRun", counts.droppedEarlierRun},
+                           {"droppedOwnRun", counts.droppedOwnRun},
+                           {"droppedOtherLayout", counts.droppedOtherLayout},
+                           {"droppedRepeat", counts.droppedRepeat},
+                           {"resent", counts.resent},
                            {"sendFailures", counts.sendFailures}};
     }
     if (context.module) {
@@ -624,14 +629,28 @@ void LoseGonePeers(HostContext& context, int64_t framesRun, bool done) {
 }
 
 /// Fails the run when a peer has given this host up before its first frame: the peer is in a
-/// run already under way (one this host's port had before it started again).
+/// run already under way (one this host's port had before it started again), or, when it had
+/// run no frame, it gave this host's run up before any began.
 void RefuseLateJoin(const PeerLink& link) {
+    for (const PeerState& peer : link.PeerStates()) {
+        if (!peer.gaveUp) continue;
+        const std::string name = "peer link: 127.0.0.1:" + std::to_string(peer.port);
+        if (peer.gaveUpAfter < 0)
+            throw std::runtime_error(name + " gave this host up before it ran a frame; start every linked host again to play together");
+        throw std::runtime_error(name + " is in a run under way, and gave up this port's earlier host after its frame " +
+                                 std::to_string(peer.gaveUpAfter) +
+                                 ": a host cannot join a linked run once it has begun; start every linked host again to play together");
+    }
+}
+
+/// Fails the run when a peer still awaited has spoken only another datagram layout: it is a
+/// host of another build, which cannot link with this one.
+void RefuseOtherLayout(const PeerLink& link, const std::vector<uint16_t>& awaited) {
     for (const PeerState& peer : link.PeerStates())
-        if (peer.gaveUp)
+        if (peer.otherLayout && !peer.run && std::find(awaited.begin(), awaited.end(), peer.port) != awaited.end())
             throw std::runtime_error("peer link: 127.0.0.1:" + std::to_string(peer.port) +
-                                     " is in a run under way, and gave up this port's earlier host after its frame " +
-                                     std::to_string(peer.gaveUpAfter) +
-                                     ": a host cannot join a linked run once it has begun; start every linked host again to play together");
+                                     " speaks another datagram layout (a host of another build): hosts of different layouts "
+                                     "cannot link; run the same gamecore-host on every linked machine");
 }
 
 /// Fails the run when a peer announced this machine's own player: both machines would then
@@ -783,6 +802,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                 AwaitPeers(err, "to start", options.startTimeout, [&](auto wait) { return link->AwaitFrame(-1, net, wait); });
             RefuseOwnPlayer(*link);
             RefuseLateJoin(*link);
+            RefuseOtherLayout(*link, silent);
             if (!silent.empty() && StopSignals::Received() == 0)
                 throw std::runtime_error("peer link: no word from " + PortList(silent) + " for " + PatienceText(options.startTimeout));
             LoseGonePeers(context, framesRun, false);
@@ -883,6 +903,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     TheWorld().net.onSend = nullptr;
     TheWorld().server.relay = nullptr;  // the link is gone, also after a run that failed
     TheWorld().server.linkedPeers = nullptr;
+    TheWorld().server.onPlays = nullptr;
     return exitCode;
 }
 

@@ -191,6 +191,7 @@ private:
                 message = module.Entry<void* (*)(int64_t, int64_t)>(action.message, constructor)(action.arguments[0], action.arguments[1]);
         }
         if (message == nullptr) throw std::runtime_error("the module made no " + action.message);
+        if (action.enterEvent) TheWorld().server.PlaysEvent(action.eventSessionId, action.key);  // told to the peers
         const uint32_t port = action.port.value_or(TheWorld().gameplayPort);
         const char* operation = action.synchronize ? "Synchronize(UInt32)" : "Post(UInt32)";
         module.Entry<void (*)(void*, uint32_t)>("GameCore.Message", operation)(message, port);
@@ -216,6 +217,7 @@ private:
             event_ = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
                 action.eventSessionId, action.key, action.connection);
             ++(event_ != nullptr ? created_ : refused_);
+            if (event_ != nullptr) TheWorld().server.PlaysEvent(action.eventSessionId, action.key);  // told to the peers
             return;
         }
         void* event = HeldEvent();

@@ -11,6 +11,7 @@
 
 #include "net/ArbitrationRelay.h"
 #include "scenario/ScenarioFields.h"
+#include "world/World.h"
 
 namespace gchost {
 
@@ -362,13 +363,44 @@ bool GameServer::ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body) {
         ++relayCounts.droppedNotARecord;
         return false;
     }
-    return ReceiveRelayed(peer, relayed->eventSessionId, relayed->record);
+    return ReceiveRelayed(peer, relayed->eventSessionId, relayed->record, relayed->eventKey);
 }
 
-bool GameServer::ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record) {
+void GameServer::PlaysEvent(int64_t eventSessionId, uint32_t eventKey) {
+    events_.erase(std::remove_if(events_.begin(), events_.end(), [&](const auto& kept) { return kept.first == eventSessionId; }),
+                  events_.end());
+    events_.emplace_back(eventSessionId, eventKey);
+    if (events_.size() > kMaxEvents) events_.erase(events_.begin());
+    if (onPlays) onPlays(eventSessionId, eventKey);
+}
+
+std::optional<uint32_t> GameServer::EventOf(int64_t eventSessionId) const {
+    for (const auto& [session, key] : events_)
+        if (session == eventSessionId) return key;
+    return std::nullopt;
+}
+
+bool GameServer::OtherEvent(uint16_t peer, int64_t eventSessionId, uint32_t theirs, uint32_t ours) {
+    if (!otherEvent)
+        otherEvent = "127.0.0.1:" + std::to_string(peer) + " plays event " + KeyText(theirs) + " under session " +
+                     std::to_string(eventSessionId) + ", this host " + KeyText(ours);
+    return false;
+}
+
+bool GameServer::PeerPlays(uint16_t peer, int64_t eventSessionId, uint32_t eventKey) {
+    const std::optional<uint32_t> ours = EventOf(eventSessionId);
+    if (eventSessionId == 0 || eventKey == 0 || !ours || *ours == eventKey) return true;
+    return OtherEvent(peer, eventSessionId, eventKey, *ours);
+}
+
+bool GameServer::ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record, uint32_t eventKey) {
     const std::string root = VerdictRoot(record.className);
     if (root.empty()) {
         ++relayCounts.droppedNotARecord;
+        return false;
+    }
+    if (!PeerPlays(peer, eventSessionId, eventKey)) {
+        ++relayCounts.droppedOtherEvent;
         return false;
     }
     const int64_t persona = record.Int("PersonaId");

@@ -111,6 +111,15 @@ public:
     std::function<bool(int64_t eventSessionId)> runsSession;
     static constexpr size_t kMaxForeignSessions = 16;
 
+    // The event this machine plays under each session (PlaysEvent: the scenario's script
+    // entered it). A linked pair plays one event under a session: a relayed record naming
+    // another event, or a peer that says it plays another (PeerPlays), is refused, and the
+    // first such mismatch is kept in `otherEvent` (the run fails on it).
+    std::optional<std::string> otherEvent;
+    /// Told each event this machine enters (PlaysEvent), as it enters it: the peers hear it
+    /// with this frame's announcement. Unset, nobody is told.
+    std::function<void(int64_t eventSessionId, uint32_t eventKey)> onPlays;
+
     /// What became of the records the peers relayed.
     struct RelayCounts {
         uint64_t taken = 0;               // held for a verdict (a later one of the same peer and session in its place)
@@ -118,6 +127,7 @@ public:
         uint64_t droppedPersona = 0;      // naming another persona than the one its peer announced
         uint64_t droppedLocalPlayer = 0;  // naming this machine's own player
         uint64_t droppedForeign = 0;      // kept for a session this machine does not run, and given up for a newer one
+        uint64_t droppedOtherEvent = 0;   // naming another event than this machine plays under that session
     };
     RelayCounts relayCounts;
 
@@ -131,7 +141,14 @@ public:
     /// for a body that is no arbitration record or a record that is not the peer's to send;
     /// each is counted in relayCounts.
     bool ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body);
-    bool ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record);
+    bool ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record, uint32_t eventKey = 0);
+    /// This machine plays the event of that key under the session (told to onPlays).
+    void PlaysEvent(int64_t eventSessionId, uint32_t eventKey);
+    /// The key of the event this machine plays under a session; nothing when it plays none.
+    [[nodiscard]] std::optional<uint32_t> EventOf(int64_t eventSessionId) const;
+    /// A peer says it plays the event of that key under the session: a mismatch with this
+    /// machine's is kept in `otherEvent`. False for a mismatch.
+    bool PeerPlays(uint16_t peer, int64_t eventSessionId, uint32_t eventKey);
     /// Copies the record at the address and receives it; false for a null or unknown one.
     bool Arbitrate(int64_t eventSessionId, void* record);
     /// An increment the engine handed over for the server: confirmed with an
@@ -168,7 +185,11 @@ private:
     /// Gives up the oldest sessions kept only for the peers' records beyond kMaxForeignSessions.
     void BoundForeignSessions();
     void Send(ServerDocument document);
+    /// Keeps the first mismatch of events with a peer; false.
+    bool OtherEvent(uint16_t peer, int64_t eventSessionId, uint32_t theirs, uint32_t ours);
     std::vector<Pending> pending_;
+    std::vector<std::pair<int64_t, uint32_t>> events_;  // session and key, latest last; bounded
+    static constexpr size_t kMaxEvents = 64;
     struct PendingNotice {
         ServerNotice notice;
         int64_t framesLeft = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,8 +61,11 @@ public:
             // Linked hosts arbitrate together: this host's records go to the peers, theirs
             // join this host's verdicts.
             server.relay = [link](int64_t eventSessionId, const RecordData& record) {
-                if (auto body = EncodeArbitration(eventSessionId, record)) link->SendArbitration(*body);
+                const uint32_t key = TheWorld().server.EventOf(eventSessionId).value_or(0);
+                if (auto body = EncodeArbitration(eventSessionId, record, key)) link->SendArbitration(*body);
             };
+            // The peers hear which event this machine plays from the frame it enters it on.
+            server.onPlays = [link](int64_t eventSessionId, uint32_t eventKey) { link->SetEvent(eventSessionId, eventKey); };
             server.linkedPeers = [link] {
                 std::vector<uint16_t> linked;
                 for (const PeerState& peer : link->PeerStates())
@@ -89,13 +93,25 @@ public:
         }
     }
 
-    void Frame(HostContext&, int64_t frame, double) override { TheWorld().server.Frame(frame); }
+    void Frame(HostContext& context, int64_t frame, double) override {
+        GameServer& server = TheWorld().server;
+        if (PeerLink* link = context.link) {
+            // A peer that said it plays another event under a session this machine plays one
+            // under ends the run, as a record of it would, also once it is lost (it may have
+            // left on seeing the mismatch first).
+            for (const PeerState& peer : link->PeerStates()) server.PeerPlays(peer.port, peer.eventSession, peer.eventKey);
+        }
+        if (server.otherEvent)
+            throw std::runtime_error("peer link: " + *server.otherEvent + ": a linked pair plays one event under a session");
+        server.Frame(frame);
+    }
 
     void End(HostContext& context) override {
         GameServer& server = TheWorld().server;
         server.deliver = nullptr;  // the module may be gone after the run
         server.relay = nullptr;    // and the link with it
         server.linkedPeers = nullptr;
+        server.onPlays = nullptr;
         server.peerPersona = nullptr;
         server.localPersona = nullptr;
         server.runsSession = nullptr;
@@ -121,7 +137,8 @@ public:
                                                          {"droppedNotARecord", counts.droppedNotARecord},
                                                          {"droppedPersona", counts.droppedPersona},
                                                          {"droppedLocalPlayer", counts.droppedLocalPlayer},
-                                                         {"droppedForeign", counts.droppedForeign}};
+                                                         {"droppedForeign", counts.droppedForeign},
+                                                         {"droppedOtherEvent", counts.droppedOtherEvent}};
         }
         auto& server = document["server"] = nlohmann::json::array();
         for (const ServerDocument& sent : TheWorld().server.sent)

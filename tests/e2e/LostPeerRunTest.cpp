@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -17,6 +23,8 @@
 
 #include "e2e/Process.h"
 #include "e2e/RunDocument.h"
+#include "runtime/Runtime.h"
+#include "world/World.h"
 
 namespace gamecore::e2e {
 namespace {
@@ -201,6 +209,71 @@ TEST(PeerRefused, TwoHostsOfOnePlayerRefuseEachOther) {
         const nlohmann::json document = nlohmann::json::parse(run.out);
         EXPECT_EQ(document["frames"], 0);
         EXPECT_EQ(document["account"]["endedBy"], "failure");
+    }
+}
+
+// A host of an earlier build on the peer's port: its start announcement is an 'F' of 17 bytes
+// (the frame -1 and a persona). The host hears nothing else from its peer, and within a few
+// seconds fails its start naming the cause, without running a frame of its race.
+TEST(PeerLayout, AHostHearingOnlyAnotherLayoutFailsItsStartNamingIt) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(ports[1]);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::vector<uint8_t> start{'F'};
+    for (int64_t word : {int64_t{-1}, int64_t{4294967302}})
+        for (int i = 0; i < 8; ++i) start.push_back(static_cast<uint8_t>(static_cast<uint64_t>(word) >> (8 * i)));
+    std::atomic<bool> stop{false};
+    std::thread earlier([&] {
+        sockaddr_in to = address;
+        to.sin_port = htons(ports[0]);
+        while (!stop) {
+            ::sendto(fd, start.data(), start.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const ProcessResult run = SprintHost("sprint.json", ports[0], ports[1], {"--json", "--frames", "120", "--peer-timeout", "2"})->Wait();
+    const auto took = std::chrono::steady_clock::now() - began;
+    stop = true;
+    earlier.join();
+    ::close(fd);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("gamecore-host: peer link: 127.0.0.1:" + std::to_string(ports[1]) + " speaks another datagram layout"),
+              std::string::npos)
+        << run.err;
+    EXPECT_LT(took, std::chrono::seconds(15));
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["frames"], 0) << "no race run";
+    EXPECT_GT(document["net"]["link"].value("droppedOtherLayout", uint64_t{0}), 0u);
+}
+
+// The shipped sprint and circuit both run under session 900: a circuit's host linked with a
+// sprint rival's plays another event under the same session. Each host hears which event the
+// other plays, and both fail, naming the peer and both events, rather than rank one event's
+// players by the other's times.
+TEST(LinkedEvents, APairPlayingDifferentEventsUnderOneSessionFailsNamingThePeerAndBothEvents) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    auto circuit = SprintHost("circuit.json", ports[0], ports[1], {"--json", "--frames", "600"});
+    auto sprint = SprintHost("sprint_rival.json", ports[1], ports[0], {"--json", "--frames", "600"});
+    const ProcessResult runs[] = {circuit->Wait(), sprint->Wait()};
+    const char* events[] = {"events.circuit", "events.sprint"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(events[i]);
+        EXPECT_EQ(runs[i].exitCode, 1) << runs[i].err;
+        // The peer's event by its key (this host's scenario does not name it), this host's by
+        // its name and key.
+        const std::string said = "gamecore-host: peer link: 127.0.0.1:" + std::to_string(ports[1 - i]) + " plays event " +
+                                 gchost::HexKey(gchost::Hash32(events[1 - i])) + " under session 900, this host " + events[i] + " (" +
+                                 gchost::HexKey(gchost::Hash32(events[i])) + ")";
+        EXPECT_NE(runs[i].err.find(said), std::string::npos) << runs[i].err;
+        const nlohmann::json document = nlohmann::json::parse(runs[i].out);
+        EXPECT_LT(document["frames"].get<int64_t>(), 100) << "ended before the race";
+        EXPECT_TRUE(document["account"].value("verdicts", nlohmann::json::array()).empty());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 
 #include "bus/Ports.h"
@@ -82,6 +83,7 @@ struct Machine {
 /// The receiving machine (a child process). Exit code 0: delivered in the frame that fetched it.
 int RunReceiver(gchost::PeerLink& link, int readyPipe) {
     Machine machine(link);
+    if (!link.AwaitFrame(-1, gchost::TheWorld().net, std::chrono::seconds(20)).empty()) return 14;  // linked as hosts start
     machine.Frame(link);  // the listener subscribes
     char ready = 1;
     if (write(readyPipe, &ready, 1) != 1) return 10;
@@ -112,6 +114,7 @@ TEST(PeerMessages, ARecordSynchronisedOnOneMachineIsDeliveredOnTheOtherWithinAFr
     close(pipeEnds[1]);
 
     Machine machine(sender);
+    ASSERT_TRUE(sender.AwaitFrame(-1, gchost::TheWorld().net, std::chrono::seconds(20)).empty()) << "the receiving machine did not link";
     machine.Frame(sender);  // this machine listens for the same class too
     pollfd waitReady{pipeEnds[0], POLLIN, 0};
     ASSERT_EQ(poll(&waitReady, 1, 20000), 1) << "the receiving machine did not start";
@@ -126,7 +129,7 @@ TEST(PeerMessages, ARecordSynchronisedOnOneMachineIsDeliveredOnTheOtherWithinAFr
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: never delivered, 12: not in the frame that fetched it, 13: wrong payload";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: never delivered, 12: not in the frame that fetched it, 13: wrong payload, 14: not linked";
     // Never delivered back: nothing came in on this machine and its own listener still waits.
     EXPECT_EQ(sender.Counts().received, 0u);
     EXPECT_EQ(machine.listener->deliveredFrame, -1);

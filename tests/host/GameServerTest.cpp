@@ -18,6 +18,7 @@
 #include "net/Arbitration.h"
 #include "scenario/Scenario.h"
 #include "server/GameServer.h"
+#include "world/World.h"
 #include "support/ModuleFixture.h"
 
 namespace gamecore {
@@ -329,6 +330,48 @@ TEST_F(GameServerTest, TheServerRanksTheEntrantsAsTheModuleDoesAndPaysTheLocalPl
         pugi::xml_document document;
         ASSERT_TRUE(document.load_string(xml->c_str()));
         EXPECT_STREQ(document.document_element().child("Accolades").child("RewardInfo").child("RewardPart").child_value("RewardType"), part);
+    }
+}
+
+// A linked pair plays one event under a session: a relayed record naming another event than
+// this machine plays under that session, or a peer that says it plays another, is refused, and
+// the mismatch names the peer and both events. A record of the same event, one that names no
+// event, and one of a session this machine plays nothing under are judged as before.
+TEST_F(GameServerTest, ARecordOrAPeerOfAnotherEventUnderTheSameSessionIsRefused) {
+    constexpr uint32_t kOurs = 0x1111, kTheirs = 0x2222;
+    Server().peerPersona = [](uint16_t peer) -> std::optional<int64_t> { return peer == 7001 ? 9 : 11; };
+    const struct {
+        const char* name;
+        bool relayed;         // a relayed record, else the peer's word
+        int64_t session;
+        uint32_t key;
+        bool refused;
+    } cases[] = {
+        {"a record of the same event", true, 77, kOurs, false},
+        {"a record naming no event", true, 77, 0, false},
+        {"a record of another session", true, 78, kTheirs, false},
+        {"the peer plays the same event", false, 77, kOurs, false},
+        {"the peer plays another session's event", false, 78, kTheirs, false},
+        {"the peer plays no event", false, 0, 0, false},
+        {"a record of another event", true, 77, kTheirs, true},
+        {"the peer plays another event", false, 77, kTheirs, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Server().otherEvent.reset();
+        Server().relayCounts = {};
+        Server().PlaysEvent(76, 0x3333);  // an earlier event
+        Server().PlaysEvent(77, kOurs);
+        EXPECT_EQ(Server().EventOf(77), kOurs);
+        const bool taken = c.relayed ? Server().ReceiveRelayed(7001, *gchost::EncodeArbitration(c.session, RemoteRoute(9, 1, 59000), c.key))
+                                     : Server().PeerPlays(7001, c.session, c.key);
+        EXPECT_EQ(taken, !c.refused);
+        EXPECT_EQ(Server().relayCounts.droppedOtherEvent, c.relayed && c.refused ? 1u : 0u);
+        ASSERT_EQ(Server().otherEvent.has_value(), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(*Server().otherEvent, "127.0.0.1:7001 plays event " + gchost::KeyText(kTheirs) + " under session 77, this host " +
+                                                gchost::KeyText(kOurs));
+        }
     }
 }
 

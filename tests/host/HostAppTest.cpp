@@ -181,11 +181,13 @@ TEST_F(HostRun, PeerLinkIsPolledBeforeEachFrame) {
     }
     peer.SetPeers({port});
     hooks.loadScenario = [&](const std::string&, HostContext& context) {
-        // The link is bound before the scenario is read: a record sent now waits for frame 0.
-        // The peer then says it is done, so that the host does not wait for it.
+        // The link is bound before the scenario is read: the peer's start, and a record sent
+        // now, wait for frame 0. The peer then says it is done, so that the host does not wait
+        // for it.
         ASSERT_NE(context.link, nullptr);
-        peer.Send(MakeGameplayRecord(1, 2));
         NetState scratch;
+        peer.AwaitFrame(-1, scratch, std::chrono::milliseconds(0));
+        peer.Send(MakeGameplayRecord(1, 2));
         peer.Finish(scratch, std::chrono::milliseconds(0));
     };
     ASSERT_EQ(Run({"--scenario", "x", "--listen", std::to_string(port), "--peer", std::to_string(peer.Port()),

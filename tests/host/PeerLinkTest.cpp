@@ -9,6 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <random>
 #include <memory>
 #include <set>
 #include <string>
@@ -81,7 +84,18 @@ struct RawSocket {
     }
 };
 
-/// Three hosts on free ports, each peered with the other two.
+/// The links start together: each has heard the others' runs.
+void StartTogether(const std::vector<PeerLink*>& links) {
+    std::vector<std::thread> starts;
+    for (PeerLink* link : links)
+        starts.emplace_back([link] {
+            NetState net;
+            EXPECT_TRUE(link->AwaitFrame(-1, net, std::chrono::seconds(5)).empty());
+        });
+    for (std::thread& start : starts) start.join();
+}
+
+/// Three hosts on free ports, each peered with the other two, started together.
 struct Mesh : ::testing::Test {
     PeerLink a{0}, b{0}, c{0};
     NetState netA, netB, netC;
@@ -89,6 +103,7 @@ struct Mesh : ::testing::Test {
         a.SetPeers({b.Port(), c.Port()});
         b.SetPeers({a.Port(), c.Port()});
         c.SetPeers({a.Port(), b.Port()});
+        StartTogether({&a, &b, &c});
     }
 };
 
@@ -227,6 +242,7 @@ TEST(PeerLink, OversizeAndEmptyRecordsAreDroppedAndCounted) {
     PeerLink a{0}, b{0};
     a.SetPeers({b.Port()});
     b.SetPeers({a.Port()});
+    StartTogether({&a, &b});
     NetState net;
     a.Send(Record(1, kMaxGameplayRecord + 1));
     a.Send(Bytes{});
@@ -240,11 +256,69 @@ TEST(PeerLink, OversizeAndEmptyRecordsAreDroppedAndCounted) {
     EXPECT_EQ(a.Counts().sent, 1u);
 }
 
-/// A record as one datagram of the link.
-Bytes Datagram(const Bytes& record) {
-    Bytes datagram(record.size() + 1);
-    datagram[0] = 'R';
-    std::copy(record.begin(), record.end(), datagram.begin() + 1);
+
+/// The run the raw peers announce, and a later run on their port (a run's start is taken to
+/// be its number, unless given).
+constexpr uint64_t kPeerRun = 0x5EED0001, kOtherRun = 0x5EED0002;
+
+void AppendLittleEndian(Bytes& datagram, uint64_t value) {
+    for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+/// The head of an announcement: its tag, a frame and the sender's run.
+Bytes Head(char tag, int64_t frame, uint64_t run, std::optional<uint64_t> started) {
+    Bytes datagram{static_cast<uint8_t>(tag)};
+    AppendLittleEndian(datagram, static_cast<uint64_t>(frame));
+    AppendLittleEndian(datagram, run);
+    AppendLittleEndian(datagram, started.value_or(run));
+    return datagram;
+}
+
+/// What an announcement says besides its frame and run.
+struct Told {
+    uint64_t sent = 0, acked = 0;       // the sender's records sent, and this host's taken
+    int64_t session = 0;                // the event it plays
+    uint64_t key = 0;
+    std::optional<uint64_t> started;    // its run's start, if not its number
+};
+
+/// A frame announcement as one datagram of the link, by a run, with the persona of the
+/// sender's player when it has one.
+Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt, uint64_t run = kPeerRun, Told told = {}) {
+    Bytes datagram = Head('F', frame, run, told.started);
+    AppendLittleEndian(datagram, told.sent);
+    AppendLittleEndian(datagram, told.acked);
+    AppendLittleEndian(datagram, static_cast<uint64_t>(told.session));
+    AppendLittleEndian(datagram, told.key);
+    if (persona) AppendLittleEndian(datagram, static_cast<uint64_t>(*persona));
+    return datagram;
+}
+
+/// The word that the sender is done.
+Bytes Done(int64_t frame, uint64_t run = kPeerRun, Told told = {}) {
+    Bytes datagram = Head('D', frame, run, told.started);
+    AppendLittleEndian(datagram, told.sent);
+    AppendLittleEndian(datagram, told.acked);
+    return datagram;
+}
+
+/// The word that the sender (run `from`), having finished `frame`, has given up that run of
+/// this host's port.
+Bytes GivenUp(int64_t frame, uint64_t run, uint64_t from = kPeerRun, std::optional<uint64_t> started = std::nullopt) {
+    Bytes datagram = Head('L', frame, from, started);
+    AppendLittleEndian(datagram, run);
+    return datagram;
+}
+
+/// The word a link sends a peer it gave up.
+Bytes GivenUpBy(const PeerLink& link, int64_t frame, uint64_t run) { return GivenUp(frame, run, link.Run(), link.Started()); }
+
+/// A record as one datagram of the link: the sender's run and the record's place in its count.
+Bytes Datagram(const Bytes& record, uint64_t place = 1, uint64_t run = kPeerRun, char tag = 'R') {
+    Bytes datagram{static_cast<uint8_t>(tag)};
+    AppendLittleEndian(datagram, run);
+    AppendLittleEndian(datagram, place);
+    datagram.insert(datagram.end(), record.begin(), record.end());
     return datagram;
 }
 
@@ -255,15 +329,16 @@ TEST(PeerLink, ReceivedDatagramsAreChecked) {
     link.SetPeers({peer.port});
     NetState net;
     const Bytes longest = Record(1, kMaxGameplayRecord);
+    peer.SendTo(link.Port(), Announcement(-1));                                // the peer's run
     peer.SendTo(link.Port(), Datagram(Record(2, kMaxGameplayRecord + 1)));  // oversize
     peer.SendTo(link.Port(), Bytes(64 * 1024 - 100, 'R'));                 // far oversize
-    peer.SendTo(link.Port(), Bytes{'R'});                                   // empty record
+    peer.SendTo(link.Port(), Datagram(Bytes{}));                            // empty record
     peer.SendTo(link.Port(), Bytes{});                                      // no datagram kind
     peer.SendTo(link.Port(), Bytes{'X', 1, 2, 3});                          // unknown kind
     peer.SendTo(link.Port(), Bytes{'F', 1, 2});                             // a short announcement
     stranger.SendTo(link.Port(), Datagram(Record(3, 16)));                  // not a peer
     peer.SendTo(link.Port(), Datagram(Bytes{1, 2, 3}));                     // short, but the module's to judge
-    peer.SendTo(link.Port(), Datagram(longest));
+    peer.SendTo(link.Port(), Datagram(longest, 2));
     PollFor(link, net, 2);
     Settle(link, net);
     ASSERT_EQ(net.incoming.size(), 2u);
@@ -274,7 +349,7 @@ TEST(PeerLink, ReceivedDatagramsAreChecked) {
     EXPECT_EQ(link.Counts().droppedMalformed, 3u);
     EXPECT_EQ(link.Counts().droppedStranger, 1u);
     EXPECT_EQ(link.PeerStates()[0].received, 2u);
-    EXPECT_EQ(link.PeerStates()[0].finished, PeerState::kUnheard);
+    EXPECT_EQ(link.PeerStates()[0].finished, -1);
 }
 
 // Two hosts in step: a record sent in a frame is here once the sender has announced that
@@ -324,30 +399,6 @@ TEST(PeerLink, ASilentPeerIsNamedAfterThePatience) {
     NetState net;
     EXPECT_EQ(a.AwaitFrame(-1, net, std::chrono::milliseconds(50)), std::vector<uint16_t>{silent.port});
     EXPECT_EQ(a.Finish(net, std::chrono::milliseconds(50)), std::vector<uint16_t>{silent.port});
-}
-
-/// The run the raw peers announce, and another run on their port.
-constexpr uint64_t kPeerRun = 0x5EED0001, kOtherRun = 0x5EED0002;
-
-void AppendLittleEndian(Bytes& datagram, uint64_t value) {
-    for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-/// A frame announcement as one datagram of the link, by a run, with the persona of the
-/// sender's player when it has one.
-Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt, uint64_t run = kPeerRun) {
-    Bytes datagram{'F'};
-    AppendLittleEndian(datagram, static_cast<uint64_t>(frame));
-    AppendLittleEndian(datagram, run);
-    if (persona) AppendLittleEndian(datagram, static_cast<uint64_t>(*persona));
-    return datagram;
-}
-
-/// The word that the sender, having finished `frame`, has given up that run of this host's port.
-Bytes GivenUp(int64_t frame, uint64_t run) {
-    Bytes datagram = Announcement(frame, std::nullopt, run);
-    datagram[0] = 'L';
-    return datagram;
 }
 
 // A peer waits for this host after every frame, so its frame is never more than one ahead of
@@ -431,7 +482,7 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
         {"announces its frame without its run", {Bytes(withoutRun.begin(), withoutRun.begin() + 9)}, kGivenUp},
         {"announces its frame", {Announcement(2, kPersona), Announcement(kOwn, kPersona)}, kReady},
         {"announces its frame without its player", {Announcement(kOwn)}, kReady},
-        {"is done", {Bytes{'D'}}, kReady},
+        {"is done", {Done(2)}, kReady},
         {"repeats its start", {Announcement(-1, kPersona)}, kGivenUp},
         {"repeats its start, then announces its frame", {Announcement(-1, kPersona), Announcement(kOwn, kPersona)}, kReady},
         {"announces frames of another run", {Announcement(kOwn, kPersona, kOtherRun)}, kGivenUp},
@@ -451,8 +502,8 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
         NetState net;
         std::vector<Bytes> sequence = c.sequence;
         for (Bytes& datagram : sequence)
-            if (datagram.size() == 17 && datagram[0] == 'L' && std::all_of(datagram.begin() + 9, datagram.end(), [](uint8_t b) { return b == 0; })) {
-                datagram.resize(9);
+            if (datagram.size() == 33 && datagram[0] == 'L' && std::all_of(datagram.begin() + 25, datagram.end(), [](uint8_t b) { return b == 0; })) {
+                datagram.resize(25);
                 AppendLittleEndian(datagram, link.Run());
             }
         Clock::time_point now{};
@@ -517,7 +568,7 @@ TEST(PeerLink, APeerGivenUpIsToldSoThenAndAtTheEnd) {
     peer.Received();
     auto told = [&](uint64_t run) {
         const std::vector<Bytes> heard = peer.Received();
-        return std::count(heard.begin(), heard.end(), GivenUp(1, run));
+        return std::count(heard.begin(), heard.end(), GivenUpBy(*link, 1, run));
     };
     EXPECT_TRUE(link->Lose(peer.port));
     EXPECT_EQ(told(kPeerRun), 1);
@@ -529,9 +580,10 @@ TEST(PeerLink, APeerGivenUpIsToldSoThenAndAtTheEnd) {
     std::this_thread::sleep_for(PeerLink::kRepeat);
     Settle(*link, net);
     EXPECT_EQ(told(kOtherRun), 1) << "a new run on the lost peer's port";
+    const Bytes word = GivenUpBy(*link, 1, kOtherRun);
     link.reset();
     const std::vector<Bytes> last = peer.Received();
-    EXPECT_EQ(last, std::vector<Bytes>{GivenUp(1, kOtherRun)}) << "at the end: no word but that it is lost";
+    EXPECT_EQ(last, std::vector<Bytes>{word}) << "at the end: no word but that it is lost";
 }
 
 /// Stands between two hosts as a network that delivers a late copy: each host's peer is a
@@ -555,7 +607,7 @@ struct Relay {
                     const RawSocket& out = from == 0 ? forA : forB;
                     const uint16_t to = from == 0 ? portB : portA;
                     for (const Bytes& datagram : in.Received()) {
-                        if (from == 1 && loseDoneOfB && datagram == Bytes{'D'}) continue;
+                        if (from == 1 && loseDoneOfB && datagram[0] == 'D') continue;
                         out.SendTo(to, datagram);
                         if (datagram.size() < 9 || datagram[0] != 'F') continue;
                         const int64_t frame = static_cast<int64_t>(ReadLittleEndian64(datagram, 1).value_or(0));
@@ -644,7 +696,7 @@ TEST(PeerLink, APeerStoppedForThePatienceStillFindsTheWordThatItWasGivenUp) {
     EXPECT_TRUE(link.Lose(stopped.port));
     const std::vector<Bytes> heard = stopped.Received();
     ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.back(), GivenUp(0, kPeerRun));
+    EXPECT_EQ(heard.back(), GivenUpBy(link, 0, kPeerRun));
 }
 
 // Both machines running one player (one scenario started twice): a peer that announces this
@@ -675,7 +727,9 @@ TEST(PeerLink, APeerAnnouncingThisHostsOwnPersonaIsRefused) {
         EXPECT_EQ(link.PeerStates()[0].sent, 0u);
         EXPECT_TRUE(net.incoming.empty());
         const std::vector<Bytes> heard = peer.Received();
-        EXPECT_TRUE(std::find(heard.begin(), heard.end(), Announcement(-1, 7, link.Run())) != heard.end());
+        EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const Bytes& datagram) {
+            return datagram[0] == 'F' && datagram.size() == 65 && ReadLittleEndian64(datagram, 57) == 7u;
+        })) << "this host's announcements name its player";
         EXPECT_TRUE(std::none_of(heard.begin(), heard.end(), [](const Bytes& datagram) { return datagram[0] == 'R'; }));
     }
 }
@@ -697,7 +751,7 @@ TEST(PeerLink, AStopEndsEveryWaitAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     const std::vector<Bytes> heard = silent.Received();
     ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.back(), Bytes{'D'});
+    EXPECT_EQ(heard.back()[0], 'D');
 }
 
 // Each host tells its peers whose machine it is; a peer declared lost is waited for no more,
@@ -752,6 +806,7 @@ TEST(PeerLink, TheDocumentedDatagramsAreTheOnesTaken) {
     std::set<uint8_t> taken;
     for (int tag = 0; tag < 256; ++tag) {
         link.SetPeers({peer.port});  // afresh: a peer that said it gave this host up is heard no more
+        peer.SendTo(link.Port(), Announcement(-1, std::nullopt, kPeerRun + static_cast<uint64_t>(tag)));
         const uint64_t malformed = link.Counts().droppedMalformed;
         peer.SendTo(link.Port(), Bytes{static_cast<uint8_t>(tag)});
         for (size_t body : {8, 16}) {
@@ -762,7 +817,7 @@ TEST(PeerLink, TheDocumentedDatagramsAreTheOnesTaken) {
         // A record behind them: once it is here, so are they (or once it is dropped as a
         // stranger's: a peer that has said it gave this host up is heard no more).
         const Bytes fence = Record(static_cast<uint32_t>(tag) + 1000, 16);
-        peer.SendTo(link.Port(), Datagram(fence));
+        peer.SendTo(link.Port(), Datagram(fence, 1, kPeerRun + static_cast<uint64_t>(tag)));
         const uint64_t strangers = link.Counts().droppedStranger;
         auto fenced = [&] { return (!net.incoming.empty() && net.incoming.back() == fence) || link.Counts().droppedStranger > strangers; };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -774,12 +829,281 @@ TEST(PeerLink, TheDocumentedDatagramsAreTheOnesTaken) {
     EXPECT_EQ(taken, documented);
 }
 
+// Runs on a peer's port are ordered by their starts. Once the peer's start (-1) is here,
+// and, where it says so, frame 0 shared, one more datagram comes: a later run replaces the
+// peer's run while nothing of it was shared and is a new run (restarted) once something was; an
+// earlier run's datagram, however late, and one naming run 0 or this host's own run are dropped
+// and counted, and so is another layout's announcement.
+TEST(PeerLink, RunsOnAPeersPortAreTakenInTheOrderOfTheirStarts) {
+    static constexpr uint64_t kEarlier = kPeerRun - 1;  // a start before the peer's run's
+    enum Then { kStays, kReplaced, kRestarted };
+    struct Case {
+        const char* name;
+        bool shared;                                   // frame 0 shared first
+        std::function<Bytes(const PeerLink&)> datagram;  // what comes then
+        Then then;
+        uint64_t PeerLinkCounts::*counted;              // the count it adds to (with kStays)
+    };
+    const Case cases[] = {
+        {"a later run's start, nothing shared", false, [](const PeerLink&) { return Announcement(-1, 6, kOtherRun); }, kReplaced, nullptr},
+        {"a later run's frame 0, nothing shared", false, [](const PeerLink&) { return Announcement(0, 6, kOtherRun); }, kReplaced, nullptr},
+        {"a later run's start, frame 0 shared", true, [](const PeerLink&) { return Announcement(-1, 6, kOtherRun); }, kRestarted, nullptr},
+        {"a later run's frame, frame 0 shared", true, [](const PeerLink&) { return Announcement(1, 6, kOtherRun); }, kStays,
+         &PeerLinkCounts::droppedOtherRun},
+        {"an earlier run's start, nothing shared", false, [](const PeerLink&) { return Announcement(-1, 6, kOtherRun, {.started = kEarlier}); },
+         kStays, &PeerLinkCounts::droppedEarlierRun},
+        {"an earlier run's start, frame 0 shared", true, [](const PeerLink&) { return Announcement(-1, 6, kOtherRun, {.started = kEarlier}); },
+         kStays, &PeerLinkCounts::droppedEarlierRun},
+        {"an earlier run's frame", true, [](const PeerLink&) { return Announcement(1, 5, kOtherRun, {.started = kEarlier}); }, kStays,
+         &PeerLinkCounts::droppedEarlierRun},
+        {"an earlier run's done", true, [](const PeerLink&) { return Done(0, kOtherRun, {.started = kEarlier}); }, kStays,
+         &PeerLinkCounts::droppedEarlierRun},
+        {"an earlier run gives this host up", true, [](const PeerLink& link) { return GivenUp(0, link.Run(), kOtherRun, kEarlier); }, kStays,
+         &PeerLinkCounts::droppedOtherRun},
+        {"run 0's start", true, [](const PeerLink&) { return Announcement(-1, 6, 0, {.started = kOtherRun}); }, kStays,
+         &PeerLinkCounts::droppedOwnRun},
+        {"run 0's start, nothing shared", false, [](const PeerLink&) { return Announcement(-1, 6, 0, {.started = kOtherRun}); }, kStays,
+         &PeerLinkCounts::droppedOwnRun},
+        {"this host's own run's start", true,
+         [](const PeerLink& link) { return Announcement(-1, 6, link.Run(), {.started = link.Started()}); }, kStays, &PeerLinkCounts::droppedOwnRun},
+        {"another layout's start (17 bytes)", false, [](const PeerLink&) {
+             const Bytes start = Announcement(-1, 6);
+             return Bytes(start.begin(), start.begin() + 17);
+         },
+         kStays, &PeerLinkCounts::droppedOtherLayout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerLink link{0};
+        RawSocket peer;
+        link.SetPeers({peer.port});
+        NetState net;
+        peer.SendTo(link.Port(), Announcement(-1, 5));
+        ASSERT_TRUE(link.AwaitFrame(-1, net, std::chrono::seconds(5)).empty());
+        if (c.shared) {
+            peer.SendTo(link.Port(), Announcement(0, 5));
+            ASSERT_TRUE(link.AwaitFrame(0, net, std::chrono::seconds(5)).empty());
+        }
+        const PeerLinkCounts before = link.Counts();
+        peer.SendTo(link.Port(), c.datagram(link));
+        Settle(link, net);
+        const PeerState& state = link.PeerStates()[0];
+        EXPECT_EQ(state.restarted, c.then == kRestarted);
+        EXPECT_FALSE(state.gaveUp);
+        EXPECT_FALSE(state.done);
+        if (c.then == kReplaced) {
+            EXPECT_EQ(state.run, kOtherRun);
+            EXPECT_EQ(state.persona, 6) << "the new run speaks for its own player";
+            EXPECT_TRUE(state.Linked());
+        }
+        if (c.then == kStays) {
+            EXPECT_EQ(state.run, kPeerRun);
+            EXPECT_EQ(state.persona, 5);
+            EXPECT_EQ(state.finished, c.shared ? 0 : -1);
+            EXPECT_TRUE(state.Linked());
+            EXPECT_EQ(link.Counts().*c.counted, before.*c.counted + 1);
+        }
+    }
+}
+
+// A port that sends this host's own datagrams back: every announcement names this host's run,
+// so the host does not take itself for its peer; it waits for a peer that never came.
+TEST(PeerLink, APortEchoingThisHostsDatagramsIsNoPeer) {
+    PeerLink link{0};
+    RawSocket echo;
+    link.SetPeers({echo.port});
+    NetState net;
+    std::atomic<bool> stop{false};
+    std::thread echoing([&] {
+        while (!stop) {
+            for (const Bytes& datagram : echo.Received()) echo.SendTo(link.Port(), datagram);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    link.SetLocalPersona(5);
+    link.Send(Record(1, 16));
+    EXPECT_EQ(link.AwaitFrame(-1, net, std::chrono::milliseconds(300)), std::vector<uint16_t>{echo.port});
+    link.Send(Record(2, 16));
+    EXPECT_EQ(link.AwaitFrame(-1, net, std::chrono::milliseconds(300)), std::vector<uint16_t>{echo.port});
+    stop = true;
+    echoing.join();
+    Settle(link, net);
+    const PeerState& state = link.PeerStates()[0];
+    EXPECT_FALSE(state.run);
+    EXPECT_FALSE(state.refused) << "its own player's announcements are dropped with its run";
+    EXPECT_EQ(state.finished, PeerState::kUnheard);
+    EXPECT_TRUE(net.incoming.empty());
+    EXPECT_GT(link.Counts().droppedOwnRun, 0u);
+}
+
+// A peer that speaks only an earlier datagram layout ('F's of 9, 17 or 25 bytes) is named by the
+// start's wait after a few seconds, however patient the wait, and none of what it says is taken.
+TEST(PeerLink, APeerSpeakingOnlyAnotherLayoutIsNamedAtTheStart) {
+    const Bytes withRun = Announcement(-1, 5);
+    const std::vector<Bytes> layouts[] = {
+        {Bytes(withRun.begin(), withRun.begin() + 9), Bytes(withRun.begin(), withRun.begin() + 17)},  // frame, and a persona
+        {Bytes(withRun.begin(), withRun.begin() + 17), Bytes(withRun.begin(), withRun.begin() + 25)},  // frame and run, and a persona
+    };
+    for (const std::vector<Bytes>& layout : layouts) {
+        PeerLink link{0};
+        RawSocket peer;
+        link.SetPeers({peer.port});
+        NetState net;
+        std::atomic<bool> stop{false};
+        std::thread speaking([&] {
+            while (!stop) {
+                for (const Bytes& datagram : layout) peer.SendTo(link.Port(), datagram);
+                std::this_thread::sleep_for(PeerLink::kRepeat);
+            }
+        });
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(link.AwaitFrame(-1, net, std::chrono::seconds(60)), std::vector<uint16_t>{peer.port});
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+        stop = true;
+        speaking.join();
+        const PeerState& state = link.PeerStates()[0];
+        EXPECT_TRUE(state.otherLayout);
+        EXPECT_FALSE(state.run);
+        EXPECT_EQ(state.finished, PeerState::kUnheard);
+        EXPECT_GT(link.Counts().droppedOtherLayout, 0u);
+    }
+}
+
+/// Stands between two hosts as a network that loses, repeats, delays and reorders datagrams:
+/// each host's peer is a socket of the network that stands for the other host. Each datagram
+/// is lost with one chance, sent twice with another, and delivered after a delay of its own.
+/// `lose` picks datagrams to lose besides (their first byte and how many of that kind came before).
+struct LossyNetwork {
+    RawSocket forA, forB;
+    uint16_t portA = 0, portB = 0;
+    double loss = 0, duplicates = 0;
+    int maxDelayMs = 0;
+    std::function<bool(uint8_t tag, size_t seen)> lose;
+    uint32_t seed = 1;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    void Start() {
+        thread = std::thread([this] {
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> chance(0.0, 1.0);
+            using Due = std::pair<std::chrono::steady_clock::time_point, std::pair<int, Bytes>>;
+            std::vector<Due> queue;  // what waits, with when and to whom (0: to B)
+            std::map<std::pair<int, uint8_t>, size_t> seen;
+            while (!stop) {
+                const auto now = std::chrono::steady_clock::now();
+                for (int from = 0; from < 2; ++from) {
+                    const RawSocket& in = from == 0 ? forB : forA;
+                    for (Bytes& datagram : in.Received()) {
+                        const size_t count = seen[{from, datagram[0]}]++;
+                        if ((lose && lose(datagram[0], count)) || chance(random) < loss) continue;
+                        const int copies = chance(random) < duplicates ? 2 : 1;
+                        for (int i = 0; i < copies; ++i) {
+                            const auto delay = std::chrono::milliseconds(maxDelayMs > 0 ? static_cast<int>(random() % (maxDelayMs + 1)) : 0);
+                            queue.push_back({now + delay, {from, datagram}});
+                        }
+                    }
+                }
+                std::stable_sort(queue.begin(), queue.end(), [](const Due& a, const Due& b) { return a.first < b.first; });
+                size_t sent = 0;
+                for (; sent < queue.size() && queue[sent].first <= now; ++sent) {
+                    const auto& [from, datagram] = queue[sent].second;
+                    (from == 0 ? forA : forB).SendTo(from == 0 ? portB : portA, datagram);
+                }
+                queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(sent));
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    ~LossyNetwork() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// Two hosts over a network that loses, repeats, delays and reorders what they send: each host
+// sends records every frame and relays an arbitration record now and then, and each ends its
+// frames with every record the other sent, each once and in order. A wait that names the
+// other host (it is lost) would be said; none is here, where every datagram lost is sent again.
+TEST(PeerLink, OverALossyNetworkNoRecordIsLostAndNoneComesTwice) {
+    struct Transport {
+        std::string name;
+        double loss, duplicates;
+        int maxDelayMs;
+        std::function<bool(uint8_t, size_t)> lose;
+        uint32_t seed;
+    };
+    std::vector<Transport> transports = {
+        {"the first relayed arbitration record lost", 0, 0, 0, [](uint8_t tag, size_t seen) { return tag == 'A' && seen == 0; }, 1},
+        {"the first record lost", 0, 0, 0, [](uint8_t tag, size_t seen) { return tag == 'R' && seen == 0; }, 1},
+        {"the last records and announcements lost", 0, 0, 0,
+         [](uint8_t tag, size_t seen) { return (tag == 'R' && seen >= 50 && seen < 60) || (tag == 'F' && seen % 3 == 0) || (tag == 'D' && seen < 3); },
+         1},
+    };
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+        transports.push_back({"seed " + std::to_string(seed), 0.04 * (seed % 5), 0.1, static_cast<int>(seed % 4) * 2, nullptr, seed});
+    constexpr int64_t kFrames = 20;
+    constexpr auto kPatience = std::chrono::seconds(10);
+    for (const Transport& t : transports) {
+        SCOPED_TRACE(t.name);
+        LossyNetwork network;
+        network.loss = t.loss;
+        network.duplicates = t.duplicates;
+        network.maxDelayMs = t.maxDelayMs;
+        network.lose = t.lose;
+        network.seed = t.seed;
+        auto a = std::make_unique<PeerLink>(0), b = std::make_unique<PeerLink>(0);
+        a->SetPeers({network.forB.port});
+        b->SetPeers({network.forA.port});
+        network.portA = a->Port();
+        network.portB = b->Port();
+        network.Start();
+        struct Side {
+            NetState net;
+            std::vector<Bytes> records, relayed;  // what it sent
+            std::vector<Bytes> heard;             // the relayed records it was handed
+            std::vector<std::string> named;       // the waits that named the other
+        } sides[2];
+        auto run = [&](std::unique_ptr<PeerLink>& ended, Side& side, uint32_t who) {
+            PeerLink& link = *ended;
+            side.net.onRelayed = [&side](uint16_t, std::span<const uint8_t> body) { side.heard.emplace_back(body.begin(), body.end()); };
+            for (int64_t frame = -1; frame < kFrames; ++frame) {
+                if (frame >= 0) {
+                    for (uint32_t i = 0; i < 3; ++i) {
+                        side.records.push_back(Record(who * 1000 + static_cast<uint32_t>(frame) * 10 + i, 16 + i));
+                        link.Send(side.records.back());
+                    }
+                    if (frame % 7 == 3) {
+                        side.relayed.push_back(Bytes{static_cast<uint8_t>(who), static_cast<uint8_t>(frame), 9, 9});
+                        link.SendArbitration(side.relayed.back());
+                    }
+                }
+                if (!link.AwaitFrame(frame, side.net, kPatience).empty()) side.named.push_back("frame " + std::to_string(frame));
+            }
+            if (!link.Finish(side.net, kPatience).empty()) side.named.push_back("finish");
+            ended.reset();  // as a host's run ends: it says once more that it is done
+        };
+        std::thread other([&] { run(b, sides[1], 2); });
+        run(a, sides[0], 1);
+        other.join();
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "A" : "B");
+            const Side& self = sides[i];
+            const Side& peer = sides[1 - i];
+            EXPECT_EQ(self.named, std::vector<std::string>{}) << "waits that named the other host";
+            EXPECT_EQ(std::vector<Bytes>(self.net.incoming.begin(), self.net.incoming.end()), peer.records);
+            EXPECT_EQ(self.heard, peer.relayed);
+        }
+    }
+}
+
 TEST(PeerLink, OwnPortAndDuplicatesAreNotPeers) {
     PeerLink a{0}, b{0};
     a.SetPeers({a.Port(), b.Port(), b.Port()});
     EXPECT_EQ(a.Peers(), std::vector<uint16_t>{b.Port()});
     EXPECT_THROW(a.SetPeers({0}), std::invalid_argument);
     b.SetPeers({a.Port()});
+    StartTogether({&a, &b});
     NetState netA, netB;
     a.Send(Record(1, 16));
     PollFor(b, netB, 1);
