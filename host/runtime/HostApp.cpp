@@ -673,7 +673,7 @@ std::string UnfinishedText(const EventRuns::Run& run, const GameflowStates& game
     for (const EntrantGraphState& entrant : gameflow.Entrants()) {
         if (entrant.complete) continue;
         waiting += (waiting.empty() ? "" : ", ") + entrant.graph + ": " + entrant.entrant + " in " + entrant.state +
-                   (gameflow.Loaded(entrant.entrant) ? "" : " (not loaded)");
+                   (gameflow.NotLoaded(entrant) ? " (not loaded)" : "");
     }
     return text + (waiting.empty() ? "every entrant's graph has completed, its flow has not" : "its graphs wait: " + waiting);
 }
@@ -727,8 +727,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
 
     Console& console = TheConsole();
     // From every trace line, also those the console no longer keeps.
-    GameflowStates gameflow;
-    EventRuns events;
+    GameflowStates gameflow(true);  // telling the session, for the script's enter-event messages
+    EventRuns events(true);         // telling the session which joins raced
     console.onLine = [&out, &gameflow, &events, plain = !options.json](const std::string& line) {
         gameflow.Note(line);
         events.Note(line);
