@@ -83,7 +83,7 @@ std::string HostUsage() {
            "  --net-probe        link test: exchange probe records with the peers each frame\n"
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
-           "  --help             this text\n"
+           "  --help, -h         this text\n"
            "  SIGINT, SIGTERM    end the run after the frame in progress (a wait for the peers,\n"
            "                     a real-time frame's sleep or the reading of the scenario ends\n"
            "                     at once), with its account\n"
