@@ -85,7 +85,9 @@ uint8_t GameCore__InternalOpponent__IsStatus__205(void* self, uint32_t status) {
 }
 const char* GameCore__InternalOpponent__GetOpponentName__206(void* self) {
     auto* o = Opp(self);
-    return o ? o->name.c_str() : nullptr;
+    if (o == nullptr) return nullptr;
+    Gameplay().lastNamed = o->id;  // the driver a trace line naming it next is of
+    return o->name.c_str();
 }
 void GameCore__InternalOpponent__SetOpponentName__207(void* self, const char* name) {
     if (auto* o = Opp(self); o != nullptr && name != nullptr) o->name = name;

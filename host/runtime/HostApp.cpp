@@ -83,7 +83,7 @@ std::string HostUsage() {
            "  --net-probe        link test: exchange probe records with the peers each frame\n"
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
-           "  --help             this text\n"
+           "  --help, -h         this text\n"
            "  SIGINT, SIGTERM    end the run after the frame in progress (a wait for the peers,\n"
            "                     a real-time frame's sleep or the reading of the scenario ends\n"
            "                     at once), with its account\n"
@@ -692,7 +692,7 @@ std::string UnfinishedText(const EventRuns::Run& run, const GameflowStates& game
     for (const EntrantGraphState& entrant : gameflow.Entrants()) {
         if (entrant.complete) continue;
         waiting += (waiting.empty() ? "" : ", ") + entrant.graph + ": " + entrant.entrant + " in " + entrant.state +
-                   (gameflow.Loaded(entrant.entrant) ? "" : " (not loaded)");
+                   (gameflow.NotLoaded(entrant) ? " (not loaded)" : "");
     }
     return text + (waiting.empty() ? "every entrant's graph has completed, its flow has not" : "its graphs wait: " + waiting);
 }
@@ -746,8 +746,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
 
     Console& console = TheConsole();
     // From every trace line, also those the console no longer keeps.
-    GameflowStates gameflow;
-    EventRuns events;
+    GameflowStates gameflow(true);  // telling the session, for the script's enter-event messages
+    EventRuns events(true);         // telling the session which joins raced
     console.onLine = [&out, &gameflow, &events, plain = !options.json](const std::string& line) {
         gameflow.Note(line);
         events.Note(line);

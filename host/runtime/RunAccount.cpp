@@ -160,19 +160,30 @@ void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
 nlohmann::json NotRaced(const EventRuns& events) {
     const std::vector<EventRuns::Run>& runs = events.Runs();
     const bool eventRan = std::any_of(runs.begin(), runs.end(), [](const EventRuns::Run& run) { return run.outcome != "faulted"; });
+    const GameplayState& session = TheWorld().gameplay;
     nlohmann::json drivers = nlohmann::json::array();
-    for (const RosterNotice& notice : TheWorld().gameplay.roster) {
-        if (notice.what != RosterNotice::What::Joined || notice.kind == OpponentKind::RemoteHuman || events.Entered(notice.name)) continue;
+    if (!eventRan) return drivers;  // no event for anyone to race in
+    for (const RosterNotice& notice : session.roster) {
+        if (notice.kind == OpponentKind::RemoteHuman || notice.what == RosterNotice::What::Left) continue;
+        const bool refused = notice.what == RosterNotice::What::Refused;
+        if (refused && notice.kind != OpponentKind::LocalArtificial) continue;  // a human the registry refused is told as it joins
+        if (notice.raced) continue;
         nlohmann::json driver = {{"name", Latin1ToUtf8(notice.name)},
                                  {"kind", KindName(notice.kind)},
                                  {"personaId", notice.personaId},
                                  {"joined", Seconds(notice.tick / 1000.0)}};
-        if (notice.duringEvent) {
-            driver["why"] = "joinedDuringEvent";
-            driver["eventId"] = *notice.duringEvent;
-        } else if (notice.kind == OpponentKind::LocalHuman && (notice.status & kQueued) == 0 && eventRan) {
+        if (refused) {
+            driver["why"] = "refused";
+            driver["reason"] = Latin1ToUtf8(notice.reason);
+        } else if (notice.eventAfter && (notice.status & kQueued) == 0) {
             driver["why"] = "notQueued";
             driver["status"] = notice.status;
+        } else if (notice.duringEvent) {
+            driver["why"] = "joinedDuringEvent";
+            driver["eventId"] = *notice.duringEvent;
+        } else if (!notice.eventAfter && session.lastEventBegun) {
+            driver["why"] = "joinedAfterLastEvent";
+            driver["eventId"] = *session.lastEventBegun;
         } else {
             continue;
         }
@@ -200,15 +211,43 @@ nlohmann::json UnansweredResults() {
 /// "Viper (ai) raced in no event: it joined at 0.200 s, while event 1001 ran, ..."
 std::string NotRacedLine(const nlohmann::json& driver) {
     std::string line = driver["name"].get<std::string>() + (driver["kind"] == "ai" ? " (ai)" : " (local)") + " raced in no event: ";
-    if (driver["why"] == "joinedDuringEvent") {
-        char joined[32];
-        std::snprintf(joined, sizeof joined, "%.3f s", driver["joined"].get<double>());
-        return line + "it joined at " + joined + ", while event " + std::to_string(driver["eventId"].get<int64_t>()) +
-               " ran, and an event takes its drivers as it begins";
-    }
+    char joined[32];
+    std::snprintf(joined, sizeof joined, "%.3f s", driver["joined"].get<double>());
+    const std::string why = driver["why"].get<std::string>();
+    if (why == "refused") return line + "the registry refused it as it joined at " + joined + ": " + driver["reason"].get<std::string>();
+    const std::string event = driver.contains("eventId") ? std::to_string(driver["eventId"].get<int64_t>()) : std::string("?");
+    if (why == "joinedDuringEvent")
+        return line + "it joined at " + joined + ", while event " + event + " ran, and an event takes its drivers as it begins";
+    if (why == "joinedAfterLastEvent")
+        return line + "it joined at " + joined + ", after event " + event + ", the last to begin, had begun, and no event began after it";
     char status[16];
     std::snprintf(status, sizeof status, "0x%x", driver["status"].get<uint32_t>());
     return line + "its status " + status + " lacks 0x8 (queued), and an event takes only the drivers queued";
+}
+
+/// The script's enter-event messages that started no event, with the game flow's state when
+/// each was posted.
+nlohmann::json IgnoredEnterEvents() {
+    nlohmann::json ignored = nlohmann::json::array();
+    for (const GameplayState::IgnoredEnterEvent& message : TheWorld().gameplay.ignoredEnterEvents)
+        ignored.push_back({{"action", "script[" + std::to_string(message.action) + "]"},
+                           {"frame", message.frame},
+                           {"gameflow", Latin1ToUtf8(message.gameflow)}});
+    return ignored;
+}
+
+/// "The enter-event message script[4] at frame 10 started no event: the game flow was in initial, ..."
+std::string IgnoredEnterEventLine(const nlohmann::json& message) {
+    const std::string state = message["gameflow"].get<std::string>();
+    std::string needs;
+    if (state == "initial")
+        needs = "; before it, post GameCore.Messages.OnEnterSafeHouse, then GameCore.Messages.OnEnterWorld in a later frame";
+    else if (state == "safehouse")
+        needs = "; before it, post GameCore.Messages.OnEnterWorld in a frame after the one that entered safehouse";
+    else if (state == "event")
+        needs = "; the event running ends first (its post-race screen resumed, the game flow back in freeroam)";
+    return "The enter-event message " + message["action"].get<std::string>() + " at frame " + std::to_string(message["frame"].get<int64_t>()) +
+           " started no event: the game flow was in " + state + ", and takes it only in freeroam" + needs;
 }
 
 /// "Final results asked at frame 200 (script[5]): the event has no packet to fill; no answer (...)"
@@ -243,6 +282,23 @@ bool GameflowStates::Loaded(const std::string& entrant) const {
     return std::find(loaded_.begin(), loaded_.end(), entrant) != loaded_.end();
 }
 
+bool GameflowStates::HasLoadingStep(std::string_view graph) {
+    // A race's, a meeting place's and a team escape's entrant graphs; a pursuit's graph (and the
+    // pursuit phase in a team escape's) starts without one.
+    static constexpr std::string_view kLoading[] = {"OpponentNormal", "EntrantMeeting", "EntrantTeamEscape"};
+    return std::find(std::begin(kLoading), std::end(kLoading), graph) != std::end(kLoading);
+}
+
+std::optional<int64_t> EventRuns::RunningId() const {
+    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
+        if (run->outcome == "running") return run->eventId;
+    return std::nullopt;
+}
+
+void EventRuns::Changed() {
+    if (tellsSession_) TheWorld().gameplay.runningEvent = RunningId();
+}
+
 void EventRuns::Note(std::string_view line) {
     // Every line taken here starts with "CS: " or is a flow's completion: the first
     // characters set the others aside, and the one after "CS: " picks the only prefix the
@@ -253,6 +309,7 @@ void EventRuns::Note(std::string_view line) {
         const std::string_view flow = line.substr(kFlowCompleted.size());
         for (Run& run : runs_)
             if (run.outcome == "running" && run.flow == flow) run.outcome = "completed";
+        Changed();
         return;
     }
     constexpr std::string_view kCs = "CS: ";
@@ -264,6 +321,8 @@ void EventRuns::Note(std::string_view line) {
             if (const auto id = LeadingNumber(line)) {
                 Add(*id);
                 flowNext_ = true;
+                Changed();
+                if (tellsSession_) TheWorld().gameplay.EventBegun(*id);
             }
         }
         return;
@@ -291,23 +350,27 @@ void EventRuns::Note(std::string_view line) {
             run->outcome = "faulted";
             run->fault = std::move(fault);
             lastFault_.clear();
+            Changed();
         }
         return;
     case 'F':  // "CS: Faulted activity "
         if (StartsWith(line, kActivityFaulted)) lastFault_ = line.substr(kActivityFaulted.size());
         return;
     case 'S':  // "CS: Stategraph Gameflow.StateGraph is transitioning from event to "
-        if (StartsWith(line, kLeavesEventState))
+        if (StartsWith(line, kLeavesEventState)) {
             for (Run& run : runs_)
                 if (run.outcome == "running") run.outcome = run.disposed ? "disposed" : "stopped";
+            Changed();
+        }
         // An entrant's graph: "CS: Stategraph <graph>: <entrant> is ..." (the game flow's has no colon).
         if (StartsWith(line, kStategraph) && line.find(": ", kStategraph.size()) < line.find(' ', kStategraph.size()) && !runs_.empty() &&
             runs_.back().outcome == "running")
             runs_.back().entrantsRan = true;
         return;
     case 'A':  // "CS: Adding opponent <name> to event"
-        if (StartsWith(line, kAddingOpponent) && EndsWith(line, kToEvent) && line.size() >= kAddingOpponent.size() + kToEvent.size())
-            entered_.emplace(line.substr(kAddingOpponent.size(), line.size() - kAddingOpponent.size() - kToEvent.size()));
+        if (tellsSession_ && StartsWith(line, kAddingOpponent) && EndsWith(line, kToEvent) &&
+            line.size() >= kAddingOpponent.size() + kToEvent.size())
+            TheWorld().gameplay.EnteredEvent(line.substr(kAddingOpponent.size(), line.size() - kAddingOpponent.size() - kToEvent.size()));
         return;
     default:
         return;
@@ -365,6 +428,7 @@ void GameflowStates::Note(std::string_view line) {
     const std::string_view from = line.substr(0, to);
     if (states_.empty() || states_.back() != from) states_.emplace_back(from);
     states_.emplace_back(line.substr(to + 4));
+    if (tellsSession_) TheWorld().gameplay.gameflowState = states_.back();
     if (states_.back() == "event") {  // what is told of the graphs is of the latest event
         loaded_.clear();
         entrants_.clear();
@@ -450,6 +514,7 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
     account["lostPeers"] = std::move(lost);
     account["notRaced"] = NotRaced(events);
     account["unansweredResults"] = UnansweredResults();
+    account["ignoredEnterEvents"] = IgnoredEnterEvents();
     if (events.LeftOut() != 0) account["eventsLeftOut"] = events.LeftOut();
     if (results.is_null()) {
         nlohmann::json stalled = nlohmann::json::array();
@@ -458,7 +523,8 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
                 stalled.push_back({{"graph", Latin1ToUtf8(entrant.graph)},
                                    {"entrant", Latin1ToUtf8(entrant.entrant)},
                                    {"state", Latin1ToUtf8(entrant.state)},
-                                   {"loaded", gameflow.Loaded(entrant.entrant)}});
+                                   {"loaded", GameflowStates::HasLoadingStep(entrant.graph) ? nlohmann::json(gameflow.Loaded(entrant.entrant))
+                                                                                             : nlohmann::json()}});
         account["stalled"] = std::move(stalled);
     }
     return account;
@@ -483,6 +549,8 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
         if (event["flow"].is_string()) out << " (" << event["flow"].get<std::string>() << ")";
         out << ": " << Outcome(event, account["endedBy"].get<std::string>()) << "\n";
     }
+    if (account.contains("ignoredEnterEvents"))
+        for (const auto& message : account["ignoredEnterEvents"]) out << IgnoredEnterEventLine(message) << "\n";
     if (account.contains("notRaced"))
         for (const auto& driver : account["notRaced"]) out << NotRacedLine(driver) << "\n";
     const nlohmann::json& results = account["results"];
@@ -495,7 +563,7 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
     if (account.contains("stalled"))
         for (const auto& entrant : account["stalled"])
             out << "  " << entrant["graph"].get<std::string>() << ": " << entrant["entrant"].get<std::string>() << " is still in "
-                << entrant["state"].get<std::string>() << (entrant.value("loaded", true) ? "" : ", not loaded") << "\n";
+                << entrant["state"].get<std::string>() << (entrant.value("loaded", nlohmann::json()) == false ? ", not loaded" : "") << "\n";
     if (account.contains("unansweredResults"))
         for (const auto& request : account["unansweredResults"]) out << UnansweredLine(request) << "\n";
     if (account["verdicts"].empty()) out << "Verdict: none\n";
@@ -533,6 +601,8 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
 
 std::vector<std::string> ScenarioMistakes(const nlohmann::json& account) {
     std::vector<std::string> lines;
+    if (account.contains("ignoredEnterEvents"))
+        for (const auto& message : account["ignoredEnterEvents"]) lines.push_back(IgnoredEnterEventLine(message));
     if (account.contains("notRaced"))
         for (const auto& driver : account["notRaced"]) lines.push_back(NotRacedLine(driver));
     // A request made of an event that then ended: it came before the local player had

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +26,8 @@ struct EntrantGraphState {
 /// is in, from their trace lines.
 class GameflowStates {
 public:
+    /// With `tellsSession`, the world's session hears each state the game flow enters.
+    explicit GameflowStates(bool tellsSession = false) : tellsSession_(tellsSession) {}
     /// Takes one trace line; only the game flow's and the entrant graphs' transitions count.
     void Note(std::string_view line);
     [[nodiscard]] const std::vector<std::string>& States() const { return states_; }
@@ -35,12 +36,18 @@ public:
     [[nodiscard]] const std::vector<EntrantGraphState>& Entrants() const { return entrants_; }
     /// Whether the entrant of that name was traced as loaded in the current event.
     [[nodiscard]] bool Loaded(const std::string& entrant) const;
+    /// Whether the entrant's graph waits for a loading it has not seen: only a graph with a
+    /// loading step traces one ("Entrant X is loaded."; a pursuit's graph has none).
+    [[nodiscard]] bool NotLoaded(const EntrantGraphState& entrant) const { return HasLoadingStep(entrant.graph) && !Loaded(entrant.entrant); }
+    /// Whether the entrant graph of that name has a loading step.
+    static bool HasLoadingStep(std::string_view graph);
 
     /// States kept: the first half of them and the latest, once a run has passed twice as many.
     static constexpr size_t kKeptStates = 16;
 
 private:
     void NoteEntrant(std::string_view line);
+    bool tellsSession_;
     std::vector<std::string> states_;
     std::vector<EntrantGraphState> entrants_;
     std::vector<std::string> loaded_;  // entrants traced as loaded since the game flow last entered an event
@@ -52,10 +59,12 @@ private:
 /// faulted", "CS: Event N could not be started: …", "… could not be created: …"), or is stopped
 /// when the game flow leaves its event state first; disposed when it does so after the
 /// event's dispose ("CS: Event N ends: it was disposed"). One that none of these ended is
-/// running. The drivers added to an event ("CS: Adding opponent <name> to event") are noted
-/// by name.
+/// running. With `tellsSession`, it tells the world's session as they come which event runs,
+/// each event that begins and each driver added to one ("CS: Adding opponent <name> to
+/// event"), so that the roster knows by identity which joins raced.
 class EventRuns {
 public:
+    explicit EventRuns(bool tellsSession = false) : tellsSession_(tellsSession) {}
     struct Run {
         int64_t eventId = 0;
         std::string flow;              // the flow's class; empty when not seen
@@ -73,17 +82,18 @@ public:
     [[nodiscard]] size_t LeftOut() const { return leftOut_; }
     /// The first event that ended by a fault (kept even when left out of Runs()), or null.
     [[nodiscard]] const Run* FirstFaulted() const;
-    /// Whether a driver of that name was added to an event.
-    [[nodiscard]] bool Entered(const std::string& name) const { return entered_.count(name) != 0; }
+    /// The id of the event running now, if any.
+    [[nodiscard]] std::optional<int64_t> RunningId() const;
 
     /// Events kept, at most.
     static constexpr size_t kKeptRuns = 16;
 
 private:
+    void Changed();  // tells the session which event runs now
     Run* Running(int64_t eventId);
     Run& Add(int64_t eventId);
+    bool tellsSession_;
     std::vector<Run> runs_;
-    std::set<std::string> entered_;  // the names of the drivers added to an event
     size_t leftOut_ = 0;
     std::optional<Run> faultedLeftOut_;  // the first faulted event, when it was left out
     bool flowNext_ = false;     // the next executed activity is the new event's flow
@@ -98,21 +108,25 @@ std::string EventLabel(const EventRuns::Run& run);
 std::string FinishReasonName(int64_t reason);
 
 /// {"gameflowStates": [...], "events": [...], "endedBy": ..., "results": {...} or null,
-/// "verdicts": [...], "lostPeers": [...], "notRaced": [...], "unansweredResults": [...]}, from
+/// "verdicts": [...], "lostPeers": [...], "notRaced": [...], "unansweredResults": [...],
+/// "ignoredEnterEvents": [...]}, from
 /// the states, the events, what ended the run ("--frames", "scenario", "SIGINT", "SIGTERM" or
 /// "failure") and what the world's roster, packet store, game-server stand-in and peer link
 /// hold; a run that gave no results also has "stalled": each entrant graph that had not
 /// completed, with the state it was in. Without a peer `linked`, an entrant of the results
 /// that is another player's copy has "copy": what the copy did, no peer driving it.
-/// "notRaced" lists this machine's drivers who raced in no event, with why: an artificial
-/// driver or the local player who joined while an event ran ("joinedDuringEvent", an event
-/// takes its drivers as it begins), or the local player not queued ("notQueued", status
-/// without 0x8) while an event ran. "unansweredResults" lists the script's requests for the
-/// final results that the module did not answer, with its reason and whether an event ran.
+/// "notRaced" lists this machine's drivers whom no event begun after their join took (matched
+/// by the driver's opponent id, not its name), when an event ran at all, with why: not queued
+/// when an event began ("notQueued", status without 0x8), joined while an event ran
+/// ("joinedDuringEvent", an event takes its drivers as it begins), joined after the last event
+/// began ("joinedAfterLastEvent"), or an artificial driver the registry refused ("refused").
+/// "unansweredResults" lists the script's requests for the final results that the module did
+/// not answer, with its reason and whether an event ran. "ignoredEnterEvents" lists the
+/// script's enter-event messages that started no event, with the game flow's state then.
 nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked);
 
-/// What the account shows the scenario cannot have meant, one line each: each driver of
-/// "notRaced", and each request of "unansweredResults" made of an event when no event is still
+/// What the account shows the scenario cannot have meant, one line each: each message of
+/// "ignoredEnterEvents", each driver of "notRaced", and each request of "unansweredResults" made of an event when no event is still
 /// running at the end (it came before the local player had finished, or after it had left its
 /// post-race screen), named and with why. A run with any has failed.
 std::vector<std::string> ScenarioMistakes(const nlohmann::json& account);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -115,8 +117,16 @@ void LoadAttribute(HostRecord& record, const json& entry, const std::string& whe
     AttributeType type{};
     const std::string typeName = Text(fields.Need("type"), fields.Where("type"));
     if (!ParseAttributeType(typeName, type)) Fail(fields.Where("type"), "unknown type " + Shown(json(typeName)));
-    // The module reads each of its attributes as one type: another would be read as what it is not.
-    if (const std::optional<AttributeType> read = ModuleAttributeType(key); read && *read != type) {
+    // The module reads each of its attributes as one type: another would be read as what it is
+    // not. A key it never reads is a misspelt one: the attribute would be there for no one.
+    const std::optional<AttributeType> read = ModuleAttributeType(key);
+    if (!read) {
+        std::vector<std::string> known;
+        for (const ReadAttribute& attribute : ModuleAttributes()) known.push_back(HexKey(attribute.key));
+        Fail(fields.Where("key"), "the module reads no attribute " + HexKey(key) + " (docs/scenarios.md, \"Records the module reads\"); the nearest it reads is " +
+                                      Shown(json(Nearest(HexKey(key), known))));
+    }
+    if (*read != type) {
         Fail(fields.Where("type"),
              "the module reads attribute " + HexKey(key) + " as " + Shown(json(AttributeTypeName(*read))) + ", not " + Shown(json(typeName)));
     }

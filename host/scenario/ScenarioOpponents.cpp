@@ -91,10 +91,9 @@ void JoinArtificial(const Module& module, const OpponentAction& action) {
     gameplay.nextArtificialCar = 0;
     if (added != nullptr && gameplay.opponents.size() > before) {
         gameplay.Note(RosterNotice::What::Joined, *gameplay.opponents.back());
-        gameplay.roster.back().duringEvent = RunningEventId(module);
     } else {
         gameplay.roster.push_back({RosterNotice::What::Refused, OpponentKind::LocalArtificial, 0, 0, ArtificialName(action.driver),
-                                   TheWorld().clock.ticks, WhyRefused(linesBefore), 0, std::nullopt});
+                                   TheWorld().clock.ticks, WhyRefused(linesBefore), 0, std::nullopt, std::nullopt, false, false});
     }
     module.Release(added);
 }

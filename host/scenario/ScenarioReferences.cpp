@@ -173,6 +173,27 @@ private:
     int64_t taken_ = 0;
 };
 
+/// A flasher action's record, of the class fe_flashers: the one its `record` names, or the
+/// one its class shows. A flasher without its record would have no text, time or priority.
+void FlasherRecord(const json& action, const json& flasher, const std::string& where) {
+    constexpr uint32_t kFlasherClass = 0x9d83c31b;  // fe_flashers
+    static const std::map<std::string, uint32_t> kShown = {{"GameCore.HeatLevelFlasher", 0x25dc9c6f},
+                                                           {"GameCore.MilestoneFlasher", 0x6071138e},
+                                                           {"GameCore.RespawnFlasher", 0x8d38bda7},
+                                                           {"GameCore.TeamEscapeBustedFlasher", 0x7ffadc45}};
+    AttributeDatabase& db = TheWorld().attributes;
+    if (const json* record = Member(action, "record")) {
+        const std::string at = where + ".record";
+        if (db.Find(kFlasherClass, Key(*record, at)) == nullptr)
+            Fail(at, "no record " + Shown(*record) + " of the class fe_flashers in \"records\": a flasher shows its record's text for its time");
+        return;
+    }
+    const auto shown = flasher.is_string() ? kShown.find(flasher.get<std::string>()) : kShown.end();
+    if (shown == kShown.end() || db.Find(kFlasherClass, shown->second) != nullptr) return;
+    Fail(where + ".flasher", shown->first + " shows the record " + HexKey(shown->second) +
+                                 " of the class fe_flashers, which \"records\" does not define: a flasher shows its record's text for its time");
+}
+
 }  // namespace
 
 std::span<const uint32_t> RecordKeyAttributes() {
@@ -270,6 +291,7 @@ void CheckScenarioReferences(const json& document) {
                 references.Record(*key, where + ".eventKey");
                 references.Event(*key, where + ".eventKey");
             }
+            if (auto flasher = action.find("flasher"); flasher != action.end()) FlasherRecord(action, *flasher, where);
         }
     }
 }

@@ -70,7 +70,7 @@ ScriptAction ReadEngineCall(const nlohmann::json& item, const std::string& where
         const std::string place = fields.Where(name);
         if (name == "eventKey" || name == "eventId" || name == "announcementId") action.key = Key(value, place);
         else if (name == "eventSessionId") action.eventSessionId = IntegerOf<int64_t>(value, place);
-        else if (name == "persona") action.persona = IntegerOf<int64_t>(value, place);
+        else if (name == "persona") action.persona = Integer(value, kPersonaMin, kPersonaMax, place);
         else if (name == "connection") action.connection = IntegerOf<int32_t>(value, place);
         else if (name == "heat") action.heat = Single(value, place);
         else action.amount = IntegerOf<int32_t>(value, place);  // laps, reason, amount
@@ -122,10 +122,9 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
         action.instigator = IntegerOf<int32_t>(*instigator, fields.Where("instigator"));
     }
     if (fields.Find("respawnPoint") && !fields.Find("persona")) Fail(where, "a respawn point needs a persona");
-    for (const char* key : {"persona", "respawnPoint"}) {
-        int64_t argument = 0;
-        if (fields.Read(key, argument)) action.arguments.push_back(argument);
-    }
+    if (const nlohmann::json* persona = fields.Find("persona")) action.arguments.push_back(Integer(*persona, kPersonaMin, kPersonaMax, fields.Where("persona")));
+    int64_t respawnPoint = 0;
+    if (fields.Read("respawnPoint", respawnPoint)) action.arguments.push_back(respawnPoint);
     uint32_t port = 0;
     if (fields.Read("port", port)) action.port = port;
     return action;
@@ -138,6 +137,8 @@ public:
     void Frame(HostContext& context, int64_t frame, double) override {
         Module* module = context.module;
         if (module == nullptr) throw std::runtime_error("the script needs the module");
+        CheckEnterEvents(frame);
+        lastFrame_ = frame;
         for (size_t index = 0; index < actions_.size(); ++index) {
             const ScriptAction& action = actions_[index];
             if (action.frame != frame) continue;
@@ -150,6 +151,10 @@ public:
                 hud_.Run(*module, *action.hud);
                 continue;
             }
+            if (action.enterEvent) {
+                const GameplayState& session = TheWorld().gameplay;
+                enterEvents_.push_back({index, frame, session.gameflowState, session.eventsBegun});
+            }
             switch (action.kind) {
                 case ActionKind::Message: SendMessage(*module, action); break;
                 case ActionKind::Event: CallEvent(*module, action, frame, index); break;
@@ -161,6 +166,8 @@ public:
     }
 
     void End(HostContext& context) override {
+        // An engine update has followed every message but those of the last frame run.
+        CheckEnterEvents(lastFrame_);
         // The host's reference to an event it created and never disposed goes back.
         if (context.module != nullptr && event_ != nullptr) context.module->Release(event_);
         event_ = nullptr;
@@ -172,6 +179,20 @@ public:
     }
 
 private:
+    /// An enter-event message posted before the frame and since handled by an engine update:
+    /// it started an event when one began since, or the game flow went to its event state.
+    /// One that did neither, posted outside free roam, was ignored by the game flow (one that
+    /// free roam took makes an event, or a fault the account tells).
+    void CheckEnterEvents(int64_t frame) {
+        GameplayState& session = TheWorld().gameplay;
+        auto handled = std::stable_partition(enterEvents_.begin(), enterEvents_.end(), [&](const Posted& posted) { return posted.frame >= frame; });
+        for (auto posted = handled; posted != enterEvents_.end(); ++posted) {
+            const bool started = session.eventsBegun != posted->eventsBegun || (posted->gameflow != "event" && session.gameflowState == "event");
+            if (!started && posted->gameflow != "freeroam") session.ignoredEnterEvents.push_back({posted->action, posted->frame, posted->gameflow});
+        }
+        enterEvents_.erase(handled, enterEvents_.end());
+    }
+
     void SendMessage(Module& module, const ScriptAction& action) {
         void* message = nullptr;
         const std::string constructor = MessageConstructor(action);
@@ -325,6 +346,14 @@ private:
 
     std::vector<ScriptAction> actions_;
     int64_t run_ = 0;
+    int64_t lastFrame_ = 0;
+    struct Posted {
+        size_t action;
+        int64_t frame;
+        std::string gameflow;  // the game flow's state then
+        int64_t eventsBegun;   // how many events had begun then
+    };
+    std::vector<Posted> enterEvents_;  // enter-event messages posted, until an engine update has handled them
     void* event_ = nullptr;  // the host's reference to the event it created
     HudScript hud_;
     int64_t created_ = 0, refused_ = 0;

@@ -1,6 +1,7 @@
 #include "scenario/ScenarioSession.h"
 
 #include <limits>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -61,6 +62,12 @@ void LoadEntrant(const json& entry, const std::string& where) {
             if (s.Read("active", active) && active) o.activeSkills.insert(skill);
         }
     }
+    // The registry takes an artificial driver only as the engine creates it from its driver
+    // record: one written here would stay in the engine's list and never race.
+    if (k == OpponentKind::LocalArtificial)
+        Fail(fields.Where("kind"), "an artificial driver of \"entrants\" never joins the registry, so it never races; have it join by the script "
+                                   "before the enter-event message: {\"frame\": 1, \"join\": \"ai\", \"driver\": <its driver record>" +
+                                       (o.car != 0 ? ", \"car\": " + std::to_string(o.car) : std::string()) + "}");
 }
 
 void LoadLocalization(const json& section, SessionSummary& summary) {

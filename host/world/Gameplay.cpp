@@ -65,7 +65,30 @@ std::optional<OpponentKind> KindNamed(std::string_view word) {
 }
 
 void GameplayState::Note(RosterNotice::What what, const HostOpponent& opponent) {
-    roster.push_back({what, opponent.kind, opponent.personaId, opponent.id, opponent.name, TheWorld().clock.ticks, {}, opponent.status, {}});
+    RosterNotice notice{what, opponent.kind, opponent.personaId, opponent.id, opponent.name, TheWorld().clock.ticks, {}, opponent.status, {}, {}, false, false};
+    if (what == RosterNotice::What::Joined) notice.duringEvent = runningEvent;
+    if (what == RosterNotice::What::Left)
+        for (auto joined = roster.rbegin(); joined != roster.rend(); ++joined)
+            if (joined->what == RosterNotice::What::Joined && joined->id == opponent.id) {
+                joined->left = true;
+                break;
+            }
+    roster.push_back(std::move(notice));
+}
+
+void GameplayState::EventBegun(int64_t eventId) {
+    lastEventBegun = eventId;
+    ++eventsBegun;
+    for (RosterNotice& notice : roster)
+        if (notice.what == RosterNotice::What::Joined && !notice.left && !notice.eventAfter) notice.eventAfter = eventId;
+}
+
+void GameplayState::EnteredEvent(std::string_view name) {
+    for (auto joined = roster.rbegin(); joined != roster.rend(); ++joined)
+        if (joined->what == RosterNotice::What::Joined && joined->id == lastNamed) {
+            if (joined->name == name) joined->raced = true;
+            return;
+        }
 }
 
 void GameplayState::AddDefinition(HostInstance& instance, const EventDefinitionData& data) {

@@ -177,6 +177,10 @@ struct RosterNotice {
     std::string reason;  // of a refusal, when it is known
     uint32_t status = 0;  // of a joining driver: its status then (0x8: queued for the coming event)
     std::optional<int64_t> duringEvent;  // of a joining driver: the id of the event running then, if any
+    // Of a joining driver, by its identity (the engine's opponent id), from the module's trace:
+    std::optional<int64_t> eventAfter;  // the first event begun after it joined, while it was in the session
+    bool raced = false;                 // an event begun after it joined took it as an entrant
+    bool left = false;                  // it left the session since
 };
 
 /// The scenario's word for a kind of driver: "localHuman", "ai" or "remoteHuman".
@@ -207,6 +211,20 @@ struct GameplayState {
     int32_t notInGrid = -1;
     std::vector<HostObjectiveSlot*> slots;
     std::vector<RosterNotice> roster;                // drivers joining and leaving the registry, in order
+    // What the run reads from the module's trace as it comes (EventRuns), for the roster:
+    std::optional<int64_t> runningEvent;             // the id of the event running now, if any
+    std::optional<int64_t> lastEventBegun;           // the id of the event begun last, if any
+    uint32_t lastNamed = 0;                          // the opponent id of the driver whose name the module asked last
+    int64_t eventsBegun = 0;                         // how many events have begun
+    std::string gameflowState = "initial";           // the state the module's game flow entered last
+    /// An enter-event message of the script that started no event, with the game flow's state
+    /// when it was posted.
+    struct IgnoredEnterEvent {
+        size_t action = 0;  // its index in the script
+        int64_t frame = 0;
+        std::string gameflow;
+    };
+    std::vector<IgnoredEnterEvent> ignoredEnterEvents;
 
     [[nodiscard]] HostOpponent* FindOpponent(void* pointer) const;
     [[nodiscard]] HostOpponent* LocalHuman() const;
@@ -219,8 +237,14 @@ struct GameplayState {
     /// The grid index the engine gives a driver who joins the session: the lowest from 0 that
     /// no driver of its list holds, so that each has its own place (a meeting's locator).
     [[nodiscard]] int32_t FreeGridIndex() const;
-    /// Notes a change of the driver on the roster, at the current simulation time.
+    /// Notes a change of the driver on the roster, at the current simulation time, with the
+    /// event running then for a join.
     void Note(RosterNotice::What what, const HostOpponent& opponent);
+    /// An event begins: every driver in the session has it as the first event after its join.
+    void EventBegun(int64_t eventId);
+    /// The module added the driver of that name to the event beginning: the driver it asked
+    /// the name of last (the name is the check), whose latest join then raced.
+    void EnteredEvent(std::string_view name);
     /// Files an instance of type Event as a definition with its data.
     void AddDefinition(HostInstance& instance, const EventDefinitionData& data);
     [[nodiscard]] const EventDefinitionData* DataOf(void* definition) const;

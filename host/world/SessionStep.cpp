@@ -147,12 +147,6 @@ public:
 
 }  // namespace
 
-std::optional<int64_t> RunningEventId(const Module& module) {
-    for (const HostInternalEvent* event : TheWorld().gameplay.events)
-        if (event->event != nullptr) return module.Entry<uint32_t (*)(void*)>("GameCore.Event", "get_EventId()")(event->event);
-    return std::nullopt;
-}
-
 bool JoinRegistry(const Module& module, HostOpponent& opponent) {
     GameplayState& gameplay = TheWorld().gameplay;
     if (gameplay.opponentManager == nullptr || gameplay.opponentManager->registry == nullptr) return false;
@@ -163,7 +157,6 @@ bool JoinRegistry(const Module& module, HostOpponent& opponent) {
     void* wrapped = module.Entry<Wrap>(type, "FromPointer(Int64)")(AsInt64(&opponent));
     void* added = add(gameplay.opponentManager->registry, wrapped);
     gameplay.Note(added != nullptr ? RosterNotice::What::Joined : RosterNotice::What::Refused, opponent);
-    gameplay.roster.back().duringEvent = RunningEventId(module);
     module.Release(added);
     module.Release(wrapped);
     opponent.joined = true;

@@ -20,13 +20,10 @@ void StepSession(const Module& module, double step);
 struct HostOpponent;
 /// Hands a human player's engine driver to the module's opponent registry, as the engine
 /// does when a player joins (AddLocalHumanOpponent or AddRemoteHumanOpponent), and notes it
-/// on the roster (refused when the module answers null) with the event running then. False
+/// on the roster (refused when the module answers null) with the event running then, as the
+/// module's trace told it. False
 /// when the module has no registry yet; the next session step tries again.
 bool JoinRegistry(const Module& module, HostOpponent& opponent);
-
-/// The id of the event the module runs now: the module's event that the engine-side event
-/// holds (from its Ready to its Dispose); nothing when none does.
-std::optional<int64_t> RunningEventId(const Module& module);
 
 /// Takes a driver out of the module's opponent registry (RemoveById with its id), as the
 /// engine does for every driver it removes, when the module has a registry, and notes on the

@@ -41,6 +41,29 @@ TEST(OpponentsRun, DriversJoinAndLeaveFromTheScenarioScript) {
     EXPECT_EQ(document["script"]["actionsRun"], 6);
 }
 
+// The host notes which event ran when a driver joined from what it already knows: the join
+// makes the module read nothing more (the event's id, 0xcda0569d, read from its record).
+TEST(OpponentsRun, ADriverJoiningWhileAnEventRunsCostsTheModuleNoEngineCall) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
+    nlohmann::json scenario = nlohmann::json::parse(file);
+    scenario["script"][3]["frame"] = 12;  // Viper joins after the enter-event message of frame 10
+    const std::string path = TempFile("late_viper.json", scenario.dump());
+    const ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--frames", "14", "--json", "--journal"});
+    std::remove(path.c_str());
+    EXPECT_EQ(run.exitCode, 1) << "Viper raced in no event";
+    const nlohmann::json journal = nlohmann::json::parse(run.out)["journal"];
+    // From Viper's creation to the module's next frame (its clock read), the calls of the join.
+    size_t created = journal.size();
+    for (size_t i = 0; i < journal.size(); ++i)
+        if (journal[i]["name"] == "GameCore__InternalOpponentManager__CreateLocalAI__237") created = i;
+    ASSERT_LT(created, journal.size());
+    std::vector<std::string> join;
+    for (size_t i = created; i < journal.size() && journal[i]["name"] != "GameCore__Simulation__GetTime__331"; ++i)
+        join.push_back(journal[i]["name"].get<std::string>() + "(" + journal[i]["arguments"].get<std::string>() + ")");
+    for (const std::string& call : join) EXPECT_EQ(call.find(std::to_string(0xcda0569du)), std::string::npos) << call;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["account"]["notRaced"][0]["eventId"], 1001);
+}
+
 TEST(OpponentsRun, ARefusedArtificialDriverIsListedByNameWithWhy) {
     const struct {
         const char* name;

@@ -98,12 +98,19 @@ TEST(StalledRun, AnEventTheScenariosFramesLeaveRunningFailsTheRunInOneLine) {
     }
 }
 
-// What a new user's scenario may get wrong in the sprint: the run fails, and one line of the
-// account, the same as the error, names the driver and says what happened and why. The
-// verdict names the player even when no final results came.
+/// A shipped scenario.
+nlohmann::json Shipped(const std::string& name) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + name);
+    return nlohmann::json::parse(file);
+}
+
+// What a new user's scenario may get wrong in the sprint (or the two races): the run fails,
+// and one line of the account, the same as the error, names the driver or the message and
+// says what happened and why. Drivers are told by who they are, not by name: a driver named
+// like one who raced is still told. The verdict names the player even when no final results
+// came.
 TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrGotNoResultsAndSaysWhy) {
-    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
-    const nlohmann::json sprint = nlohmann::json::parse(file);
+    const nlohmann::json sprint = Shipped("sprint.json");
     const struct {
         const char* name;
         std::function<void(nlohmann::json&)> change;
@@ -127,6 +134,53 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrGotNoResultsAndSaysW
          [](nlohmann::json& s) { s["script"][3]["frame"] = 12; },
          "Viper (ai) raced in no event: it joined at 0.200 s, while event 1001 ran, and an event takes its drivers as it begins",
          {{"notRaced", {{{"name", "Viper"}, {"kind", "ai"}, {"personaId", 2}, {"joined", 0.2}, {"why", "joinedDuringEvent"}, {"eventId", 1001}}}}}},
+        {"a second Razor joining while the second of two races runs",
+         [](nlohmann::json& s) {
+             s = Shipped("two_races.json");
+             s["script"].push_back({{"frame", 900}, {"join", "ai"}, {"driver", "drivers.razor"}});
+         },
+         "Razor (ai) raced in no event: it joined at 15.000 s, while event 1001 ran, and an event takes its drivers as it begins",
+         {{"notRaced", {{{"name", "Razor"}, {"kind", "ai"}, {"personaId", 4}, {"joined", 15.0}, {"why", "joinedDuringEvent"}, {"eventId", 1001}}}}}},
+        {"a second Viper joining on the second race's post-race screen",
+         [](nlohmann::json& s) {
+             s = Shipped("two_races.json");
+             s["script"].push_back({{"frame", 1560}, {"join", "ai"}, {"driver", "drivers.viper"}});
+         },
+         "Viper (ai) raced in no event: it joined at 26.000 s, while event 1001 ran, and an event takes its drivers as it begins",
+         {{"notRaced", {{{"name", "Viper"}, {"kind", "ai"}, {"personaId", 4}, {"joined", 26.0}, {"why", "joinedDuringEvent"}, {"eventId", 1001}}}}}},
+        {"the local player named like an artificial driver who races, not queued",
+         [](nlohmann::json& s) {
+             s["entrants"][0]["name"] = "Razor";
+             s["entrants"][0]["status"] = 4;
+             s["entrants"].erase(1);
+         },
+         "Razor (local) raced in no event: its status 0x4 lacks 0x8 (queued), and an event takes only the drivers queued",
+         {{"notRaced", {{{"name", "Razor"}, {"kind", "localHuman"}, {"personaId", 4294967301}, {"joined", 0.0}, {"why", "notQueued"}, {"status", 4}}}}}},
+        {"a local player joining after the last event",
+         [](nlohmann::json& s) {
+             s["script"].push_back({{"frame", 1120}, {"leave", 4294967301}});
+             s["script"].push_back({{"frame", 1150}, {"join", "localHuman"}, {"personaId", 4294967309}, {"name", "Late"}});
+         },
+         "Late (local) raced in no event: it joined at 19.167 s, after event 1001, the last to begin, had begun, and no event began after it",
+         {{"notRaced",
+           {{{"name", "Late"}, {"kind", "localHuman"}, {"personaId", 4294967309}, {"joined", 19.167}, {"why", "joinedAfterLastEvent"}, {"eventId", 1001}}}}}},
+        {"an artificial driver the registry refused as it joined",
+         [](nlohmann::json& s) { s["script"][2]["vehicleIndex"] = 1; },  // its record has one vehicle
+         "Razor (ai) raced in no event: the registry refused it as it joined at 0.100 s: System.NullReferenceException: text attribute "
+         "0x8a7650f8[1] is absent",
+         {{"notRaced",
+           {{{"name", "Razor"}, {"kind", "ai"}, {"personaId", 0}, {"joined", 0.1}, {"why", "refused"},
+             {"reason", "System.NullReferenceException: text attribute 0x8a7650f8[1] is absent"}}}}}},
+        {"the enter-event message without the safe-house and world messages before it",
+         [](nlohmann::json& s) { s["script"].erase(s["script"].begin(), s["script"].begin() + 2); },
+         "The enter-event message script[2] at frame 10 started no event: the game flow was in initial, and takes it only in freeroam; "
+         "before it, post GameCore.Messages.OnEnterSafeHouse, then GameCore.Messages.OnEnterWorld in a later frame",
+         {{"ignoredEnterEvents", {{{"action", "script[2]"}, {"frame", 10}, {"gameflow", "initial"}}}}, {"notRaced", nlohmann::json::array()}}},
+        {"the world message in the safe-house message's frame",
+         [](nlohmann::json& s) { s["script"][1]["frame"] = 2; },
+         "The enter-event message script[4] at frame 10 started no event: the game flow was in safehouse, and takes it only in freeroam; "
+         "before it, post GameCore.Messages.OnEnterWorld in a frame after the one that entered safehouse",
+         {{"ignoredEnterEvents", {{{"action", "script[4]"}, {"frame", 10}, {"gameflow", "safehouse"}}}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +197,7 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrGotNoResultsAndSaysW
         EXPECT_EQ(document["exitCode"], 1);
         EXPECT_EQ(document["error"], c.line);
         for (const auto& [key, value] : c.part.items()) EXPECT_EQ(document["account"].value(key, nlohmann::json()), value);
-        for (const auto& verdict : document["account"]["verdicts"]) EXPECT_EQ(verdict["entrants"][0]["name"], "Player") << verdict;
+        for (const auto& verdict : document["account"]["verdicts"]) EXPECT_EQ(verdict["entrants"][0]["name"], scenario["entrants"][0]["name"]) << verdict;
     }
     // The verdict of the run without final results, as the account prints it.
     nlohmann::json early = sprint;
@@ -153,6 +207,24 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrGotNoResultsAndSaysW
     std::remove(path.c_str());
     EXPECT_NE(run.out.find("\nFinal results: none received\n"), std::string::npos);
     EXPECT_NE(run.out.find(" tokens\n  1 Player: kReason_CrossedFinish, time 7.350 s"), std::string::npos) << run.out.substr(run.out.find("\nGame flow: "));
+}
+
+// A pursuit whose evasion never comes waits in its chase: its graph has no loading step, so
+// the account does not call its entrant not loaded.
+TEST(StalledRun, AGraphWithoutALoadingStepIsNotToldAsNotLoaded) {
+    nlohmann::json scenario = Shipped("pursuit.json");
+    auto& script = scenario["script"];
+    for (size_t i = 0; i < script.size(); ++i)
+        if (script[i].value("pursuit", "") == "evade") script.erase(i--);
+    const std::string path = TempFile("no_evasion.json", scenario.dump());
+    const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path});
+    const ProcessResult json = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
+    std::remove(path.c_str());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.ends_with("its graphs wait: OpponentPursuit: Player in cooldown\n")) << run.err;
+    EXPECT_NE(run.out.find("\n  OpponentPursuit: Player is still in cooldown\n"), std::string::npos) << run.out.substr(run.out.rfind("\nGame flow:"));
+    const nlohmann::json stalled = nlohmann::json::parse(json.out)["account"]["stalled"];
+    EXPECT_EQ(stalled, nlohmann::json::parse(R"([{"graph": "OpponentPursuit", "entrant": "Player", "state": "cooldown", "loaded": null}])"));
 }
 
 // A run that gave results has nothing stalled to report.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,10 +46,10 @@ TEST_F(ScenarioTest, RecordsTakeKeysClassesParentsAndTypedValues) {
       "records": [
         {"key": 42, "class": "fixed", "dynamic": true},
         {"key": "0x10", "parent": "base", "attributes": [
-          {"key": "0x1", "type": "int16", "value": -3},
-          {"key": 2, "type": "byte", "values": [1, 255]},
-          {"key": "0x3", "type": "text", "values": ["a", null]},
-          {"key": "0x4", "type": "word", "value": "0x80000000"}
+          {"key": "0x6fc6516e", "type": "int16", "value": -3},
+          {"key": 2427375119, "type": "uint16", "values": [1, 65535]},
+          {"key": "0xf22c5177", "type": "text", "values": ["a", null]},
+          {"key": "0xe244f26b", "type": "word", "value": "0x80000000"}
         ]},
         {"key": "base", "class": "region"}
       ]
@@ -65,15 +66,17 @@ TEST_F(ScenarioTest, RecordsTakeKeysClassesParentsAndTypedValues) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->parentKey, Hash32("base"));
     int16_t shortValue = 0;
-    std::memcpy(&shortValue, record->Local(0x1)->Element(0), sizeof shortValue);
+    std::memcpy(&shortValue, record->Local(0x6fc6516e)->Element(0), sizeof shortValue);
     EXPECT_EQ(shortValue, -3);
-    EXPECT_EQ(*static_cast<uint8_t*>(record->Local(2)->Element(1)), 255);
+    uint16_t unsignedShort = 0;
+    std::memcpy(&unsignedShort, record->Local(0x90aece0f)->Element(1), sizeof unsignedShort);
+    EXPECT_EQ(unsignedShort, 65535);
     const char* text = nullptr;
-    std::memcpy(&text, record->Local(0x3)->Element(0), sizeof text);
+    std::memcpy(&text, record->Local(0xf22c5177)->Element(0), sizeof text);
     EXPECT_STREQ(text, "a");
-    std::memcpy(&text, record->Local(0x3)->Element(1), sizeof text);
+    std::memcpy(&text, record->Local(0xf22c5177)->Element(1), sizeof text);
     EXPECT_EQ(text, nullptr);  // a null text stays null
-    EXPECT_EQ(static_cast<HostWord*>(record->Local(0x4)->Element(0))->bits, 0x80000000u);
+    EXPECT_EQ(static_cast<HostWord*>(record->Local(0xe244f26b)->Element(0))->bits, 0x80000000u);
     // The record of a derived class answers a handle on its base class.
     EXPECT_EQ(db.FindDerived(0x5cea9d46, Hash32("base")), db.Find(Hash32("region"), Hash32("base")));
 }
@@ -91,11 +94,11 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
         {R"({"records": [{"key": 4294967296}]})", "records[0].key: expected a key (a name, a hexadecimal key such as \"0x5cea9d46\", or a number from 0 to 4294967295), not 4294967296"},
         {R"({"records": [{"key": "0xZZ"}]})", "records[0].key: expected a key (a name, a hexadecimal key such as \"0x5cea9d46\", or a number from 0 to 4294967295), not \"0xZZ\""},
         {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "flot", "value": 1}]}]})", "records[0].attributes[0].type: unknown type \"flot\""},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "float"}]}]})", "records[0].attributes[0]: an attribute has either \"value\" or \"values\""},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "byte", "value": 256}]}]})", "records[0].attributes[0].value: 256 is out of range (0 to 255)"},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "float", "value": "x"}]}]})", "records[0].attributes[0].value: expected a number (or a numeric text), not \"x\""},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "vector", "value": [1, 2]}]}]})", "records[0].attributes[0].value: expected [x, y, z], not [1,2]"},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "int32", "value": 1}, {"key": 1, "type": "int32", "value": 2}]}]})",
+        {R"({"records": [{"key": 1, "attributes": [{"key": "0x7585f041", "type": "float"}]}]})", "records[0].attributes[0]: an attribute has either \"value\" or \"values\""},
+        {R"({"records": [{"key": 1, "attributes": [{"key": "0x90aece0f", "type": "uint16", "value": 65536}]}]})", "records[0].attributes[0].value: 65536 is out of range (0 to 65535)"},
+        {R"({"records": [{"key": 1, "attributes": [{"key": "0x7585f041", "type": "float", "value": "x"}]}]})", "records[0].attributes[0].value: expected a number (or a numeric text), not \"x\""},
+        {R"({"records": [{"key": 1, "attributes": [{"key": "0x9f743a0e", "type": "vector", "value": [1, 2]}]}]})", "records[0].attributes[0].value: expected [x, y, z], not [1,2]"},
+        {R"({"records": [{"key": 1, "attributes": [{"key": "0x28cbf1c0", "type": "int32", "value": 1}, {"key": "0x28cbf1c0", "type": "int32", "value": 2}]}]})",
          "records[0].attributes[1]: attribute given twice"},
         {R"({"instances": [{"key": 1, "type": "kObjType_Vehicle"}]})", "instances[0].type: unknown object type \"kObjType_Vehicle\""},
         {R"({"instances": [{"key": 1}, {"key": 1}]})", "instances[1]: instance placed twice"},
@@ -146,27 +149,71 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
 
 TEST_F(ScenarioTest, AnAttributeTheModuleReadsHasTheTypeItReadsItAs) {
     // One event record with one attribute: refused in one line naming the place, the type
-    // given and the type the module reads, whatever the value.
+    // given and the type the module reads, whatever the value. A key the module never reads
+    // is a misspelt one: refused naming the nearest key it reads.
     const struct {
         const char* attribute;
         const char* message;  // "" when it loads
     } cases[] = {
         {R"({"key": "0x8b0aa26b", "type": "key", "value": "GameCore.Activities.Event.Modes.BasicEventFlow"})",
-         R"(the module reads attribute 0x8b0aa26b as "stringkey", not "key")"},
-        {R"({"key": "0x7668d5a9", "type": "stringkey", "value": "layouts.mini"})", R"(the module reads attribute 0x7668d5a9 as "key", not "stringkey")"},
-        {R"({"key": "0xcda0569d", "type": "int32", "value": 4001})", R"(the module reads attribute 0xcda0569d as "uint32", not "int32")"},
-        {R"({"key": "0x5f25a445", "type": "uint32", "value": 1})", R"(the module reads attribute 0x5f25a445 as "word", not "uint32")"},
-        {R"({"key": "0x18c1a5e6", "type": "text", "values": ["cp.a", "cp.b"]})", R"(the module reads attribute 0x18c1a5e6 as "key", not "text")"},
-        {R"({"key": "0x0ebdc165", "type": "float", "value": 2})", R"(the module reads attribute 0x0ebdc165 as "int32", not "float")"},
+         R"(type: the module reads attribute 0x8b0aa26b as "stringkey", not "key")"},
+        {R"({"key": "0x7668d5a9", "type": "stringkey", "value": "layouts.mini"})", R"(type: the module reads attribute 0x7668d5a9 as "key", not "stringkey")"},
+        {R"({"key": "0xcda0569d", "type": "int32", "value": 4001})", R"(type: the module reads attribute 0xcda0569d as "uint32", not "int32")"},
+        {R"({"key": "0x5f25a445", "type": "uint32", "value": 1})", R"(type: the module reads attribute 0x5f25a445 as "word", not "uint32")"},
+        {R"({"key": "0x18c1a5e6", "type": "text", "values": ["cp.a", "cp.b"]})", R"(type: the module reads attribute 0x18c1a5e6 as "key", not "text")"},
+        {R"({"key": "0x0ebdc165", "type": "float", "value": 2})", R"(type: the module reads attribute 0x0ebdc165 as "int32", not "float")"},
         {R"({"key": "0x0ebdc165", "type": "int32", "value": 2})", ""},
-        {R"({"key": "0x12345678", "type": "stringkey", "value": "any"})", ""},  // an attribute the module does not read
+        // The laps with two digits swapped would run a one-lap race.
+        {R"({"key": "0x0ebdc156", "type": "int32", "value": 2})",
+         R"(key: the module reads no attribute 0x0ebdc156 (docs/scenarios.md, "Records the module reads"); the nearest it reads is "0x0ebdc165")"},
+        {R"({"key": "0x0EBDC156", "type": "float", "value": 2})",
+         R"(key: the module reads no attribute 0x0ebdc156 (docs/scenarios.md, "Records the module reads"); the nearest it reads is "0x0ebdc165")"},
+        {R"({"key": "0x7668d5a8", "type": "key", "value": "layouts.mini"})",
+         R"(key: the module reads no attribute 0x7668d5a8 (docs/scenarios.md, "Records the module reads"); the nearest it reads is "0x7668d5a9")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attribute);
-        const std::string document = std::string(R"({"records": [{"key": "events.mini", "attributes": [{"key": 1, "type": "byte", "value": 0}, )") +
-                                     c.attribute + "]}]}";
-        EXPECT_EQ(LoadError(document, "x.json"), *c.message ? std::string("x.json: records[0].attributes[1].type: ") + c.message : "loaded");
+        const std::string document =
+            std::string(R"({"records": [{"key": "events.mini", "attributes": [{"key": "0xb601a336", "type": "bool", "value": false}, )") +
+            c.attribute + "]}, {\"key\": \"layouts.mini\"}]}";
+        EXPECT_EQ(LoadError(document, "x.json"), *c.message ? std::string("x.json: records[0].attributes[1].") + c.message : "loaded");
     }
+}
+
+TEST_F(ScenarioTest, AFlasherActionsRecordIsAFlasherRecordOfTheScenario) {
+    // The record a flasher action shows: the one it names, or its class's own.
+    const std::string heat = R"({"frame": 1, "flasher": "GameCore.HeatLevelFlasher", "heatLevel": 1})";
+    const std::string lap = R"({"frame": 1, "flasher": "GameCore.TimeFlasher", "record": "flashers.lap", "seconds": 2})";
+    const std::string why = ": a flasher shows its record's text for its time";
+    const struct {
+        std::string records;
+        std::string action;
+        std::string message;  // "" when it loads
+    } cases[] = {
+        {R"([{"key": "flashers.lap", "class": "fe_flashers"}])", lap, ""},
+        {"[]", lap, R"(script[0].record: no record "flashers.lap" of the class fe_flashers in "records")" + why},
+        {R"([{"key": "flashers.lap"}])", lap, R"(script[0].record: no record "flashers.lap" of the class fe_flashers in "records")" + why},
+        {R"([{"key": "0x25dc9c6f", "class": "fe_flashers"}])", heat, ""},
+        {"[]", heat,
+         R"(script[0].flasher: GameCore.HeatLevelFlasher shows the record 0x25dc9c6f of the class fe_flashers, which "records" does not define)" + why},
+        {R"([{"key": "0x6071138e", "class": "fe_flashers"}])", heat,
+         R"(script[0].flasher: GameCore.HeatLevelFlasher shows the record 0x25dc9c6f of the class fe_flashers, which "records" does not define)" + why},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records + " " + c.action);
+        EXPECT_EQ(LoadError(R"({"records": )" + c.records + R"(, "script": [)" + c.action + "]}", "x.json"),
+                  c.message.empty() ? "loaded" : "x.json: " + c.message);
+    }
+}
+
+TEST_F(ScenarioTest, AnArtificialDriverOfTheEntrantsIsRefusedNamingTheJoinActionToUse) {
+    const std::string join = "an artificial driver of \"entrants\" never joins the registry, so it never races; have it join by the script "
+                             "before the enter-event message: {\"frame\": 1, \"join\": \"ai\", \"driver\": <its driver record>";
+    EXPECT_EQ(LoadError(R"({"vehicles": [{"name": "a"}, {"name": "b"}], "entrants": [{"kind": "localHuman", "personaId": 4294967301, "status": 12},
+                            {"kind": "ai", "name": "Razor", "status": 12, "car": 2}]})",
+                        "x.json"),
+              "x.json: entrants[1].kind: " + join + ", \"car\": 2}");
+    EXPECT_EQ(LoadError(R"({"entrants": [{"kind": "ai"}]})", "x.json"), "x.json: entrants[0].kind: " + join + "}");
 }
 
 TEST_F(ScenarioTest, AScriptsEventKeyNamesAnEventsRecord) {
@@ -282,9 +329,18 @@ TEST_F(ScenarioTest, HugeLiteralsFailInOneShortLineWithTheirPlace) {
     std::remove(path.c_str());
 }
 
-/// The one attribute of a scenario with one record, as its type and its value.
+/// An attribute the module reads as that type.
+uint32_t ReadAs(const std::string& type) {
+    const std::map<std::string, uint32_t> keys = {{"int32", 0x28cbf1c0}, {"uint32", 0xcda0569d}, {"int16", 0x6fc6516e}, {"uint16", 0x90aece0f},
+                                                  {"bool", 0xb601a336},  {"word", 0xe244f26b},   {"float", 0x7585f041}};
+    return keys.at(type);
+}
+
+/// The one attribute of a scenario with one record, as its type and its value: an attribute
+/// the module reads as that type.
 std::string OneAttribute(const std::string& type, const std::string& value) {
-    return R"({"records": [{"key": 1, "attributes": [{"key": 2, "type": ")" + type + R"(", "value": )" + value + "}]}]}";
+    return R"({"records": [{"key": 1, "attributes": [{"key": )" + std::to_string(ReadAs(type)) + R"(, "type": ")" + type + R"(", "value": )" +
+           value + "}]}]}";
 }
 
 TEST_F(ScenarioTest, NumericFieldsTakeANumberOrANumericTextAndNothingElse) {
@@ -295,14 +351,14 @@ TEST_F(ScenarioTest, NumericFieldsTakeANumberOrANumericTextAndNothingElse) {
     } const accepted[] = {
         {"int32", R"("-2")", -2},          {"int32", "-2", -2},       {"int32", R"("0x7fffffff")", 0x7fffffff},
         {"uint32", R"("4294967295")", 4294967295}, {"int16", R"("-32768")", -32768}, {"uint16", "65535.0", 65535},
-        {"byte", R"("0xFF")", 255},        {"bool", "1", 1},          {"word", R"("-1")", 0xFFFFFFFF},
+        {"uint16", R"("0xFFFF")", 65535},  {"bool", "1", 1},          {"word", R"("-1")", 0xFFFFFFFF},
         {"word", R"("0x80000000")", 0x80000000},
     };
     for (const Accepted& c : accepted) {
         SCOPED_TRACE(std::string(c.type) + " " + c.value);
         ResetWorld();
         LoadScenario(nlohmann::json::parse(OneAttribute(c.type, c.value)));
-        HostAttribute* attribute = TheWorld().attributes.Find(0x5cea9d46, 1)->Local(2);
+        HostAttribute* attribute = TheWorld().attributes.Find(0x5cea9d46, 1)->Local(ReadAs(c.type));
         ASSERT_NE(attribute, nullptr);
         const void* bytes = attribute->Element(0);
         int64_t stored = 0;
@@ -317,7 +373,7 @@ TEST_F(ScenarioTest, NumericFieldsTakeANumberOrANumericTextAndNothingElse) {
     }
     ResetWorld();
     LoadScenario(nlohmann::json::parse(OneAttribute("float", R"("-1.5")")));
-    EXPECT_EQ(*static_cast<const float*>(TheWorld().attributes.Find(0x5cea9d46, 1)->Local(2)->Element(0)), -1.5f);
+    EXPECT_EQ(*static_cast<const float*>(TheWorld().attributes.Find(0x5cea9d46, 1)->Local(ReadAs("float"))->Element(0)), -1.5f);
 
     const std::string where = "bad: records[0].attributes[0].value: ";
     const std::string int32Range = "expected a whole number from -2147483648 to 2147483647 (a number or a numeric text), not ";
@@ -335,7 +391,7 @@ TEST_F(ScenarioTest, NumericFieldsTakeANumberOrANumericTextAndNothingElse) {
         {"int32", R"("events.base")", int32Range + R"("events.base")"},
         {"int32", R"("2147483648")", R"("2147483648" is out of range (-2147483648 to 2147483647))"},
         {"uint32", R"("-1")", R"("-1" is out of range (0 to 4294967295))"},
-        {"byte", R"("0x100")", R"("0x100" is out of range (0 to 255))"},
+        {"uint16", R"("0x10000")", R"("0x10000" is out of range (0 to 65535))"},
         {"word", R"("0x100000000")", R"("0x100000000" is out of range (-2147483648 to 4294967295))"},
         {"float", R"("fast")", R"(expected a number (or a numeric text), not "fast")"},
         {"float", "1e39", "1e+39 is not a finite single"},
@@ -372,7 +428,7 @@ TEST_F(ScenarioTest, UnknownKeysAreRefusedAtEveryLevelNamingTheNearestKnownKey) 
         {R"({"records": [{"key": 1, "atributes": []}]})", R"(records[0].atributes: unknown key; the nearest known is "attributes")"},
         {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "int32", "vlaue": 1}]}]})",
          R"(records[0].attributes[0].vlaue: unknown key; the nearest known is "value")"},
-        {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "blackboardslot", "value": {"bord": "b"}}]}]})",
+        {R"({"records": [{"key": 1, "attributes": [{"key": "0x90be9824", "type": "blackboardslot", "value": {"bord": "b"}}]}]})",
          R"(records[0].attributes[0].value.bord: unknown key; the nearest known is "board")"},
         {R"({"instances": [{"key": 1, "conections": []}]})", R"(instances[0].conections: unknown key; the nearest known is "connections")"},
         {R"({"vehicleKinds": [{"name": "k", "teir": 1}]})", R"(vehicleKinds[0].teir: unknown key; the nearest known is "tier")"},
