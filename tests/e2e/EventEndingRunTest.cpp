@@ -3,8 +3,8 @@
 // no HUD gadget of the event shown, the loading screen down, every driver the event
 // prepared cleaned up; and after the engine's clean-up still no car pinned or under an
 // override. The scenarios are played by the host in this process over the module linked
-// into the tests, so that a run can fault the module's engine calls for a frame, or end
-// the event from inside an engine call.
+// into the tests, so that a run can make an engine function fail while the event runs, or
+// end the event from inside an engine call.
 
 #include <gtest/gtest.h>
 

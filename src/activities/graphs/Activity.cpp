@@ -60,7 +60,7 @@ void Activity::ReleaseEntrant() {
         [this, ranToItsEnd] {
             std::shared_ptr<GameCore::EntrantInfo> entrant = get_Entrant();
             const std::string name = entrant ? entrant->ToString() : std::string();
-            if (ranToItsEnd) gamecore::Trace("CS: The graph of {0} ended by a path that gave back only part of its entrant: the rest is released", name);
+            if (ranToItsEnd) gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released", name);
             else gamecore::Trace("CS: The event ended before the graph of {0} did: its entrant is released", name);
         },
         [this](const GameCore::Activities::Event::Components::TearDownStep& step, const std::exception& error) {
