@@ -143,6 +143,7 @@ void GameCore__InternalEvent__Dispose__140(void* self) {
     e->event = nullptr;  // the module's event is no longer the engine's to call
     e->lastArbitrationRecord.reset();  // handed to the game server already
     if (Gameplay().currentEvent == e) Gameplay().currentEvent = nullptr;
+    EndStaging();  // the cars staged for the event and never taken over by the module are free again
 }
 void GameCore__InternalEvent__Launched__141(void* self, int64_t eventSessionId) {
     if (auto* e = FindEvent(self)) e->launches.push_back(eventSessionId);

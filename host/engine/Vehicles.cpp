@@ -42,6 +42,7 @@ void GameCore__Vehicle__PinInPlace__386(void* self, uint8_t pin) {
     HostVehicle* car = Car(self);
     if (car == nullptr) return;
     const bool pinned = pin != 0;
+    car->stagedByEngine = false;  // the module holds or frees the car from now on
     if (car->pinned && !pinned) {
         car->releasedAt = ClockSeconds();
         car->staging = false;

@@ -479,6 +479,8 @@ void PrintAccount(const nlohmann::json& document, std::ostream& out) {
                 << number(p[1], 1) << ", " << number(p[2], 1) << "), speed " << number(car["speed"], 1);
             const int laps = car.value("laps", 0);
             if (laps > 0) out << ", " << laps << (laps == 1 ? " lap" : " laps") << " round its route";
+            if (car.value("pinned", false)) out << ", left pinned";
+            if (const std::string control = car.value("control", "none"); control != "none") out << ", left under the override " << control;
             out << "\n";
         }
     const nlohmann::json& net = document["net"];

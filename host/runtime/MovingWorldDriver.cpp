@@ -22,6 +22,16 @@ int64_t AsInt64(void* pointer) { return static_cast<int64_t>(reinterpret_cast<in
 
 nlohmann::json Position(const std::array<float, 3>& p) { return nlohmann::json::array({p[0], p[1], p[2]}); }
 
+/// A car's control override as the document names it: "none" while its driver controls it.
+const char* ControlText(ControlOverride control) {
+    switch (control) {
+        case ControlOverride::kCoast: return "coast";
+        case ControlOverride::kStop: return "stop";
+        case ControlOverride::kNone: break;
+    }
+    return "none";
+}
+
 /// Every marker the HUD's tracker list has shown, sample by sample.
 nlohmann::json TrackersReport(const TrackersState& trackers) {
     nlohmann::json list = nlohmann::json::array();
@@ -87,7 +97,8 @@ public:
             nlohmann::json warps = nlohmann::json::array();
             for (const HostVehicle::Warp& warp : car->warps) warps.push_back({{"tick", warp.tick}, {"position", warp.position}});
             cars.push_back({{"name", car->name}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed},
-                            {"laps", car->hasScript ? car->script.laps : 0}, {"warps", warps}});
+                            {"laps", car->hasScript ? car->script.laps : 0}, {"warps", warps}, {"pinned", car->pinned},
+                            {"control", ControlText(car->control)}});
         }
         nlohmann::json placements = nlohmann::json::array();
         for (const VehiclePlacement& placed : moving.vehicles.placements)

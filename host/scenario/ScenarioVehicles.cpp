@@ -162,7 +162,7 @@ void LoadVehicle(const json& entry, const std::string& where) {
     HostVehicle* car = TheWorld().moving.vehicles.Add(name, position, direction);
     if (const json* v = fields.Find("speed")) car->speed = Number(*v, fields.Where("speed"));
     if (const json* v = fields.Find("loadingFrames")) car->loadingFrames = static_cast<int>(Integer(*v, 0, 100000, fields.Where("loadingFrames")));
-    if (fields.Read("pinned", car->pinned)) car->staging = car->pinned;
+    if (fields.Read("pinned", car->pinned)) car->staging = car->stagedByEngine = car->pinned;
     if (const json* drive = fields.Find("drive")) LoadDrive(*car, *drive, fields.Where("drive"));
     WarpVehicle(*car, car->position, car->direction, car->speed);
 }

@@ -130,4 +130,13 @@ void StepVehicles(double seconds) {
     }
 }
 
+void EndStaging() {
+    for (HostVehicle* car : TheWorld().moving.vehicles.cars) {
+        if (!car->stagedByEngine) continue;
+        car->stagedByEngine = false;
+        car->pinned = false;
+        car->staging = false;
+    }
+}
+
 }  // namespace gchost

@@ -54,6 +54,7 @@ struct HostVehicle final : HostObject {
     int loadingFrames = 0;  // frames until the car counts as loaded
     bool pinned = false;
     bool staging = false;   // pinned at the start and not yet released
+    bool stagedByEngine = false;  // pinned by the engine's own staging for the next event, which no PinInPlace has taken over
     ControlOverride control = ControlOverride::kNone;
     bool tyresBurst = false;
     int tyreRepairs = 0;
@@ -101,6 +102,9 @@ struct VehiclesState {
 bool IsFacingWrongWay(const HostVehicle& car);
 /// Moves every car by one step of `seconds`, then counts loading down.
 void StepVehicles(double seconds);
+/// The event the engine staged its cars for has ended: every car still held by that staging
+/// (pinned by the engine, not by the module) is freed.
+void EndStaging();
 /// Puts a car at a pose with a speed; a scripted car continues from the path point nearest to it.
 /// A position that is not finite is refused (counted in refusedWarps): the car keeps its
 /// pose and speed, as a world without that place would leave it.

@@ -37,12 +37,19 @@ void PostEventScreen::OnExecute(const Workflow::ContextPtr&) {
     const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*entrant);
     if (player == nullptr) return;
     RequireEvent()->CreateArbitratedPacket();
+    Rearm();  // before the engine hears of it: a failed switch is undone too
     gamecore::components::HudOf(*player).EnableGadget(kGadget, true);
 }
 
 void PostEventScreen::OnMessage(const std::shared_ptr<Messages::OnResumePostrace>&) {
     if (LocalPlayerOf(*RequireEntrant()) != nullptr) RequireEvent()->ClearArbitratedPacket();
+    if (!get_Applied()) ApplyOnce();
     Close();
+}
+
+void PostEventScreen::Apply() {
+    if (const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*RequireEntrant()))
+        gamecore::components::HudOf(*player).EnableGadget(kGadget, false);
 }
 
 void CleanupAfterEvent::Apply() {

@@ -42,15 +42,25 @@ public:
 
 /// Holds the entrant's graph on the post-race screen until the host's resume message on
 /// its port. For the local player the event makes its final results packet and the HUD
-/// shows "PostRace" when it starts, and the packet is dropped when it ends; other entrants
-/// only wait.
-class PostEventScreen : public MessageHandler<GameCore::Messages::OnResumePostrace> {
+/// shows "PostRace" when it starts, and the packet is dropped and the gadget hidden when it
+/// ends; other entrants only wait.
+///
+/// The hiding is a step of the graph's release: due once the screen is shown, so that a
+/// graph the event's end cuts short on the screen hides it too (see TearDownStep). It
+/// counts as run until then.
+class PostEventScreen : public MessageHandler<GameCore::Messages::OnResumePostrace>,
+                        public GameCore::Activities::Event::Components::TearDownStep {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.PostEventScreen")
     static constexpr const char kGadget[] = "PostRace";
-    using MessageHandler::MessageHandler;
+    PostEventScreen(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, uint32_t port)
+        : MessageHandler(event, entrant, port) {
+        MarkApplied();
+    }
     void OnExecute(const GameCore::Workflow::ContextPtr& context) override;
     void OnMessage(const std::shared_ptr<GameCore::Messages::OnResumePostrace>& message) override;
+    /// Hides the local player's "PostRace" gadget.
+    void Apply() override;
 };
 
 /// Disposes the entrant's scoring state (which stays readable) and cleans its driver up.

@@ -6,8 +6,8 @@
 // entrant's own clean-up). In a flow or graph that runs to its end it runs in its place, as
 // every step does. A flow that faults takes its event's set-up down all the same: it
 // applies, outside the workflow, each of its tear-down steps that has not run yet (see the
-// event flows); an entrant graph that the event's end cuts short does the same with its
-// release (see the entrant graph base).
+// event flows); an entrant graph that the event's end cuts short, or whose path to its end
+// skipped some of its release, does the same with its release (see the entrant graph base).
 
 #include <exception>
 #include <memory>

@@ -11,10 +11,11 @@
 // declared: the duplicate-key error leaves the constructor, and the names this runner had
 // declared before it are undeclared again.
 //
-// At those same moments each graph that did not run to its end (the event was disposed, or
-// its flow faulted, first) gives back what the event took of its entrant: the steps of its
-// release it has not run are applied (see Activity). Graphs that completed gave it back
-// themselves, so a runner whose graphs all completed makes no call for them.
+// At those same moments each graph gives back what the event took of its entrant and it
+// has not given back itself (the event was disposed, or its flow faulted, first; or its
+// path to its final state skipped a step of its release): the steps of its release it has
+// not run are applied (see Activity). A runner whose graphs all ran every step of their
+// release makes no call for them.
 //
 // The graphs live as long as the runner, and their elements with them (see Activity): a
 // waiter in a graph that has ended still counts, and so does what that graph set. Each

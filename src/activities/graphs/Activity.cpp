@@ -50,12 +50,18 @@ void Activity::KeepRelease(std::initializer_list<std::shared_ptr<GameCore::Activ
 void Activity::ReleaseEntrant() {
     std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> steps = std::move(Release);
     Release.clear();
-    if (steps.empty() || steps.back()->get_Applied()) return;  // ran to its end: all given back
+    if (steps.empty()) return;
+    // A graph that reached its final state by a path that skips some of them (a pursuit
+    // ended at once goes straight to "done", past the state that switches the HUD off)
+    // left those undone as surely as a graph the event's end cut short.
+    const bool ranToItsEnd = steps.back()->get_Applied();
     GameCore::Activities::Event::Components::ApplyRemaining(
         steps,
-        [this] {
+        [this, ranToItsEnd] {
             std::shared_ptr<GameCore::EntrantInfo> entrant = get_Entrant();
-            gamecore::Trace("CS: The event ended before the graph of {0} did: its entrant is released", entrant ? entrant->ToString() : std::string());
+            const std::string name = entrant ? entrant->ToString() : std::string();
+            if (ranToItsEnd) gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released", name);
+            else gamecore::Trace("CS: The event ended before the graph of {0} did: its entrant is released", name);
         },
         [this](const GameCore::Activities::Event::Components::TearDownStep& step, const std::exception& error) {
             gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, dynamic_cast<const GameCore::Workflow::WorkflowElement*>(&step),

@@ -11,9 +11,10 @@
 // left up by the flow, the car pinned at the start or under override control, the HUD
 // gadgets, the entrant's scoring state and driver) is given back by steps of the graph's
 // own run. A graph that the event's end cuts short (the event disposed, or its flow
-// faulted, before the graph reached the end of its final state) still gives it back: the
-// graph keeps those steps, and its runner has it apply, when the event's graphs end, each
-// of them that has not run (see ReleaseEntrant).
+// faulted, before the graph reached the end of its final state), or that reaches its final
+// state by a path that skips some of them, still gives it back: the graph keeps those
+// steps, and its runner has it apply, when the event's graphs end, each of them that has
+// not run (see ReleaseEntrant).
 
 #include <cstdint>
 #include <initializer_list>
@@ -57,11 +58,12 @@ public:
     /// were built and that none of them has stopped (an updater in a state the graph never
     /// entered, or one whose run faulted). The runner calls it when the event's graphs end.
     void StopGuidance();
-    /// The event's graphs have ended. A graph whose release has run to its last step (the
-    /// entrant's clean-up, at the end of its final state) gave everything back itself, and
-    /// nothing happens: a graph that completed makes no call here. Otherwise each kept step
-    /// that has not run is applied, in order, outside the workflow and each on its own (a
-    /// step that fails is traced and the others still run), after one trace line. Once.
+    /// The event's graphs have ended, however the event ended. Each kept step that has not
+    /// run is applied, in order, outside the workflow and each on its own (a step that
+    /// fails is traced and the others still run), after one trace line: the steps a graph
+    /// cut short never reached, and those a graph that completed passed by (a path to its
+    /// final state that skips a state of its release). A graph that ran every step of its
+    /// release makes no call here. Once.
     void ReleaseEntrant();
     /// Whether a body of this graph has kept its release steps (the body was built that
     /// far): from then on the graph gives back what the event takes, the loading screen the

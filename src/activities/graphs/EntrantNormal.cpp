@@ -59,7 +59,8 @@ GameCore::Workflow::ElementPtr EntrantNormal::CreateBody() {
     auto hideLoading = std::make_shared<World::EnableLoadingScreen>(false);
     auto letGo = std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Release);
     auto cleanup = std::make_shared<Mine::CleanupAfterEvent>(event, entrant);
-    KeepRelease({keyboard, hideLoading, release, hudOff, letGo, cleanup});
+    auto screen = std::make_shared<Mine::PostEventScreen>(event, entrant, port);
+    KeepRelease({keyboard, hideLoading, release, hudOff, screen, letGo, cleanup});
 
     AddImmediate(initial, "countdown");
 
@@ -106,7 +107,7 @@ GameCore::Workflow::ElementPtr EntrantNormal::CreateBody() {
     if (local) AddEntry(raceover, std::make_shared<World::ChangeBlackBoard>(BlackBoardChannel::kBlackBoard_Audio, kRaceOverAudio));
     AddImmediate(raceover, local ? "post" : "done");
 
-    if (local) AddTransition(post, "done", std::make_shared<Mine::PostEventScreen>(event, entrant, port));
+    if (local) AddTransition(post, "done", screen);
 
     if (local) {
         AddEntry(aborted, std::make_shared<Mine::FinishEntrant>(event, entrant, FinishReason::kReason_PauseDetected));

@@ -103,7 +103,8 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
     auto hudOff = std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Dispose);
     AddEntry(post, hudOff);
     AddEntry(post, std::make_shared<Mine::ArbitrateWithServer>(event, entrant));
-    AddTransition(post, "done", std::make_shared<Mine::PostEventScreen>(event, entrant, port));
+    auto screen = std::make_shared<Mine::PostEventScreen>(event, entrant, port);
+    AddTransition(post, "done", screen);
 
     auto letGo = std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Release);
     auto cleanup = std::make_shared<Mine::CleanupAfterEvent>(event, entrant);
@@ -112,7 +113,7 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
 
     // What the event took of the entrant and the player is given back by these; a graph cut
     // short by the event's end applies those it has not run (see Activity).
-    KeepRelease({pursuitPointsOff, cooldownPointsOff, freeBehavior, hudOff, letGo, cleanup});
+    KeepRelease({pursuitPointsOff, cooldownPointsOff, freeBehavior, hudOff, screen, letGo, cleanup});
     return graph;
 }
 

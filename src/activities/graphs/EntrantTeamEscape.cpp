@@ -216,7 +216,7 @@ GameCore::Workflow::ElementPtr EntrantTeamEscape::CreateBody() {
     // short by the event's end applies those it has not run (see Activity). The local
     // player's pursuit phase loads the pursuit behaviour, and its police pursuit ends with
     // "running".
-    if (local) KeepRelease({keyboard, hideLoading, release, pursuit->FreeBehavior, hudOff, killPursuit, letGo, cleanup});
+    if (local) KeepRelease({keyboard, hideLoading, release, pursuit->FreeBehavior, hudOff, killPursuit, screen, letGo, cleanup});
     else KeepRelease({keyboard, hideLoading, release, hudOff, letGo, cleanup});
     return graph;
 }

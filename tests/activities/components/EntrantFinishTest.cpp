@@ -226,7 +226,7 @@ TEST_F(FinishTest, ThePostRaceScreenHoldsEveryEntrantUntilTheResumeAndOnlyTheLoc
     EXPECT_FALSE(remoteScreen->get_IsRunning());
     EXPECT_FALSE(localScreen->get_IsRunning());
     EXPECT_EQ(gchost::LiveRecords(), live) << "the packet is dropped";
-    EXPECT_EQ(hud.gadgets, (std::map<std::string, bool>{{"PostRace", true}})) << "the gadget stays";
+    EXPECT_EQ(hud.gadgets, (std::map<std::string, bool>{{"PostRace", false}})) << "the screen's gadget goes with it";
 }
 
 TEST_F(FinishTest, AnotherEntrantsPostRaceScreenLeavesTheEventsPacket) {

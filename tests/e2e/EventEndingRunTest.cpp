@@ -1,0 +1,310 @@
+// Every kind of event, ended every way a game can end one, leaves the game in free roam as
+// the same event run to its end leaves it: every car free and under its driver's control,
+// no HUD gadget of the event shown, the loading screen down, every driver the event
+// prepared cleaned up; and after the engine's clean-up still no car pinned or under an
+// override. The scenarios are played by the host in this process over the module linked
+// into the tests, so that a run can make an engine function fail while the event runs, or
+// end the event from inside an engine call.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/EngineBinding.h"
+#include "e2e/Process.h"
+#include "engine/Journal.h"
+#include "runtime/HostApp.h"
+#include "runtime/Module.h"
+#include "support/EngineOverride.h"
+#include "surface/ModuleState.h"
+#include "surface/Registration.h"
+#include "world/World.h"
+
+namespace gamecore::e2e {
+namespace {
+
+/// How the event ends.
+enum class Ending {
+    Completed,         // the scenario as shipped
+    Aborted,           // the host aborts it while it runs (the event's Abort)
+    DisposedLoading,   // the host disposes it between frames while its entrants load
+    DisposedCountdown,
+    DisposedRunning,
+    DisposedPostRace,  // ... on the post-race screen
+    Faulted,           // an engine function a step of the entrants calls fails, from the loading on, until the event is over
+    AbortThenDisposeInsideAnEngineCall,
+};
+
+const char* Name(Ending end) {
+    switch (end) {
+        case Ending::Completed: return "completed";
+        case Ending::Aborted: return "aborted by the host";
+        case Ending::DisposedLoading: return "disposed while its entrants load";
+        case Ending::DisposedCountdown: return "disposed in the countdown";
+        case Ending::DisposedRunning: return "disposed while it runs";
+        case Ending::DisposedPostRace: return "disposed on the post-race screen";
+        case Ending::Faulted: return "faulted";
+        case Ending::AbortThenDisposeInsideAnEngineCall: return "aborted, then disposed, inside an engine call";
+    }
+    return "?";
+}
+
+/// A kind of event, its shipped scenario and the frames of its phases (none for a phase
+/// the kind does not have).
+struct Kind {
+    const char* name;
+    const char* scenario;
+    int loading, countdown, running, postRace;  // 0: no such phase
+    void (*fail)(gamecore::testing::EngineOverride&);  // fails an engine function a step of its entrants calls
+};
+
+void FailLoading(gamecore::testing::EngineOverride& failing) { failing.Answer(gamecore::engine::GameCore__Vehicle__IsLoading__387, nullptr); }
+void FailTutorial(gamecore::testing::EngineOverride& failing) { failing.Answer(gamecore::engine::GameCore__Marshal__HandleTutorial__50, nullptr); }
+
+const Kind kKinds[] = {
+    {"race", "sprint.json", 11, 60, 400, 1080, FailLoading},
+    {"meeting place", "meeting.json", 181, 0, 250, 0, FailLoading},
+    {"pursuit", "pursuit.json", 11, 0, 100, 230, FailTutorial},
+    {"team escape", "teamescape.json", 11, 60, 200, 1080, FailLoading},
+};
+
+/// The frame the ending happens in, or 0 when the kind has no such phase (the run as
+/// shipped for Completed).
+int FrameOf(const Kind& kind, Ending end) {
+    switch (end) {
+        case Ending::Completed: return 0;
+        case Ending::DisposedLoading:
+        case Ending::Faulted: return kind.loading;
+        case Ending::DisposedCountdown: return kind.countdown;
+        case Ending::DisposedPostRace: return kind.postRace;
+        default: return kind.running;
+    }
+}
+
+/// What the game shows of an event once it is over.
+struct Left {
+    std::vector<std::string> pinned;      // cars left pinned
+    std::vector<std::string> overridden;  // cars left under a control override
+    std::vector<std::string> gadgets;     // HUD gadgets left shown
+    bool loadingScreen = false;
+    std::vector<std::string> notCleanedUp;  // drivers prepared for the event more often than cleaned up
+    bool operator==(const Left&) const = default;
+    friend void PrintTo(const Left& left, std::ostream* out) {
+        *out << "pinned " << ::testing::PrintToString(left.pinned) << ", overridden " << ::testing::PrintToString(left.overridden)
+             << ", gadgets " << ::testing::PrintToString(left.gadgets) << ", loading screen " << left.loadingScreen << ", not cleaned up "
+             << ::testing::PrintToString(left.notCleanedUp);
+    }
+};
+
+Left LeftOfTheGame() {
+    const gchost::World& world = gchost::TheWorld();
+    Left left;
+    for (const gchost::HostVehicle* car : world.moving.vehicles.cars) {
+        const std::string name = std::to_string(car->worldId) + " " + car->name;
+        if (car->pinned) left.pinned.push_back(name);
+        if (car->control != gchost::ControlOverride::kNone) left.overridden.push_back(name);
+    }
+    for (const gchost::HostHud* hud : world.session.huds)
+        for (const auto& [name, shown] : hud->gadgets)
+            if (shown) left.gadgets.push_back(name);
+    left.loadingScreen = world.session.loading.screenShown;
+    for (const gchost::HostOpponent* driver : world.gameplay.opponents)
+        if (driver->prepares > driver->cleanups) left.notCleanedUp.push_back(driver->name);
+    return left;
+}
+
+/// A run's host side of the ending that the script cannot make: the fault and the nested
+/// calls. It also notes what the game shows after the last frame, before the engine's
+/// clean-up (it runs before the engine's driver).
+class Ender : public gchost::FrameDriver {
+public:
+    Ender(Ending end, int frame, void (*fail)(gamecore::testing::EngineOverride&), Left& inFreeRoam) : end_(end), frame_(frame), fail_(fail), inFreeRoam_(inFreeRoam) {}
+
+    void Frame(gchost::HostContext& context, int64_t frame, double) override {
+        const auto& events = gchost::TheWorld().gameplay.events;
+        if (!events.empty() && events.back()->disposed) failure_.reset();
+        if (frame != frame_) return;
+        if (end_ == Ending::Faulted) {
+            failure_.emplace();
+            fail_(*failure_);
+        }
+        if (end_ == Ending::AbortThenDisposeInsideAnEngineCall) {
+            module_ = context.module;
+            gchost::TheJournal().enabled = true;
+            gchost::TheJournal().onCall = &AbortThenDispose;
+        }
+    }
+    void End(gchost::HostContext&) override {
+        failure_.reset();
+        inFreeRoam_ = LeftOfTheGame();
+    }
+
+private:
+    /// Inside the first engine call after it is armed: the host's Abort, then its Dispose.
+    static void AbortThenDispose() {
+        gchost::TheJournal().onCall = nullptr;
+        gchost::TheJournal().enabled = false;
+        const auto& events = gchost::TheWorld().gameplay.events;
+        void* held = events.empty() ? nullptr : events.back()->event;
+        ASSERT_NE(held, nullptr) << "the engine holds the event";
+        module_->Entry<void (*)(void*)>("GameCore.Event", "Abort()")(held);
+        module_->Entry<void (*)(void*)>("GameCore.Event", "Dispose()")(held);
+    }
+
+    Ending end_;
+    int frame_;
+    void (*fail_)(gamecore::testing::EngineOverride&);
+    Left& inFreeRoam_;
+    std::optional<gamecore::testing::EngineOverride> failure_;
+    static inline const gchost::Module* module_ = nullptr;
+};
+
+/// Runs the host in this process with the arguments (the module is this process's): the
+/// frame drivers `add` adds run before the engine's, `after` looks at the world once the run
+/// is over (the engine cleaned up). The host's standard output.
+template <typename Add, typename After>
+std::string RunInProcess(const std::vector<std::string>& arguments, Add add, After after) {
+    gchost::HostHooks hooks = gchost::DefaultHostHooks();
+    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
+    auto load = hooks.loadScenario;
+    hooks.loadScenario = [&, load](const std::string& file, gchost::HostContext& context) {
+        load(file, context);
+        add(context);
+    };
+    gchost::ResetWorld();
+    std::ostringstream out, err;
+    const int exitCode = gchost::RunHost(arguments, out, err, hooks);
+    EXPECT_NE(exitCode, gchost::kExitFailure) << err.str();
+    after();
+    gamecore::DestroyModuleState();
+    gchost::ResetWorld();
+    return out.str();
+}
+
+struct Played {
+    Left inFreeRoam, afterCleanup;
+    nlohmann::json document;
+};
+
+/// The kind's scenario ended the way given, played by the host in this process.
+Played Play(const Kind& kind, Ending end) {
+    const std::string path = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + kind.scenario;
+    nlohmann::json scenario = nlohmann::json::parse(std::ifstream(path));
+    std::vector<std::string> arguments{"--module", "(this process)", "--json"};
+    const int frame = FrameOf(kind, end);
+    if (end != Ending::Completed && end != Ending::Faulted) {
+        // The script up to the frame, the host's end of the event in it, and two seconds of
+        // free roam after.
+        nlohmann::json script = nlohmann::json::array();
+        for (const auto& action : scenario["script"])
+            if (action["frame"].get<int>() < frame) script.push_back(action);
+        if (end == Ending::Aborted) script.push_back({{"frame", frame}, {"event", "abort"}});
+        else if (end != Ending::AbortThenDisposeInsideAnEngineCall) script.push_back({{"frame", frame}, {"event", "dispose"}});
+        scenario["script"] = script;
+        arguments.insert(arguments.end(), {"--frames", std::to_string(frame + 120)});
+    }
+    arguments.insert(arguments.end(), {"--scenario", TempFile(std::string("ending_") + kind.scenario, scenario.dump())});
+
+    Played run;
+    const std::string out = RunInProcess(arguments, [&](gchost::HostContext& context) {
+        context.AddDriver(std::make_unique<Ender>(end, frame, kind.fail, run.inFreeRoam));
+    }, [&] { run.afterCleanup = LeftOfTheGame(); });
+    run.document = nlohmann::json::parse(out, nullptr, false);
+    EXPECT_FALSE(run.document.is_discarded()) << out;
+    return run;
+}
+
+/// What the --json document says of a car at the end of the run: `pinned` and `control`
+/// (null where it says nothing).
+using CarState = std::pair<nlohmann::json, nlohmann::json>;
+std::vector<CarState> CarsOf(const nlohmann::json& document) {
+    std::vector<CarState> cars;
+    for (const auto& car : document["movingWorld"]["vehicles"])
+        cars.emplace_back(car.value("pinned", nlohmann::json()), car.value("control", nlohmann::json()));
+    return cars;
+}
+
+/// What an event run to its end leaves, as the game shows it once the event is over.
+const Left kAsCompleted{};
+
+TEST(EventEnding, EveryKindEndedEveryWayLeavesTheGameAsACompletedOne) {
+    for (const Kind& kind : kKinds)
+        for (Ending end : {Ending::Completed, Ending::Aborted, Ending::DisposedLoading, Ending::DisposedCountdown, Ending::DisposedRunning,
+                        Ending::DisposedPostRace, Ending::Faulted, Ending::AbortThenDisposeInsideAnEngineCall}) {
+            if (end != Ending::Completed && FrameOf(kind, end) == 0) continue;  // the kind has no such phase
+            SCOPED_TRACE(std::string(kind.name) + ", " + Name(end));
+            const Played run = Play(kind, end);
+            ASSERT_FALSE(run.document.is_discarded());
+            const nlohmann::json& account = run.document["account"];
+            ASSERT_EQ(account["events"].size(), 1u);
+            // The run ended the event the way the row names (an aborted event's flow ends as
+            // its graphs make it end, also when the dispose follows in the same engine call).
+            const std::string outcome = account["events"][0]["outcome"];
+            if (end == Ending::Completed) {
+                EXPECT_EQ(outcome, "completed");
+            } else if (end == Ending::Faulted) {
+                EXPECT_EQ(outcome, "faulted");
+            } else if (end != Ending::Aborted && end != Ending::AbortThenDisposeInsideAnEngineCall) {
+                EXPECT_EQ(outcome, "disposed");
+            }
+            EXPECT_EQ(account["gameflowStates"].back(), "freeroam");
+            EXPECT_EQ(run.inFreeRoam, kAsCompleted);
+            EXPECT_EQ(run.afterCleanup.pinned, std::vector<std::string>{});
+            EXPECT_EQ(run.afterCleanup.overridden, std::vector<std::string>{});
+            // The document says the same of every car.
+            const std::vector<CarState> cars = CarsOf(run.document);
+            EXPECT_EQ(cars, std::vector<CarState>(cars.size(), CarState{false, "none"}));
+        }
+}
+
+/// Puts the car of the world id under a control override in the first frame, as the module
+/// would and never let go.
+class Override : public gchost::FrameDriver {
+public:
+    Override(int32_t worldId, gchost::ControlOverride control) : worldId_(worldId), control_(control) {}
+    void Frame(gchost::HostContext&, int64_t frame, double) override {
+        for (gchost::HostVehicle* car : gchost::TheWorld().moving.vehicles.cars)
+            if (frame == 0 && car->worldId == worldId_) car->control = control_;
+    }
+
+private:
+    int32_t worldId_;
+    gchost::ControlOverride control_;
+};
+
+// What a run left on the road, for a person: a car placed pinned for an event that never
+// came stays pinned, and a car the host left under an override stays under it.
+TEST(EventEnding, TheAccountSaysWhichCarIsLeftPinnedOrUnderAnOverride) {
+    const std::string scenario = TempFile("left_on_the_road.json", R"({
+      "vehicles": [ { "name": "car_a", "pinned": true }, { "name": "car_b", "position": [4, 0, 0] },
+                    { "name": "car_c", "position": [8, 0, 0] } ] })");
+    for (const char* format : {"plain", "json"}) {
+        SCOPED_TRACE(format);
+        std::vector<std::string> arguments{"--module", "(this process)", "--scenario", scenario, "--frames", "3"};
+        if (std::string(format) == "json") arguments.push_back("--json");
+        const std::string out = RunInProcess(arguments, [](gchost::HostContext& context) {
+            context.AddDriver(std::make_unique<Override>(3, gchost::ControlOverride::kCoast));
+        }, [] {});
+        if (std::string(format) == "plain") {
+            EXPECT_NE(out.find("Cars: 3\n"
+                               "  1 car_a at (0.0, 0.0, 0.0), speed 0.0, left pinned\n"
+                               "  2 car_b at (4.0, 0.0, 0.0), speed 0.0\n"
+                               "  3 car_c at (8.0, 0.0, 0.0), speed 0.0, left under the override coast\n"),
+                      std::string::npos)
+                << out;
+            continue;
+        }
+        const nlohmann::json document = nlohmann::json::parse(out, nullptr, false);
+        ASSERT_FALSE(document.is_discarded()) << out;
+        EXPECT_EQ(CarsOf(document), (std::vector<CarState>{{true, "none"}, {false, "none"}, {false, "coast"}}));
+    }
+}
+
+}  // namespace
+}  // namespace gamecore::e2e
