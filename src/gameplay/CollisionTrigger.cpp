@@ -71,6 +71,14 @@ void Trigger::DispatchStimulus(uint32_t id, int64_t objectId, TriggerStimulus st
     trigger->ProcessStimulus(objectId, stimulus);
 }
 
+std::vector<gamecore::ObjectPtr> Trigger::Subscribers() const {
+    std::vector<gamecore::ObjectPtr> subscribers;
+    for (const TriggerHandlers* handlers : {&Entered, &Inside, &Exited})
+        for (const auto& entry : handlers->Entries())
+            if (entry.target != nullptr) subscribers.push_back(entry.keep ? entry.keep : entry.target->shared_from_this());
+    return subscribers;
+}
+
 bool Trigger::IsInside(int64_t objectId) const { return std::find(inside.begin(), inside.end(), objectId) != inside.end(); }
 
 void Trigger::ProcessStimulus(int64_t objectId, TriggerStimulus stimulus) {
