@@ -75,7 +75,8 @@ std::vector<gamecore::ObjectPtr> Trigger::Subscribers() const {
     std::vector<gamecore::ObjectPtr> subscribers;
     for (const TriggerHandlers* handlers : {&Entered, &Inside, &Exited})
         for (const auto& entry : handlers->Entries())
-            if (entry.target != nullptr) subscribers.push_back(entry.keep ? entry.keep : entry.target->shared_from_this());
+            if (gamecore::ObjectPtr subscriber = entry.keep ? entry.keep : entry.target ? entry.target->weak_from_this().lock() : nullptr)
+                subscribers.push_back(std::move(subscriber));
     return subscribers;
 }
 
