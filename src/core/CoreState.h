@@ -27,11 +27,14 @@ struct CoreState {
         std::function<void()> call;
         bool all = false;
         std::vector<std::shared_ptr<Object>> targets;
+        std::vector<std::shared_ptr<Object>> taken;  // among the targets: those it takes out of where an id finds them
     };
     std::vector<HeldCall> heldBack;
     /// The targets of the held calls not carried out yet: how many wait with each object,
-    /// and how many with every object.
+    /// and how many with every object; and how many of those calls take each object out of
+    /// where an id finds it.
     std::unordered_map<const Object*, uint32_t> waitingTargets;
+    std::unordered_map<const Object*, uint32_t> waitingTaken;
     uint32_t waitingForAll = 0;
 
     /// A site of lines that outside input can repeat (TraceRepeatable): its line of the

@@ -27,26 +27,41 @@ void ReleaseTargets(const CoreState::HeldCall& held) {
         auto waiting = state.waitingTargets.find(object.get());
         if (waiting != state.waitingTargets.end() && --waiting->second == 0) state.waitingTargets.erase(waiting);
     }
+    for (const ObjectPtr& object : held.taken) {
+        auto waiting = state.waitingTaken.find(object.get());
+        if (waiting != state.waitingTaken.end() && --waiting->second == 0) state.waitingTaken.erase(waiting);
+    }
     NoteTargetsWaiting();
 }
 }  // namespace
 
-void HoldBackUntilOutermostReturn(std::function<void()> call) { State().heldBack.push_back({std::move(call), false, {}}); }
+void HoldBackUntilOutermostReturn(std::function<void()> call) { State().heldBack.push_back({std::move(call), false, {}, {}}); }
 
 void HoldBackInHostOrder(std::function<void()> call, HeldTargets targets) {
     CoreState& state = State();
     if (targets.all) ++state.waitingForAll;
+    for (const ObjectPtr& object : targets.taken) {
+        ++state.waitingTaken[object.get()];
+        targets.objects.push_back(object);
+    }
     for (const ObjectPtr& object : targets.objects) ++state.waitingTargets[object.get()];
-    state.heldBack.push_back({std::move(call), targets.all, std::move(targets.objects)});
+    state.heldBack.push_back({std::move(call), targets.all, std::move(targets.objects), std::move(targets.taken)});
     NoteTargetsWaiting();
 }
 
 bool TouchesWaitingTargets(const HeldTargets& targets) {
     const CoreState& state = State();
     if (state.waitingForAll > 0 || (targets.all && !state.waitingTargets.empty())) return true;
-    for (const ObjectPtr& object : targets.objects)
-        if (state.waitingTargets.count(object.get()) != 0) return true;
+    for (const std::vector<ObjectPtr>* list : {&targets.objects, &targets.taken})
+        for (const ObjectPtr& object : *list)
+            if (state.waitingTargets.count(object.get()) != 0) return true;
     return false;
+}
+
+bool TakenByHeldCall(const Object* object) {
+    if (OrderKept() || !HasModuleState()) return false;
+    const auto& taken = State().waitingTaken;
+    return !taken.empty() && taken.count(object) != 0;
 }
 
 void HostEntryScope::SettleHeldBack() noexcept {

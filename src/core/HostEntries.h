@@ -16,10 +16,11 @@
 // game flow disposing its event) take the same turn.
 //
 // The host's calls take effect in the order it made them. A call held back waits with what
-// it was made on and with (its targets; the engine's clean-up and shut-down wait with
-// everything the engine owns, that is with every object): until it is carried out, a later
-// call of the host on or with one of those is held back behind it when it returns nothing,
-// and refused when it returns an answer, which could be neither kept nor given in order.
+// it was made on and with and what it names by an id (its targets; the engine's clean-up
+// and shut-down wait with everything the engine owns, that is with every object): until it
+// is carried out, a later call of the host on, with or naming one of those is held back
+// behind it when it returns nothing, and refused when it returns an answer, which could be
+// neither kept nor given in order.
 
 #include <cstdint>
 #include <functional>
@@ -41,11 +42,14 @@ inline constexpr uint8_t kTargetsWaiting = 1;
 inline constexpr uint8_t kCarryingOut = 2;
 }  // namespace detail
 
-/// What a host call held back was made on and with: a later call touching them keeps
-/// behind it. `all`: every object (the engine's clean-up and shut-down).
+/// What a host call held back was made on and with, and what it names by an id: a later
+/// call touching them keeps behind it. `all`: every object (the engine's clean-up and
+/// shut-down). `taken`: targets the call takes out of where an id finds them (the driver a
+/// removal by id takes), which a lookup by id made meanwhile passes over.
 struct HeldTargets {
     bool all = false;
     std::vector<ObjectPtr> objects;  // held with the call, so that their handles answer until it is carried out
+    std::vector<ObjectPtr> taken;
 };
 
 /// Counts one host call into the module for its duration; the outermost one, on its way
@@ -102,6 +106,10 @@ inline bool TakeCarryingOut() {
 /// Whether a call made now on or with these objects touches the targets of a held call of
 /// the host that has not been carried out yet.
 bool TouchesWaitingTargets(const HeldTargets& targets);
+
+/// Whether a held call of the host not carried out yet takes the object out of where an id
+/// finds it: a lookup made meanwhile answers as in the host's order by passing over it.
+bool TakenByHeldCall(const Object* object);
 
 /// Carries out `call` now when no other host call is under way, else when the outermost
 /// one returns.

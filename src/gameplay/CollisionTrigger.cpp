@@ -71,6 +71,15 @@ void Trigger::DispatchStimulus(uint32_t id, int64_t objectId, TriggerStimulus st
     trigger->ProcessStimulus(objectId, stimulus);
 }
 
+std::vector<gamecore::ObjectPtr> Trigger::Subscribers() const {
+    std::vector<gamecore::ObjectPtr> subscribers;
+    for (const TriggerHandlers* handlers : {&Entered, &Inside, &Exited})
+        for (const auto& entry : handlers->Entries())
+            if (gamecore::ObjectPtr subscriber = entry.keep ? entry.keep : entry.target ? entry.target->weak_from_this().lock() : nullptr)
+                subscribers.push_back(std::move(subscriber));
+    return subscribers;
+}
+
 bool Trigger::IsInside(int64_t objectId) const { return std::find(inside.begin(), inside.end(), objectId) != inside.end(); }
 
 void Trigger::ProcessStimulus(int64_t objectId, TriggerStimulus stimulus) {

@@ -76,6 +76,8 @@ public:
     [[nodiscard]] uint32_t get_Id() const { return id; }
     [[nodiscard]] bool IsInside(int64_t objectId) const;
     [[nodiscard]] bool IsDisposed() const { return disposed; }
+    /// The objects its handlers belong to, which a stimulus of its volume reaches.
+    [[nodiscard]] std::vector<gamecore::ObjectPtr> Subscribers() const;
     /// Drops the handlers without the engine: the module state is going.
     void DropHandlers();
 

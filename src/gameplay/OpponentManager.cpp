@@ -7,6 +7,7 @@
 #include "bus/Messenger.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/HostEntries.h"
 #include "core/Trace.h"
 #include "engine/events/InternalOpponentManager.h"
 #include "engine/events/Localizer.h"
@@ -57,6 +58,13 @@ OpponentManager::~OpponentManager() {
 
 std::shared_ptr<Opponent> OpponentManager::FindByPersonaId(int64_t personaId) const {
     return First<Opponent>(Opponents_, [&](Opponent& opponent) { return opponent.get_PersonaId() == personaId; });
+}
+
+std::shared_ptr<Opponent> OpponentManager::FindByPersonaIdInHostOrder(int64_t personaId) const {
+    if (gamecore::OrderKept()) return FindByPersonaId(personaId);  // no held call waits: nothing is taken
+    return First<Opponent>(Opponents_, [&](Opponent& opponent) {
+        return opponent.get_PersonaId() == personaId && !gamecore::TakenByHeldCall(&opponent);
+    });
 }
 
 std::shared_ptr<Opponent> OpponentManager::FindById(uint32_t id) const {

@@ -48,6 +48,10 @@ public:
 
     [[nodiscard]] std::shared_ptr<Opponent> FindByPersonaId(int64_t personaId) const;
     [[nodiscard]] std::shared_ptr<Opponent> FindById(uint32_t id) const;
+    /// FindByPersonaId as the host's calls have it: a driver that a removal of the host's,
+    /// held back inside an engine call and not carried out yet, takes is passed over
+    /// (core/HostEntries.h), as it would be gone had the host made its calls between frames.
+    [[nodiscard]] std::shared_ptr<Opponent> FindByPersonaIdInHostOrder(int64_t personaId) const;
     [[nodiscard]] std::shared_ptr<Opponents::LocalHumanOpponent> GetLocalHumanOpponent() const;
     /// The live list (readers only).
     [[nodiscard]] const OpponentList& get_Opponents() const { return Opponents_; }

@@ -245,8 +245,21 @@ std::shared_ptr<C> Self(void* handle) {
 // never the thunk's own but `HostEntry<Thunk>::Call` (see Record below), which guards it and
 // keeps the host's order: no entry can be listed without that.
 
+/// The objects an entry names by an id rather than by a handle (a volume, a persona, a
+/// key), keyed by the method the entry calls: a specialisation (surface/NamedTargets.h, the
+/// one list of them) resolves the id and adds what it names to the entry's targets, so that
+/// the entry keeps the host's order with it as with an object handed over. `kHandles`: the
+/// entry's handles (its self object among them) count as targets too.
+template <auto Method>
+struct NamedTargets {
+    static constexpr bool kNames = false;
+    static constexpr bool kHandles = true;
+};
+
 /// What a thunk leaves as it is unless it says otherwise.
 struct ThunkDefaults {
+    /// It names no object by an id.
+    using Names = NamedTargets<nullptr>;
     /// Made from inside an engine call, it is held back until the host's outermost call returns.
     static constexpr bool kHeldWhenNested = false;
     /// Held back, it waits with every object: a later call of the host keeps behind it.
@@ -296,14 +309,17 @@ struct HostEntry<Thunk, R (*)(P...)> {
     }
 
     /// Made from inside an engine call (a held entry), or while a held call waits with
-    /// targets: whether it acts at once. If not: returning nothing, it is held back behind
+    /// targets: whether it acts at once. Its targets are its handles' objects and what it
+    /// names by an id (NamedTargets). If not: returning nothing, it is held back behind
     /// what waits, with its own targets, and carried out in its turn through this entry;
     /// returning an answer, it is refused (it could neither go before the held call nor give
     /// its answer after it).
     [[gnu::noinline, gnu::cold]] static bool ActsNow(P... raw) {
         if (TakeCarryingOut()) return true;
-        HeldTargets targets{Thunk::kHoldsAll, {}};
-        (AddTarget(targets, raw), ...);
+        HeldTargets targets{Thunk::kHoldsAll, {}, {}};
+        using Names = typename Thunk::Names;
+        if constexpr (Names::kHandles) (AddTarget(targets, raw), ...);
+        if constexpr (Names::kNames) Names::Add(targets, raw...);
         const bool held = (Thunk::kHeldWhenNested && InNestedHostEntry()) || TouchesWaitingTargets(targets);
         if (!held) return true;
         if constexpr (std::is_void_v<R>) {
@@ -339,6 +355,7 @@ struct InstanceThunk;
 template <typename Listed, FixedString Name, auto M, typename C, typename R, typename... A>
 struct InstanceThunkImpl : ThunkDefaults {
     using Sig = Signature<Name, A...>;
+    using Names = NamedTargets<M>;
     static constexpr uint32_t kFlags = 0;
     static constexpr const char* kTypeName = Listed::kFullName;
     static typename AbiOf<R>::Type Run(void* self, typename AbiOf<A>::Type... args) {
@@ -368,6 +385,7 @@ struct HeldBackThunk<Listed, Name, M, All, void (C::*)(A...)> {
     static constexpr const char* kTypeName = Listed::kFullName;
     static constexpr bool kHeldWhenNested = true;
     static constexpr bool kHoldsAll = All;
+    using Names = NamedTargets<M>;
     static void Run(void* self, typename AbiOf<A>::Type... args) {
         auto object = Self<Listed>(self);
         (static_cast<C*>(object.get())->*M)(AbiOf<A>::In(args)...);
@@ -380,6 +398,7 @@ struct StaticThunk;
 template <typename Listed, FixedString Name, auto F, typename R, typename... A>
 struct StaticThunk<Listed, Name, F, R (*)(A...)> : ThunkDefaults {
     using Sig = Signature<Name, A...>;
+    using Names = NamedTargets<F>;
     static constexpr uint32_t kFlags = GC_METHOD_STATIC;
     static constexpr const char* kTypeName = Listed::kFullName;
     static typename AbiOf<R>::Type Run(typename AbiOf<A>::Type... args) {

@@ -2,7 +2,9 @@
 // is made once between frames and once inside the first engine call of a frame the host
 // runs through the surface; both runs must leave the same state, or the second call must be
 // refused with a traced error and the run leave what the first call alone leaves between
-// frames. Every call the host makes goes through the module's surface.
+// frames. The second call may name its object by an id (a trigger's volume, a driver's
+// persona, the points of a kind) rather than by a handle. Every call the host makes goes
+// through the module's surface.
 
 #include <algorithm>
 #include <functional>
@@ -10,10 +12,13 @@
 #include <vector>
 
 #include "activities/flows/EventFlowsFixture.h"
+#include "gameplay/CollisionTrigger.h"
 #include "gameplay/PointOfInterest.h"
 #include "gameplay/Trackers.h"
+#include "gameplay/Trigger.h"
 #include "types/Vector3.h"
 #include "support/HostActs.h"
+#include "support/MessageListener.h"
 #include "workflow/WorkflowRunner.h"
 
 namespace gamecore::testing {
@@ -36,6 +41,9 @@ struct HostOrderTest : EventFlowsTest {
     void* runner = nullptr;
     void* entity = nullptr;
     void* answer = nullptr;  // what the pair's second call answered
+    void* trigger = nullptr;  // a trigger the host made
+    void* point = nullptr;    // a point of interest
+    std::shared_ptr<MessageLog> entered;  // the trigger entries delivered
 
     void TearDown() override {
         Journal().enabled = false;
@@ -88,6 +96,37 @@ struct HostOrderTest : EventFlowsTest {
         for (int i = 0; i < 3; ++i) Frame();
     }
 
+    /// In free roam: a point of interest of the kind 0xc577d2f1, owned by 5.
+    void WithAPoint() {
+        InFreeRoam();
+        Load(nlohmann::json::parse(R"({"records": [ { "key": "0xc577d2f1", "attributes": [ { "key": "0x5f25a445", "type": "word", "value": "0x1" } ] } ],
+            "instances": [ { "key": "0xc577d2f1" } ]})"));
+        point = Handle(engine->get_PoiManager()->Add(5, 0xc577d2f1, std::make_shared<GameCore::Math::Vector3>(1.0f, 2.0f, 3.0f), 0.0f));
+    }
+    /// In free roam: a trigger the host makes and enables through the surface, and a
+    /// listener of the trigger entries delivered on the gameplay port.
+    void WithAHostTrigger() {
+        InFreeRoam();
+        void* position = Handle(std::make_shared<GameCore::Math::Vector3>(0.0f, 0.0f, 0.0f));
+        void* size = Handle(std::make_shared<GameCore::Math::Vector3>(10.0f, 10.0f, 10.0f));
+        trigger = Call<void*>("GameCore.Trigger", ".ctor(UInt32,TriggerType,UMath.Vector3,UMath.Vector3,Single)", Key("cp.host"),
+                              static_cast<int32_t>(TriggerType::Cylinder), position, size, 0.0f);
+        ASSERT_NE(trigger, nullptr);
+        Call("GameCore.Trigger", "Enable()", trigger);
+        entered = std::make_shared<MessageLog>();
+        auto listener = std::make_shared<Listener>(entered, "entered");
+        GameCore::Messenger::Subscribe<GameCore::Messages::OnTriggerEnter>(listener->Handler<GameCore::Messages::OnTriggerEnter>(),
+                                                                           GameCore::Ports::get_Gameplay());
+    }
+    /// The id of the host trigger's volume.
+    uint32_t Volume() { return State().handles.GetAs<GameCore::Trigger>(trigger)->get_Volume()->get_Id(); }
+    /// A stimulus of the host trigger's volume: the player's car enters it.
+    void PlayerEnters(uint32_t volume) {
+        Call("GameCore.Collision.Trigger", "DispatchStimulus(UInt32,Int64,TriggerStimulus)", volume, int64_t{5},
+             static_cast<int32_t>(TriggerStimulus::kEntry));
+    }
+    void* Registry() { return Handle(engine->get_OpponentManager()); }
+
     // ---- what a run leaves ----
     /// The workflow instances running, and whether the engine's game flow is among them.
     std::string Flows() {
@@ -110,6 +149,14 @@ std::vector<OrderCase> Cases() {
         std::string out;
         for (const auto& opponent : t.engine->get_OpponentManager()->get_Opponents()) out += std::to_string(opponent->get_PersonaId()) + " ";
         return out;
+    };
+    auto entered = [=](T& t) { return std::to_string(t.entered->lines.size()) + " trigger entries delivered; registry " + registry(t); };
+    auto found = [=](T& t) {
+        auto driver = State().handles.GetAs<GameCore::Opponent>(t.answer);
+        return "found " + (driver ? std::to_string(driver->get_PersonaId()) : std::string("nobody")) + "; registry " + registry(t);
+    };
+    auto removeById = [](T& t, const std::shared_ptr<GameCore::Opponent>& driver) {
+        t.Call("GameCore.OpponentManager", "RemoveById(UInt32)", t.Registry(), driver->get_Id());
     };
     return {
         {"Engine.Cleanup then Ready", freeRoam,
@@ -142,12 +189,7 @@ std::vector<OrderCase> Cases() {
              return std::string(runner->get_Instance()->get_IsRunning() ? "running" : "stopped") + "; " + t.Flows();
          }},
         {"PoiManager.RemoveAll(kind) then Add of that kind",
-         [](T& t) {
-             t.InFreeRoam();
-             T::Load(nlohmann::json::parse(R"({"records": [ { "key": "0xc577d2f1", "attributes": [ { "key": "0x5f25a445", "type": "word", "value": "0x1" } ] } ],
-                 "instances": [ { "key": "0xc577d2f1" } ]})"));
-             t.engine->get_PoiManager()->Add(5, 0xc577d2f1, std::make_shared<GameCore::Math::Vector3>(1.0f, 2.0f, 3.0f), 0.0f);
-         },
+         [](T& t) { t.WithAPoint(); },
          [](T& t, bool secondToo) {
              void* manager = t.Handle(t.engine->get_PoiManager());
              t.Call("GameCore.PoiManager", "RemoveAll(UInt32)", manager, uint32_t{0xc577d2f1});
@@ -157,6 +199,16 @@ std::vector<OrderCase> Cases() {
                                       uint32_t{0xc577d2f1}, position, 0.0f);
          },
          points, "GameCore.PoiManager.Add(UInt32,UInt32,GameCore.Math.Vector3,Single)"},
+        {"PointOfInterest.Dispose then PoiManager.EnableAll of its kind",
+         [](T& t) { t.WithAPoint(); },
+         [](T& t, bool secondToo) {
+             t.Call("GameCore.PointOfInterest", "Dispose()", t.point);
+             if (secondToo) t.Call("GameCore.PoiManager", "EnableAll(UInt32)", t.Handle(t.engine->get_PoiManager()), uint32_t{0xc577d2f1});
+         },
+         [](T& t) {
+             auto point = State().handles.GetAs<GameCore::PointOfInterest>(t.point);
+             return std::string(point->get_IsDisposed() ? "disposed" : "live") + ", state " + std::to_string(static_cast<int>(point->get_State()));
+         }},
         {"TrackerManager.RemoveEntity then AddEntity of the same entity",
          [](T& t) {
              t.InFreeRoam();
@@ -196,6 +248,42 @@ std::vector<OrderCase> Cases() {
                  t.answer = t.Call<void*>("GameCore.OpponentManager", "AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)", manager, wrapped);
          },
          registry, "GameCore.OpponentManager.AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)"},
+        // Entries that name their object by an id: a volume, a persona.
+        {"Trigger.Dispose then a stimulus of its volume", [](T& t) { t.WithAHostTrigger(); },
+         [](T& t, bool secondToo) {
+             const uint32_t volume = t.Volume();
+             t.Call("GameCore.Trigger", "Dispose()", t.trigger);
+             if (secondToo) t.PlayerEnters(volume);
+         },
+         entered},
+        {"OpponentManager.RemoveById of the player then a stimulus with its persona", [](T& t) { t.WithAHostTrigger(); },
+         [=](T& t, bool secondToo) {
+             removeById(t, t.player);
+             if (secondToo) t.PlayerEnters(t.Volume());
+         },
+         entered},
+        {"OpponentManager.RemoveById then FindByPersonaId of that driver", freeRoam,
+         [=](T& t, bool secondToo) {
+             removeById(t, t.player);
+             if (secondToo) t.answer = t.Call<void*>("GameCore.OpponentManager", "FindByPersonaId(Int64)", t.Registry(), int64_t{5});
+         },
+         found},
+        {"OpponentManager.RemoveById then FindByPersonaId of another driver", freeRoam,
+         [=](T& t, bool secondToo) {
+             removeById(t, t.rival);
+             if (secondToo) t.answer = t.Call<void*>("GameCore.OpponentManager", "FindByPersonaId(Int64)", t.Registry(), int64_t{5});
+         },
+         found},
+        {"OpponentManager.RemoveById then AddRemoteHumanOpponent of the same driver", freeRoam,
+         [=](T& t, bool secondToo) {
+             void* wrapped = t.Call<void*>("GameCore.InternalRemoteHumanOpponent", "FromPointer(Int64)",
+                                           static_cast<int64_t>(reinterpret_cast<intptr_t>(&t.Peer(t.rival))));
+             removeById(t, t.rival);
+             if (secondToo)
+                 t.answer = t.Call<void*>("GameCore.OpponentManager", "AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)", t.Registry(),
+                                          wrapped);
+         },
+         registry},
     };
 }
 
