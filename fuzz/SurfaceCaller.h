@@ -24,6 +24,7 @@ struct Parameter {
     Crossing crossing = Crossing::Int32;
     std::string typeName;            // as the signature writes it
     const GcTypeRecord* type = nullptr;  // the listed class or interface, for objects
+    bool unlisted = false;               // an object of a class the table does not list (by typeName)
 };
 
 /// One callable row of the exposed-type list.
@@ -40,8 +41,10 @@ struct Row {
 inline constexpr size_t kIntegerRegisters = 6, kVectorRegisters = 8;
 
 /// Every row of the exposed-type list whose arguments all fit the registers, in list order;
-/// the types are found by comparing names with the type table.
-inline std::vector<Row> ReadRows(const gchost::Module& module) {
+/// the types are found by comparing names with the type table. A parameter named by one of
+/// `unlistedClasses` (classes of the module that the table does not list) crosses as an
+/// object; any other name the table does not list, as an enumeration's integer.
+inline std::vector<Row> ReadRows(const gchost::Module& module, const std::vector<std::string_view>& unlistedClasses) {
     const GcModuleRecord& record = module.Record();
     auto findType = [&](std::string_view name) -> const GcTypeRecord* {
         for (uint32_t i = 0; i < record.typeCount; ++i)
@@ -91,8 +94,10 @@ inline std::vector<Row> ReadRows(const gchost::Module& module) {
                     }
                 if (!plain) {
                     parameter.type = findType(name);
-                    // A name the table does not list, or an enumeration's, crosses as its integer.
-                    parameter.crossing = parameter.type != nullptr && !isEnumeration(parameter.type) ? Crossing::Object : Crossing::Enumeration;
+                    for (const std::string_view unlisted : unlistedClasses) parameter.unlisted = parameter.unlisted || name == unlisted;
+                    // Any other name the table does not list, or an enumeration's, crosses as its integer.
+                    const bool object = parameter.type != nullptr ? !isEnumeration(parameter.type) : parameter.unlisted;
+                    parameter.crossing = object ? Crossing::Object : Crossing::Enumeration;
                 }
                 const bool vector = parameter.crossing == Crossing::Single || parameter.crossing == Crossing::Double;
                 ++(vector ? row.vectorWords : row.integerWords);

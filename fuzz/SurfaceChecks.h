@@ -202,7 +202,14 @@ private:
     };
     void WatchEvents() {
         if (!gamecore::HasModuleState()) return;
-        for (const gchost::HostInternalEvent* engineEvent : gchost::TheWorld().gameplay.events) {
+        // Asked at every engine call: nothing to do while the engine holds the same events.
+        const auto& engineEvents = gchost::TheWorld().gameplay.events;
+        bool same = engineEvents.size() == lastEvents_.size();
+        for (size_t i = 0; same && i < engineEvents.size(); ++i) same = lastEvents_[i].first == engineEvents[i] && lastEvents_[i].second == engineEvents[i]->event;
+        if (same) return;
+        lastEvents_.clear();
+        for (const gchost::HostInternalEvent* engineEvent : engineEvents) lastEvents_.emplace_back(engineEvent, engineEvent->event);
+        for (const gchost::HostInternalEvent* engineEvent : engineEvents) {
             if (engineEvent->event == nullptr) continue;
             std::shared_ptr<GameCore::Event> event;
             try {
@@ -256,6 +263,7 @@ private:
     std::map<std::string, EventCalls> events_;
     std::set<const gchost::HostVehicle*> placedPinned_, released_;
     std::vector<std::pair<const GameCore::Event*, std::weak_ptr<GameCore::Event>>> watched_;
+    std::vector<std::pair<const gchost::HostInternalEvent*, void*>> lastEvents_;  // as WatchEvents last found them
     std::vector<std::pair<size_t, size_t>> hostWork_;     // journal entries of the host's own engine work
     std::vector<std::pair<size_t, size_t>> hostAnswers_;  // answers handed over meanwhile
     size_t harvested_ = 0, responsesSeen_ = 0;

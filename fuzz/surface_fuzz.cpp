@@ -4,10 +4,19 @@
 // second, and names engine calls ("the Nth engine call of frame F") inside which the host
 // makes calls of its own: any row of the exposed-type list, found by walking the list, with
 // arguments drawn from the live world (handles the host holds or was given, engine pointers
-// the engine answered, keys and texts of the scenario) or plain values; a frame
+// the engine answered, keys, ids and texts of the scenario) or plain values; a frame
 // (Engine.Update) among them runs nested, and so do the records of another player that the
 // host queues. The host then ends the events it made itself and makes a clean-up between
 // frames.
+//
+// The scenarios are read once. Each run adds to its scenario a marker that the scenario's
+// event definitions, activated in free roam, place as points of interest, and a reset trigger
+// for a workflow runner (ScenarioDocument); the race and the team escape keep their player
+// on the post-race screen for less time, and the game server answers in a few frames. A
+// parameter of the module's opponent class, which the type table does not list, gets the
+// handle of an opponent the host holds. An error a host frame driver throws (its script asks
+// for what the host's own calls made impossible) ends the frames, as it ends the reference
+// host's run, and is no fault of the module's.
 //
 // Input: one byte for the scenario, then triggers until the input ends: the frame (1 byte),
 // the engine call within it counted from 1 (2 bytes, nested calls included), the number of
@@ -15,7 +24,8 @@
 // (below 0x80: a row by its number in the list; 0x80 to 0xEF: a method of an object the host
 // holds; 0xF0 and above: records of another player), two of row (modulo the number of rows
 // to choose from) and up to 24 that pick its object and each argument, two a parameter (see
-// Perform). The run ends a few frames after the last trigger's frame.
+// Perform). The run ends with the last trigger's frame (with no trigger, a few frames after
+// the scenario's).
 //
 // Checked on every input, beside the sanitizers (SurfaceChecks.h): an engine-side event is
 // disposed at most once and never called after; an event raises Completed at most once; no
@@ -45,6 +55,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "SurfaceCaller.h"
 #include "SurfaceChecks.h"
 #include "bus/Messenger.h"
@@ -52,6 +64,7 @@
 #include "bus/messages/PursuitMessages.h"
 #include "core/BinaryWriter.h"
 #include "engine/Journal.h"
+#include "gameplay/Opponent.h"
 #include "runtime/HostApp.h"
 #include "runtime/Module.h"
 #include "runtime/MovingWorldDriver.h"
@@ -124,35 +137,86 @@ Plan ReadPlan(const uint8_t* data, size_t size) {
 struct Scenario {
     const char* file;
     const char* eventKey;
+    /// A shorter event: the race and the team escape keep their player on the post-race
+    /// screen for seven seconds before the script asks for the results and resumes; the run
+    /// has the script's actions from frame `waitEnds` on come `waitCut` frames sooner, and
+    /// the scenario end as much sooner.
+    int64_t waitEnds = 0, waitCut = 0;
 };
 constexpr Scenario kScenarios[] = {
-    {"sprint.json", "events.sprint"},
+    {"sprint.json", "events.sprint", 1050, 380},
     {"meeting.json", "events.meeting"},
     {"pursuit.json", "events.pursuit"},
-    {"teamescape.json", "events.teamescape"},
+    {"teamescape.json", "events.teamescape", 1050, 380},
 };
 /// After the first frames, each frame of the run stands for this many of the scenario's
 /// frames of 1/60 s.
 constexpr int64_t kFramesPerStep = 6;
 constexpr double kStep = kFramesPerStep / 60.0;
+constexpr int64_t kServerReplyFrames = 5;
 /// The most frames a run lasts past the scenario's, and the most nested frames in all.
 constexpr int64_t kExtraFrames = 10;
-constexpr int64_t kFramesAfterTheLastTrigger = 12;
 constexpr int kMostActs = 48;
 constexpr int kDeepestActs = 3;
 
-const std::string& ScenarioText(int index) {
-    static std::string texts[std::size(kScenarios)];
-    std::string& text = texts[index];
-    if (text.empty()) {
+/// What each run adds to its scenario, so that the rows of points of interest and of workflow
+/// runners have something to act on: the marker that an activated event definition places as
+/// a point of interest (with a map icon; free roam enables the points of its kind), the
+/// scenario's definitions entered into the catalogue and activated in free roam before the
+/// event, and a reset trigger on the race's road with its reset point, for a runner of
+/// ResetToPoint.
+constexpr uint32_t kMarkerKey = 0xc577d2f1;
+constexpr const char* kRunnerClass = "GameCore.Activities.ResetToPoint";
+constexpr int64_t kActivationFrame = 6;  // after the game flow enters free roam, before any event
+constexpr const char* kAdditions = R"({
+  "records": [
+    { "key": "0xc577d2f1", "attributes": [ { "key": "0x5f25a445", "type": "word", "value": 1 } ] },
+    { "key": "fuzz.reset", "attributes": [ { "key": "0xc5ec47b6", "type": "key", "value": "fuzz.reset_point" } ] },
+    { "key": "fuzz.reset_point", "attributes": [ { "key": "0x9f743a0e", "type": "vector", "value": [0.0, 80.0, 0.0] } ] }
+  ],
+  "instances": [ { "key": "0xc577d2f1" }, { "key": "fuzz.reset", "type": "kObjType_Trigger" } ],
+  "triggers": [ { "key": "fuzz.reset", "type": "cylinder", "position": [0.0, 0.0, 50.0], "size": [6.0, 0.0, 0.0] } ]
+})";
+
+/// The scenario's document with the additions, read and parsed once.
+const nlohmann::json& ScenarioDocument(int index) {
+    static nlohmann::json documents[std::size(kScenarios)];
+    nlohmann::json& document = documents[index];
+    if (document.is_null()) {
         std::ifstream in(std::string(GC_FUZZ_SCENARIOS) + "/" + kScenarios[index].file, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-        if (text.empty()) Violation("cannot read scenario %s from %s", kScenarios[index].file, GC_FUZZ_SCENARIOS);
+        document = nlohmann::json::parse(in, nullptr, false);
+        if (!document.is_object()) Violation("cannot read scenario %s from %s", kScenarios[index].file, GC_FUZZ_SCENARIOS);
+        const nlohmann::json additions = nlohmann::json::parse(kAdditions);
+        for (const auto& [section, entries] : additions.items())
+            for (const nlohmann::json& entry : entries) document[section].push_back(entry);
+        nlohmann::json& script = document["script"];
+        const Scenario& scenario = kScenarios[index];
+        if (scenario.waitCut > 0) {
+            for (nlohmann::json& action : script)
+                if (action.at("frame").get<int64_t>() >= scenario.waitEnds) action["frame"] = action.at("frame").get<int64_t>() - scenario.waitCut;
+            if (document.contains("frames")) document["frames"] = document.at("frames").get<int64_t>() - scenario.waitCut;
+        }
+        // The game server counts the run's frames, each several of the scenario's: its verdict
+        // comes while the player is still on the post-race screen.
+        if (document.contains("server")) document["server"]["replyAfterFrames"] = kServerReplyFrames;
+        script.push_back({{"frame", kActivationFrame}, {"catalogue", "refresh"}});
+        for (const nlohmann::json& definition : document.value("eventDefinitions", nlohmann::json::array()))
+            script.push_back({{"frame", kActivationFrame}, {"catalogue", "activate"}, {"eventId", definition.at("eventId")}});
     }
-    return text;
+    return document;
 }
+
+/// Classes of the module that parameters name but the type table does not list (the host
+/// holds such objects as plain objects), each with the test of whether an object is one.
+struct UnlistedClass {
+    std::string_view name;
+    bool (*is)(const std::shared_ptr<gamecore::Object>&);
+};
+template <typename T>
+bool IsA(const std::shared_ptr<gamecore::Object>& object) {
+    return std::dynamic_pointer_cast<T>(object) != nullptr;
+}
+const UnlistedClass kUnlistedClasses[] = {{"GameCore.Opponent", &IsA<GameCore::Opponent>}};
 
 // ---- the run ----
 
@@ -207,7 +271,16 @@ public:
         for (frame_ = 0; frame_ < frames_; ++frame_) {
             callsInFrame_ = 0;
             const double step = static_cast<double>(ScenarioFrames(frame_)) / 60.0;
-            for (auto& driver : context_.drivers) driver->Frame(context_, frame_, step);
+            try {
+                for (auto& driver : context_.drivers) driver->Frame(context_, frame_, step);
+            } catch (const std::exception& error) {
+                // The host refused what its own script asks (a join once the host has disposed
+                // the opponent registry, say): as the reference host, it runs no more frames.
+                // The module's entries let no error out, so this is no fault of the module's;
+                // the clean-up and its checks follow as after any run.
+                if (Tracing()) std::fprintf(stderr, "host error in frame %lld: %s\n", static_cast<long long>(frame_), error.what());
+                break;
+            }
             gchost::AdvanceClock(step);
             Call<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine_, static_cast<float>(step));
             checks_.AfterFrame(*module_);
@@ -241,13 +314,14 @@ private:
     void Start() {
         gchost::ResetWorld();
         const Scenario& scenario = kScenarios[plan_.scenario];
-        gchost::ScenarioSummary summary = gchost::LoadScenarioText(ScenarioText(plan_.scenario), scenario.file);
-        // The scenario's frames, or fewer: the run ends a few frames after the last trigger's.
+        const nlohmann::json& document = ScenarioDocument(plan_.scenario);
+        gchost::ScenarioSummary summary = gchost::LoadScenario(document, scenario.file);
+        // The scenario's frames, or fewer: the run ends with the last trigger's frame.
         frames_ = kFramesOneByOne + (summary.RunFrames() - kFramesOneByOne) / kFramesPerStep + kExtraFrames;
         if (!plan_.triggers.empty()) {
             int64_t last = 0;
             for (const Trigger& trigger : plan_.triggers) last = std::max(last, trigger.frame);
-            frames_ = std::min(frames_, last + kFramesAfterTheLastTrigger);
+            frames_ = std::min(frames_, last + 1);
         }
         // The drivers of a scenario run, in the host's order; the engine loop is this run's own.
         context_.AddDriver(gchost::MakeGameServerDriver());
@@ -259,7 +333,11 @@ private:
         module_ = gchost::Module::FromExport(&__VornicInitializeAndRegisterDll);
         if (module_->Start({}) != 0) Violation("the module did not start");
         context_.module = module_.get();
-        static const std::vector<Row> rows = ReadRows(*module_);
+        static const std::vector<Row> rows = ReadRows(*module_, [] {
+            std::vector<std::string_view> names;
+            for (const UnlistedClass& unlisted : kUnlistedClasses) names.push_back(unlisted.name);
+            return names;
+        }());
         rows_ = &rows;
         static const bool listed = [] {
             if (std::getenv("GC_FUZZ_ROWS") != nullptr)
@@ -278,8 +356,18 @@ private:
             engineObjects_.push_back(AsInt64(callback));
         }
         for (const char* text : {"", "events.sprint", "events.meeting", "events.pursuit", "events.teamescape", "Speedo", "Map",
-                                 "GameCore.Messages.OnEnterWorld", "cp.finish", "player"})
+                                 "GameCore.Messages.OnEnterWorld", "cp.finish", "player", kRunnerClass, "fuzz.reset"})
             texts_.emplace_back(text);
+        for (const nlohmann::json& action : document.value("script", nlohmann::json::array()))
+            if (action.contains("driver")) texts_.push_back(action["driver"].get<std::string>());
+        // Keys: the texts' hashes, the class of the scenario's records, the marker's kind; ids:
+        // the scenario's events and drivers.
+        for (const std::string& text : texts_) keys_.push_back(gchost::Hash32(text.c_str()));
+        keys_.push_back(gchost::TheWorld().attributes.ClassKey("gameplay"));
+        keys_.push_back(kMarkerKey);
+        ids_ = {1, 2, 3, 5, 6, 900, 901, 902, 903, gchost::TheWorld().gameplayPort, 0xFFFFFFFFu};
+        for (const nlohmann::json& definition : document.value("eventDefinitions", nlohmann::json::array())) ids_.push_back(definition["eventId"].get<uint64_t>());
+        for (const nlohmann::json& entrant : document.value("entrants", nlohmann::json::array())) ids_.push_back(entrant["personaId"].get<uint64_t>());
     }
 
     /// As the reference host's engine loop: the engine object with the engine-side event
@@ -404,7 +492,7 @@ private:
                         arguments.push_back({reinterpret_cast<uintptr_t>(held_[releasing].handle), false});
                         break;
                     }
-                    Held* chosen = how % 16 == 15 ? nullptr : Pick(parameter.type, how, value);
+                    Held* chosen = how % 16 == 15 ? nullptr : parameter.unlisted ? PickUnlisted(parameter.typeName, how, value) : Pick(parameter.type, how, value);
                     arguments.push_back({chosen ? reinterpret_cast<uintptr_t>(chosen->handle) : 0, false});
                     break;
                 }
@@ -485,15 +573,19 @@ private:
         }
     }
 
-    /// The type record of the object behind a live handle, or null.
-    const GcTypeRecord* TypeOf(void* handle) const {
+    /// The object behind a live handle, or null.
+    static std::shared_ptr<gamecore::Object> ObjectOf(void* handle) {
         if (handle == nullptr || !gamecore::HasModuleState()) return nullptr;
-        std::shared_ptr<gamecore::Object> object;
         try {
-            object = gamecore::State().handles.Get(handle);
+            return gamecore::State().handles.Get(handle);
         } catch (const std::exception&) {
             return nullptr;
         }
+    }
+
+    /// The type record of the object behind a live handle, or null.
+    const GcTypeRecord* TypeOf(void* handle) const {
+        const std::shared_ptr<gamecore::Object> object = ObjectOf(handle);
         if (!object) return nullptr;
         const GcModuleRecord& record = module_->Record();
         const std::string_view name = object->FullTypeName();
@@ -525,11 +617,21 @@ private:
     /// A handle of the class (or one derived from it; any, for an interface), or of any class
     /// now and then; null when the host holds none.
     Held* Pick(const GcTypeRecord* type, uint8_t how, uint8_t value) {
-        if (held_.empty()) return nullptr;
-        std::vector<size_t> fitting;
         const bool any = type == nullptr || type->base == nullptr || how % 16 == 14;
+        return PickFitting(value, [&](const Held& held) { return any || DerivesFrom(held.type, type); });
+    }
+    /// The same for a class of the module that the table does not list.
+    Held* PickUnlisted(std::string_view name, uint8_t how, uint8_t value) {
+        const UnlistedClass* unlisted = nullptr;
+        for (const UnlistedClass& candidate : kUnlistedClasses)
+            if (candidate.name == name) unlisted = &candidate;
+        return PickFitting(value, [&](const Held& held) { return how % 16 == 14 || (unlisted != nullptr && unlisted->is(ObjectOf(held.handle))); });
+    }
+    template <typename Fits>
+    Held* PickFitting(uint8_t value, Fits&& fits) {
+        std::vector<size_t> fitting;
         for (size_t i = 0; i < held_.size(); ++i)
-            if (any || DerivesFrom(held_[i].type, type)) fitting.push_back(i);
+            if (fits(held_[i])) fitting.push_back(i);
         if (fitting.empty()) return nullptr;
         // Counted from the newest, so that a small pick finds what was made last.
         return &held_[fitting[fitting.size() - 1 - value % fitting.size()]];
@@ -553,13 +655,8 @@ private:
             case 0:
             case 1: return value;  // small values
             case 2: return static_cast<uint64_t>(-static_cast<int64_t>(value));
-            case 3:  // keys: the hashes of the scenario's names
-                return gchost::Hash32(texts_[value % texts_.size()].c_str());
-            case 4:  // persona ids, session ids, the gameplay port
-            {
-                const uint64_t kIds[] = {1, 2, 3, 5, 6, 900, 901, 902, 903, gchost::TheWorld().gameplayPort, 0xFFFFFFFFu};
-                return kIds[value % std::size(kIds)];
-            }
+            case 3: return keys_[value % keys_.size()];  // keys: the hashes of the scenario's names, the marker's kind
+            case 4: return ids_[value % ids_.size()];    // persona ids, session ids, event ids, the gameplay port
             case 5:  // the engine's own objects: the callbacks for requests, the repository, the manager
                 if (parameter.crossing == Crossing::Int64 || parameter.crossing == Crossing::UInt64)
                     return static_cast<uint64_t>(engineObjects_[value % engineObjects_.size()]);
@@ -637,6 +734,7 @@ private:
     std::vector<int64_t> engineObjects_;  // made by the host itself
     std::vector<int64_t> pointers_;       // answered by the engine, the last 64
     std::vector<std::string> texts_;
+    std::vector<uint64_t> keys_, ids_;
     int64_t frames_ = 0, frame_ = -1, callsInFrame_ = 0;
     int depth_ = 0, acts_ = 0, quiet_ = 0;
     bool touchedFacades_ = false;
@@ -646,6 +744,21 @@ private:
 
 }  // namespace
 }  // namespace gcfuzz
+
+// Every input reaches well over a hundred thousand coverage features. libFuzzer's entropic
+// schedule keeps each feature seen fewer than 256 times on a list of rare ones and searches
+// that list for every feature of every run, which costs seconds an input here; the plain
+// schedule is used unless the command line asks for the entropic one.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> arguments;
+    static char plain[] = "-entropic=0";
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + (*argc > 0 ? 1 : 0), plain);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size() - 1);
+    *argv = arguments.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gcfuzz::SurfaceRun run(gcfuzz::ReadPlan(data, size));
