@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -63,101 +62,58 @@ constexpr const char* kPointToPoint = "GameCore.Routing.P2PRoutingMethod";
 
 TEST_F(ScenarioConsistencyTest, AnEventsLapsRoutingAndLocatorsAgree) {
     const std::string layoutLapsOnly =
-        " has laps (0x0ebdc165) but its event \"events.race\" (records[0]) has none: the layout's laps close the host's route, so "
-        "the cars drive on around it, while the module counts the event's laps and ends the race after one; give the event the lap "
-        "count too, or leave the layout's out";
+        "x.json: records[1].attributes[0]: the layout \"layouts.race\" (records[1]) has laps (0x0ebdc165) but its event \"events.race\" "
+        "(records[0]) has none: the layout's laps close the host's route, so the cars drive on around it, while the module counts the "
+        "event's laps and ends the race after one; give the event the lap count too, or leave the layout's out";
     const std::string pointToPointLaps =
         ": the event \"events.race\" (records[0]) has laps (0x0ebdc165) but is routed point to point "
         "(GameCore.Routing.P2PRoutingMethod), which runs its route once; to run laps, route it as a circuit (0x1de898a0: "
         "\"GameCore.Routing.CircuitRoutingMethod\"), else leave the laps out";
+    // Laps on the event itself, on its parent record (records[3]) or on the layout (records[1]).
+    const struct {
+        const char* name;
+        const char* routing;
+        bool onEvent, onParent, onLayout;
+        std::string refusal;  // "loaded" when it loads
+    } races[] = {
+        {"a circuit with laps on the event and the layout", kCircuit, true, false, true, "loaded"},
+        {"a circuit whose event takes its laps from a parent record", kCircuit, false, true, true, "loaded"},
+        {"a circuit with laps on the layout only", kCircuit, false, false, true, layoutLapsOnly},
+        {"a point-to-point race without laps", kPointToPoint, false, false, false, "loaded"},
+        {"a point-to-point race with laps on the layout only", kPointToPoint, false, false, true, layoutLapsOnly},
+        {"a point-to-point race with laps", kPointToPoint, true, false, false, "x.json: records[0].attributes[4]" + pointToPointLaps},
+        {"a point-to-point race whose laps come from its parent record", kPointToPoint, false, true, false,
+         "x.json: records[3].attributes[0]" + pointToPointLaps},
+    };
+    for (const auto& c : races) {
+        SCOPED_TRACE(c.name);
+        json document = Scenario();
+        Route(document, c.routing);
+        document["records"][0]["parent"] = "events.base";
+        if (c.onEvent) Attributes(document, 0).push_back(Laps(3));
+        if (c.onParent) Attributes(document, 3).push_back(Laps(3));
+        if (c.onLayout) Attributes(document, 1).push_back(Laps(3));
+        EXPECT_EQ(Refusal(document), c.refusal);
+    }
+
     const std::string noLocators =
         "the meeting place \"events.race\" (records[0]) is held on the layout \"layouts.race\" (records[1]), which lists no locators "
         "(0x785796c1): the module places each entrant at a locator, so it would place no one; list the locator records on the layout: "
         "{\"key\": \"0x785796c1\", \"type\": \"key\", \"values\": [...]}";
-    const auto meetingPlace = [] { return Scenario("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod"); };
     const struct {
         const char* name;
-        std::function<json()> document;
-        std::string refusal;  // "loaded" when it loads
-    } cases[] = {
-        {"a circuit with laps on the event and the layout",
-         [] {
-             json d = Scenario();
-             Route(d, kCircuit);
-             Attributes(d, 0).push_back(Laps(3));
-             Attributes(d, 1).push_back(Laps(3));
-             return d;
-         },
-         "loaded"},
-        {"a circuit whose event takes its laps from a parent record",
-         [] {
-             json d = Scenario();
-             Route(d, kCircuit);
-             d["records"][0]["parent"] = "events.base";
-             Attributes(d, 3).push_back(Laps(3));
-             Attributes(d, 1).push_back(Laps(3));
-             return d;
-         },
-         "loaded"},
-        {"a circuit with laps on the layout only",
-         [] {
-             json d = Scenario();
-             Route(d, kCircuit);
-             Attributes(d, 1).push_back(Laps(3));
-             return d;
-         },
-         "x.json: records[1].attributes[0]: the layout \"layouts.race\" (records[1])" + layoutLapsOnly},
-        {"a point-to-point race with laps on the layout only",
-         [] {
-             json d = Scenario();
-             Route(d, kPointToPoint);
-             Attributes(d, 1).push_back(Laps(2));
-             return d;
-         },
-         "x.json: records[1].attributes[0]: the layout \"layouts.race\" (records[1])" + layoutLapsOnly},
-        {"a point-to-point race without laps",
-         [] {
-             json d = Scenario();
-             Route(d, kPointToPoint);
-             return d;
-         },
-         "loaded"},
-        {"a point-to-point race with laps",
-         [] {
-             json d = Scenario();
-             Route(d, kPointToPoint);
-             Attributes(d, 0).push_back(Laps(3));
-             return d;
-         },
-         "x.json: records[0].attributes[4]" + pointToPointLaps},
-        {"a point-to-point race whose laps come from its parent record",
-         [] {
-             json d = Scenario();
-             Route(d, kPointToPoint);
-             d["records"][0]["parent"] = "events.base";
-             Attributes(d, 3).push_back(Laps(3));
-             return d;
-         },
-         "x.json: records[3].attributes[0]" + pointToPointLaps},
-        {"a meeting place with a locator",
-         [&] {
-             json d = meetingPlace();
-             Attributes(d, 1).push_back({{"key", "0x785796c1"}, {"type", "key"}, {"values", {"loc.a"}}});
-             return d;
-         },
-         "loaded"},
-        {"a meeting place whose layout has no locators", meetingPlace, "x.json: records[1]: " + noLocators},
-        {"a meeting place whose layout lists none",
-         [&] {
-             json d = meetingPlace();
-             Attributes(d, 1).push_back({{"key", "0x785796c1"}, {"type", "key"}, {"values", json::array()}});
-             return d;
-         },
-         "x.json: records[1].attributes[0]: " + noLocators},
+        json locators;  // the layout's 0x785796c1, or null for none
+        std::string refusal;
+    } meetings[] = {
+        {"a meeting place with a locator", json::array({"loc.a"}), "loaded"},
+        {"a meeting place whose layout has no locators", nullptr, "x.json: records[1]: " + noLocators},
+        {"a meeting place whose layout lists none", json::array(), "x.json: records[1].attributes[0]: " + noLocators},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : meetings) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Refusal(c.document()), c.refusal);
+        json document = Scenario("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod");
+        if (!c.locators.is_null()) Attributes(document, 1).push_back({{"key", "0x785796c1"}, {"type", "key"}, {"values", c.locators}});
+        EXPECT_EQ(Refusal(document), c.refusal);
     }
 }
 
