@@ -445,7 +445,8 @@ std::string EventLabel(const EventRuns::Run& run) {
     return std::to_string(run.eventId);
 }
 
-std::string FinishReasonName(int64_t reason) {
+namespace {
+const std::map<int64_t, const char*>& FinishReasonNames() {
     static const std::map<int64_t, const char*> kNames = {
         {0x0, "kReason_Unknown"},          {0x2, "kReason_Completed"},        {0x6, "kReason_CrossedFinish"},
         {0xa, "kReason_DidNotFinish"},     {0x1a, "kReason_KnockedOut"},      {0x2a, "kReason_Totalled"},
@@ -454,8 +455,19 @@ std::string FinishReasonName(int64_t reason) {
         {0x100a, "kReason_Aborted"},       {0x200a, "kReason_TimedOut"},      {0x4002, "kReason_TimeLimitExpired"},
         {0x800a, "kReason_PauseDetected"},
     };
-    const auto name = kNames.find(reason);
-    if (name != kNames.end()) return name->second;
+    return kNames;
+}
+}  // namespace
+
+std::vector<int64_t> FinishReasons() {
+    std::vector<int64_t> values;
+    for (const auto& [value, name] : FinishReasonNames()) values.push_back(value);
+    return values;
+}
+
+std::string FinishReasonName(int64_t reason) {
+    const auto name = FinishReasonNames().find(reason);
+    if (name != FinishReasonNames().end()) return name->second;
     std::ostringstream text;
     text << "0x" << std::hex << reason;
     return text.str();

@@ -106,6 +106,8 @@ std::string EventLabel(const EventRuns::Run& run);
 
 /// The name of a finish reason ("kReason_CrossedFinish"), or its value in hexadecimal.
 std::string FinishReasonName(int64_t reason);
+/// The values of the finish reasons the module names, lowest first.
+std::vector<int64_t> FinishReasons();
 
 /// {"gameflowStates": [...], "events": [...], "endedBy": ..., "results": {...} or null,
 /// "verdicts": [...], "lostPeers": [...], "notRaced": [...], "unansweredResults": [...],

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 
 #include "runtime/Runtime.h"
 #include "scenario/ScenarioAttributes.h"
+#include "scenario/ScenarioConsistency.h"
 #include "scenario/ScenarioFields.h"
 #include "scenario/ScenarioReferences.h"
 #include "scenario/ScenarioSession.h"
@@ -159,8 +161,10 @@ void LoadClasses(const json& classes, ScenarioSummary& summary) {
     }
 }
 
-void LoadRecords(const json& records, ScenarioSummary& summary) {
+/// Loads the records; returns them in the document's order.
+std::vector<HostRecord*> LoadRecords(const json& records, ScenarioSummary& summary) {
     AttributeDatabase& db = TheWorld().attributes;
+    std::vector<HostRecord*> loaded;
     for (size_t i = 0; i < List(records, "records").size(); ++i) {
         const Fields fields(records[i], Item("records", i), {"key", "class", "name", "parent", "dynamic", "attributes"});
         const json& keyField = fields.Need("key");
@@ -177,7 +181,9 @@ void LoadRecords(const json& records, ScenarioSummary& summary) {
             for (size_t a = 0; a < List(*attributes, where).size(); ++a) LoadAttribute(record, (*attributes)[a], Item(where, a), summary);
         }
         ++summary.records;
+        loaded.push_back(&record);
     }
+    return loaded;
 }
 
 void LoadInstances(const json& instances, ScenarioSummary& summary) {
@@ -248,7 +254,8 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
                 TheWorld().attributes.loadDelayFrames = static_cast<int>(Integer(*delay, 0, 1000, fields.Where("loadDelayFrames")));
         }
         if (const json* classes = top.Find("classes")) LoadClasses(*classes, summary);
-        if (const json* records = top.Find("records")) LoadRecords(*records, summary);
+        std::vector<HostRecord*> records;
+        if (const json* section = top.Find("records")) records = LoadRecords(*section, summary);
         if (const json* instances = top.Find("instances")) LoadInstances(*instances, summary);
         summary.classNames = CheckRecordKeys(document);
         summary.session = LoadScenarioSession(document);
@@ -269,6 +276,7 @@ ScenarioSummary Load(const json& document, const std::string& name, const std::s
             for (const ScriptAction& action : *summary.script) summary.lastTimedFrame = std::max(summary.lastTimedFrame, action.frame);
         }
         CheckScenarioReferences(document);
+        CheckScenarioConsistency(document, records, summary.script ? std::span<const ScriptAction>(*summary.script) : std::span<const ScriptAction>());
     } catch (const ScenarioError& error) {
         throw ScenarioError(origin + ": " + error.what());
     } catch (const json::exception& error) {

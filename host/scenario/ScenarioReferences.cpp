@@ -89,15 +89,10 @@ public:
     /// A key that names an event's record (checked by Record first): one that names, itself or
     /// through its parents, the three parts the module makes an event of.
     void Event(const json& key, const std::string& where) const {
-        AttributeDatabase& db = TheWorld().attributes;
         const uint32_t value = Key(key, where);
-        HostRecord* record = db.FindAnyClass(value);
+        HostRecord* record = TheWorld().attributes.FindAnyClass(value);
         if (record == nullptr) return;
-        std::string missing;
-        for (const auto& [attribute, part] : kEventParts) {
-            if (db.Lookup(*record, attribute) != nullptr) continue;
-            missing += std::string(missing.empty() ? "" : ", ") + "no " + part + " (" + HexKey(attribute) + ")";
-        }
+        const std::string missing = MissingEventParts(*record);
         if (missing.empty()) return;
         const auto place = records_.find(value);
         Fail(where, "the record " + Shown(key) + (place != records_.end() ? " (" + place->second + ")" : std::string()) +
@@ -105,10 +100,6 @@ public:
     }
 
 private:
-    /// What an event's record names: the module refuses to make an event of one without them.
-    static constexpr std::pair<uint32_t, const char*> kEventParts[] = {
-        {0x8b0aa26b, "flow class"}, {0x42791b7f, "scoring method"}, {0x7668d5a9, "layout record"}};
-
     std::map<uint32_t, std::string> records_;  // the place of each record of the document
     std::map<uint32_t, std::string> instances_;
     std::vector<std::string> recordNames_;
@@ -195,6 +186,19 @@ void FlasherRecord(const json& action, const json& flasher, const std::string& w
 }
 
 }  // namespace
+
+std::string MissingEventParts(HostRecord& record) {
+    // What an event's record names: the module refuses to make an event of one without them.
+    static constexpr std::pair<uint32_t, const char*> kEventParts[] = {
+        {0x8b0aa26b, "flow class"}, {0x42791b7f, "scoring method"}, {0x7668d5a9, "layout record"}};
+    AttributeDatabase& db = TheWorld().attributes;
+    std::string missing;
+    for (const auto& [attribute, part] : kEventParts) {
+        if (db.Lookup(record, attribute) != nullptr) continue;
+        missing += std::string(missing.empty() ? "" : ", ") + "no " + part + " (" + HexKey(attribute) + ")";
+    }
+    return missing;
+}
 
 std::span<const uint32_t> RecordKeyAttributes() {
     static const std::vector<uint32_t> keys = [] {

@@ -25,6 +25,12 @@
 
 namespace gchost {
 
+struct HostRecord;
+
+/// What the record lacks, itself and through its parents, of the three parts the module
+/// makes an event of: "no scoring method (0x42791b7f)", ...; empty for an event's record.
+std::string MissingEventParts(HostRecord& record);
+
 /// The attributes whose values the module reads as record keys (those of ModuleAttributes()
 /// of type `key`).
 std::span<const uint32_t> RecordKeyAttributes();

@@ -23,7 +23,7 @@ using namespace scenario;
 OpponentKind Kind(const json& value, const std::string& where) {
     const std::string text = Text(value, where);
     if (std::optional<OpponentKind> kind = KindNamed(text)) return *kind;
-    Fail(where, "unknown entrant kind " + Shown(value) + " (localHuman, ai, remoteHuman)");
+    Fail(where, "unknown entrant kind " + Shown(value) + " (an entrant is localHuman or remoteHuman; an artificial driver joins by the script)");
 }
 
 void LoadEntrant(const json& entry, const std::string& where) {

@@ -139,13 +139,17 @@ HostAttribute* AttributeDatabase::Lookup(HostRecord& record, uint32_t key, bool*
         if (inherited) *inherited = false;
         return attribute;
     }
+    HostRecord* holder = Holder(record, key);
+    if (holder == nullptr) return nullptr;
+    if (inherited) *inherited = holder != &record;
+    return holder->Local(key);
+}
+
+HostRecord* AttributeDatabase::Holder(HostRecord& record, uint32_t key) {
     VisitedSet<const HostRecord*> visited;
     HostRecord* current = &record;
     while (current != nullptr && visited.Insert(current)) {
-        if (HostAttribute* attribute = current->Local(key)) {
-            if (inherited) *inherited = current != &record;
-            return attribute;
-        }
+        if (current->Local(key) != nullptr) return current;
         current = current->parentKey == 0 ? nullptr : Find(current->classKey, current->parentKey);
     }
     return nullptr;

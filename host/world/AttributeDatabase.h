@@ -143,6 +143,9 @@ public:
     /// The attribute on the record or, failing that, on its nearest parent that has it.
     /// `inherited` tells which. A cycle of parents ends the walk.
     HostAttribute* Lookup(HostRecord& record, uint32_t key, bool* inherited = nullptr);
+    /// The record that holds the attribute Lookup finds: the record itself or that parent;
+    /// null when none has it.
+    HostRecord* Holder(HostRecord& record, uint32_t key);
     /// True when the key is the record's class or one of its bases, or the record's own
     /// collection key or one of its parents'.
     bool IsDerivedFrom(HostRecord& record, uint32_t key);

@@ -414,6 +414,28 @@ TEST(ScenarioDocumentExample, OneChangeThatWouldRunWrongIsRefusedBeforeTheRun) {
          "frames: expected a whole number from 0 to 5184000 (a number or a numeric text), not \"many\""},
         {"a script frame of the wrong type", [](Json& s) { s["script"][0]["frame"] = true; },
          "script[0].frame: expected a whole number from 0 to 5184000 (a number or a numeric text), not true"},
+        // Parts that disagree: each run would end as if it went as written.
+        {"laps on the point-to-point event",
+         [](Json& s) { s["records"][0]["attributes"].push_back({{"key", "0x0ebdc165"}, {"type", "int32"}, {"value", 2}}); },
+         "records[0].attributes[5]: the event \"events.mini\" (records[0]) has laps (0x0ebdc165) but is routed point to point "
+         "(GameCore.Routing.P2PRoutingMethod), which runs its route once; to run laps, route it as a circuit (0x1de898a0: "
+         "\"GameCore.Routing.CircuitRoutingMethod\"), else leave the laps out"},
+        {"a circuit with laps on its layout only",
+         [](Json& s) {
+             s["records"][0]["attributes"][2]["value"] = "GameCore.Routing.CircuitRoutingMethod";
+             s["records"][1]["attributes"].push_back({{"key", "0x0ebdc165"}, {"type", "int32"}, {"value", 2}});
+         },
+         "records[1].attributes[3]: the layout \"layouts.mini\" (records[1]) has laps (0x0ebdc165) but its event \"events.mini\" "
+         "(records[0]) has none: the layout's laps close the host's route, so the cars drive on around it, while the module counts the "
+         "event's laps and ends the race after one; give the event the lap count too, or leave the layout's out"},
+        {"the player's car given to a driver who joins",
+         [](Json& s) { s["script"].push_back({{"frame", 6}, {"join", "remoteHuman"}, {"personaId", 4294967302}, {"car", 1}}); },
+         "script[5].car: car 1 is also the car of entrants[0], still in the session then; a car has one driver at a time (the host "
+         "tells its crossings to one of them, so the other would never finish): give each driver a car of its own"},
+        {"a finish reason outside the table",
+         [](Json& s) { s["script"].push_back({{"frame", 200}, {"event", "setFinishReason"}, {"persona", 4294967301}, {"reason", 5}}); },
+         "script[5].reason: 5 is no finish reason the module names; write one of 0, 2, 6, 10, 26, 42, 74, 138, 258, 514, 1034, 2058, "
+         "4106, 8202, 16386, 32778 (docs/scenarios.md names them)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,6 +530,26 @@ TEST(ScenarioDocumentTables, TheTypesTheLoaderHoldsAttributesToAreTheTypesOfTheT
     for (const gchost::ReadAttribute& attribute : gchost::ModuleAttributes())
         EXPECT_TRUE(held.emplace(attribute.key, gchost::AttributeTypeName(attribute.type)).second) << attribute.key << " is held twice";
     EXPECT_EQ(held, documented);
+}
+
+// The shipped scenarios are written as the table types each attribute: one "value" for a
+// type, "values" for an array of it.
+TEST(ScenarioDocumentTables, TheShippedScenariosWriteEachAttributeAsTheTableTypesIt) {
+    std::map<uint32_t, bool> array;
+    for (const Row& row : MarkedTable("scenarios.md", "attribute keys")) {
+        ASSERT_GE(row.size(), 3u);
+        array[static_cast<uint32_t>(std::stoul(FirstQuoted(row), nullptr, 16))] = row[2].ends_with(" array");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(GAMECORE_SOURCE_DIR "/scenarios")) {
+        std::ifstream file(entry.path());
+        const nlohmann::json scenario = nlohmann::json::parse(file);
+        for (const auto& record : scenario.value("records", nlohmann::json::array()))
+            for (const auto& attribute : record.value("attributes", nlohmann::json::array())) {
+                const auto key = static_cast<uint32_t>(std::stoul(attribute["key"].get<std::string>(), nullptr, 16));
+                EXPECT_EQ(attribute.contains("values"), array.at(key))
+                    << entry.path().filename() << " " << record["key"] << " writes " << attribute["key"];
+            }
+    }
 }
 
 // ---- docs/abi.md ----

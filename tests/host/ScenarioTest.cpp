@@ -101,6 +101,8 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
         {R"({"records": [{"key": 1, "attributes": [{"key": "0x28cbf1c0", "type": "int32", "value": 1}, {"key": "0x28cbf1c0", "type": "int32", "value": 2}]}]})",
          "records[0].attributes[1]: attribute given twice"},
         {R"({"instances": [{"key": 1, "type": "kObjType_Vehicle"}]})", "instances[0].type: unknown object type \"kObjType_Vehicle\""},
+        {R"({"entrants": [{"kind": "robot"}]})",
+         "entrants[0].kind: unknown entrant kind \"robot\" (an entrant is localHuman or remoteHuman; an artificial driver joins by the script)"},
         {R"({"instances": [{"key": 1}, {"key": 1}]})", "instances[1]: instance placed twice"},
         {R"({"instances": [{"key": 1, "connections": "2"}]})", "instances[0].connections: expected a list, not \"2\""},
         // A key given twice in one object: neither value may silently win.

@@ -1,0 +1,205 @@
+#include "scenario/ScenarioConsistency.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/RunAccount.h"
+#include "scenario/ScenarioFields.h"
+#include "scenario/ScenarioReferences.h"
+#include "world/World.h"
+
+namespace gchost {
+
+// A namespace of its own: the sources are compiled in batches, where another file's
+// file-local names would meet these.
+namespace consistency {
+namespace {
+
+using nlohmann::json;
+using namespace scenario;
+
+constexpr uint32_t kFlow = 0x8b0aa26b;
+constexpr uint32_t kLayout = 0x7668d5a9;
+constexpr uint32_t kRouting = 0x1de898a0;
+constexpr uint32_t kLaps = 0x0ebdc165;
+constexpr uint32_t kLocators = 0x785796c1;
+constexpr std::string_view kCircuit = "GameCore.Routing.CircuitRoutingMethod";
+constexpr std::string_view kPointToPoint = "GameCore.Routing.P2PRoutingMethod";
+constexpr std::string_view kMeetingPlace = "GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow";
+
+/// The records of the document, each with its place in it.
+class Records {
+public:
+    Records(const json& document, std::span<HostRecord* const> loaded) : loaded_(loaded) {
+        if (auto it = document.find("records"); it != document.end()) section_ = &*it;
+    }
+
+    [[nodiscard]] std::span<HostRecord* const> All() const { return loaded_; }
+
+    /// "records[i]"; empty for a record of a document loaded before.
+    [[nodiscard]] std::string Place(const HostRecord& record) const {
+        const auto at = std::find(loaded_.begin(), loaded_.end(), &record);
+        return at == loaded_.end() ? std::string() : Item("records", static_cast<size_t>(at - loaded_.begin()));
+    }
+
+    /// The record by its name and place: "\"events.mini\" (records[0])".
+    [[nodiscard]] std::string Named(const HostRecord& record) const {
+        const std::string name = record.name.empty() ? HexKey(record.collectionKey) : Shown(json(record.name));
+        const std::string place = Place(record);
+        return place.empty() ? name : name + " (" + place + ")";
+    }
+
+    /// The place of the attribute the record has or takes from a parent:
+    /// "records[i].attributes[j]"; the record's own place when no record of the document holds it.
+    [[nodiscard]] std::string AttributePlace(HostRecord& record, uint32_t key) const {
+        HostRecord* holder = TheWorld().attributes.Holder(record, key);
+        const auto at = std::find(loaded_.begin(), loaded_.end(), holder);
+        if (holder == nullptr || at == loaded_.end() || section_ == nullptr) return Place(record);
+        const std::string place = Item("records", static_cast<size_t>(at - loaded_.begin()));
+        const json& written = section_->at(static_cast<size_t>(at - loaded_.begin()));
+        if (auto attributes = written.find("attributes"); attributes != written.end())
+            for (size_t a = 0; a < attributes->size(); ++a)
+                if (Key(attributes->at(a).at("key"), "") == key) return Item(place + ".attributes", a);
+        return place;
+    }
+
+private:
+    std::span<HostRecord* const> loaded_;
+    const json* section_ = nullptr;
+};
+
+/// The attribute of that type the record has or inherits, with at least one element; else null.
+HostAttribute* Value(HostRecord& record, uint32_t key, AttributeType type) {
+    HostAttribute* attribute = TheWorld().attributes.Lookup(record, key);
+    return attribute != nullptr && attribute->type == type && attribute->Length() > 0 ? attribute : nullptr;
+}
+
+/// The class name a string-key attribute gives; empty when the record has none.
+std::string ClassName(HostRecord& record, uint32_t key) {
+    HostAttribute* attribute = Value(record, key, AttributeType::StringKey);
+    return attribute != nullptr ? static_cast<const HostStringKey*>(attribute->values.front())->text : std::string();
+}
+
+std::optional<int32_t> Laps(HostRecord& record) {
+    HostAttribute* attribute = Value(record, kLaps, AttributeType::Int32);
+    if (attribute == nullptr) return std::nullopt;
+    int32_t laps = 0;
+    std::memcpy(&laps, attribute->cells.front().bytes.data(), sizeof laps);
+    return laps;
+}
+
+/// An event's laps, routing, layout laps and locators agree.
+void CheckEvent(const Records& records, HostRecord& event) {
+    AttributeDatabase& db = TheWorld().attributes;
+    const std::optional<int32_t> laps = Laps(event);
+    if (laps && ClassName(event, kRouting) == kPointToPoint) {
+        Fail(records.AttributePlace(event, kLaps),
+             "the event " + records.Named(event) + " has laps (0x0ebdc165) but is routed point to point (" + std::string(kPointToPoint) +
+                 "), which runs its route once; to run laps, route it as a circuit (0x1de898a0: \"" + std::string(kCircuit) +
+                 "\"), else leave the laps out");
+    }
+    HostAttribute* layoutKey = Value(event, kLayout, AttributeType::CollectionKey);
+    HostRecord* layout = layoutKey != nullptr ? db.FindAnyClass(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
+    if (layout == nullptr) return;  // the references name every record; an event without a layout is refused as it is made
+    if (const std::optional<int32_t> closed = Laps(*layout); closed && *closed > 0 && !laps) {
+        Fail(records.AttributePlace(*layout, kLaps),
+             "the layout " + records.Named(*layout) + " has laps (0x0ebdc165) but its event " + records.Named(event) +
+                 " has none: the layout's laps close the host's route, so the cars drive on around it, while the module counts the "
+                 "event's laps and ends the race after one; give the event the lap count too, or leave the layout's out");
+    }
+    if (ClassName(event, kFlow) == kMeetingPlace && Value(*layout, kLocators, AttributeType::CollectionKey) == nullptr) {
+        Fail(records.AttributePlace(*layout, kLocators),
+             "the meeting place " + records.Named(event) + " is held on the layout " + records.Named(*layout) +
+                 ", which lists no locators (0x785796c1): the module places each entrant at a locator, so it would place no one; "
+                 "list the locator records on the layout: {\"key\": \"0x785796c1\", \"type\": \"key\", \"values\": [...]}");
+    }
+}
+
+/// A car's driver: from when it joins (an entrant from the start) until it leaves.
+struct Driver {
+    std::string place;  // "entrants[0]", "script[3]"
+    bool artificial = false;
+    int64_t personaId = 0;  // a human's
+};
+
+/// Each car has one driver at a time. The script runs in frame order, the actions of one frame
+/// in the order written.
+void CheckCars(const json& document, std::span<const ScriptAction> script) {
+    std::map<int32_t, Driver> holding;  // by car
+    auto take = [&holding](int32_t car, Driver driver, const std::string& where) {
+        if (car == 0) return;
+        const auto held = holding.find(car);
+        if (held != holding.end() && (held->second.artificial || driver.artificial || held->second.personaId != driver.personaId)) {
+            Fail(where + ".car", "car " + std::to_string(car) + " is also the car of " + held->second.place +
+                                     ", still in the session then; a car has one driver at a time (the host tells its crossings to one "
+                                     "of them, so the other would never finish): give each driver a car of its own");
+        }
+        holding[car] = std::move(driver);
+    };
+    if (auto entrants = document.find("entrants"); entrants != document.end()) {
+        for (size_t i = 0; i < entrants->size(); ++i) {
+            const json& entrant = (*entrants)[i];
+            const std::string where = Item("entrants", i);
+            auto car = entrant.find("car");
+            if (car == entrant.end()) continue;
+            auto persona = entrant.find("personaId");
+            take(static_cast<int32_t>(Integer(*car, 1, INT32_MAX, where + ".car")),
+                 {where, false, persona == entrant.end() ? 0 : Integer(*persona, kPersonaMin, kPersonaMax, where + ".personaId")}, where);
+        }
+    }
+    std::vector<size_t> order(script.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&script](size_t a, size_t b) { return script[a].frame < script[b].frame; });
+    for (size_t index : order) {
+        const ScriptAction& action = script[index];
+        const std::string where = Item("script", index);
+        if (action.opponent && action.opponent->leave) {
+            std::erase_if(holding, [&](const auto& held) { return !held.second.artificial && held.second.personaId == action.opponent->personaId; });
+        } else if (action.opponent) {
+            const bool artificial = action.opponent->kind == OpponentKind::LocalArtificial;
+            take(action.opponent->car, {where, artificial, artificial ? 0 : action.opponent->personaId}, where);
+        } else if (action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create")) {
+            // The artificial drivers serve this event, and leave as it ends.
+            std::erase_if(holding, [](const auto& held) { return held.second.artificial; });
+        }
+    }
+}
+
+/// A finish reason the script sets is one the module names.
+void CheckFinishReasons(std::span<const ScriptAction> script) {
+    const std::vector<int64_t> reasons = FinishReasons();
+    for (size_t index = 0; index < script.size(); ++index) {
+        const ScriptAction& action = script[index];
+        if (action.kind != ActionKind::Event || action.verb != "setFinishReason") continue;
+        if (std::binary_search(reasons.begin(), reasons.end(), int64_t{action.amount})) continue;
+        std::string values;
+        for (int64_t reason : reasons) values += (values.empty() ? "" : ", ") + std::to_string(reason);
+        Fail(Item("script", index) + ".reason", std::to_string(action.amount) +
+                                                     " is no finish reason the module names; write one of " + values +
+                                                     " (docs/scenarios.md names them)");
+    }
+}
+
+}  // namespace
+}  // namespace consistency
+
+void CheckScenarioConsistency(const nlohmann::json& document, std::span<HostRecord* const> records, std::span<const ScriptAction> script) {
+    using namespace consistency;
+    if (!document.is_object()) return;
+    const Records places(document, records);
+    for (HostRecord* record : places.All())
+        if (MissingEventParts(*record).empty()) CheckEvent(places, *record);
+    CheckCars(document, script);
+    CheckFinishReasons(script);
+}
+
+}  // namespace gchost

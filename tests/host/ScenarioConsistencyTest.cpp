@@ -1,0 +1,189 @@
+// A scenario whose parts disagree is refused at load, in one line naming the field, the
+// disagreement and the fix: otherwise it would run a story other than the one written and end
+// as if all went well.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "scenario/Scenario.h"
+#include "world/World.h"
+
+namespace gchost {
+namespace {
+
+using nlohmann::json;
+
+struct ScenarioConsistencyTest : ::testing::Test {
+    void TearDown() override { ResetWorld(); }
+};
+
+/// "loaded", or the error of loading the document as "x.json" into a fresh world.
+std::string Refusal(const json& document) {
+    ResetWorld();
+    try {
+        LoadScenario(document, "x.json");
+        return "loaded";
+    } catch (const ScenarioError& error) {
+        return error.what();
+    }
+}
+
+json Attribute(const char* key, const char* type, const json& value) { return {{"key", key}, {"type", type}, {"value", value}}; }
+json Laps(int laps) { return Attribute("0x0ebdc165", "int32", laps); }
+
+/// records[0] the event "events.race" of `flow` over records[1], the layout "layouts.race";
+/// records[2] a location, records[3] "events.base", a parent record with nothing yet; three cars
+/// and a driver record; the script enters the event at frame 100.
+json Scenario(const char* flow = "GameCore.Activities.Event.Modes.BasicEventFlow", const char* scoring = "GameCore.Scoring.RouteScoringMethod") {
+    json document = {
+        {"records",
+         {{{"key", "events.race"},
+           {"attributes",
+            {Attribute("0x8b0aa26b", "stringkey", flow), Attribute("0x42791b7f", "stringkey", scoring),
+             Attribute("0x7668d5a9", "key", "layouts.race")}}},
+          {{"key", "layouts.race"}, {"attributes", json::array()}},
+          {{"key", "loc.a"}, {"attributes", {Attribute("0x9f743a0e", "vector", {0, 0, 0})}}},
+          {{"key", "events.base"}, {"attributes", json::array()}},
+          {{"key", "drivers.razor"}}}},
+        {"vehicles", {{{"name", "car"}}, {{"name", "car"}}, {{"name", "car"}}}},
+        {"script", json::array()},
+    };
+    return document;
+}
+
+json& Attributes(json& document, size_t record) { return document["records"][record]["attributes"]; }
+void Route(json& document, const char* routing) { Attributes(document, 0).push_back(Attribute("0x1de898a0", "stringkey", routing)); }
+
+constexpr const char* kCircuit = "GameCore.Routing.CircuitRoutingMethod";
+constexpr const char* kPointToPoint = "GameCore.Routing.P2PRoutingMethod";
+
+TEST_F(ScenarioConsistencyTest, AnEventsLapsRoutingAndLocatorsAgree) {
+    const std::string layoutLapsOnly =
+        "x.json: records[1].attributes[0]: the layout \"layouts.race\" (records[1]) has laps (0x0ebdc165) but its event \"events.race\" "
+        "(records[0]) has none: the layout's laps close the host's route, so the cars drive on around it, while the module counts the "
+        "event's laps and ends the race after one; give the event the lap count too, or leave the layout's out";
+    const std::string pointToPointLaps =
+        ": the event \"events.race\" (records[0]) has laps (0x0ebdc165) but is routed point to point "
+        "(GameCore.Routing.P2PRoutingMethod), which runs its route once; to run laps, route it as a circuit (0x1de898a0: "
+        "\"GameCore.Routing.CircuitRoutingMethod\"), else leave the laps out";
+    // Laps on the event itself, on its parent record (records[3]) or on the layout (records[1]).
+    const struct {
+        const char* name;
+        const char* routing;
+        bool onEvent, onParent, onLayout;
+        std::string refusal;  // "loaded" when it loads
+    } races[] = {
+        {"a circuit with laps on the event and the layout", kCircuit, true, false, true, "loaded"},
+        {"a circuit whose event takes its laps from a parent record", kCircuit, false, true, true, "loaded"},
+        {"a circuit with laps on the layout only", kCircuit, false, false, true, layoutLapsOnly},
+        {"a point-to-point race without laps", kPointToPoint, false, false, false, "loaded"},
+        {"a point-to-point race with laps on the layout only", kPointToPoint, false, false, true, layoutLapsOnly},
+        {"a point-to-point race with laps", kPointToPoint, true, false, false, "x.json: records[0].attributes[4]" + pointToPointLaps},
+        {"a point-to-point race whose laps come from its parent record", kPointToPoint, false, true, false,
+         "x.json: records[3].attributes[0]" + pointToPointLaps},
+    };
+    for (const auto& c : races) {
+        SCOPED_TRACE(c.name);
+        json document = Scenario();
+        Route(document, c.routing);
+        document["records"][0]["parent"] = "events.base";
+        if (c.onEvent) Attributes(document, 0).push_back(Laps(3));
+        if (c.onParent) Attributes(document, 3).push_back(Laps(3));
+        if (c.onLayout) Attributes(document, 1).push_back(Laps(3));
+        EXPECT_EQ(Refusal(document), c.refusal);
+    }
+
+    const std::string noLocators =
+        "the meeting place \"events.race\" (records[0]) is held on the layout \"layouts.race\" (records[1]), which lists no locators "
+        "(0x785796c1): the module places each entrant at a locator, so it would place no one; list the locator records on the layout: "
+        "{\"key\": \"0x785796c1\", \"type\": \"key\", \"values\": [...]}";
+    const struct {
+        const char* name;
+        json locators;  // the layout's 0x785796c1, or null for none
+        std::string refusal;
+    } meetings[] = {
+        {"a meeting place with a locator", json::array({"loc.a"}), "loaded"},
+        {"a meeting place whose layout has no locators", nullptr, "x.json: records[1]: " + noLocators},
+        {"a meeting place whose layout lists none", json::array(), "x.json: records[1].attributes[0]: " + noLocators},
+    };
+    for (const auto& c : meetings) {
+        SCOPED_TRACE(c.name);
+        json document = Scenario("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod");
+        if (!c.locators.is_null()) Attributes(document, 1).push_back({{"key", "0x785796c1"}, {"type", "key"}, {"values", c.locators}});
+        EXPECT_EQ(Refusal(document), c.refusal);
+    }
+}
+
+TEST_F(ScenarioConsistencyTest, ACarHasOneDriverAtATime) {
+    // Two humans of "entrants" and the script's actions: a driver holds its car from its join
+    // until it leaves; an artificial driver until the event it serves, entered at frame 100.
+    const json a = {{"kind", "localHuman"}, {"personaId", 4294967301}, {"car", 1}};
+    const json b = {{"kind", "remoteHuman"}, {"personaId", 4294967302}, {"car", 2}};
+    const auto join = [](int frame, int64_t persona, int car) {
+        return json{{"frame", frame}, {"join", "remoteHuman"}, {"personaId", persona}, {"car", car}};
+    };
+    const auto leave = [](int frame, int64_t persona) { return json{{"frame", frame}, {"leave", persona}}; };
+    const auto artificial = [](int frame, int car) { return json{{"frame", frame}, {"join", "ai"}, {"driver", "drivers.razor"}, {"car", car}}; };
+    const json enter = {{"frame", 100}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventKey", "events.race"}, {"eventSessionId", 1}, {"connection", 2}};
+    const std::string shared = ", still in the session then; a car has one driver at a time (the host tells its crossings to one of "
+                               "them, so the other would never finish): give each driver a car of its own";
+    json onCarOne = b;
+    onCarOne["car"] = 1;
+    const struct {
+        const char* name;
+        json entrants;
+        json script;
+        std::string refusal;  // "loaded" when it loads
+    } cases[] = {
+        {"each its own car", {a, b}, {join(5, 4294967303, 3), enter}, "loaded"},
+        {"two entrants", {a, onCarOne}, json::array(), "x.json: entrants[1].car: car 1 is also the car of entrants[0]" + shared},
+        {"an entrant and a human who joins", {a}, {join(5, 4294967303, 1)}, "x.json: script[0].car: car 1 is also the car of entrants[0]" + shared},
+        {"a human who joins after the other left", {a}, {leave(5, 4294967301), join(6, 4294967303, 1)}, "loaded"},
+        {"the same, written out of frame order", {a}, {join(6, 4294967303, 1), leave(5, 4294967301)}, "loaded"},
+        {"a human who joins before the other leaves, written after", {a}, {leave(6, 4294967301), join(5, 4294967303, 1)},
+         "x.json: script[1].car: car 1 is also the car of entrants[0]" + shared},
+        {"a join written before the leave of its frame", {a}, {join(5, 4294967303, 1), leave(5, 4294967301)},
+         "x.json: script[0].car: car 1 is also the car of entrants[0]" + shared},
+        {"a driver who joins, leaves and joins again", json::array(), {join(5, 4294967303, 1), leave(6, 4294967303), join(7, 4294967303, 1)}, "loaded"},
+        {"two artificial drivers for one event", json::array(), {artificial(5, 3), artificial(6, 3), enter},
+         "x.json: script[1].car: car 3 is also the car of script[0]" + shared},
+        {"an artificial driver for each of two events", json::array(), {artificial(5, 3), enter, artificial(200, 3)}, "loaded"},
+        {"an artificial driver on a human's car after an event", {a}, {enter, artificial(200, 1)},
+         "x.json: script[1].car: car 1 is also the car of entrants[0]" + shared},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json document = Scenario();
+        Route(document, kPointToPoint);
+        if (!c.entrants.empty()) document["entrants"] = c.entrants;
+        document["script"] = c.script;
+        EXPECT_EQ(Refusal(document), c.refusal);
+    }
+}
+
+TEST_F(ScenarioConsistencyTest, AFinishReasonTheScriptSetsIsOneTheModuleNames) {
+    const std::string values = "0, 2, 6, 10, 26, 42, 74, 138, 258, 514, 1034, 2058, 4106, 8202, 16386, 32778";
+    const struct {
+        int reason;
+        std::string refusal;
+    } cases[] = {
+        {514, "loaded"},
+        {0, "loaded"},
+        {32778, "loaded"},
+        {4, "x.json: script[0].reason: 4 is no finish reason the module names; write one of " + values + " (docs/scenarios.md names them)"},
+        {5, "x.json: script[0].reason: 5 is no finish reason the module names; write one of " + values + " (docs/scenarios.md names them)"},
+        {-2, "x.json: script[0].reason: -2 is no finish reason the module names; write one of " + values + " (docs/scenarios.md names them)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        json document = Scenario();
+        document["script"] = {{{"frame", 300}, {"event", "setFinishReason"}, {"persona", 4294967301}, {"reason", c.reason}}};
+        EXPECT_EQ(Refusal(document), c.refusal);
+    }
+}
+
+}  // namespace
+}  // namespace gchost
