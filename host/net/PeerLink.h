@@ -105,6 +105,7 @@ struct PeerLinkCounts {
     uint64_t droppedOwnPersona = 0; // announcements naming this host's own local persona
     uint64_t droppedOtherPersona = 0;  // announcements naming another persona than the peer's first
     uint64_t droppedOtherRun = 0;   // a later run's frames past its start, its records before it is the peer; 'L's of another run
+    uint64_t droppedUnheardRun = 0; // records of a peer whose run has not been heard yet (they come again)
     uint64_t droppedEarlierRun = 0; // datagrams of a run that started before the peer's
     uint64_t droppedOwnRun = 0;     // datagrams naming run 0 or this host's own run
     uint64_t droppedOtherLayout = 0;  // announcements of another datagram layout
@@ -129,7 +130,9 @@ struct PeerState {
     std::optional<int64_t> persona;  // the persona id of its local player: the first it announced
     std::optional<uint64_t> run;     // its run: the latest it announced (see the ordering above)
     uint64_t started = 0;            // and that run's start
-    bool otherLayout = false;        // it sent announcements of another datagram layout
+    bool otherLayout = false;        // it kept sending announcements of another datagram layout for kOtherLayoutPatience
+    bool echoes = false;             // its port sent this host's own datagrams back
+    bool doneBeforeStart = false;    // its run was done before any frame of it was shared: gone, not ready
     uint64_t taken = 0;              // its records ('R', 'A') taken, in its order
     uint64_t acked = 0;              // this host's records it said it took
     int64_t eventSession = 0;        // the event session it says it plays (0: none)
@@ -137,6 +140,9 @@ struct PeerState {
 
     /// Whether it is still in this host's run: not lost, refused, started again or gone.
     [[nodiscard]] bool Linked() const { return !lost && !refused && !restarted && !gaveUp; }
+    /// Whether its port holds no host of this build: it has announced no run of its own, and
+    /// speaks another layout or sends this host's own datagrams back. A wait names it at once.
+    [[nodiscard]] bool NoPeer() const { return !run && (otherLayout || echoes); }
 };
 
 class PeerLink {
@@ -160,6 +166,8 @@ public:
     static constexpr size_t kResendBurst = 64;
     /// How long a peer that speaks only another datagram layout is waited for.
     static constexpr std::chrono::milliseconds kOtherLayoutPatience{2000};
+    /// How long a host that is done and was told every peer is done still says so (Finish).
+    static constexpr std::chrono::milliseconds kLinger{400};
 
     /// Binds 127.0.0.1 at the port (0 picks a free one). Throws std::runtime_error when the
     /// port cannot be bound.

@@ -643,14 +643,24 @@ void RefuseLateJoin(const PeerLink& link) {
     }
 }
 
-/// Fails the run when a peer still awaited has spoken only another datagram layout: it is a
-/// host of another build, which cannot link with this one.
-void RefuseOtherLayout(const PeerLink& link, const std::vector<uint16_t>& awaited) {
-    for (const PeerState& peer : link.PeerStates())
-        if (peer.otherLayout && !peer.run && std::find(awaited.begin(), awaited.end(), peer.port) != awaited.end())
-            throw std::runtime_error("peer link: 127.0.0.1:" + std::to_string(peer.port) +
-                                     " speaks another datagram layout (a host of another build): hosts of different layouts "
-                                     "cannot link; run the same gamecore-host on every linked machine");
+/// Fails the run when a peer still awaited after `patience` has no run this host can play
+/// with: its port holds a host of another build (it speaks only another datagram layout), or
+/// sends this host's own datagrams back; or its run was done before any frame was shared (it
+/// stopped while it loaded) and no new run came on its port.
+void RefuseNoRun(const PeerLink& link, const std::vector<uint16_t>& awaited, std::chrono::milliseconds patience) {
+    for (const PeerState& peer : link.PeerStates()) {
+        if (std::find(awaited.begin(), awaited.end(), peer.port) == awaited.end()) continue;
+        const std::string name = "peer link: 127.0.0.1:" + std::to_string(peer.port);
+        if (peer.NoPeer() && peer.otherLayout)
+            throw std::runtime_error(name + " speaks another datagram layout (a host of another build): hosts of different layouts "
+                                            "cannot link; run the same gamecore-host on every linked machine");
+        if (peer.NoPeer())
+            throw std::runtime_error(name + " sends this host's own datagrams back (a port that reflects them, not a host): "
+                                            "give each host the ports its peers listen on");
+        if (peer.doneBeforeStart)
+            throw std::runtime_error(name + " was done before any frame was shared (it stopped while it loaded), and no new run came "
+                                            "on its port for " + PatienceText(patience) + "; start every linked host again to play together");
+    }
 }
 
 /// Fails the run when a peer announced this machine's own player: both machines would then
@@ -802,7 +812,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                 AwaitPeers(err, "to start", options.startTimeout, [&](auto wait) { return link->AwaitFrame(-1, net, wait); });
             RefuseOwnPlayer(*link);
             RefuseLateJoin(*link);
-            RefuseOtherLayout(*link, silent);
+            RefuseNoRun(*link, silent, options.startTimeout);
             if (!silent.empty() && StopSignals::Received() == 0)
                 throw std::runtime_error("peer link: no word from " + PortList(silent) + " for " + PatienceText(options.startTimeout));
             LoseGonePeers(context, framesRun, false);
@@ -824,6 +834,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                     AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
                 if (StopSignals::Received()) break;
                 RefuseOwnPlayer(*link);
+                RefuseNoRun(*link, silent, patience);
                 LosePeers(context, silent, framesRun, Loss::Silent);
                 LoseGonePeers(context, framesRun, false);
                 // A peer that is done while this host has frames to run has left the session.
