@@ -48,18 +48,24 @@
 // awaited; the host decides what becomes of its player, and losing it tells the new run it
 // cannot join. Any other frame of a later run is dropped. An 'L' names the run it gives up,
 // the latest the sender heard on this host's port: one meant for an earlier run here, or sent
-// by an earlier run of the peer, is dropped.
+// by an earlier run of the peer (another number or start than the peer's run), is dropped.
 //
-// A peer is alive while it makes progress: a new frame, a record taken, done. Repeats keep
-// no peer alive. A peer that stops making progress for the patience while it is awaited, or
+// A peer's run that says it is done before any frame of it was shared (its host stopped while
+// it loaded) is gone, not ready (PeerState::doneBeforeStart): it is awaited until a new run on
+// its port takes its place.
+//
+// A peer is alive while it makes progress: a new frame, done. Repeats and records keep no peer
+// alive. Once every peer is done and has taken every record, Finish still says this host is
+// done for kLinger, so that a peer that missed each earlier word of it does not wait for it. A peer that stops making progress for the patience while it is awaited, or
 // leaves while this host still needs it, may be declared lost (Lose): it is waited for no
 // more, nothing more is sent to it but the word that it is lost (then, on each announcement
 // it still makes, and when this host ends), and what it still sends is dropped. A peer that
 // says it has given this host's run up (PeerState::gaveUp) is no longer awaited either. A peer
 // that announces this host's own local persona plays this machine's player: it is refused
 // (PeerState::refused) as a lost one is, and the host decides what then becomes of the run. A
-// peer from which only another layout's announcements came for kOtherLayoutPatience is named
-// by a wait as if it were silent (PeerState::otherLayout, and no run of its own).
+// peer with no run of its own from which another layout's announcements came over
+// kOtherLayoutPatience, or whose port sent this host's own datagrams back, is named by a wait
+// at once, as if it were silent (PeerState::NoPeer).
 //
 // Outside data is checked: a record longer than 1024 bytes or an empty one is dropped
 // (the empty record would read as "nothing waits" to the module), so is a datagram from

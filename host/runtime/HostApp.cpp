@@ -377,6 +377,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
                            {"droppedOwnPersona", counts.droppedOwnPersona},
                            {"droppedOtherPersona", counts.droppedOtherPersona},
                            {"droppedOtherRun", counts.droppedOtherRun},
+                           {"droppedUnheardRun", counts.droppedUnheardRun},
                            {"droppedEarlierRun", counts.droppedEarlierRun},
                            {"droppedOwnRun", counts.droppedOwnRun},
                            {"droppedOtherLayout", counts.droppedOtherLayout},
