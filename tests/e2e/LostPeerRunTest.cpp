@@ -255,6 +255,43 @@ TEST(PeerLayout, AHostHearingOnlyAnotherLayoutFailsItsStartNamingIt) {
     EXPECT_GT(document["net"]["link"].value("droppedOtherLayout", uint64_t{0}), 0u);
 }
 
+// A port that sends each datagram back to where it came from: the host hears its own run from
+// its peer's port, and fails its start at once naming that, rather than wait out its start.
+TEST(PeerLayout, AHostWhosePeersPortSendsItsDatagramsBackFailsItsStartNamingThat) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(ports[1]);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval wait{0, 20000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::atomic<bool> stop{false};
+    std::thread echo([&] {
+        uint8_t buffer[2048];
+        while (!stop) {
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            if (n > 0) ::sendto(fd, buffer, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&from), length);
+        }
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const ProcessResult run = SprintHost("sprint.json", ports[0], ports[1], {"--json", "--frames", "120", "--start-timeout", "20"})->Wait();
+    const auto took = std::chrono::steady_clock::now() - began;
+    stop = true;
+    echo.join();
+    ::close(fd);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("gamecore-host: peer link: 127.0.0.1:" + std::to_string(ports[1]) + " sends this host's own datagrams back"),
+              std::string::npos)
+        << run.err;
+    EXPECT_LT(took, std::chrono::seconds(15)) << "failed at once, not after the start's patience";
+    EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 0) << "no race run";
+}
+
 // The shipped sprint and circuit both run under session 900: a circuit's host linked with a
 // sprint rival's plays another event under the same session. Each host hears which event the
 // other plays, and both fail, naming the peer and both events, rather than rank one event's
