@@ -56,10 +56,11 @@
 //
 // A peer is alive while it makes progress: a new frame, done. Repeats and records keep no peer
 // alive. Once every peer is done and has taken every record, Finish still says this host is
-// done for kLinger, so that a peer that missed each earlier word of it does not wait for it. A peer that stops making progress for the patience while it is awaited, or
-// leaves while this host still needs it, may be declared lost (Lose): it is waited for no
-// more, nothing more is sent to it but the word that it is lost (then, on each announcement
-// it still makes, and when this host ends), and what it still sends is dropped. A peer that
+// done for kLinger, so that a peer that missed each earlier word of it does not wait for it. A
+// peer that stops making progress for the patience while it is awaited, or leaves while this
+// host still needs it, may be declared lost (Lose): it is waited for no more, nothing more is
+// sent to it but the word that it is lost (then, on each announcement it still makes, and when
+// this host ends), and what it still sends is dropped. A peer that
 // says it has given this host's run up (PeerState::gaveUp) is no longer awaited either. A peer
 // that announces this host's own local persona plays this machine's player: it is refused
 // (PeerState::refused) as a lost one is, and the host decides what then becomes of the run. A
