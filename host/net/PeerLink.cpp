@@ -308,10 +308,9 @@ struct PeerLink::Socket {
                 }
                 continue;
             }
-            if (Take(*peer, datagram, net)) {
-                progressed[*peer] = Now();
-                queued += length > 0 && buffer[0] == kRecordTag;
-            }
+            const uint64_t received = counts.received;
+            if (Take(*peer, datagram, net)) progressed[*peer] = Now();
+            queued += counts.received - received;
         }
         return queued;
     }
@@ -382,10 +381,7 @@ struct PeerLink::Socket {
     /// peer's run (PeerState::restarted).
     bool OfPeersRun(size_t peer, uint64_t named, uint64_t namedStarted, bool adopt, bool start) {
         PeerState& state = peers[peer];
-        if (named == 0 || named == run) {
-            ++counts.droppedOwnRun;
-            return false;
-        }
+        if (named == 0 || named == run) return DropOwnRun(peer, named);
         if (!state.run) {
             if (!adopt) {
                 ++counts.droppedOtherRun;
@@ -418,17 +414,19 @@ struct PeerLink::Socket {
         return false;
     }
 
-    /// Takes in one datagram of a peer still in the link. True when it is progress: a
-    /// record taken, a new frame, done.
+    /// Takes in one datagram of a peer still in the link. True when it is progress: a new
+    /// frame, done.
     bool Take(size_t peer, std::span<const uint8_t> datagram, NetState& net) {
         PeerState& state = peers[peer];
         const size_t length = datagram.size();
         const uint8_t tag = length > 0 ? datagram[0] : 0;
         if (tag == kRecordTag || tag == kArbitrationTag) return TakeRecord(peer, datagram, net);
         if (OtherLayout(datagram)) {
+            // One stray datagram of another layout says little; a peer that keeps speaking it
+            // for kOtherLayoutPatience is a host of another build.
             ++counts.droppedOtherLayout;
-            state.otherLayout = true;
             if (!otherLayoutSince[peer]) otherLayoutSince[peer] = Now();
+            if (Now() - *otherLayoutSince[peer] >= kOtherLayoutPatience) state.otherLayout = true;
             return false;
         }
         const std::optional<Word> word = ReadWord(datagram);
@@ -440,11 +438,8 @@ struct PeerLink::Socket {
         }
         if (word->tag == kLostTag) {
             // One sent by an earlier run of the peer, or meant for an earlier run on this host's port.
-            if (word->run == 0 || word->run == run) {
-                ++counts.droppedOwnRun;
-                return false;
-            }
-            if ((state.run && word->run != *state.run) || word->givenUp != run) {
+            if (word->run == 0 || word->run == run) return DropOwnRun(peer, word->run);
+            if ((state.run && (word->run != *state.run || word->started != state.started)) || word->givenUp != run) {
                 ++counts.droppedOtherRun;
                 return false;
             }
@@ -485,6 +480,9 @@ struct PeerLink::Socket {
         if (state.taken < word->sent) return false;
         if (word->tag == kDoneTag) {
             const bool news = !state.done;
+            // Done before any frame of its run was shared, the peer's run is gone rather than
+            // ready: a new run on its port may still take its place.
+            if (news && word->frame < 0 && NothingShared(peer)) state.doneBeforeStart = true;
             state.done = true;
             return news;
         }
@@ -493,7 +491,8 @@ struct PeerLink::Socket {
         return true;
     }
 
-    /// Takes a record ('R') or a relayed arbitration record ('A') in its sender's order.
+    /// Takes a record ('R') or a relayed arbitration record ('A') in its sender's order. False:
+    /// a record is no progress of its own (a peer's frame or done that waited for it is).
     bool TakeRecord(size_t peer, std::span<const uint8_t> datagram, NetState& net) {
         PeerState& state = peers[peer];
         const size_t length = datagram.size();
@@ -513,11 +512,12 @@ struct PeerLink::Socket {
         }
         // A record of a run that is not (yet) the peer's is dropped; it comes again once it is.
         const uint64_t named = ReadUint64(datagram.data() + 1);
-        if (named == 0 || named == run) {
-            ++counts.droppedOwnRun;
+        if (named == 0 || named == run) return DropOwnRun(peer, named);
+        if (!state.run) {
+            ++counts.droppedUnheardRun;
             return false;
         }
-        if (!state.run || named != *state.run) {
+        if (named != *state.run) {
             ++counts.droppedOtherRun;
             return false;
         }
@@ -533,12 +533,37 @@ struct PeerLink::Socket {
         ++state.taken;
         if (tag == kArbitrationTag) {
             if (net.onRelayed) net.onRelayed(ports[peer], body);
-            return true;
+            return false;
         }
         net.incoming.emplace_back(body.begin(), body.end());
         ++counts.received;
         ++state.received;
-        return true;
+        return false;
+    }
+
+    /// Drops a datagram naming run 0 or this host's own run; the latter comes from a port that
+    /// sends this host's datagrams back (PeerState::echoes).
+    bool DropOwnRun(size_t peer, uint64_t named) {
+        ++counts.droppedOwnRun;
+        if (named != 0) peers[peer].echoes = true;
+        return false;
+    }
+
+    /// Says for kLinger more that this host is done, every kRepeat: a peer whose wait missed
+    /// every earlier word of it would otherwise wait out its patience for this host.
+    void Linger(NetState& net) {
+        if (std::none_of(peers.begin(), peers.end(), [](const PeerState& peer) { return peer.Linked(); })) return;
+        const Clock::time_point until = Now() + kLinger;
+        Clock::time_point repeatAt = Now();
+        while (Now() < until && !(stop && stop())) {
+            if (Now() >= repeatAt) {
+                Announce();
+                repeatAt = Now() + kRepeat;
+            }
+            Poll(net);
+            pollfd waiting{fd, POLLIN, 0};
+            ::poll(&waiting, 1, 5);
+        }
     }
 
     /// Waits until `ready` holds for every peer; see AwaitFrame.
@@ -563,8 +588,7 @@ struct PeerLink::Socket {
             for (size_t i = 0; i < peers.size(); ++i) {
                 if (Out(i) || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
-                silent = silent || now - std::max(progressed[i], awaitingSince) > patience ||
-                         (peers[i].otherLayout && !peers[i].run && now - *otherLayoutSince[i] >= kOtherLayoutPatience);
+                silent = silent || now - std::max(progressed[i], awaitingSince) > patience || peers[i].NoPeer();
             }
             if (awaited.empty() || silent || (stop && stop())) return awaited;
             pollfd waiting{fd, POLLIN, 0};
@@ -676,12 +700,16 @@ bool PeerLink::Lose(uint16_t port) {
 
 std::vector<uint16_t> PeerLink::AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience) {
     socket_->finished = std::max(socket_->finished, frame);
-    return socket_->Await(frame, net, patience, [frame](const PeerState& peer) { return peer.done || peer.finished >= frame; });
+    return socket_->Await(frame, net, patience,
+                          [frame](const PeerState& peer) { return !peer.doneBeforeStart && (peer.done || peer.finished >= frame); });
 }
 
 std::vector<uint16_t> PeerLink::Finish(NetState& net, std::chrono::milliseconds patience) {
     socket_->done = true;
-    return socket_->Await(kAwaitDone, net, patience, [count = &socket_->count](const PeerState& peer) { return peer.done && peer.acked >= *count; });
+    std::vector<uint16_t> awaited =
+        socket_->Await(kAwaitDone, net, patience, [count = &socket_->count](const PeerState& peer) { return peer.done && peer.acked >= *count; });
+    if (awaited.empty()) socket_->Linger(net);
+    return awaited;
 }
 
 const PeerLinkCounts& PeerLink::Counts() const { return socket_->counts; }

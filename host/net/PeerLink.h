@@ -48,18 +48,25 @@
 // awaited; the host decides what becomes of its player, and losing it tells the new run it
 // cannot join. Any other frame of a later run is dropped. An 'L' names the run it gives up,
 // the latest the sender heard on this host's port: one meant for an earlier run here, or sent
-// by an earlier run of the peer, is dropped.
+// by an earlier run of the peer (another number or start than the peer's run), is dropped.
 //
-// A peer is alive while it makes progress: a new frame, a record taken, done. Repeats keep
-// no peer alive. A peer that stops making progress for the patience while it is awaited, or
-// leaves while this host still needs it, may be declared lost (Lose): it is waited for no
-// more, nothing more is sent to it but the word that it is lost (then, on each announcement
-// it still makes, and when this host ends), and what it still sends is dropped. A peer that
+// A peer's run that says it is done before any frame of it was shared (its host stopped while
+// it loaded) is gone, not ready (PeerState::doneBeforeStart): it is awaited until a new run on
+// its port takes its place.
+//
+// A peer is alive while it makes progress: a new frame, done. Repeats and records keep no peer
+// alive. Once every peer is done and has taken every record, Finish still says this host is
+// done for kLinger, so that a peer that missed each earlier word of it does not wait for it. A
+// peer that stops making progress for the patience while it is awaited, or leaves while this
+// host still needs it, may be declared lost (Lose): it is waited for no more, nothing more is
+// sent to it but the word that it is lost (then, on each announcement it still makes, and when
+// this host ends), and what it still sends is dropped. A peer that
 // says it has given this host's run up (PeerState::gaveUp) is no longer awaited either. A peer
 // that announces this host's own local persona plays this machine's player: it is refused
 // (PeerState::refused) as a lost one is, and the host decides what then becomes of the run. A
-// peer from which only another layout's announcements came for kOtherLayoutPatience is named
-// by a wait as if it were silent (PeerState::otherLayout, and no run of its own).
+// peer with no run of its own from which another layout's announcements came over
+// kOtherLayoutPatience, or whose port sent this host's own datagrams back, is named by a wait
+// at once, as if it were silent (PeerState::NoPeer).
 //
 // Outside data is checked: a record longer than 1024 bytes or an empty one is dropped
 // (the empty record would read as "nothing waits" to the module), so is a datagram from
@@ -105,6 +112,7 @@ struct PeerLinkCounts {
     uint64_t droppedOwnPersona = 0; // announcements naming this host's own local persona
     uint64_t droppedOtherPersona = 0;  // announcements naming another persona than the peer's first
     uint64_t droppedOtherRun = 0;   // a later run's frames past its start, its records before it is the peer; 'L's of another run
+    uint64_t droppedUnheardRun = 0; // records of a peer whose run has not been heard yet (they come again)
     uint64_t droppedEarlierRun = 0; // datagrams of a run that started before the peer's
     uint64_t droppedOwnRun = 0;     // datagrams naming run 0 or this host's own run
     uint64_t droppedOtherLayout = 0;  // announcements of another datagram layout
@@ -129,7 +137,9 @@ struct PeerState {
     std::optional<int64_t> persona;  // the persona id of its local player: the first it announced
     std::optional<uint64_t> run;     // its run: the latest it announced (see the ordering above)
     uint64_t started = 0;            // and that run's start
-    bool otherLayout = false;        // it sent announcements of another datagram layout
+    bool otherLayout = false;        // it kept sending announcements of another datagram layout for kOtherLayoutPatience
+    bool echoes = false;             // its port sent this host's own datagrams back
+    bool doneBeforeStart = false;    // its run was done before any frame of it was shared: gone, not ready
     uint64_t taken = 0;              // its records ('R', 'A') taken, in its order
     uint64_t acked = 0;              // this host's records it said it took
     int64_t eventSession = 0;        // the event session it says it plays (0: none)
@@ -137,6 +147,9 @@ struct PeerState {
 
     /// Whether it is still in this host's run: not lost, refused, started again or gone.
     [[nodiscard]] bool Linked() const { return !lost && !refused && !restarted && !gaveUp; }
+    /// Whether its port holds no host of this build: it has announced no run of its own, and
+    /// speaks another layout or sends this host's own datagrams back. A wait names it at once.
+    [[nodiscard]] bool NoPeer() const { return !run && (otherLayout || echoes); }
 };
 
 class PeerLink {
@@ -160,6 +173,8 @@ public:
     static constexpr size_t kResendBurst = 64;
     /// How long a peer that speaks only another datagram layout is waited for.
     static constexpr std::chrono::milliseconds kOtherLayoutPatience{2000};
+    /// How long a host that is done and was told every peer is done still says so (Finish).
+    static constexpr std::chrono::milliseconds kLinger{400};
 
     /// Binds 127.0.0.1 at the port (0 picks a free one). Throws std::runtime_error when the
     /// port cannot be bound.

@@ -377,6 +377,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
                            {"droppedOwnPersona", counts.droppedOwnPersona},
                            {"droppedOtherPersona", counts.droppedOtherPersona},
                            {"droppedOtherRun", counts.droppedOtherRun},
+                           {"droppedUnheardRun", counts.droppedUnheardRun},
                            {"droppedEarlierRun", counts.droppedEarlierRun},
                            {"droppedOwnRun", counts.droppedOwnRun},
                            {"droppedOtherLayout", counts.droppedOtherLayout},
@@ -549,6 +550,62 @@ std::vector<HostOpponent*> PlayersOf(const PeerLink& link, uint16_t port) {
     return players;
 }
 
+/// What a linked run's verdicts lack, one line each: a run with any has failed. A peer still
+/// linked at the end that plays an event under a session this host plays none under, once
+/// this host has entered an event, is a mismatch. Each verdict this host's own record waits
+/// for must have come and name every remote player its event had (a copy raced here) but
+/// those of the peers out of the link, and the persona of each linked peer that plays that
+/// event. A pursuit's verdict is about this host's player alone.
+std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
+    constexpr std::string_view kPursuit = "PursuitEventResult";
+    const GameServer& server = TheWorld().server;
+    std::vector<std::string> mistakes;
+    std::vector<const HostOpponent*> outOfLink;
+    for (const PeerState& peer : link.PeerStates()) {
+        const std::string name = "127.0.0.1:" + std::to_string(peer.port);
+        if (!peer.Linked()) {
+            for (const HostOpponent* player : PlayersOf(link, peer.port)) outOfLink.push_back(player);
+        } else if (peer.eventSession != 0 && !server.Events().empty() && !server.EventOf(peer.eventSession)) {
+            mistakes.push_back("peer link: " + name + " plays event " + KeyText(peer.eventKey) + " under session " +
+                               std::to_string(peer.eventSession) + ", this host plays no event under that session");
+        }
+    }
+    // The players a verdict of the session must name, each with how it is called.
+    auto owed = [&](int64_t session) {
+        std::vector<std::pair<int64_t, std::string>> players;
+        for (const PeerState& peer : link.PeerStates()) {
+            if (!peer.Linked()) continue;
+            const std::string name = "127.0.0.1:" + std::to_string(peer.port) + "'s player ";
+            for (const HostOpponent* player : PlayersOf(link, peer.port))
+                if (player->prepares > 0 && std::find(outOfLink.begin(), outOfLink.end(), player) == outOfLink.end())
+                    players.emplace_back(player->personaId, name + player->name + " (persona " + std::to_string(player->personaId) + ")");
+            if (peer.persona && peer.eventSession == session &&
+                std::none_of(players.begin(), players.end(), [&](const auto& owed) { return owed.first == *peer.persona; }))
+                players.emplace_back(*peer.persona, name + "(persona " + std::to_string(*peer.persona) + ")");
+        }
+        for (const HostOpponent* player : TheWorld().gameplay.opponents)
+            if (player->kind == OpponentKind::RemoteHuman && player->prepares > 0 &&
+                std::find(outOfLink.begin(), outOfLink.end(), player) == outOfLink.end() &&
+                std::none_of(players.begin(), players.end(), [&](const auto& owed) { return owed.first == player->personaId; }))
+                players.emplace_back(player->personaId, player->name + " (persona " + std::to_string(player->personaId) + "), whom no linked peer plays");
+        return players;
+    };
+    for (const auto& [session, root] : server.AwaitedVerdicts())
+        if (root != kPursuit)
+            for (const auto& [persona, called] : owed(session))
+                mistakes.push_back("peer link: no verdict came for session " + std::to_string(session) + ", which " + called + " raced in");
+    for (const ServerDocument& sent : server.sent) {
+        const std::optional<ParsedVerdict> verdict = ReadVerdict(sent.xml);
+        if (!verdict || verdict->root == kPursuit) continue;
+        for (const auto& [persona, called] : owed(verdict->eventSessionId))
+            if (std::none_of(verdict->entrants.begin(), verdict->entrants.end(),
+                             [persona = persona](const ParsedEntrantResult& entrant) { return entrant.personaId == persona; }))
+                mistakes.push_back("peer link: the verdict " + verdict->root + " for session " + std::to_string(verdict->eventSessionId) +
+                                   " does not name " + called);
+    }
+    return mistakes;
+}
+
 /// Whether the engine has the driver in an event: prepared for one and not yet cleaned up.
 bool InEvent(const HostOpponent& driver) { return driver.prepares > driver.cleanups && (driver.status & 0x400u) == 0; }
 
@@ -645,14 +702,24 @@ void RefuseLateJoin(const PeerLink& link) {
     }
 }
 
-/// Fails the run when a peer still awaited has spoken only another datagram layout: it is a
-/// host of another build, which cannot link with this one.
-void RefuseOtherLayout(const PeerLink& link, const std::vector<uint16_t>& awaited) {
-    for (const PeerState& peer : link.PeerStates())
-        if (peer.otherLayout && !peer.run && std::find(awaited.begin(), awaited.end(), peer.port) != awaited.end())
-            throw std::runtime_error("peer link: 127.0.0.1:" + std::to_string(peer.port) +
-                                     " speaks another datagram layout (a host of another build): hosts of different layouts "
-                                     "cannot link; run the same gamecore-host on every linked machine");
+/// Fails the run when a peer still awaited after `patience` has no run this host can play
+/// with: its port holds a host of another build (it speaks only another datagram layout), or
+/// sends this host's own datagrams back; or its run was done before any frame was shared (it
+/// stopped while it loaded) and no new run came on its port.
+void RefuseNoRun(const PeerLink& link, const std::vector<uint16_t>& awaited, std::chrono::milliseconds patience) {
+    for (const PeerState& peer : link.PeerStates()) {
+        if (std::find(awaited.begin(), awaited.end(), peer.port) == awaited.end()) continue;
+        const std::string name = "peer link: 127.0.0.1:" + std::to_string(peer.port);
+        if (peer.NoPeer() && peer.otherLayout)
+            throw std::runtime_error(name + " speaks another datagram layout (a host of another build): hosts of different layouts "
+                                            "cannot link; run the same gamecore-host on every linked machine");
+        if (peer.NoPeer())
+            throw std::runtime_error(name + " sends this host's own datagrams back (a port that reflects them, not a host): "
+                                            "give each host the ports its peers listen on");
+        if (peer.doneBeforeStart)
+            throw std::runtime_error(name + " was done before any frame was shared (it stopped while it loaded), and no new run came "
+                                            "on its port for " + PatienceText(patience) + "; start every linked host again to play together");
+    }
 }
 
 /// Fails the run when a peer announced this machine's own player: both machines would then
@@ -804,7 +871,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                 AwaitPeers(err, "to start", options.startTimeout, [&](auto wait) { return link->AwaitFrame(-1, net, wait); });
             RefuseOwnPlayer(*link);
             RefuseLateJoin(*link);
-            RefuseOtherLayout(*link, silent);
+            RefuseNoRun(*link, silent, options.startTimeout);
             if (!silent.empty() && StopSignals::Received() == 0)
                 throw std::runtime_error("peer link: no word from " + PortList(silent) + " for " + PatienceText(options.startTimeout));
             LoseGonePeers(context, framesRun, false);
@@ -826,6 +893,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                     AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
                 if (StopSignals::Received()) break;
                 RefuseOwnPlayer(*link);
+                RefuseNoRun(*link, silent, patience);
                 LosePeers(context, silent, framesRun, Loss::Silent);
                 LoseGonePeers(context, framesRun, false);
                 // A peer that is done while this host has frames to run has left the session.
@@ -866,6 +934,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     // run alone, whose event does not end.
     std::vector<std::string> mistakes;
     if (!(options.runsOnlyLinked && !options.listenPort)) mistakes = ScenarioMistakes(account);
+    if (linked && failure.empty() && stopSignal == 0)
+        for (std::string& mistake : LinkedVerdictMistakes(*link)) mistakes.push_back(std::move(mistake));
     const EventRuns::Run* running = Unfinished(events, endedBy, options);
     int exitCode = kExitOk;
     if (!failure.empty()) {

@@ -45,6 +45,13 @@ const std::vector<EngineCall>& EngineCalls() {
     return calls;
 }
 
+/// An event session id: any but 0, which the linked hosts' announcements use for "no event".
+int64_t SessionId(const nlohmann::json& value, const std::string& place) {
+    const auto session = scenario::IntegerOf<int64_t>(value, place);
+    if (session == 0) scenario::Fail(place, "session 0 is no event session (it stands for \"no event\"): give the event a session id other than 0");
+    return session;
+}
+
 /// An engine call: the verb, then exactly the values it needs.
 ScriptAction ReadEngineCall(const nlohmann::json& item, const std::string& where, const EngineCall& call) {
     using namespace scenario;
@@ -69,7 +76,7 @@ ScriptAction ReadEngineCall(const nlohmann::json& item, const std::string& where
         const nlohmann::json& value = fields.Need(name);
         const std::string place = fields.Where(name);
         if (name == "eventKey" || name == "eventId" || name == "announcementId") action.key = Key(value, place);
-        else if (name == "eventSessionId") action.eventSessionId = IntegerOf<int64_t>(value, place);
+        else if (name == "eventSessionId") action.eventSessionId = SessionId(value, place);
         else if (name == "persona") action.persona = Integer(value, kPersonaMin, kPersonaMax, place);
         else if (name == "connection") action.connection = IntegerOf<int32_t>(value, place);
         else if (name == "heat") action.heat = Single(value, place);
@@ -113,7 +120,7 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
         // The enter-event message: the session id, the event's key and the connection kind.
         action.enterEvent = true;
         action.key = Key(*eventKey, fields.Where("eventKey"));
-        action.eventSessionId = IntegerOf<int64_t>(fields.Need("eventSessionId"), fields.Where("eventSessionId"));
+        action.eventSessionId = SessionId(fields.Need("eventSessionId"), fields.Where("eventSessionId"));
         action.connection = IntegerOf<int32_t>(fields.Need("connection"), fields.Where("connection"));
     }
     if (const nlohmann::json* instigator = fields.Find("instigator")) {

@@ -380,6 +380,13 @@ std::optional<uint32_t> GameServer::EventOf(int64_t eventSessionId) const {
     return std::nullopt;
 }
 
+std::vector<std::pair<int64_t, std::string>> GameServer::AwaitedVerdicts() const {
+    std::vector<std::pair<int64_t, std::string>> awaited;
+    for (const Pending& pending : pending_)
+        if (!pending.records.empty()) awaited.emplace_back(pending.eventSessionId, pending.root);
+    return awaited;
+}
+
 bool GameServer::OtherEvent(uint16_t peer, int64_t eventSessionId, uint32_t theirs, uint32_t ours) {
     if (!otherEvent)
         otherEvent = "127.0.0.1:" + std::to_string(peer) + " plays event " + KeyText(theirs) + " under session " +

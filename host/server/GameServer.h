@@ -146,6 +146,11 @@ public:
     void PlaysEvent(int64_t eventSessionId, uint32_t eventKey);
     /// The key of the event this machine plays under a session; nothing when it plays none.
     [[nodiscard]] std::optional<uint32_t> EventOf(int64_t eventSessionId) const;
+    /// The events this machine entered (PlaysEvent): session and key, the latest last.
+    [[nodiscard]] const std::vector<std::pair<int64_t, uint32_t>>& Events() const { return events_; }
+    /// The verdicts still to come: the session and root of each that has this host's own
+    /// record and was not sent yet.
+    [[nodiscard]] std::vector<std::pair<int64_t, std::string>> AwaitedVerdicts() const;
     /// A peer says it plays the event of that key under the session: a mismatch with this
     /// machine's is kept in `otherEvent`. False for a mismatch.
     bool PeerPlays(uint16_t peer, int64_t eventSessionId, uint32_t eventKey);

@@ -10,12 +10,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -252,6 +255,43 @@ TEST(PeerLayout, AHostHearingOnlyAnotherLayoutFailsItsStartNamingIt) {
     EXPECT_GT(document["net"]["link"].value("droppedOtherLayout", uint64_t{0}), 0u);
 }
 
+// A port that sends each datagram back to where it came from: the host hears its own run from
+// its peer's port, and fails its start at once naming that, rather than wait out its start.
+TEST(PeerLayout, AHostWhosePeersPortSendsItsDatagramsBackFailsItsStartNamingThat) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(ports[1]);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval wait{0, 20000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::atomic<bool> stop{false};
+    std::thread echo([&] {
+        uint8_t buffer[2048];
+        while (!stop) {
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            if (n > 0) ::sendto(fd, buffer, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&from), length);
+        }
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const ProcessResult run = SprintHost("sprint.json", ports[0], ports[1], {"--json", "--frames", "120", "--start-timeout", "20"})->Wait();
+    const auto took = std::chrono::steady_clock::now() - began;
+    stop = true;
+    echo.join();
+    ::close(fd);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("gamecore-host: peer link: 127.0.0.1:" + std::to_string(ports[1]) + " sends this host's own datagrams back"),
+              std::string::npos)
+        << run.err;
+    EXPECT_LT(took, std::chrono::seconds(15)) << "failed at once, not after the start's patience";
+    EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 0) << "no race run";
+}
+
 // The shipped sprint and circuit both run under session 900: a circuit's host linked with a
 // sprint rival's plays another event under the same session. Each host hears which event the
 // other plays, and both fail, naming the peer and both events, rather than rank one event's
@@ -274,6 +314,115 @@ TEST(LinkedEvents, APairPlayingDifferentEventsUnderOneSessionFailsNamingThePeerA
         const nlohmann::json document = nlohmann::json::parse(runs[i].out);
         EXPECT_LT(document["frames"].get<int64_t>(), 100) << "ended before the race";
         EXPECT_TRUE(document["account"].value("verdicts", nlohmann::json::array()).empty());
+    }
+}
+
+// The rival's host reads its scenario from a FIFO (its port bound, nothing announced yet) and
+// is stopped by SIGINT, as by Ctrl-C: it says it is done before any frame was shared. Its
+// run is gone, not ready: the player's host does not race alone, but waits for a new run on
+// that port; the rival started again a moment later joins, and both verdicts name both
+// players. When no new run comes, the player's start fails naming the rival.
+TEST(LostPeerRun, ARivalStoppedWhileItLoadsIsGoneAndARunStartedAgainJoins) {
+    for (const bool startedAgain : {true, false}) {
+        SCOPED_TRACE(startedAgain ? "started again" : "not started again");
+        const std::vector<uint16_t> ports = FreePorts(2);
+        const std::string fifo = ::testing::TempDir() + "gamecore_e2e_" + std::to_string(::getpid()) + "_rival_fifo.json";
+        std::remove(fifo.c_str());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        auto player = SprintHost("sprint.json", ports[0], ports[1], {"--json", "--start-timeout", startedAgain ? "30" : "3"});
+        Process loading({GAMECORE_HOST_PATH, "--module", kModule, "--scenario", fifo, "--listen", std::to_string(ports[1]), "--peer",
+                         std::to_string(ports[0])});
+        AwaitText("waiting for 127.0.0.1:" + std::to_string(ports[1]), [&] { return player->ReadErr(); });
+        loading.Signal(SIGINT);
+        EXPECT_EQ(loading.Wait().exitCode, 130);
+        std::remove(fifo.c_str());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ProcessResult rival;
+        if (startedAgain) rival = SprintHost("sprint_rival.json", ports[1], ports[0], {"--json"})->Wait();
+        const ProcessResult run = player->Wait();
+        if (!startedAgain) {
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_NE(run.err.find("gamecore-host: peer link: 127.0.0.1:" + std::to_string(ports[1]) +
+                                   " was done before any frame was shared"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 0) << "no race run alone";
+            continue;
+        }
+        for (const ProcessResult* side : {&run, const_cast<const ProcessResult*>(&rival)}) {
+            ASSERT_EQ(side->exitCode, 0) << side->err;
+            const nlohmann::json account = nlohmann::json::parse(side->out)["account"];
+            EXPECT_TRUE(account["lostPeers"].empty()) << account["lostPeers"];
+            ASSERT_EQ(account["verdicts"].size(), 1u);
+            std::vector<std::string> named;
+            for (const nlohmann::json& entrant : account["verdicts"][0]["entrants"]) named.push_back(entrant["name"]);
+            EXPECT_EQ(named, (std::vector<std::string>{"Player", "Rival"}));
+        }
+    }
+}
+
+/// The shipped rival's scenario, changed.
+std::string Rival(const std::string& name, const std::function<void(nlohmann::json&)>& change) {
+    nlohmann::json scenario = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint_rival.json"));
+    change(scenario);
+    return TempFile(name, scenario.dump());
+}
+
+// A linked run ends with exit 0 only when each verdict its own event waited for came and names
+// every linked peer's player the event had; else it fails naming the peer, the session and what
+// is missing. A rival under another session is a mismatch, named as such on both sides.
+TEST(LinkedEvents, ARunWhoseVerdictLacksALinkedPlayerFailsNamingWhatIsMissing) {
+    auto enterEvent = [](nlohmann::json& scenario) -> nlohmann::json& {
+        for (nlohmann::json& action : scenario["script"])
+            if (action.contains("eventSessionId")) return action;
+        throw std::runtime_error("no enter-event message");
+    };
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        int playerExit;
+        const char* playerSays;  // nullptr: nothing of the link
+        int rivalExit;
+        const char* rivalSays;
+    } cases[] = {
+        {"the rival under session 901", [&](nlohmann::json& s) { enterEvent(s)["eventSessionId"] = 901; }, 1,
+         "gamecore-host: peer link: 127.0.0.1:{rival} plays event events.sprint (0x{sprint}) under session 901, this host plays no event under that session",
+         1, "gamecore-host: peer link: 127.0.0.1:{survivor} plays event events.sprint (0x{sprint}) under session 900, this host plays no event under that session"},
+        {"the rival's entrant for the player under another persona",
+         [](nlohmann::json& s) {
+             for (nlohmann::json& entrant : s["entrants"])
+                 if (entrant["personaId"] == 4294967301) entrant["personaId"] = 4294967399;
+         },
+         0, nullptr, 1, "peer link: the verdict RouteEventResult for session 900 does not name Player (persona 4294967399), whom no linked peer plays"},
+        {"the rival never enters its event",
+         [&](nlohmann::json& s) {
+             nlohmann::json& script = s["script"];
+             script.erase(std::find(script.begin(), script.end(), enterEvent(s)));
+         },
+         1, "session 900", -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> ports = FreePorts(2);
+        auto player = SprintHost("sprint.json", ports[0], ports[1], {"--json"});
+        std::vector<std::string> arguments = {GAMECORE_HOST_PATH, "--module", kModule, "--scenario", Rival("changed_rival.json", c.change),
+                                              "--json", "--step", "0.0166667", "--listen", std::to_string(ports[1]), "--peer", std::to_string(ports[0])};
+        Process rivalHost(arguments);
+        const ProcessResult rival = rivalHost.Wait();
+        const ProcessResult run = player->Wait();
+        auto said = [&](const char* text) {
+            std::string with = WithPorts(text, ports);
+            const size_t key = with.find("0x{sprint}");
+            if (key != std::string::npos) with.replace(key, 10, gchost::HexKey(gchost::Hash32("events.sprint")));
+            return with;
+        };
+        EXPECT_EQ(run.exitCode, c.playerExit) << run.err;
+        if (c.playerSays != nullptr) {
+            EXPECT_NE(run.err.find(said(c.playerSays)), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("127.0.0.1:" + std::to_string(ports[1])), std::string::npos) << run.err;
+        }
+        if (c.rivalExit >= 0) EXPECT_EQ(rival.exitCode, c.rivalExit) << rival.err;
+        if (c.rivalSays != nullptr) EXPECT_NE(rival.err.find(said(c.rivalSays)), std::string::npos) << rival.err;
     }
 }
 

@@ -180,20 +180,23 @@ TEST_F(HostRun, PeerLinkIsPolledBeforeEachFrame) {
         port = probe.Port();
     }
     peer.SetPeers({port});
+    std::thread peerRun;
     hooks.loadScenario = [&](const std::string&, HostContext& context) {
         // The link is bound before the scenario is read: the peer's start, and a record sent
-        // now, wait for frame 0. The peer then says it is done, so that the host does not wait
-        // for it.
+        // now, wait for frame 0. The peer then runs its frame 0 and ends with the host.
         ASSERT_NE(context.link, nullptr);
         NetState scratch;
         peer.AwaitFrame(-1, scratch, std::chrono::milliseconds(0));
         peer.Send(MakeGameplayRecord(1, 2));
-        peer.Finish(scratch, std::chrono::milliseconds(0));
+        peerRun = std::thread([&peer] {
+            NetState net;
+            peer.AwaitFrame(0, net, std::chrono::seconds(10));
+            peer.Finish(net, std::chrono::seconds(10));
+        });
     };
-    ASSERT_EQ(Run({"--scenario", "x", "--listen", std::to_string(port), "--peer", std::to_string(peer.Port()),
-                   "--frames", "1"}),
-              kExitOk)
-        << err.str();
+    const int exitCode = Run({"--scenario", "x", "--listen", std::to_string(port), "--peer", std::to_string(peer.Port()), "--frames", "1"});
+    if (peerRun.joinable()) peerRun.join();
+    ASSERT_EQ(exitCode, kExitOk) << err.str();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1], "frame 0 step 0.016667 waiting 1");
 }

@@ -453,8 +453,8 @@ TEST(PeerLink, APeersFrameRunsNoFurtherAheadOfThisHostsThanThePacingAllows) {
 
 // Whatever a peer's port sends while this host waits for the peer's frame, the peer keeps the
 // player it announced first and its frame never runs past the pacing; and once it makes no
-// more progress (a new frame, a record queued, done), however much it repeats, it is given up
-// after the patience, not before. Each sequence is sent over and over, one datagram at each
+// more progress (a new frame, done), however much it repeats or whatever records it sends in
+// order, it is given up after the patience, not before. Each sequence is sent over and over, one datagram at each
 // reading of the link's clock, which moves 1 ms a reading.
 TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
     using Clock = std::chrono::steady_clock;
@@ -463,6 +463,12 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
     constexpr std::chrono::milliseconds kPatience{200}, kSlack{20};
     const Bytes record = Datagram(Record(1, 16));
     const Bytes withoutRun = Announcement(kOwn);
+    // Records and relayed arbitration records, each in its sender's order, more than the patience has readings.
+    std::vector<Bytes> records, relayed;
+    for (uint64_t place = 1; place <= 400; ++place) {
+        records.push_back(Datagram(Record(1, 16), place));
+        relayed.push_back(Datagram(Bytes{1, 2, 3}, place, kPeerRun, 'A'));
+    }
     constexpr uint64_t kThisHost = 0;  // in an 'L' of a sequence: the run of the case's link
     enum End { kGivenUp, kReady, kRestarted, kRefused, kGaveUp };
     const struct {
@@ -478,6 +484,8 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
         {"leaps past the pacing", {Announcement(kOwn + 2, kPersona), Announcement(INT64_MAX, kPersona)}, kGivenUp},
         {"floods records", {record, Announcement(2, kPersona)}, kGivenUp},
         {"relays arbitration records", {Bytes{'A', 1, 2, 3}}, kGivenUp},
+        {"relays arbitration records in order", relayed, kGivenUp},
+        {"sends records in order", records, kGivenUp},
         {"sends malformed words", {Bytes{}, Bytes{'F', 1}, Bytes{'D', 0}, Bytes{'L'}, Bytes{'R'}, Bytes{'Z', 0}}, kGivenUp},
         {"announces its frame without its run", {Bytes(withoutRun.begin(), withoutRun.begin() + 9)}, kGivenUp},
         {"announces its frame", {Announcement(2, kPersona), Announcement(kOwn, kPersona)}, kReady},
@@ -512,15 +520,14 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
         // What the test sees of the peer at each reading: its progress and when it last made
         // some, the furthest frame and the players it was taken to speak for.
         int64_t frame = PeerState::kUnheard, furthest = PeerState::kUnheard;
-        uint64_t received = 0;
         bool done = false;
         Clock::time_point progressed{};
         std::set<int64_t> personas;
         link.SetClock([&] {
             now += std::chrono::milliseconds(1);
             const PeerState& state = link.PeerStates()[0];
-            if (state.finished != frame || state.received != received || state.done != done) progressed = now;
-            frame = state.finished, received = state.received, done = state.done;
+            if (state.finished != frame || state.done != done) progressed = now;
+            frame = state.finished, done = state.done;
             furthest = std::max(furthest, state.finished);
             if (state.persona) personas.insert(*state.persona);
             if (feeding) peer.SendTo(link.Port(), sequence[next++ % sequence.size()]);
@@ -858,6 +865,8 @@ TEST(PeerLink, RunsOnAPeersPortAreTakenInTheOrderOfTheirStarts) {
          &PeerLinkCounts::droppedEarlierRun},
         {"an earlier run's done", true, [](const PeerLink&) { return Done(0, kOtherRun, {.started = kEarlier}); }, kStays,
          &PeerLinkCounts::droppedEarlierRun},
+        {"the peer's run number gives this host up with another start", true,
+         [](const PeerLink& link) { return GivenUp(0, link.Run(), kPeerRun, kOtherRun); }, kStays, &PeerLinkCounts::droppedOtherRun},
         {"an earlier run gives this host up", true, [](const PeerLink& link) { return GivenUp(0, link.Run(), kOtherRun, kEarlier); }, kStays,
          &PeerLinkCounts::droppedOtherRun},
         {"run 0's start", true, [](const PeerLink&) { return Announcement(-1, 6, 0, {.started = kOtherRun}); }, kStays,
@@ -934,6 +943,42 @@ TEST(PeerLink, APortEchoingThisHostsDatagramsIsNoPeer) {
     EXPECT_EQ(state.finished, PeerState::kUnheard);
     EXPECT_TRUE(net.incoming.empty());
     EXPECT_GT(link.Counts().droppedOwnRun, 0u);
+    EXPECT_TRUE(state.echoes) << "the wait names the port as one that sends this host's datagrams back";
+}
+
+// A peer whose run says it is done before any frame of it was shared (its host stopped while it
+// loaded) is gone, not ready: the wait, for the start or for this host's frame 0, names it after
+// the patience; a new run on its port takes its place and is awaited afresh.
+TEST(PeerLink, APeerDoneBeforeAnyFrameWasSharedIsGoneNotReady) {
+    constexpr std::chrono::milliseconds kPatience{100};
+    const struct {
+        const char* name;
+        std::vector<Bytes> said;  // by the peer's first run
+        int64_t frame;            // this host's wait
+    } cases[] = {
+        {"done, never ready", {Done(-1)}, -1},
+        {"ready, then done", {Announcement(-1, 5), Done(-1)}, -1},
+        {"ready, then done while this host waits for its frame 0", {Announcement(-1, 5), Done(-1)}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerLink link{0};
+        RawSocket peer;
+        link.SetPeers({peer.port});
+        NetState net;
+        if (c.frame == 0) {
+            peer.SendTo(link.Port(), c.said[0]);
+            ASSERT_TRUE(link.AwaitFrame(-1, net, std::chrono::seconds(5)).empty());
+        }
+        for (const Bytes& datagram : c.said) peer.SendTo(link.Port(), datagram);
+        EXPECT_EQ(link.AwaitFrame(c.frame, net, kPatience), std::vector<uint16_t>{peer.port});
+        EXPECT_TRUE(link.PeerStates()[0].doneBeforeStart);
+        peer.SendTo(link.Port(), Announcement(-1, 6, kOtherRun));
+        if (c.frame == 0) peer.SendTo(link.Port(), Announcement(0, 6, kOtherRun));
+        EXPECT_TRUE(link.AwaitFrame(c.frame, net, std::chrono::seconds(5)).empty()) << "the new run is ready";
+        EXPECT_EQ(link.PeerStates()[0].run, kOtherRun);
+        EXPECT_FALSE(link.PeerStates()[0].doneBeforeStart);
+    }
 }
 
 // A peer that speaks only an earlier datagram layout ('F's of 9, 17 or 25 bytes) is named by the
@@ -969,16 +1014,36 @@ TEST(PeerLink, APeerSpeakingOnlyAnotherLayoutIsNamedAtTheStart) {
     }
 }
 
+// One stray announcement of another layout from the peer's port says little: the peer, loading
+// meanwhile, is awaited for the whole patience and not named as a host of another build.
+TEST(PeerLink, OneDatagramOfAnotherLayoutDoesNotMakeAHostOfAnotherBuild) {
+    using Clock = std::chrono::steady_clock;
+    PeerLink link{0};
+    RawSocket peer;
+    link.SetPeers({peer.port});
+    NetState net;
+    Clock::time_point now{};
+    link.SetClock([&] { return now += std::chrono::milliseconds(10); });
+    const Bytes start = Announcement(-1, 5);
+    peer.SendTo(link.Port(), Bytes(start.begin(), start.begin() + 17));
+    const auto began = now;
+    EXPECT_EQ(link.AwaitFrame(-1, net, std::chrono::seconds(5)), std::vector<uint16_t>{peer.port});
+    EXPECT_GT(now - began, std::chrono::seconds(5)) << "named before the patience";
+    EXPECT_FALSE(link.PeerStates()[0].otherLayout);
+    EXPECT_EQ(link.Counts().droppedOtherLayout, 1u);
+}
+
 /// Stands between two hosts as a network that loses, repeats, delays and reorders datagrams:
 /// each host's peer is a socket of the network that stands for the other host. Each datagram
 /// is lost with one chance, sent twice with another, and delivered after a delay of its own.
-/// `lose` picks datagrams to lose besides (their first byte and how many of that kind came before).
+/// `lose` picks datagrams to lose besides (who sent it, 0: A; its first byte; and how many of
+/// that kind came before from that side).
 struct LossyNetwork {
     RawSocket forA, forB;
     uint16_t portA = 0, portB = 0;
     double loss = 0, duplicates = 0;
     int maxDelayMs = 0;
-    std::function<bool(uint8_t tag, size_t seen)> lose;
+    std::function<bool(int from, uint8_t tag, size_t seen)> lose;
     uint32_t seed = 1;
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -996,7 +1061,7 @@ struct LossyNetwork {
                     const RawSocket& in = from == 0 ? forB : forA;
                     for (Bytes& datagram : in.Received()) {
                         const size_t count = seen[{from, datagram[0]}]++;
-                        if ((lose && lose(datagram[0], count)) || chance(random) < loss) continue;
+                        if ((lose && lose(from, datagram[0], count)) || chance(random) < loss) continue;
                         const int copies = chance(random) < duplicates ? 2 : 1;
                         for (int i = 0; i < copies; ++i) {
                             const auto delay = std::chrono::milliseconds(maxDelayMs > 0 ? static_cast<int>(random() % (maxDelayMs + 1)) : 0);
@@ -1030,15 +1095,17 @@ TEST(PeerLink, OverALossyNetworkNoRecordIsLostAndNoneComesTwice) {
         std::string name;
         double loss, duplicates;
         int maxDelayMs;
-        std::function<bool(uint8_t, size_t)> lose;
+        std::function<bool(int, uint8_t, size_t)> lose;
         uint32_t seed;
     };
     std::vector<Transport> transports = {
-        {"the first relayed arbitration record lost", 0, 0, 0, [](uint8_t tag, size_t seen) { return tag == 'A' && seen == 0; }, 1},
-        {"the first record lost", 0, 0, 0, [](uint8_t tag, size_t seen) { return tag == 'R' && seen == 0; }, 1},
+        {"the first relayed arbitration record lost", 0, 0, 0, [](int, uint8_t tag, size_t seen) { return tag == 'A' && seen == 0; }, 1},
+        {"the first record lost", 0, 0, 0, [](int, uint8_t tag, size_t seen) { return tag == 'R' && seen == 0; }, 1},
         {"the last records and announcements lost", 0, 0, 0,
-         [](uint8_t tag, size_t seen) { return (tag == 'R' && seen >= 50 && seen < 60) || (tag == 'F' && seen % 3 == 0) || (tag == 'D' && seen < 3); },
+         [](int, uint8_t tag, size_t seen) { return (tag == 'R' && seen >= 50 && seen < 60) || (tag == 'F' && seen % 3 == 0) || (tag == 'D' && seen < 3); },
          1},
+        // A is told at once that B is done, and goes: B still hears that A is done.
+        {"A's first words that it is done lost", 0, 0, 0, [](int from, uint8_t tag, size_t seen) { return from == 0 && tag == 'D' && seen < 8; }, 1},
     };
     for (uint32_t seed = 1; seed <= 8; ++seed)
         transports.push_back({"seed " + std::to_string(seed), 0.04 * (seed % 5), 0.1, static_cast<int>(seed % 4) * 2, nullptr, seed});

@@ -132,6 +132,12 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
          "script[0].eventKey: no record \"events.sprnt\" in \"records\"; the nearest defined is \"events.sprint\""},
         {R"({"script": [{"frame": 1, "event": "create", "eventKey": "0x1001", "eventSessionId": 1, "connection": 1}]})",
          "script[0].eventKey: no record \"0x1001\" in \"records\" (it defines none)"},
+        // Session 0 is the linked hosts' "no event": no event is entered under it.
+        {R"({"records": [{"key": "events.sprint"}], "script": [{"frame": 1, "post": "GameCore.Messages.OnEnterEvent",
+             "eventKey": "events.sprint", "eventSessionId": 0, "connection": 1}]})",
+         "script[0].eventSessionId: session 0 is no event session (it stands for \"no event\"): give the event a session id other than 0"},
+        {R"({"records": [{"key": "events.sprint"}], "script": [{"frame": 1, "event": "create", "eventKey": "events.sprint", "eventSessionId": "0", "connection": 1}]})",
+         "script[0].eventSessionId: session 0 is no event session (it stands for \"no event\"): give the event a session id other than 0"},
         {R"({"records": [{"key": "events.a"}], "eventDefinitions": [{"key": 7, "eventId": 1}]})",
          "eventDefinitions[0].key: no record 7 in \"records\"; the nearest defined is \"events.a\""},
         // Frame numbers stay within a day of frames.
