@@ -88,8 +88,10 @@ std::string HostUsage() {
            "                     a real-time frame's sleep or the reading of the scenario ends\n"
            "                     at once), with its account\n"
            "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
-           "            number when SIGINT (130) or SIGTERM (143) stopped the run; a run whose\n"
-           "            scenario's frames end with an event still running has failed (1)\n";
+           "            number when SIGINT (130) or SIGTERM (143) stopped the run; a run that did\n"
+           "            not go as the scenario is written (an action of its script without its\n"
+           "            effect, its frames ending with an event still running) has failed (1),\n"
+           "            unless an event ended by a fault (3)\n";
 }
 
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
@@ -920,9 +922,10 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         failure = error.what();
     }
 
-    // Why the run ended, and the exit code: a failure, then a stop signal, then an event the
-    // scenario's own frames left running (its run did not play out), then an event that ended
-    // by a fault.
+    // Why the run ended, and the exit code: a failure, then a stop signal, then an event that
+    // ended by a fault, then a run that did not go as written (an event the scenario's own
+    // frames left running, an action of the script without its effect, a driver who raced in
+    // no event).
     const int stopSignal = StopSignals::Received();
     const std::string endedBy = !failure.empty()                     ? "failure"
                                 : stopSignal != 0                    ? SignalName(stopSignal)
@@ -943,13 +946,14 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     } else if (stopSignal != 0) {
         exitCode = kExitSignalBase + stopSignal;
         failure = "stopped by " + SignalName(stopSignal) + " after " + std::to_string(framesRun) + " frames";
-    } else if (running != nullptr || !mistakes.empty()) {
-        exitCode = kExitFailure;
+    } else {
         if (running != nullptr) mistakes.push_back(UnfinishedText(*running, gameflow, framesRun));
+        // An event that ended by a fault outranks a run that did not go as written (what the
+        // script did after it often found nothing for the fault): the fault's line comes first.
+        const EventRuns::Run* faulted = events.FirstFaulted();
+        if (faulted != nullptr) mistakes.insert(mistakes.begin(), "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(faulted->fault));
         for (const std::string& mistake : mistakes) failure += (failure.empty() ? "" : "; ") + mistake;
-    } else if (const EventRuns::Run* faulted = events.FirstFaulted()) {
-        exitCode = kExitEventFaulted;
-        failure = "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(faulted->fault);
+        exitCode = faulted != nullptr ? kExitEventFaulted : mistakes.empty() ? kExitOk : kExitFailure;
     }
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
     if (resources.is_null()) resources = Resources(runStarted);

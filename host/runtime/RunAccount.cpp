@@ -157,17 +157,16 @@ void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
 }
 
 /// This machine's drivers who raced in no event, and why (RunAccount).
-nlohmann::json NotRaced(const EventRuns& events) {
-    const std::vector<EventRuns::Run>& runs = events.Runs();
-    const bool eventRan = std::any_of(runs.begin(), runs.end(), [](const EventRuns::Run& run) { return run.outcome != "faulted"; });
+nlohmann::json NotRaced() {
     const GameplayState& session = TheWorld().gameplay;
     nlohmann::json drivers = nlohmann::json::array();
-    if (!eventRan) return drivers;  // no event for anyone to race in
+    // Each cause below holds by what the roster noted, whatever became of the events: one that
+    // faulted took its drivers as it began all the same.
     for (const RosterNotice& notice : session.roster) {
         if (notice.kind == OpponentKind::RemoteHuman || notice.what == RosterNotice::What::Left) continue;
         const bool refused = notice.what == RosterNotice::What::Refused;
         if (refused && notice.kind != OpponentKind::LocalArtificial) continue;  // a human the registry refused is told as it joins
-        if (notice.raced) continue;
+        if (notice.raced || notice.leftSession) continue;  // a driver made to leave is none of the scenario's mistakes
         nlohmann::json driver = {{"name", Latin1ToUtf8(notice.name)},
                                  {"kind", KindName(notice.kind)},
                                  {"personaId", notice.personaId},
@@ -181,7 +180,7 @@ nlohmann::json NotRaced(const EventRuns& events) {
         } else if (notice.duringEvent) {
             driver["why"] = "joinedDuringEvent";
             driver["eventId"] = *notice.duringEvent;
-        } else if (!notice.eventAfter && session.lastEventBegun) {
+        } else if (!notice.eventAfter && !notice.left && session.lastEventBegun) {  // still here, and no event began after its join
             driver["why"] = "joinedAfterLastEvent";
             driver["eventId"] = *session.lastEventBegun;
         } else {
@@ -192,20 +191,24 @@ nlohmann::json NotRaced(const EventRuns& events) {
     return drivers;
 }
 
-/// The script's requests for the final results that the module left unanswered, each with the
-/// local player's name (null without one).
-nlohmann::json UnansweredResults() {
-    nlohmann::json player;
-    for (const RosterNotice& notice : TheWorld().gameplay.roster)
-        if (notice.what == RosterNotice::What::Joined && notice.kind == OpponentKind::LocalHuman) player = Latin1ToUtf8(notice.name);
-    nlohmann::json requests = nlohmann::json::array();
-    for (const UnansweredRequest& request : TheWorld().packets.unansweredResults)
-        requests.push_back({{"frame", request.frame},
-                            {"action", "script[" + std::to_string(request.action) + "]"},
-                            {"why", Latin1ToUtf8(request.why)},
-                            {"inEvent", request.inEvent},
-                            {"player", player}});
-    return requests;
+/// The script's actions that took no effect, in the script's order (RunAccount).
+nlohmann::json ActionsWithoutEffect() {
+    std::vector<GameplayState::ScriptMiss> misses = TheWorld().gameplay.scriptMisses;
+    std::stable_sort(misses.begin(), misses.end(), [](const auto& a, const auto& b) { return a.action < b.action; });
+    nlohmann::json actions = nlohmann::json::array();
+    for (const GameplayState::ScriptMiss& miss : misses)
+        actions.push_back({{"action", "script[" + std::to_string(miss.action) + "]"},
+                           {"frame", miss.frame},
+                           {"does", Latin1ToUtf8(miss.does)},
+                           {"found", Latin1ToUtf8(miss.found)},
+                           {"cutShort", miss.cutShort}});
+    return actions;
+}
+
+/// "script[5] at frame 1150 (event results): found no event running"
+std::string WithoutEffectLine(const nlohmann::json& action) {
+    return action["action"].get<std::string>() + " at frame " + std::to_string(action["frame"].get<int64_t>()) + " (" +
+           action["does"].get<std::string>() + "): " + action["found"].get<std::string>();
 }
 
 /// "Viper (ai) raced in no event: it joined at 0.200 s, while event 1001 ran, ..."
@@ -223,42 +226,6 @@ std::string NotRacedLine(const nlohmann::json& driver) {
     char status[16];
     std::snprintf(status, sizeof status, "0x%x", driver["status"].get<uint32_t>());
     return line + "its status " + status + " lacks 0x8 (queued), and an event takes only the drivers queued";
-}
-
-/// The script's enter-event messages that started no event, with the game flow's state when
-/// each was posted.
-nlohmann::json IgnoredEnterEvents() {
-    nlohmann::json ignored = nlohmann::json::array();
-    for (const GameplayState::IgnoredEnterEvent& message : TheWorld().gameplay.ignoredEnterEvents)
-        ignored.push_back({{"action", "script[" + std::to_string(message.action) + "]"},
-                           {"frame", message.frame},
-                           {"gameflow", Latin1ToUtf8(message.gameflow)}});
-    return ignored;
-}
-
-/// "The enter-event message script[4] at frame 10 started no event: the game flow was in initial, ..."
-std::string IgnoredEnterEventLine(const nlohmann::json& message) {
-    const std::string state = message["gameflow"].get<std::string>();
-    std::string needs;
-    if (state == "initial")
-        needs = "; before it, post GameCore.Messages.OnEnterSafeHouse, then GameCore.Messages.OnEnterWorld in a later frame";
-    else if (state == "safehouse")
-        needs = "; before it, post GameCore.Messages.OnEnterWorld in a frame after the one that entered safehouse";
-    else if (state == "event")
-        needs = "; the event running ends first (its post-race screen resumed, the game flow back in freeroam)";
-    return "The enter-event message " + message["action"].get<std::string>() + " at frame " + std::to_string(message["frame"].get<int64_t>()) +
-           " started no event: the game flow was in " + state + ", and takes it only in freeroam" + needs;
-}
-
-/// "Final results asked at frame 200 (script[5]): the event has no packet to fill; no answer (...)"
-std::string UnansweredLine(const nlohmann::json& request) {
-    std::string line = "Final results asked at frame " + std::to_string(request["frame"].get<int64_t>()) + " (" +
-                       request["action"].get<std::string>() + "): " + request["why"].get<std::string>();
-    if (request["why"].get<std::string>().starts_with("the event has no packet"))
-        line += std::string(" (the module has them only while the local player") +
-                (request["player"].is_string() ? ", " + request["player"].get<std::string>() + "," : std::string()) +
-                " is on its post-race screen, after its finish until its resume)";
-    return line;
 }
 
 /// How an event ended, for a person; `endedBy` is what ended the run.
@@ -432,6 +399,10 @@ void GameflowStates::Note(std::string_view line) {
     if (states_.back() == "event") {  // what is told of the graphs is of the latest event
         loaded_.clear();
         entrants_.clear();
+        if (tellsSession_) {
+            ++TheWorld().gameplay.eventStatesEntered;
+            TheWorld().gameplay.entrantStates.clear();
+        }
     }
     // A run of many events keeps the first states and the latest ones, with "..." between.
     if (states_.size() > 2 * kKeptStates) {
@@ -498,6 +469,7 @@ void GameflowStates::NoteEntrant(std::string_view line) {
     if (it == entrants_.end()) it = entrants_.insert(entrants_.end(), {std::string(graph), std::string(entrant), {}, false});
     if (!complete) it->state = state;
     it->complete = complete;
+    if (tellsSession_ && !complete) TheWorld().gameplay.entrantStates[it->graph + ": " + it->entrant] = it->state;
 }
 
 nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked) {
@@ -524,9 +496,8 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
                         {"players", players}});
     }
     account["lostPeers"] = std::move(lost);
-    account["notRaced"] = NotRaced(events);
-    account["unansweredResults"] = UnansweredResults();
-    account["ignoredEnterEvents"] = IgnoredEnterEvents();
+    account["notRaced"] = NotRaced();
+    account["actionsWithoutEffect"] = ActionsWithoutEffect();
     if (events.LeftOut() != 0) account["eventsLeftOut"] = events.LeftOut();
     if (results.is_null()) {
         nlohmann::json stalled = nlohmann::json::array();
@@ -561,10 +532,10 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
         if (event["flow"].is_string()) out << " (" << event["flow"].get<std::string>() << ")";
         out << ": " << Outcome(event, account["endedBy"].get<std::string>()) << "\n";
     }
-    if (account.contains("ignoredEnterEvents"))
-        for (const auto& message : account["ignoredEnterEvents"]) out << IgnoredEnterEventLine(message) << "\n";
     if (account.contains("notRaced"))
         for (const auto& driver : account["notRaced"]) out << NotRacedLine(driver) << "\n";
+    if (account.contains("actionsWithoutEffect"))
+        for (const auto& action : account["actionsWithoutEffect"]) out << WithoutEffectLine(action) << "\n";
     const nlohmann::json& results = account["results"];
     if (results.is_object()) {
         out << "Final results (" << results["packet"].get<std::string>() << "):\n";
@@ -576,8 +547,6 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
         for (const auto& entrant : account["stalled"])
             out << "  " << entrant["graph"].get<std::string>() << ": " << entrant["entrant"].get<std::string>() << " is still in "
                 << entrant["state"].get<std::string>() << (entrant.value("loaded", nlohmann::json()) == false ? ", not loaded" : "") << "\n";
-    if (account.contains("unansweredResults"))
-        for (const auto& request : account["unansweredResults"]) out << UnansweredLine(request) << "\n";
     if (account["verdicts"].empty()) out << "Verdict: none\n";
     for (const auto& verdict : account["verdicts"]) {
         out << "Verdict " << verdict["root"].get<std::string>() << " for session " << verdict["eventSessionId"].get<int64_t>()
@@ -613,18 +582,17 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
 
 std::vector<std::string> ScenarioMistakes(const nlohmann::json& account) {
     std::vector<std::string> lines;
-    if (account.contains("ignoredEnterEvents"))
-        for (const auto& message : account["ignoredEnterEvents"]) lines.push_back(IgnoredEnterEventLine(message));
-    if (account.contains("notRaced"))
-        for (const auto& driver : account["notRaced"]) lines.push_back(NotRacedLine(driver));
-    // A request made of an event that then ended: it came before the local player had
-    // finished, or after it had left its post-race screen. While an event still runs at the
-    // end, its results may yet have come: what that event waits for is the account's story.
+    // An action the run ended before counts when the scenario's own frames ended it and no
+    // event still runs: a run cut short by --frames or a stop is no mistake of the scenario,
+    // and an event still running tells its own story.
     const auto& events = account["events"];
     const bool running = std::any_of(events.begin(), events.end(), [](const nlohmann::json& event) { return event["outcome"] == "running"; });
-    if (account.contains("unansweredResults") && !running)
-        for (const auto& request : account["unansweredResults"])
-            if (request.value("inEvent", false)) lines.push_back(UnansweredLine(request));
+    const bool cutShortCounts = account["endedBy"] == "scenario" && !running;
+    if (account.contains("notRaced"))
+        for (const auto& driver : account["notRaced"]) lines.push_back(NotRacedLine(driver));
+    if (account.contains("actionsWithoutEffect"))
+        for (const auto& action : account["actionsWithoutEffect"])
+            if (!action["cutShort"].get<bool>() || cutShortCounts) lines.push_back(WithoutEffectLine(action));
     return lines;
 }
 

@@ -110,27 +110,24 @@ std::string FinishReasonName(int64_t reason);
 std::vector<int64_t> FinishReasons();
 
 /// {"gameflowStates": [...], "events": [...], "endedBy": ..., "results": {...} or null,
-/// "verdicts": [...], "lostPeers": [...], "notRaced": [...], "unansweredResults": [...],
-/// "ignoredEnterEvents": [...]}, from
+/// "verdicts": [...], "lostPeers": [...], "notRaced": [...], "actionsWithoutEffect": [...]}, from
 /// the states, the events, what ended the run ("--frames", "scenario", "SIGINT", "SIGTERM" or
-/// "failure") and what the world's roster, packet store, game-server stand-in and peer link
-/// hold; a run that gave no results also has "stalled": each entrant graph that had not
-/// completed, with the state it was in. Without a peer `linked`, an entrant of the results
-/// that is another player's copy has "copy": what the copy did, no peer driving it.
+/// "failure") and what the world's roster, packet store, game-server stand-in, peer link and
+/// record of the script hold; a run that gave no results also has "stalled": each entrant graph
+/// that had not completed, with the state it was in. Without a peer `linked`, an entrant of the
+/// results that is another player's copy has "copy": what the copy did, no peer driving it.
 /// "notRaced" lists this machine's drivers whom no event begun after their join took (matched
-/// by the driver's opponent id, not its name), when an event ran at all, with why: not queued
+/// by the driver's opponent id, not its name), but those made to leave, with why: not queued
 /// when an event began ("notQueued", status without 0x8), joined while an event ran
 /// ("joinedDuringEvent", an event takes its drivers as it begins), joined after the last event
-/// began ("joinedAfterLastEvent"), or an artificial driver the registry refused ("refused").
-/// "unansweredResults" lists the script's requests for the final results that the module did
-/// not answer, with its reason and whether an event ran. "ignoredEnterEvents" lists the
-/// script's enter-event messages that started no event, with the game flow's state then.
+/// began and still there ("joinedAfterLastEvent"), or an artificial driver the registry refused
+/// ("refused"). "actionsWithoutEffect" lists the script's actions that did not take the effect
+/// they are there for, with what each found, and whether the run ended before it could.
 nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked);
 
-/// What the account shows the scenario cannot have meant, one line each: each message of
-/// "ignoredEnterEvents", each driver of "notRaced", and each request of "unansweredResults" made of an event when no event is still
-/// running at the end (it came before the local player had finished, or after it had left its
-/// post-race screen), named and with why. A run with any has failed.
+/// What the account shows the scenario cannot have meant, one line each: each driver of
+/// "notRaced", and each action of "actionsWithoutEffect" (one the run ended before only when the
+/// scenario's own frames ended it with no event still running). A run with any has failed.
 std::vector<std::string> ScenarioMistakes(const nlohmann::json& account);
 
 /// The readable form of a document's "account" (nothing when there is none).

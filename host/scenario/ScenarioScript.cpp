@@ -137,44 +137,57 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     return action;
 }
 
+/// The action as the script writes it, its verb and the verb's value ("pursuit evade",
+/// "leave 4294967302"), for the account.
+std::string Does(const nlohmann::json& item) {
+    for (const char* verb : {"post", "synchronize", "event", "catalogue", "objective", "pursuit", "join", "leave", "flasher", "track", "untrack"})
+        if (const auto value = item.find(verb); value != item.end())
+            return std::string(verb) + " " + (value->is_string() ? value->get<std::string>() : value->dump());
+    return {};
+}
+
+constexpr const char* kResume = "GameCore.Messages.OnResumePostrace";
+
+/// Runs the actions on their frames, and settles each: it took the effect it is there for, or
+/// the session's record of the script (GameplayState::scriptMisses) says what it found
+/// instead, or that the run ended before it could. Most actions are settled as they run, an
+/// enter-event message once an engine update has handled it, and every action the run never
+/// reached at its end. An action that missed in an event still running at the end was cut
+/// short with that event: what the event waits for is the story.
 class ScriptDriver final : public FrameDriver {
 public:
-    explicit ScriptDriver(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
+    explicit ScriptDriver(std::vector<ScriptAction> actions) : actions_(std::move(actions)), settled_(actions_.size(), false) {}
 
     void Frame(HostContext& context, int64_t frame, double) override {
         Module* module = context.module;
         if (module == nullptr) throw std::runtime_error("the script needs the module");
         CheckEnterEvents(frame);
         lastFrame_ = frame;
+        ++framesRun_;
         for (size_t index = 0; index < actions_.size(); ++index) {
             const ScriptAction& action = actions_[index];
             if (action.frame != frame) continue;
             ++run_;
-            if (action.opponent) {
-                RunOpponentAction(*module, *action.opponent);
-                continue;
-            }
-            if (action.hud) {
-                hud_.Run(*module, *action.hud);
-                continue;
-            }
-            if (action.enterEvent) {
-                const GameplayState& session = TheWorld().gameplay;
-                enterEvents_.push_back({index, frame, session.gameflowState, session.eventsBegun});
-            }
-            switch (action.kind) {
-                case ActionKind::Message: SendMessage(*module, action); break;
-                case ActionKind::Event: CallEvent(*module, action, frame, index); break;
-                case ActionKind::Catalogue: CallCatalogue(*module, action); break;
-                case ActionKind::Objective: CallObjectiveMonitor(*module, action); break;
-                case ActionKind::Pursuit: ChangePursuit(*module, action); break;
-            }
+            if (std::string found = Run(*module, action, frame, index); !found.empty()) Miss(index, std::move(found));
+            else if (!Awaits(index)) settled_[index] = true;
         }
     }
 
     void End(HostContext& context) override {
         // An engine update has followed every message but those of the last frame run.
         CheckEnterEvents(lastFrame_);
+        GameplayState& session = TheWorld().gameplay;
+        for (const Awaiting& awaiting : awaiting_) Miss(awaiting.action, "the run ended before an engine update handled it", true);
+        awaiting_.clear();
+        if (session.runningEvent)
+            for (const auto& [miss, event] : missedInEvent_)
+                if (event == *session.runningEvent && miss < session.scriptMisses.size()) {
+                    session.scriptMisses[miss].cutShort = true;
+                    session.scriptMisses[miss].found += "; event " + std::to_string(event) + " still ran when the run ended";
+                }
+        const std::string ended = framesRun_ == 0 ? "never ran: the run ran no frame" : "never ran: the run ended at frame " + std::to_string(lastFrame_);
+        for (size_t index = 0; index < actions_.size(); ++index)
+            if (!settled_[index]) Miss(index, ended, true);
         // The host's reference to an event it created and never disposed goes back.
         if (context.module != nullptr && event_ != nullptr) context.module->Release(event_);
         event_ = nullptr;
@@ -186,18 +199,125 @@ public:
     }
 
 private:
-    /// An enter-event message posted before the frame and since handled by an engine update:
-    /// it started an event when one began since, or the game flow went to its event state.
-    /// One that did neither, posted outside free roam, was ignored by the game flow (one that
-    /// free roam took makes an event, or a fault the account tells).
-    void CheckEnterEvents(int64_t frame) {
-        GameplayState& session = TheWorld().gameplay;
-        auto handled = std::stable_partition(enterEvents_.begin(), enterEvents_.end(), [&](const Posted& posted) { return posted.frame >= frame; });
-        for (auto posted = handled; posted != enterEvents_.end(); ++posted) {
-            const bool started = session.eventsBegun != posted->eventsBegun || (posted->gameflow != "event" && session.gameflowState == "event");
-            if (!started && posted->gameflow != "freeroam") session.ignoredEnterEvents.push_back({posted->action, posted->frame, posted->gameflow});
+    /// Carries out the action: nothing when it took its effect (or waits to be told), else
+    /// what it found.
+    std::string Run(Module& module, const ScriptAction& action, int64_t frame, size_t index) {
+        if (action.opponent) {
+            RunOpponentAction(module, *action.opponent);
+            return {};
         }
-        enterEvents_.erase(handled, enterEvents_.end());
+        if (action.hud) {
+            hud_.Run(module, *action.hud);
+            return {};
+        }
+        switch (action.kind) {
+            case ActionKind::Message: return SendScriptMessage(module, action, frame, index);
+            case ActionKind::Event: return CallEvent(module, action);
+            case ActionKind::Catalogue: return CallCatalogue(module, action);
+            case ActionKind::Objective: return CallObjectiveMonitor(module, action);
+            case ActionKind::Pursuit: return ChangePursuit(module, action);
+        }
+        return {};
+    }
+
+    /// The action did not take its effect: the session's record says what it found.
+    void Miss(size_t index, std::string found, bool cutShort = false) {
+        const ScriptAction& action = actions_[index];
+        GameplayState& session = TheWorld().gameplay;
+        if (session.runningEvent) missedInEvent_.emplace_back(session.scriptMisses.size(), *session.runningEvent);
+        session.scriptMisses.push_back({index, action.frame, action.does, std::move(found), cutShort});
+        settled_[index] = true;
+    }
+
+    [[nodiscard]] bool Awaits(size_t index) const {
+        return std::any_of(awaiting_.begin(), awaiting_.end(), [&](const Awaiting& awaiting) { return awaiting.action == index; });
+    }
+
+    /// A message of the script; the enter-event message waits for the engine's update, the
+    /// resume of the post-race screen is checked against the entrants' graphs as it is posted.
+    std::string SendScriptMessage(Module& module, const ScriptAction& action, int64_t frame, size_t index) {
+        std::string found;
+        if (action.message == kResume) found = ResumeFound();
+        if (action.enterEvent) {
+            const GameplayState& session = TheWorld().gameplay;
+            awaiting_.push_back({index, frame, session.gameflowState, session.eventStatesEntered});
+        }
+        SendMessage(module, action);
+        return found;
+    }
+
+    /// The resume is there to end the local player's post-race screen once the race has played
+    /// out: it ends the event, and every entrant still racing with it.
+    static std::string ResumeFound() {
+        const GameplayState& session = TheWorld().gameplay;
+        const HostOpponent* player = session.LocalHuman();
+        if (session.gameflowState != "event") return "found no post-race screen: the game flow was in " + session.gameflowState;
+        if (player == nullptr) return "found no post-race screen: no local player is in the session";
+        const std::vector<std::string> states = session.EntrantStates(player->name);
+        if (std::find(states.begin(), states.end(), "post") == states.end())
+            return "found no post-race screen: " + player->name + "'s graphs were in " + (states.empty() ? "no state" : Joined(states));
+        std::vector<std::string> racing;
+        for (const HostOpponent* driver : session.opponents) {
+            if (driver->kind != OpponentKind::LocalArtificial) continue;
+            const std::vector<std::string> driverStates = session.EntrantStates(driver->name);
+            if (std::any_of(driverStates.begin(), driverStates.end(), [](const std::string& state) { return state == "countdown" || state == "running"; }))
+                racing.push_back(driver->name);
+        }
+        if (racing.empty()) return {};
+        return "ended the event while " + Joined(racing) + " still raced, who end it without a finish (kReason_Unknown); post it once they have finished";
+    }
+
+    static std::string Joined(const std::vector<std::string>& texts) {
+        std::string joined;
+        for (const std::string& text : texts) joined += (joined.empty() ? "" : ", ") + text;
+        return joined;
+    }
+
+    /// Whether the local player is pursued: the police pursue its car (a pursuit the module
+    /// launched, or the script engaged, not yet evaded or busted), or its entrant is in a
+    /// pursuit phase of its event.
+    static bool Pursued(const HostOpponent* player) {
+        if (TheWorld().services.police.pursuitActive) return true;
+        if (player == nullptr) return false;
+        const std::vector<std::string> states = TheWorld().gameplay.EntrantStates(player->name);
+        return std::any_of(states.begin(), states.end(), [](const std::string& state) { return state == "inpursuit" || state == "cooldown"; });
+    }
+
+    /// Enter-event messages posted before the frame, since handled by an engine update: each
+    /// started an event when the game flow entered its event state once more for it than for
+    /// the messages before it.
+    void CheckEnterEvents(int64_t frame) {
+        const GameplayState& session = TheWorld().gameplay;
+        std::vector<Awaiting> waiting;
+        for (Awaiting& posted : awaiting_) {
+            if (posted.frame >= frame) {
+                waiting.push_back(std::move(posted));
+                continue;
+            }
+            const int64_t before = std::max(posted.entered, claimed_);
+            if (session.eventStatesEntered > before) {
+                claimed_ = before + 1;
+                taker_ = posted.action;
+                settled_[posted.action] = true;
+            } else {
+                Miss(posted.action, EnterEventFound(posted.gameflow));
+            }
+        }
+        awaiting_ = std::move(waiting);
+    }
+
+    /// Why an enter-event message started no event, from the game flow's state when it was posted.
+    [[nodiscard]] std::string EnterEventFound(const std::string& state) const {
+        std::string found = "started no event: the game flow was in " + state;
+        if (state == "freeroam") {
+            if (taker_) return found + " and took the enter-event message script[" + std::to_string(*taker_) + "] before it; it takes another once that event has ended";
+            return found + " and did not enter its event state";
+        }
+        found += ", and takes it only in freeroam";
+        if (state == "initial") return found + "; before it, post GameCore.Messages.OnEnterSafeHouse, then GameCore.Messages.OnEnterWorld in a later frame";
+        if (state == "safehouse") return found + "; before it, post GameCore.Messages.OnEnterWorld in a frame after the one that entered safehouse";
+        if (state == "event") return found + "; the event running ends first (its post-race screen resumed, the game flow back in freeroam)";
+        return found;
     }
 
     void SendMessage(Module& module, const ScriptAction& action) {
@@ -236,63 +356,76 @@ private:
 
     /// Creating an event stands in for the game flow's run-event step: the host keeps the
     /// event as that step would. Every other call is made on the event the engine-side event
-    /// holds, as the engine makes its calls; without one the action does nothing. A request
-    /// for the final results that gets no answer is noted, with the module's reason.
-    void CallEvent(Module& module, const ScriptAction& action, int64_t frame, size_t index) {
+    /// holds, as the engine makes its calls; without one the action finds nothing to act on. A
+    /// call the module declines traces why ("GameCore.Event.Run: the event has no flow to
+    /// run"), and a request for the final results that gets no answer is told with why.
+    std::string CallEvent(Module& module, const ScriptAction& action) {
         using Call = void (*)(void*);
         if (action.verb == "create") {
             if (event_ != nullptr) module.Release(event_);
             event_ = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
                 action.eventSessionId, action.key, action.connection);
             ++(event_ != nullptr ? created_ : refused_);
-            if (event_ != nullptr) TheWorld().server.PlaysEvent(action.eventSessionId, action.key);  // told to the peers
-            return;
+            if (event_ == nullptr) return "made no event: the module refused to create it (its trace says why)";
+            TheWorld().server.PlaysEvent(action.eventSessionId, action.key);  // told to the peers
+            return {};
         }
         void* event = HeldEvent();
-        if (event == nullptr) {
-            if (action.verb == "results") TheWorld().packets.unansweredResults.push_back({frame, index, "no event was running", false});
-            return;
-        }
-        if (action.verb == "run") module.Entry<Call>("GameCore.Event", "Run()")(event);
-        else if (action.verb == "paused") module.Entry<Call>("GameCore.Event", "OnPaused()")(event);
-        else if (action.verb == "abort") module.Entry<Call>("GameCore.Event", "Abort()")(event);
-        else if (action.verb == "addLaps") module.Entry<void (*)(void*, int32_t)>("GameCore.Event", "AddLaps(Int32)")(event, action.amount);
+        if (event == nullptr) return "found no event running";
+        const uint64_t linesBefore = TheConsole().Total();
+        const char* method = nullptr;
+        if (action.verb == "run") module.Entry<Call>("GameCore.Event", method = "Run()")(event);
+        else if (action.verb == "paused") module.Entry<Call>("GameCore.Event", method = "OnPaused()")(event);
+        else if (action.verb == "abort") module.Entry<Call>("GameCore.Event", method = "Abort()")(event);
+        else if (action.verb == "addLaps") module.Entry<void (*)(void*, int32_t)>("GameCore.Event", method = "AddLaps(Int32)")(event, action.amount);
         else if (action.verb == "setFinishReason")
-            module.Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", "SetFinishReason(Int64,GameCore.FinishReason)")(
+            module.Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", method = "SetFinishReason(Int64,GameCore.FinishReason)")(
                 event, action.persona, action.amount);
-        else if (const char* request = RequestOf(action.verb)) {
+        else if ((method = RequestOf(action.verb)) != nullptr) {
             // The engine's request with a callback of its own, handed to the module wrapped by
             // the module; the answer is kept with the packets.
             void* callback = MakeCallback();
             void* wrapped = module.Entry<void* (*)(int64_t)>("Interop.ICallback", "FromPointer(Int64)")(
                 static_cast<int64_t>(reinterpret_cast<intptr_t>(callback)));
-            const uint64_t linesBefore = TheConsole().Total();
-            module.Entry<void (*)(void*, void*)>("GameCore.Event", request)(event, wrapped);
+            module.Entry<void (*)(void*, void*)>("GameCore.Event", method)(event, wrapped);
             module.Release(wrapped);
             const HostCallback* answers = FindCallback(callback);
-            if (action.verb == "results" &&
-                (answers == nullptr || std::none_of(answers->received.begin(), answers->received.end(), [](const auto& packet) { return packet.has_value(); })))
-                TheWorld().packets.unansweredResults.push_back({frame, index, TracedWhy(request, linesBefore), true});
+            const bool answered =
+                answers != nullptr && std::any_of(answers->received.begin(), answers->received.end(), [](const auto& packet) { return packet.has_value(); });
             ReleaseCallback(callback);
+            if (action.verb == "results" && !answered) return ResultsFound(Traced(method, linesBefore).value_or("the module answered nothing"));
         } else if (action.verb == "dispose") {
-            module.Entry<Call>("GameCore.Event", "Dispose()")(event);
+            module.Entry<Call>("GameCore.Event", method = "Dispose()")(event);
             if (event_ != nullptr) module.Release(event_);
             event_ = nullptr;
         }
+        return method != nullptr ? Traced(method, linesBefore).value_or("") : "";
     }
 
-    /// What the module traced of a request among the lines written since `linesBefore`
+    /// "got no final results: the event has no packet to fill; no answer (the module has them
+    /// only while the local player, Player, is on its post-race screen, ...)"
+    static std::string ResultsFound(const std::string& why) {
+        std::string found = "got no final results: " + why;
+        if (why.starts_with("the event has no packet")) {
+            const HostOpponent* player = TheWorld().gameplay.LocalHuman();
+            found += std::string(" (the module has them only while the local player") + (player != nullptr ? ", " + player->name + "," : std::string()) +
+                     " is on its post-race screen, after its finish until its resume)";
+        }
+        return found;
+    }
+
+    /// What the module traced of a call among the lines written since `linesBefore`
     /// ("GameCore.Event.SendArbitratedPacket: the event has no packet to fill; no answer"): the
-    /// text after the request's name, else that it answered nothing.
-    static std::string TracedWhy(const char* request, uint64_t linesBefore) {
-        const std::string traced = "GameCore.Event." + std::string(request, std::strchr(request, '(')) + ": ";
+    /// text after the method's name; nothing when it traced none.
+    static std::optional<std::string> Traced(const char* method, uint64_t linesBefore) {
+        const std::string traced = "GameCore.Event." + std::string(method, std::strchr(method, '(')) + ": ";
         const Console& console = TheConsole();
         const size_t written = static_cast<size_t>(std::min<uint64_t>(console.Total() - linesBefore, console.lines.size()));
         for (size_t i = written; i > 0; --i) {
             const std::string& line = console.lines[console.lines.size() - i];
             if (line.starts_with(traced)) return line.substr(traced.size());
         }
-        return "the module answered nothing";
+        return std::nullopt;
     }
 
     /// The event's request method of a request verb; null for any other verb.
@@ -304,39 +437,43 @@ private:
         return nullptr;
     }
 
-    void CallCatalogue(Module& module, const ScriptAction& action) {
+    std::string CallCatalogue(Module& module, const ScriptAction& action) {
         void* catalogue = TheWorld().gameplay.catalogue;
-        if (catalogue == nullptr) return;
+        if (catalogue == nullptr) return "found no event catalogue: the engine object was not running";
         if (action.verb == "refresh") {
             module.Entry<void (*)(void*)>("GameCore.EventRepository", "RefreshEvents()")(catalogue);
-            return;
+            return {};
         }
         void* definition =
             module.Entry<void* (*)(void*, uint32_t)>("GameCore.EventRepository", "FindByEventId(UInt32)")(catalogue, action.key);
-        if (definition == nullptr) return;
+        if (definition == nullptr) return "found no event definition with id " + std::to_string(action.key) + " in the catalogue";
         module.Entry<void (*)(void*)>("GameCore.EventDefinition", action.verb == "activate" ? "Activate()" : "Deactivate()")(definition);
         module.Release(definition);
+        return {};
     }
 
-    void CallObjectiveMonitor(Module& module, const ScriptAction& action) {
+    std::string CallObjectiveMonitor(Module& module, const ScriptAction& action) {
         const HostObjectiveMonitor* monitor = TheWorld().gameplay.objectiveMonitor;
-        if (monitor == nullptr || monitor->monitor == nullptr) return;
+        if (monitor == nullptr || monitor->monitor == nullptr) return "found no event's objective monitor ready";
         module.Entry<void (*)(void*, int64_t, uint32_t, int32_t)>("GameCore.ObjectiveMonitor", "AnnounceIncrement(Int64,UInt32,Int32)")(
             monitor->monitor, action.persona, action.key, action.amount);
+        return {};
     }
 
     /// The police change their pursuit of the local player's car, and the engine posts the
     /// message of the change with that player's persona id: engaged (the police have the car
     /// again), cooling down, evaded or busted (either ends the pursuit). "heat" sets the
-    /// pursuit's heat and posts nothing.
-    void ChangePursuit(Module& module, const ScriptAction& action) {
+    /// pursuit's heat and posts nothing. An engagement starts a pursuit or takes one up again;
+    /// every other change acts on the local player's pursuit (Pursued).
+    std::string ChangePursuit(Module& module, const ScriptAction& action) {
         PoliceState& police = TheWorld().services.police;
+        const HostOpponent* player = TheWorld().gameplay.LocalHuman();
+        if (player == nullptr && action.verb != "heat") throw std::runtime_error("a pursuit action needs the local player, and none has joined");
+        if (action.verb != "engage" && !Pursued(player)) return "found no pursuit: the police pursued no car, and no entrant of the local player was in a pursuit";
         if (action.verb == "heat") {
             police.heat = action.heat;
-            return;
+            return {};
         }
-        const HostOpponent* player = TheWorld().gameplay.LocalHuman();
-        if (player == nullptr) throw std::runtime_error("a pursuit action needs the local player, and none has joined");
         ScriptAction report;
         report.arguments = {player->personaId};
         if (action.verb == "engage") {
@@ -349,18 +486,25 @@ private:
             report.message = action.verb == "evade" ? "GameCore.Messages.OnPursuitEvaded" : "GameCore.Messages.OnPursuitBusted";
         }
         SendMessage(module, report);
+        return {};
     }
 
     std::vector<ScriptAction> actions_;
+    std::vector<bool> settled_;  // each action: took its effect, or its miss is recorded
     int64_t run_ = 0;
     int64_t lastFrame_ = 0;
-    struct Posted {
+    int64_t framesRun_ = 0;
+    /// An enter-event message, until an engine update has handled it.
+    struct Awaiting {
         size_t action;
         int64_t frame;
-        std::string gameflow;  // the game flow's state then
-        int64_t eventsBegun;   // how many events had begun then
+        std::string gameflow;  // the game flow's state when it was posted,
+        int64_t entered;       // and how often it had entered its event state then
     };
-    std::vector<Posted> enterEvents_;  // enter-event messages posted, until an engine update has handled them
+    std::vector<Awaiting> awaiting_;
+    std::vector<std::pair<size_t, int64_t>> missedInEvent_;  // each miss recorded while an event ran: its place, the event
+    int64_t claimed_ = 0;  // the game flow's entries into its event state claimed by enter-event messages
+    std::optional<size_t> taker_;  // the enter-event message that claimed the latest
     void* event_ = nullptr;  // the host's reference to the event it created
     HudScript hud_;
     int64_t created_ = 0, refused_ = 0;
@@ -380,8 +524,10 @@ std::string MessageConstructor(const ScriptAction& action) {
 
 std::vector<ScriptAction> ReadScript(const nlohmann::json& section) {
     std::vector<ScriptAction> actions;
-    for (size_t i = 0; i < scenario::List(section, "script").size(); ++i)
+    for (size_t i = 0; i < scenario::List(section, "script").size(); ++i) {
         actions.push_back(ReadAction(section[i], scenario::Item("script", i)));
+        actions.back().does = Does(section[i]);
+    }
     return actions;
 }
 

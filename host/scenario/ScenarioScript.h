@@ -45,6 +45,7 @@ enum class ActionKind { Message, Event, Catalogue, Objective, Pursuit };
 
 struct ScriptAction {
     int64_t frame = 0;
+    std::string does;  // the action as the script writes it ("pursuit evade"), for the account
     std::optional<OpponentAction> opponent;  // a driver joins or leaves; else the kind says
     std::optional<HudAction> hud;            // a flasher is queued or a car tracked
     ActionKind kind = ActionKind::Message;

@@ -8,6 +8,15 @@ namespace gchost {
 
 HostOpponent* GameplayState::FindOpponent(void* pointer) const { return TheWorld().objects.Get<HostOpponent>(pointer); }
 
+std::vector<std::string> GameplayState::EntrantStates(std::string_view name) const {
+    std::vector<std::string> states;
+    for (const auto& [graph, state] : entrantStates) {
+        const size_t colon = graph.find(": ");
+        if (colon != std::string::npos && std::string_view(graph).substr(colon + 2) == name) states.push_back(state);
+    }
+    return states;
+}
+
 HostOpponent* GameplayState::LocalHuman() const {
     for (HostOpponent* opponent : opponents)
         if (opponent->kind == OpponentKind::LocalHuman) return opponent;
@@ -64,13 +73,14 @@ std::optional<OpponentKind> KindNamed(std::string_view word) {
     return std::nullopt;
 }
 
-void GameplayState::Note(RosterNotice::What what, const HostOpponent& opponent) {
-    RosterNotice notice{what, opponent.kind, opponent.personaId, opponent.id, opponent.name, TheWorld().clock.ticks, {}, opponent.status, {}, {}, false, false};
+void GameplayState::Note(RosterNotice::What what, const HostOpponent& opponent, bool leftSession) {
+    RosterNotice notice{what, opponent.kind, opponent.personaId, opponent.id, opponent.name, TheWorld().clock.ticks, {}, opponent.status, {}, {}, false, false, false};
     if (what == RosterNotice::What::Joined) notice.duringEvent = runningEvent;
     if (what == RosterNotice::What::Left)
         for (auto joined = roster.rbegin(); joined != roster.rend(); ++joined)
             if (joined->what == RosterNotice::What::Joined && joined->id == opponent.id) {
                 joined->left = true;
+                joined->leftSession = leftSession;
                 break;
             }
     roster.push_back(std::move(notice));
@@ -78,7 +88,6 @@ void GameplayState::Note(RosterNotice::What what, const HostOpponent& opponent) 
 
 void GameplayState::EventBegun(int64_t eventId) {
     lastEventBegun = eventId;
-    ++eventsBegun;
     for (RosterNotice& notice : roster)
         if (notice.what == RosterNotice::What::Joined && !notice.left && !notice.eventAfter) notice.eventAfter = eventId;
 }

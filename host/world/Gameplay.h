@@ -180,7 +180,8 @@ struct RosterNotice {
     // Of a joining driver, by its identity (the engine's opponent id), from the module's trace:
     std::optional<int64_t> eventAfter;  // the first event begun after it joined, while it was in the session
     bool raced = false;                 // an event begun after it joined took it as an entrant
-    bool left = false;                  // it left the session since
+    bool left = false;                  // it left the registry since
+    bool leftSession = false;           // it left the session (made to leave), not only removed by the engine
 };
 
 /// The scenario's word for a kind of driver: "localHuman", "ai" or "remoteHuman".
@@ -215,17 +216,25 @@ struct GameplayState {
     std::optional<int64_t> runningEvent;             // the id of the event running now, if any
     std::optional<int64_t> lastEventBegun;           // the id of the event begun last, if any
     uint32_t lastNamed = 0;                          // the opponent id of the driver whose name the module asked last
-    int64_t eventsBegun = 0;                         // how many events have begun
     std::string gameflowState = "initial";           // the state the module's game flow entered last
-    /// An enter-event message of the script that started no event, with the game flow's state
-    /// when it was posted.
-    struct IgnoredEnterEvent {
+    int64_t eventStatesEntered = 0;                  // how often the game flow entered its event state
+    /// The state each entrant's graph entered last in the event the game flow entered last, by
+    /// the graph and the entrant's name ("OpponentNormal: Player").
+    std::map<std::string, std::string, std::less<>> entrantStates;
+    /// An action of the script that did not take the effect it is there for: what it found
+    /// instead, or that the run ended before it could (it never ran, or what it waited for
+    /// was still to come).
+    struct ScriptMiss {
         size_t action = 0;  // its index in the script
         int64_t frame = 0;
-        std::string gameflow;
+        std::string does;   // the action, as the script writes it ("post GameCore.Messages.OnEnterEvent")
+        std::string found;  // what it found
+        bool cutShort = false;  // the run ended before it could take its effect
     };
-    std::vector<IgnoredEnterEvent> ignoredEnterEvents;
+    std::vector<ScriptMiss> scriptMisses;  // in the order they were settled
 
+    /// The states the graphs of the entrant of that name are in now.
+    [[nodiscard]] std::vector<std::string> EntrantStates(std::string_view name) const;
     [[nodiscard]] HostOpponent* FindOpponent(void* pointer) const;
     [[nodiscard]] HostOpponent* LocalHuman() const;
     /// The driver of the moving world's car with that world id, or null.
@@ -238,8 +247,9 @@ struct GameplayState {
     /// no driver of its list holds, so that each has its own place (a meeting's locator).
     [[nodiscard]] int32_t FreeGridIndex() const;
     /// Notes a change of the driver on the roster, at the current simulation time, with the
-    /// event running then for a join.
-    void Note(RosterNotice::What what, const HostOpponent& opponent);
+    /// event running then for a join; `leftSession` for a driver who left the session rather
+    /// than being removed by the engine.
+    void Note(RosterNotice::What what, const HostOpponent& opponent, bool leftSession = false);
     /// An event begins: every driver in the session has it as the first event after its join.
     void EventBegun(int64_t eventId);
     /// The module added the driver of that name to the event beginning: the driver it asked

@@ -67,20 +67,11 @@ struct PacketResponse {
     std::optional<RecordData> packet;     // nullopt for a null or unknown packet
 };
 
-/// A request of the script for the final results that the module left unanswered.
-struct UnansweredRequest {
-    int64_t frame = 0;
-    size_t action = 0;  // its place in the script
-    std::string why;    // what the module traced of it, or that no event was running
-    bool inEvent = false;  // an event ran: the request was made of it
-};
-
 struct PacketState {
     std::map<std::string, size_t, std::less<>> made;      // per class, copies included
     std::map<std::string, size_t, std::less<>> released;  // per class, by the release functions
     size_t nullReleases = 0;                              // release calls with a null pointer
     std::vector<PacketResponse> responses;                // every answer, in order
-    std::vector<UnansweredRequest> unansweredResults;     // the script's final-results requests left unanswered
     std::function<void(const PacketResponse&)> onRespond;
 };
 

@@ -163,11 +163,11 @@ bool JoinRegistry(const Module& module, HostOpponent& opponent) {
     return true;
 }
 
-void LeaveRegistry(const Module& module, const HostOpponent& opponent) {
+void LeaveRegistry(const Module& module, const HostOpponent& opponent, bool leftSession) {
     GameplayState& gameplay = TheWorld().gameplay;
     if (gameplay.opponentManager != nullptr && gameplay.opponentManager->registry != nullptr)
         module.Entry<void (*)(void*, uint32_t)>("GameCore.OpponentManager", "RemoveById(UInt32)")(gameplay.opponentManager->registry, opponent.id);
-    gameplay.Note(RosterNotice::What::Left, opponent);
+    gameplay.Note(RosterNotice::What::Left, opponent, leftSession);
 }
 
 void LeaveSession(const Module& module, HostOpponent& opponent) {
@@ -175,7 +175,7 @@ void LeaveSession(const Module& module, HostOpponent& opponent) {
     opponent.status |= 0x400u;  // disconnected
     auto& drivers = TheWorld().gameplay.opponents;
     drivers.erase(std::remove(drivers.begin(), drivers.end(), &opponent), drivers.end());
-    LeaveRegistry(module, opponent);
+    LeaveRegistry(module, opponent, true);
 }
 
 void StepSession(const Module& module, double step) {

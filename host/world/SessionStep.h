@@ -27,8 +27,8 @@ bool JoinRegistry(const Module& module, HostOpponent& opponent);
 
 /// Takes a driver out of the module's opponent registry (RemoveById with its id), as the
 /// engine does for every driver it removes, when the module has a registry, and notes on the
-/// roster that it left.
-void LeaveRegistry(const Module& module, const HostOpponent& opponent);
+/// roster that it left (`leftSession`: it left the session, not only the registry).
+void LeaveRegistry(const Module& module, const HostOpponent& opponent, bool leftSession = false);
 
 /// A player leaves the session, as the engine reports it: the driver is marked disconnected
 /// (kept, since the event's entrant may still ask it), leaves the engine's list of drivers and

@@ -65,11 +65,13 @@ std::string WriteScenario(const std::string& flow = "") {
 }
 
 // The host refuses a flow class the module does not have before the run (tests/host/
-// DocumentTablesTest.cpp); one the module has but that is no flow, the module refuses.
+// DocumentTablesTest.cpp); one the module has but that is no flow, the module refuses, and the
+// script's calls on the event it did not make find nothing to act on: the run fails.
 TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowIsNoFlow) {
     ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", WriteScenario("GameCore.Scoring.NullScoringMethod"), "--frames",
                                  "10", "--json"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err.rfind("gamecore-host: script[2] at frame 2 (event create): made no event: the module refused to create it", 0), 0u) << run.err;
     nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << run.out;
     EXPECT_EQ(document["script"]["eventsRefused"], 1);
@@ -111,6 +113,7 @@ TEST(EventRun, AnEventCreatedByTheScriptRunsAndIsDisposedAndTheSummaryShowsItsLi
 TEST(EventRun, ARaceDisposedWhileItRunsLeavesTheGameAsACompletedOneForTheNextRace) {
     nlohmann::json scenario = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/two_races.json"));
     scenario["script"].push_back({{"frame", 200}, {"event", "dispose"}});
+    scenario["script"].erase(scenario["script"].begin() + 5, scenario["script"].begin() + 7);  // the first race's request for its results and its resume: it has none
     ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", TempFile("disposed_race.json", scenario.dump()), "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json document = nlohmann::json::parse(run.out);

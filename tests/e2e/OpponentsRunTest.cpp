@@ -86,7 +86,9 @@ TEST(OpponentsRun, ARefusedArtificialDriverIsListedByNameWithWhy) {
         const ProcessResult json = RunHost({"--module", kModule, "--scenario", path, "--frames", "12", "--json"});
         const ProcessResult plain = RunHost({"--module", kModule, "--scenario", path, "--frames", "12"});
         std::remove(path.c_str());
-        ASSERT_EQ(json.exitCode, 0) << json.err;
+        // The join took no effect: the run fails, naming it.
+        ASSERT_EQ(json.exitCode, 1) << json.err;
+        EXPECT_EQ(json.err, "gamecore-host: Razor (ai) raced in no event: the registry refused it as it joined at 0.050 s: " + std::string(c.reason) + "\n");
         const nlohmann::json refused = nlohmann::json::parse(json.out)["opponents"][2];
         EXPECT_EQ(refused["event"], "refused");
         EXPECT_EQ(refused["kind"], "ai");

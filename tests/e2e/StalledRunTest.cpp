@@ -105,48 +105,57 @@ nlohmann::json Shipped(const std::string& name) {
 }
 
 // What a new user's scenario may get wrong in the sprint (or the two races): the run fails,
-// and one line of the account, the same as the error, names the driver or the message and
-// says what happened and why. Drivers are told by who they are, not by name: a driver named
+// and lines of the account, the same as the error, name the driver or the action and say what
+// happened and why. Every action of the script takes the effect it is there for, or is named
+// with its frame and what it found instead: nothing to act on, a run that ended before it, a
+// resume that ended the race of drivers still racing; the actions that then found nothing to
+// act on are named after the cause. Drivers are told by who they are, not by name: a driver named
 // like one who raced is still told. The verdict names the player even when no final results
 // came.
-TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrGotNoResultsAndSaysWhy) {
+TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrTheActionWithoutItsEffectAndSaysWhy) {
     const nlohmann::json sprint = Shipped("sprint.json");
+    const std::string noPursuit = "found no pursuit: the police pursued no car, and no entrant of the local player was in a pursuit";
     const struct {
         const char* name;
         std::function<void(nlohmann::json&)> change;
-        std::string line;     // the error, and a line of the account
-        nlohmann::json part;  // what the --json account lists of it
+        std::vector<std::string> lines;  // the error's parts, each a line of the account
+        nlohmann::json part;             // what the --json account lists of it
     } cases[] = {
         {"the local player not queued while artificial drivers race",
          [](nlohmann::json& s) {
              s["entrants"][0]["status"] = 4;
              s["entrants"].erase(1);  // no other player's copy: the race ends with the artificial drivers
          },
-         "Player (local) raced in no event: its status 0x4 lacks 0x8 (queued), and an event takes only the drivers queued",
+         {"Player (local) raced in no event: its status 0x4 lacks 0x8 (queued), and an event takes only the drivers queued",
+          "script[5] at frame 1050 (event results): found no event running",
+         "script[6] at frame 1100 (post GameCore.Messages.OnResumePostrace): found no post-race screen: the game flow was in freeroam"},
          {{"notRaced", {{{"name", "Player"}, {"kind", "localHuman"}, {"personaId", 4294967301}, {"joined", 0.0}, {"why", "notQueued"}, {"status", 4}}}}}},
         {"the final results asked before the player has finished",
          [](nlohmann::json& s) { s["script"][5]["frame"] = 200; },
-         "Final results asked at frame 200 (script[5]): the event has no packet to fill; no answer (the module has them only while "
-         "the local player, Player, is on its post-race screen, after its finish until its resume)",
-         {{"unansweredResults",
-           {{{"frame", 200}, {"action", "script[5]"}, {"why", "the event has no packet to fill; no answer"}, {"inEvent", true}, {"player", "Player"}}}}}},
+         {"script[5] at frame 200 (event results): got no final results: the event has no packet to fill; no answer (the module has "
+          "them only while the local player, Player, is on its post-race screen, after its finish until its resume)"},
+         {{"actionsWithoutEffect",
+           {{{"action", "script[5]"}, {"frame", 200}, {"does", "event results"},
+             {"found", "got no final results: the event has no packet to fill; no answer (the module has them only while the local player, "
+                       "Player, is on its post-race screen, after its finish until its resume)"},
+             {"cutShort", false}}}}}},
         {"an artificial driver joining after the enter-event message",
          [](nlohmann::json& s) { s["script"][3]["frame"] = 12; },
-         "Viper (ai) raced in no event: it joined at 0.200 s, while event 1001 ran, and an event takes its drivers as it begins",
+         {"Viper (ai) raced in no event: it joined at 0.200 s, while event 1001 ran, and an event takes its drivers as it begins"},
          {{"notRaced", {{{"name", "Viper"}, {"kind", "ai"}, {"personaId", 2}, {"joined", 0.2}, {"why", "joinedDuringEvent"}, {"eventId", 1001}}}}}},
         {"a second Razor joining while the second of two races runs",
          [](nlohmann::json& s) {
              s = Shipped("two_races.json");
              s["script"].push_back({{"frame", 900}, {"join", "ai"}, {"driver", "drivers.razor"}});
          },
-         "Razor (ai) raced in no event: it joined at 15.000 s, while event 1001 ran, and an event takes its drivers as it begins",
+         {"Razor (ai) raced in no event: it joined at 15.000 s, while event 1001 ran, and an event takes its drivers as it begins"},
          {{"notRaced", {{{"name", "Razor"}, {"kind", "ai"}, {"personaId", 4}, {"joined", 15.0}, {"why", "joinedDuringEvent"}, {"eventId", 1001}}}}}},
         {"a second Viper joining on the second race's post-race screen",
          [](nlohmann::json& s) {
              s = Shipped("two_races.json");
              s["script"].push_back({{"frame", 1560}, {"join", "ai"}, {"driver", "drivers.viper"}});
          },
-         "Viper (ai) raced in no event: it joined at 26.000 s, while event 1001 ran, and an event takes its drivers as it begins",
+         {"Viper (ai) raced in no event: it joined at 26.000 s, while event 1001 ran, and an event takes its drivers as it begins"},
          {{"notRaced", {{{"name", "Viper"}, {"kind", "ai"}, {"personaId", 4}, {"joined", 26.0}, {"why", "joinedDuringEvent"}, {"eventId", 1001}}}}}},
         {"the local player named like an artificial driver who races, not queued",
          [](nlohmann::json& s) {
@@ -154,33 +163,70 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrGotNoResultsAndSaysW
              s["entrants"][0]["status"] = 4;
              s["entrants"].erase(1);
          },
-         "Razor (local) raced in no event: its status 0x4 lacks 0x8 (queued), and an event takes only the drivers queued",
+         {"Razor (local) raced in no event: its status 0x4 lacks 0x8 (queued), and an event takes only the drivers queued",
+          "script[5] at frame 1050 (event results): found no event running",
+         "script[6] at frame 1100 (post GameCore.Messages.OnResumePostrace): found no post-race screen: the game flow was in freeroam"},
          {{"notRaced", {{{"name", "Razor"}, {"kind", "localHuman"}, {"personaId", 4294967301}, {"joined", 0.0}, {"why", "notQueued"}, {"status", 4}}}}}},
         {"a local player joining after the last event",
          [](nlohmann::json& s) {
              s["script"].push_back({{"frame", 1120}, {"leave", 4294967301}});
              s["script"].push_back({{"frame", 1150}, {"join", "localHuman"}, {"personaId", 4294967309}, {"name", "Late"}});
          },
-         "Late (local) raced in no event: it joined at 19.167 s, after event 1001, the last to begin, had begun, and no event began after it",
+         {"Late (local) raced in no event: it joined at 19.167 s, after event 1001, the last to begin, had begun, and no event began after it"},
          {{"notRaced",
            {{{"name", "Late"}, {"kind", "localHuman"}, {"personaId", 4294967309}, {"joined", 19.167}, {"why", "joinedAfterLastEvent"}, {"eventId", 1001}}}}}},
         {"an artificial driver the registry refused as it joined",
          [](nlohmann::json& s) { s["script"][2]["vehicleIndex"] = 1; },  // its record has one vehicle
-         "Razor (ai) raced in no event: the registry refused it as it joined at 0.100 s: System.NullReferenceException: text attribute "
-         "0x8a7650f8[1] is absent",
+         {"Razor (ai) raced in no event: the registry refused it as it joined at 0.100 s: System.NullReferenceException: text attribute "
+          "0x8a7650f8[1] is absent"},
          {{"notRaced",
            {{{"name", "Razor"}, {"kind", "ai"}, {"personaId", 0}, {"joined", 0.1}, {"why", "refused"},
              {"reason", "System.NullReferenceException: text attribute 0x8a7650f8[1] is absent"}}}}}},
         {"the enter-event message without the safe-house and world messages before it",
          [](nlohmann::json& s) { s["script"].erase(s["script"].begin(), s["script"].begin() + 2); },
-         "The enter-event message script[2] at frame 10 started no event: the game flow was in initial, and takes it only in freeroam; "
-         "before it, post GameCore.Messages.OnEnterSafeHouse, then GameCore.Messages.OnEnterWorld in a later frame",
-         {{"ignoredEnterEvents", {{{"action", "script[2]"}, {"frame", 10}, {"gameflow", "initial"}}}}, {"notRaced", nlohmann::json::array()}}},
+         {"script[2] at frame 10 (post GameCore.Messages.OnEnterEvent): started no event: the game flow was in initial, and takes it only "
+          "in freeroam; before it, post GameCore.Messages.OnEnterSafeHouse, then GameCore.Messages.OnEnterWorld in a later frame",
+          "script[3] at frame 1050 (event results): found no event running",
+          "script[4] at frame 1100 (post GameCore.Messages.OnResumePostrace): found no post-race screen: the game flow was in initial"},
+         {{"notRaced", nlohmann::json::array()}}},
         {"the world message in the safe-house message's frame",
          [](nlohmann::json& s) { s["script"][1]["frame"] = 2; },
-         "The enter-event message script[4] at frame 10 started no event: the game flow was in safehouse, and takes it only in freeroam; "
-         "before it, post GameCore.Messages.OnEnterWorld in a frame after the one that entered safehouse",
-         {{"ignoredEnterEvents", {{{"action", "script[4]"}, {"frame", 10}, {"gameflow", "safehouse"}}}}}},
+         {"script[4] at frame 10 (post GameCore.Messages.OnEnterEvent): started no event: the game flow was in safehouse, and takes it "
+          "only in freeroam; before it, post GameCore.Messages.OnEnterWorld in a frame after the one that entered safehouse",
+          "script[5] at frame 1050 (event results): found no event running",
+          "script[6] at frame 1100 (post GameCore.Messages.OnResumePostrace): found no post-race screen: the game flow was in safehouse"},
+         {}},
+        {"the results asked after the resume", [](nlohmann::json& s) { s["script"][5]["frame"] = 1150; },
+         {"script[5] at frame 1150 (event results): found no event running"}, {}},
+        {"the resume posted before the artificial drivers finished",
+         [](nlohmann::json& s) {
+             s["script"][5]["frame"] = 635;
+             s["script"][6]["frame"] = 640;
+         },
+         {"script[6] at frame 640 (post GameCore.Messages.OnResumePostrace): ended the event while Razor, Viper still raced, who end it "
+          "without a finish (kReason_Unknown); post it once they have finished"}, {}},
+        {"the scenario's frames ending before the enter-event message", [](nlohmann::json& s) { s["frames"] = 8; },
+         {"script[4] at frame 10 (post GameCore.Messages.OnEnterEvent): never ran: the run ended at frame 7",
+          "script[5] at frame 1050 (event results): never ran: the run ended at frame 7",
+          "script[6] at frame 1100 (post GameCore.Messages.OnResumePostrace): never ran: the run ended at frame 7"},
+         {{"actionsWithoutEffect",
+           {{{"action", "script[4]"}, {"frame", 10}, {"does", "post GameCore.Messages.OnEnterEvent"}, {"found", "never ran: the run ended at frame 7"}, {"cutShort", true}},
+            {{"action", "script[5]"}, {"frame", 1050}, {"does", "event results"}, {"found", "never ran: the run ended at frame 7"}, {"cutShort", true}},
+            {{"action", "script[6]"}, {"frame", 1100}, {"does", "post GameCore.Messages.OnResumePostrace"}, {"found", "never ran: the run ended at frame 7"},
+             {"cutShort", true}}}}}},
+        {"an evasion in free roam before any pursuit",
+         [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 2, nlohmann::json::object({{"frame", 5}, {"pursuit", "evade"}})); },
+         {"script[2] at frame 5 (pursuit evade): " + noPursuit}, {}},
+        {"an evasion during the race",
+         [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, nlohmann::json::object({{"frame", 300}, {"pursuit", "evade"}})); },
+         {"script[5] at frame 300 (pursuit evade): " + noPursuit}, {}},
+        {"a heat during the race",
+         [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, nlohmann::json::object({{"frame", 300}, {"pursuit", "heat"}, {"heat", 2.0}})); },
+         {"script[5] at frame 300 (pursuit heat): " + noPursuit}, {}},
+        {"a second enter-event message in the frame of the first",
+         [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, s["script"][4]); },
+         {"script[5] at frame 10 (post GameCore.Messages.OnEnterEvent): started no event: the game flow was in freeroam and took the "
+          "enter-event message script[4] before it; it takes another once that event has ended"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,12 +236,15 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrGotNoResultsAndSaysW
         const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path});
         const ProcessResult json = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
         std::remove(path.c_str());
+        std::string error;
+        for (const std::string& line : c.lines) error += (error.empty() ? "" : "; ") + line;
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "gamecore-host: " + c.line + "\n");
-        EXPECT_NE(run.out.find("\n" + c.line + "\n", run.out.find("\nGame flow: ")), std::string::npos) << run.out.substr(run.out.find("\nGame flow: "));
+        EXPECT_EQ(run.err, "gamecore-host: " + error + "\n");
+        for (const std::string& line : c.lines)
+            EXPECT_NE(run.out.find("\n" + line + "\n", run.out.find("\nGame flow: ")), std::string::npos) << run.out.substr(run.out.find("\nGame flow: "));
         const nlohmann::json document = nlohmann::json::parse(json.out);
         EXPECT_EQ(document["exitCode"], 1);
-        EXPECT_EQ(document["error"], c.line);
+        EXPECT_EQ(document["error"], error);
         for (const auto& [key, value] : c.part.items()) EXPECT_EQ(document["account"].value(key, nlohmann::json()), value);
         for (const auto& verdict : document["account"]["verdicts"]) EXPECT_EQ(verdict["entrants"][0]["name"], scenario["entrants"][0]["name"]) << verdict;
     }
@@ -207,6 +256,52 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrGotNoResultsAndSaysW
     std::remove(path.c_str());
     EXPECT_NE(run.out.find("\nFinal results: none received\n"), std::string::npos);
     EXPECT_NE(run.out.find(" tokens\n  1 Player: kReason_CrossedFinish, time 7.350 s"), std::string::npos) << run.out.substr(run.out.find("\nGame flow: "));
+}
+
+// A driver the script made leave is none of the scenario's mistakes: no cause is told of its
+// join, whether it joined again or not. A driver who joined during an event that ended by a
+// fault is still told, beside the fault, which sets the exit code.
+TEST(StalledRun, TheDriversToldAsRacingInNoEventAreThoseWithATrueCause) {
+    const nlohmann::json sprint = Shipped("sprint.json");
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        int exitCode;
+        nlohmann::json notRaced;
+    } cases[] = {
+        {"an artificial driver made to leave and joined again before the event",
+         [](nlohmann::json& s) {
+             s["script"].insert(s["script"].begin() + 4, nlohmann::json::object({{"frame", 7}, {"leave", 1}}));
+             s["script"].insert(s["script"].begin() + 5, nlohmann::json::object({{"frame", 8}, {"join", "ai"}, {"driver", "drivers.razor"}, {"car", 3}}));
+         },
+         0, nlohmann::json::array()},
+        {"the local player made to leave before the event",  // the other player's copy then never ends the race
+         [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 2, nlohmann::json::object({{"frame", 5}, {"leave", 4294967301}})); }, 1,
+         nlohmann::json::array()},
+        {"an artificial driver joining while an event runs that then faults",
+         [](nlohmann::json& s) {
+             for (auto& record : s["records"])
+                 for (auto& attribute : record["attributes"])
+                     if (attribute.value("value", nlohmann::json()) == "GameCore.Routing.P2PRoutingMethod")
+                         attribute["value"] = "GameCore.Scoring.NullScoringMethod";  // no routing method: the race faults
+             s["script"][3]["frame"] = 12;
+         },
+         3, {{{"name", "Viper"}, {"kind", "ai"}, {"personaId", 2}, {"joined", 0.2}, {"why", "joinedDuringEvent"}, {"eventId", 1001}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = sprint;
+        c.change(scenario);
+        const std::string path = TempFile("left.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(nlohmann::json::parse(run.out)["account"]["notRaced"], c.notRaced);
+        if (c.exitCode == 3) {
+            EXPECT_EQ(run.err.rfind("gamecore-host: event 1001 ended by a fault: ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find("; Viper (ai) raced in no event: it joined at 0.200 s, while event 1001 ran"), std::string::npos) << run.err;
+        }
+    }
 }
 
 // A pursuit whose evasion never comes waits in its chase: its graph has no loading step, so

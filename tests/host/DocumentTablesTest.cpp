@@ -448,14 +448,17 @@ TEST(ScenarioDocumentExample, OneChangeThatWouldRunWrongIsRefusedBeforeTheRun) {
 }
 
 // The local player not queued: the event runs without it, which the scenario cannot have
-// meant; the run fails naming the player, and the account says the event had no entrant.
+// meant; the run fails naming the player, then the script's actions left with nothing to act
+// on, and the account says the event had no entrant.
 TEST(ScenarioDocumentExample, AnEventWithoutAQueuedEntrantSaysSoInTheAccount) {
     nlohmann::json scenario = ExampleRace();
     scenario["entrants"][0].erase("status");
     const HostRun run = RunScenario(scenario, "");
     const std::string notQueued = "Solo (local) raced in no event: its status 0x0 lacks 0x8 (queued), and an event takes only the drivers queued";
     ASSERT_EQ(run.exitCode, gchost::kExitFailure) << run.err;
-    EXPECT_EQ(run.err, "gamecore-host: " + notQueued + "\n");
+    EXPECT_EQ(run.err, "gamecore-host: " + notQueued +
+                           "; script[3] at frame 700 (event results): found no event running; script[4] at frame 750 (post "
+                           "GameCore.Messages.OnResumePostrace): found no post-race screen: the game flow was in freeroam\n");
     EXPECT_NE(run.out.find("\nEvent 4001 (GameCore.Activities.Event.Modes.BasicEventFlow): completed, with no entrant (an event takes "
                            "only the drivers queued, status 0x8)\n" + notQueued + "\n"),
               std::string::npos)
