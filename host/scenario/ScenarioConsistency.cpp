@@ -128,7 +128,7 @@ void CheckEvent(const Records& records, HostRecord& event) {
 struct Driver {
     std::string place;  // "entrants[0]", "script[3]"
     bool artificial = false;
-    int64_t personaId = 0;  // a human's
+    int64_t personaId = 0;  // an artificial driver's is its number in the order they join, from 1
 };
 
 /// Each car has one driver at a time. The script runs in frame order, the actions of one frame
@@ -159,14 +159,15 @@ void CheckCars(const json& document, std::span<const ScriptAction> script) {
     std::vector<size_t> order(script.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&script](size_t a, size_t b) { return script[a].frame < script[b].frame; });
+    int64_t nextArtificial = 1;  // the engine numbers the artificial drivers' persona ids from 1
     for (size_t index : order) {
         const ScriptAction& action = script[index];
         const std::string where = Item("script", index);
         if (action.opponent && action.opponent->leave) {
-            std::erase_if(holding, [&](const auto& held) { return !held.second.artificial && held.second.personaId == action.opponent->personaId; });
+            std::erase_if(holding, [&](const auto& held) { return held.second.personaId == action.opponent->personaId; });
         } else if (action.opponent) {
             const bool artificial = action.opponent->kind == OpponentKind::LocalArtificial;
-            take(action.opponent->car, {where, artificial, artificial ? 0 : action.opponent->personaId}, where);
+            take(action.opponent->car, {where, artificial, artificial ? nextArtificial++ : action.opponent->personaId}, where);
         } else if (action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create")) {
             // The artificial drivers serve this event, and leave as it ends.
             std::erase_if(holding, [](const auto& held) { return held.second.artificial; });

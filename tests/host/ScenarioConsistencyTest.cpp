@@ -119,7 +119,8 @@ TEST_F(ScenarioConsistencyTest, AnEventsLapsRoutingAndLocatorsAgree) {
 
 TEST_F(ScenarioConsistencyTest, ACarHasOneDriverAtATime) {
     // Two humans of "entrants" and the script's actions: a driver holds its car from its join
-    // until it leaves; an artificial driver until the event it serves, entered at frame 100.
+    // until it leaves; an artificial driver (numbered 1, 2, ... as they join) until it leaves
+    // or until the event it serves, entered at frame 100.
     const json a = {{"kind", "localHuman"}, {"personaId", 4294967301}, {"car", 1}};
     const json b = {{"kind", "remoteHuman"}, {"personaId", 4294967302}, {"car", 2}};
     const auto join = [](int frame, int64_t persona, int car) {
@@ -151,6 +152,10 @@ TEST_F(ScenarioConsistencyTest, ACarHasOneDriverAtATime) {
         {"two artificial drivers for one event", json::array(), {artificial(5, 3), artificial(6, 3), enter},
          "x.json: script[1].car: car 3 is also the car of script[0]" + shared},
         {"an artificial driver for each of two events", json::array(), {artificial(5, 3), enter, artificial(200, 3)}, "loaded"},
+        {"an artificial driver made to leave (the second to join, persona 2) and its car taken again", json::array(),
+         {artificial(5, 2), artificial(5, 3), leave(6, 2), artificial(7, 3), enter}, "loaded"},
+        {"the other artificial driver made to leave", json::array(), {artificial(5, 2), artificial(5, 3), leave(6, 1), artificial(7, 3), enter},
+         "x.json: script[3].car: car 3 is also the car of script[1]" + shared},
         {"an artificial driver on a human's car after an event", {a}, {enter, artificial(200, 1)},
          "x.json: script[1].car: car 1 is also the car of entrants[0]" + shared},
     };
