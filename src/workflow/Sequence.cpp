@@ -10,6 +10,16 @@ void detail::OrderedChildren::OnGetChildren(std::vector<ElementPtr>& children) {
     children.insert(children.end(), Children.begin(), Children.end());
 }
 
+bool detail::OrderedChildren::HasFrom(size_t from, const WorkflowElement& child) const {
+    for (size_t i = from; i < Children.size(); ++i)
+        if (Children[i].get() == &child) return true;
+    return false;
+}
+
+bool detail::OrderedChildren::StillSchedules(const WorkflowElement& child) const {
+    return Index >= 0 && HasFrom(static_cast<size_t>(Index), child);
+}
+
 namespace {
 const ElementPtr kNoChild;  // the completed child of a start: none
 }  // namespace

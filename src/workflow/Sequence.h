@@ -20,8 +20,13 @@ public:
     void Execute(const ContextPtr& context) override;
     /// Schedules the child at the position (the completion callback of the previous one).
     virtual void ScheduleNext(const ContextPtr& context, const ElementPtr& completed) = 0;
+    /// The children from the position on (a loop: every child).
+    [[nodiscard]] bool StillSchedules(const WorkflowElement& child) const override;
 
 protected:
+    /// Whether the child is among the children from `from` on.
+    [[nodiscard]] bool HasFrom(size_t from, const WorkflowElement& child) const;
+
     std::vector<ElementPtr> Children;
     int32_t Index = 0;
 };
@@ -38,6 +43,7 @@ class Loop : public detail::OrderedChildren {
 public:
     GC_CLASS_NAME("GameCore.Workflow.Activities.Loop")
     void ScheduleNext(const ContextPtr& context, const ElementPtr& completed) override;
+    [[nodiscard]] bool StillSchedules(const WorkflowElement& child) const override { return HasFrom(0, child); }
 };
 
 }  // namespace GameCore::Workflow::Activities

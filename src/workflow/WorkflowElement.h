@@ -40,6 +40,13 @@ public:
     /// registrations, timers, bookmarks) without closing and without a trace, so that the
     /// faulted run never acts again.
     virtual void Abandon() {}
+    /// Whether this element, running, has still to schedule the child in its run (a
+    /// sequence's children after the one it has scheduled); an element that schedules its
+    /// children as it starts, or only on a condition, says no.
+    [[nodiscard]] virtual bool StillSchedules(const WorkflowElement& child) const {
+        (void)child;
+        return false;
+    }
     /// The element's text, kept from its first use.
     [[nodiscard]] std::string_view KeptText() const override;
     /// Writes "CS: Executing activity {0}" (its context starts running it).

@@ -100,7 +100,42 @@ void WorkflowInstance::Stop() {
     RootContext = nullptr;
     DropQueueAndKept();
     LeaveRunning();
+    if (!RunEnded.Empty()) {
+        try {
+            RunEnded.Raise(self);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+        RunEnded.Clear();
+    }
     if (failure) std::rethrow_exception(failure);
+}
+
+namespace {
+bool RunsBelow(const ActivityExecutionContext& context, const WorkflowElement& element) {
+    switch (context.get_Status()) {
+        case ActivityExecutionStatus::Initialized:
+            if (context.get_Element().get() == &element) return true;
+            break;
+        case ActivityExecutionStatus::Executing:
+            if (context.get_Element().get() == &element || context.get_Element()->StillSchedules(element)) return true;
+            break;
+        case ActivityExecutionStatus::Closed:  // a context kept for the children it still runs
+            break;
+        default:
+            return false;
+    }
+    for (const ActivityExecutionContext* child : context.get_Children())
+        if (RunsBelow(*child, element)) return true;
+    return false;
+}
+}  // namespace
+
+bool WorkflowInstance::StillToRun(const WorkflowElement& element) const {
+    if (RootContext != nullptr && RunsBelow(*RootContext, element)) return true;
+    for (const ActivityExecutionContext* kept : Kept)
+        if (RunsBelow(*kept, element)) return true;
+    return false;
 }
 
 void WorkflowInstance::EndKept(void (ActivityExecutionContext::*end)()) {

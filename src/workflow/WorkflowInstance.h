@@ -49,8 +49,18 @@ public:
     /// instance stays running and runs nothing more until it is stopped.
     gamecore::Handlers<const std::shared_ptr<WorkflowInstance>&> Faulted;
 
+    /// Raised with the instance at the end of each stop of its run (its completion stops it
+    /// too), once nothing of that run is left to run: its queue dropped and every context
+    /// of it ended. The handlers are called once and then let go of.
+    gamecore::Handlers<const std::shared_ptr<WorkflowInstance>&> RunEnded;
+
     /// The contexts that have ended while children they scheduled still run.
     [[nodiscard]] size_t KeptCount() const { return Kept.size(); }
+    /// Whether the run has still to run the element: a context of it that has not ended, or
+    /// a running context whose element has still to schedule it (see
+    /// WorkflowElement::StillSchedules), below the root or below a context that has ended
+    /// while its children still run. Nothing below a cancelled or faulted context runs.
+    [[nodiscard]] bool StillToRun(const WorkflowElement& element) const;
 
     /// The running list (module state).
     static std::vector<std::shared_ptr<WorkflowInstance>>& Running();

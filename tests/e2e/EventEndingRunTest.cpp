@@ -248,6 +248,13 @@ TEST(EventEnding, EveryKindEndedEveryWayLeavesTheGameAsACompletedOne) {
             const std::string outcome = account["events"][0]["outcome"];
             if (end == Ending::Completed) {
                 EXPECT_EQ(outcome, "completed");
+                // Every graph gave back what it took in its own run: none is released for it.
+                std::vector<std::string> released;
+                for (const auto& line : run.document["console"])
+                    if (line.get<std::string>().find("the rest is released") != std::string::npos ||
+                        line.get<std::string>().find("its entrant is released") != std::string::npos)
+                        released.push_back(line);
+                EXPECT_EQ(released, std::vector<std::string>{});
             } else if (end == Ending::Faulted) {
                 EXPECT_EQ(outcome, "faulted");
             } else if (end != Ending::Aborted && end != Ending::AbortThenDisposeInsideAnEngineCall) {

@@ -32,6 +32,7 @@
 #include "gameplay/Event.h"
 #include "workflow/ActivityExecutionContext.h"
 #include "workflow/Signal.h"
+#include "workflow/WorkflowInstance.h"
 
 namespace GameCore::Activities::Event::Components {
 
@@ -78,6 +79,7 @@ public:
 
     /// Schedules every graph at once; scheduling builds each graph's body.
     void Execute(const GameCore::Workflow::ContextPtr& context) override {
+        Run = context->get_Instance();
         ForEachGraph([&](const std::shared_ptr<TGraph>& graph) { context->ScheduleActivity(graph, GameCore::Workflow::CompletionCallback()); });
     }
 
@@ -106,9 +108,10 @@ private:
         ForEachGraph([](const std::shared_ptr<TGraph>& graph) { graph->StopGuidance(); });
     }
 
-    /// In graph order; each graph does it once.
+    /// In graph order; each graph does it once, leaving to the run what it has still to run.
     void ReleaseEntrants() {
-        ForEachGraph([](const std::shared_ptr<TGraph>& graph) { graph->ReleaseEntrant(); });
+        const std::shared_ptr<GameCore::Workflow::WorkflowInstance> run = Run.lock();
+        ForEachGraph([&run](const std::shared_ptr<TGraph>& graph) { graph->ReleaseEntrant(run); });
     }
 
     /// By index, re-reading the length, each graph held: every step reaches the engine, where
@@ -130,6 +133,7 @@ private:
     }
 
     std::vector<std::shared_ptr<TGraph>> Graphs;  // filled once, when the runner is scheduled
+    std::weak_ptr<GameCore::Workflow::WorkflowInstance> Run;  // the instance running this runner, from its start
     std::vector<std::shared_ptr<GameCore::Workflow::Signal>> Signals;
 };
 

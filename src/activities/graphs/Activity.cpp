@@ -9,6 +9,7 @@
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Opponent.h"
 #include "workflow/BorrowedLink.h"
+#include "workflow/WorkflowInstance.h"
 
 namespace GameCore::Activities::Entrant {
 
@@ -47,16 +48,35 @@ void Activity::KeepRelease(std::initializer_list<std::shared_ptr<GameCore::Activ
     ReleaseKept = true;
 }
 
-void Activity::ReleaseEntrant() {
-    std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> steps = std::move(Release);
+void Activity::ReleaseEntrant(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run) {
+    Steps steps = std::move(Release);
     Release.clear();
     if (steps.empty()) return;
+    LeftToRun = ApplyNotRun(steps, run != nullptr && run->get_IsRunning() ? run.get() : nullptr);
+    if (!LeftToRun.empty()) run->RunEnded.Add<&Activity::OnRunEnded>(SharedAs<Activity>());
+}
+
+void Activity::OnRunEnded(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>&) {
+    Steps steps = std::move(LeftToRun);
+    LeftToRun.clear();
+    ApplyNotRun(steps, nullptr);
+}
+
+Activity::Steps Activity::ApplyNotRun(const Steps& steps, const GameCore::Workflow::WorkflowInstance* run) {
     // A graph that reached its final state by a path that skips some of them (a pursuit
     // ended at once goes straight to "done", past the state that switches the HUD off)
     // left those undone as surely as a graph the event's end cut short.
     const bool ranToItsEnd = steps.back()->get_Applied();
+    Steps leftToRun;
+    Steps toApply;
+    for (const auto& step : steps) {
+        if (step->get_Applied()) continue;
+        const auto* element = dynamic_cast<const GameCore::Workflow::WorkflowElement*>(step.get());
+        if (run != nullptr && element != nullptr && run->StillToRun(*element)) leftToRun.push_back(step);
+        else toApply.push_back(step);
+    }
     GameCore::Activities::Event::Components::ApplyRemaining(
-        steps,
+        toApply,
         [this, ranToItsEnd] {
             std::shared_ptr<GameCore::EntrantInfo> entrant = get_Entrant();
             const std::string name = entrant ? entrant->ToString() : std::string();
@@ -67,6 +87,7 @@ void Activity::ReleaseEntrant() {
             gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, dynamic_cast<const GameCore::Workflow::WorkflowElement*>(&step),
                             gamecore::DescribeError(error));
         });
+    return leftToRun;
 }
 
 std::shared_ptr<StateGraph> Activity::MakeGraph(const char* nameFormat, std::initializer_list<const char*> states) const {

@@ -14,7 +14,7 @@
 // faulted, before the graph reached the end of its final state), or that reaches its final
 // state by a path that skips some of them, still gives it back: the graph keeps those
 // steps, and its runner has it apply, when the event's graphs end, each of them that has
-// not run (see ReleaseEntrant).
+// not run and that its run is not still to run (see ReleaseEntrant).
 
 #include <cstdint>
 #include <initializer_list>
@@ -37,6 +37,9 @@ class NavigateToGPSUpdater;
 namespace GameCore::Activities::Event::Components {
 class TearDownStep;
 }
+namespace GameCore::Workflow {
+class WorkflowInstance;
+}
 
 namespace GameCore::Activities::Entrant {
 
@@ -58,13 +61,18 @@ public:
     /// were built and that none of them has stopped (an updater in a state the graph never
     /// entered, or one whose run faulted). The runner calls it when the event's graphs end.
     void StopGuidance();
-    /// The event's graphs have ended, however the event ended. Each kept step that has not
-    /// run is applied, in order, outside the workflow and each on its own (a step that
-    /// fails is traced and the others still run), after one trace line: the steps a graph
-    /// cut short never reached, and those a graph that completed passed by (a path to its
-    /// final state that skips a state of its release). A graph that ran every step of its
-    /// release makes no call here. Once.
-    void ReleaseEntrant();
+    /// The event's graphs have ended, however the event ended; `run` is the workflow
+    /// instance that ran them (null: none). Each kept step that has not run is applied, in
+    /// order, outside the workflow and each on its own (a step that fails is traced and the
+    /// others still run), after one trace line: the steps a graph cut short never reached,
+    /// and those a graph that completed passed by (a path to its final state that skips a
+    /// state of its release). A step the run has still to run (the exit of the state the
+    /// graph left for its final state, which goes on after the graph has completed) is left
+    /// to it; should the run end before it gets there, the step is applied as the run ends
+    /// (see WorkflowInstance::RunEnded). So a graph that ran, or goes on to run, every step
+    /// of its release makes no call here and traces nothing, and no step is applied both
+    /// here and by the run. Once.
+    void ReleaseEntrant(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run);
     /// Whether a body of this graph has kept its release steps (the body was built that
     /// far): from then on the graph gives back what the event takes, the loading screen the
     /// flow put up among it.
@@ -89,8 +97,16 @@ protected:
     void KeepRelease(std::initializer_list<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> steps);
 
 private:
+    using Steps = std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>>;
+    /// Applies the steps of the list not yet run, after the trace line, and returns those
+    /// the run (when not null) has still to run, unapplied.
+    Steps ApplyNotRun(const Steps& steps, const GameCore::Workflow::WorkflowInstance* run);
+    /// The run has ended: the steps left to it that it did not reach are applied.
+    void OnRunEnded(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run);
+
     std::vector<std::shared_ptr<Components::NavigateToGPSUpdater>> Guides;
-    std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> Release;
+    Steps Release;
+    Steps LeftToRun;  // steps of the release the run had still to run when the graphs ended
     bool ReleaseKept = false;
     std::weak_ptr<GameCore::Event> Event_;
     std::weak_ptr<GameCore::EntrantInfo> Entrant_;

@@ -24,6 +24,20 @@ struct UnpinThatEndsTheEvent {
     }
 };
 
+/// The engine's first clearing of a driver's status, which disposes the event at once (its
+/// Dispose called straight) before it answers.
+struct ClearStatusThatEndsTheEvent {
+    static inline std::weak_ptr<GameCore::Event> event;
+    static inline void (*engineAnswer)(void*, uint32_t) = nullptr;
+    static void Clear(void* opponent, uint32_t status) {
+        if (std::shared_ptr<GameCore::Event> ending = event.lock()) {
+            event.reset();
+            ending->Dispose();
+        }
+        engineAnswer(opponent, status);
+    }
+};
+
 /// The engine's gameplay port, which, asked by the first entrant graph's body as the runner
 /// builds it, has the engine stop answering drivers' names: the body's build faults before
 /// the graph has kept its release.
@@ -250,6 +264,56 @@ TEST_F(EventFlowsTest, ARaceThatRunsToItsEndLeavesTheCarsFreeTheKeyboardOnAndThe
     BackInFreeRoam();
     EXPECT_EQ(Left(), RanToItsEnd());
     EXPECT_TRUE(LinesWith({"The event ended before the graph of"}).empty()) << "every graph gave back what it took itself";
+}
+
+// Aborted while they run, both entrants go from running straight to done: the exit of
+// running, which disposes the player's gadgets, still runs after the entry of done has
+// completed the graph. That is the graph's own release, run in its turn: nothing is given
+// back for it when the graphs end, and nothing twice.
+TEST_F(EventFlowsTest, ARaceAbortedWhileItRunsDisposesThePlayersGadgetsOnceInTheGraphsOwnRun) {
+    StartRace(0.3f);
+    bool completed = false;
+    WatchCompletion(*event, completed);
+    UntilTheCountdownIsUp();
+    for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
+    ASSERT_EQ(GraphTrace("OpponentNormal: Player").back(), Moved("OpponentNormal: Player", "countdown", "running"));
+    Journal().enabled = true;
+    event->Abort();
+    for (int i = 0; i < 5 && !completed; ++i) Frame();
+    ASSERT_TRUE(completed);
+    for (const char* me : {"OpponentNormal: Player", "OpponentNormal: Rival"}) {
+        const std::vector<std::string> moves = GraphTrace(me);
+        ASSERT_GE(moves.size(), 2u) << me;
+        EXPECT_EQ(moves[moves.size() - 2], Moved(me, "running", "done"));
+        EXPECT_EQ(moves.back(), Complete(me));
+    }
+    EXPECT_EQ(Journal().Count("Hud__DisposeGadget"), 2u) << "Speedo and Map, once each";
+    EXPECT_EQ(LinesWith({"giving back"}), std::vector<std::string>{});
+    EXPECT_EQ(LinesWith({"its entrant is released"}), std::vector<std::string>{});
+    BackInFreeRoam();
+    EXPECT_EQ(Left(), RanToItsEnd());
+}
+
+// The same abort, and the event disposed inside the first step of the race's tear-down, which
+// the run queue runs before the player's exit has disposed its gadgets: the run that was to
+// dispose them ends first, and they are disposed as it ends, once each.
+TEST_F(EventFlowsTest, ARaceDisposedBeforeAGraphsExitReachedItsReleaseStillDisposesThePlayersGadgetsOnce) {
+    StartRace(0.3f);
+    UntilTheCountdownIsUp();
+    for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
+    ASSERT_EQ(GraphTrace("OpponentNormal: Player").back(), Moved("OpponentNormal: Player", "countdown", "running"));
+    const auto& clear = engine::GameCore__InternalOpponent__ClearStatus__203;
+    ClearStatusThatEndsTheEvent::engineAnswer = reinterpret_cast<void (*)(void*, uint32_t)>(gamecore::Resolver()("<internal>", clear.Name()));
+    ClearStatusThatEndsTheEvent::event = event;
+    EngineOverride ending;
+    ending.Answer(clear, &ClearStatusThatEndsTheEvent::Clear);
+    Journal().enabled = true;
+    event->Abort();
+    for (int i = 0; i < 5 && !event->get_IsDisposed(); ++i) Frame();
+    ASSERT_TRUE(event->get_IsDisposed());
+    EXPECT_EQ(Journal().Count("Hud__DisposeGadget"), 2u) << "Speedo and Map, once each";
+    BackInFreeRoam();
+    EXPECT_EQ(Left(), RanToItsEnd());
 }
 
 // The countdown's entry, after the loading barrier: the keyboard on, the loading screen off,
