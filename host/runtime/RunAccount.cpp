@@ -469,7 +469,7 @@ void GameflowStates::NoteEntrant(std::string_view line) {
     if (it == entrants_.end()) it = entrants_.insert(entrants_.end(), {std::string(graph), std::string(entrant), {}, false});
     if (!complete) it->state = state;
     it->complete = complete;
-    if (tellsSession_ && !complete) TheWorld().gameplay.entrantStates[it->graph + ": " + it->entrant] = it->state;
+    if (tellsSession_ && !complete) TheWorld().gameplay.entrantStates[it->entrant][it->graph] = it->state;
 }
 
 nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked) {

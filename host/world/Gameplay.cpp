@@ -10,10 +10,8 @@ HostOpponent* GameplayState::FindOpponent(void* pointer) const { return TheWorld
 
 std::vector<std::string> GameplayState::EntrantStates(std::string_view name) const {
     std::vector<std::string> states;
-    for (const auto& [graph, state] : entrantStates) {
-        const size_t colon = graph.find(": ");
-        if (colon != std::string::npos && std::string_view(graph).substr(colon + 2) == name) states.push_back(state);
-    }
+    if (const auto entrant = entrantStates.find(name); entrant != entrantStates.end())
+        for (const auto& [graph, state] : entrant->second) states.push_back(state);
     return states;
 }
 

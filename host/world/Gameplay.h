@@ -218,9 +218,9 @@ struct GameplayState {
     uint32_t lastNamed = 0;                          // the opponent id of the driver whose name the module asked last
     std::string gameflowState = "initial";           // the state the module's game flow entered last
     int64_t eventStatesEntered = 0;                  // how often the game flow entered its event state
-    /// The state each entrant's graph entered last in the event the game flow entered last, by
-    /// the graph and the entrant's name ("OpponentNormal: Player").
-    std::map<std::string, std::string, std::less<>> entrantStates;
+    /// The state each entrant's graph entered last in the event the game flow entered last: by
+    /// the entrant's name, then the graph's ("OpponentNormal").
+    std::map<std::string, std::map<std::string, std::string>, std::less<>> entrantStates;
     /// An action of the script that did not take the effect it is there for: what it found
     /// instead, or that the run ended before it could (it never ran, or what it waited for
     /// was still to come).

@@ -421,8 +421,12 @@ TEST(LinkedEvents, ARunWhoseVerdictLacksALinkedPlayerFailsNamingWhatIsMissing) {
             EXPECT_NE(run.err.find(said(c.playerSays)), std::string::npos) << run.err;
             EXPECT_NE(run.err.find("127.0.0.1:" + std::to_string(ports[1])), std::string::npos) << run.err;
         }
-        if (c.rivalExit >= 0) EXPECT_EQ(rival.exitCode, c.rivalExit) << rival.err;
-        if (c.rivalSays != nullptr) EXPECT_NE(rival.err.find(said(c.rivalSays)), std::string::npos) << rival.err;
+        if (c.rivalExit >= 0) {
+            EXPECT_EQ(rival.exitCode, c.rivalExit) << rival.err;
+        }
+        if (c.rivalSays != nullptr) {
+            EXPECT_NE(rival.err.find(said(c.rivalSays)), std::string::npos) << rival.err;
+        }
     }
 }
 
