@@ -386,13 +386,14 @@ private:
         const uint64_t linesBefore = TheConsole().Total();
         const char* method = nullptr;
         if (action.verb == "run") {
-            module.Entry<Call>("GameCore.Event", method = "Run()")(event);
             // The event the script created runs: the run's record of events has it from now on,
-            // as it would have it from the game flow's run-event step.
-            if (event == event_ && !eventRunId_ && !Traced(method, linesBefore) && events_ != nullptr) {
+            // as it would have it from the game flow's run-event step (before the flow starts,
+            // which may fault at once).
+            if (event == event_ && !eventRunId_ && events_ != nullptr) {
                 eventRunId_ = module.Entry<uint32_t (*)(void*)>("GameCore.Event", "get_EventId()")(event);
                 events_->RunByHost(*eventRunId_, FlowOf(eventKey_));
             }
+            module.Entry<Call>("GameCore.Event", method = "Run()")(event);
         }
         else if (action.verb == "paused") module.Entry<Call>("GameCore.Event", method = "OnPaused()")(event);
         else if (action.verb == "abort") module.Entry<Call>("GameCore.Event", method = "Abort()")(event);
