@@ -210,10 +210,11 @@ void CheckAddedLaps(const Records& records, std::span<const ScriptAction> script
         const std::string where = Item("script", index) + ".laps";
         const std::string routing = ClassName(*event, kRouting);
         if (routing != kCircuit) {
-            Fail(where, "adds laps to the event " + records.Named(*event) + ", which " +
-                            (routing.empty() ? std::string("has no routing method (0x1de898a0)") : "is routed " + routing) +
-                            " and runs no laps: its results would count " + std::to_string(laps + action.amount) +
-                            " laps while it races its route once; add laps only to an event routed as a circuit (" + std::string(kCircuit) + ")");
+            const std::string runs = routing.empty() ? "has no routing method (0x1de898a0) and runs no laps"
+                                                     : "is routed " + routing + " and runs its route once: its results would count " +
+                                                           std::to_string(laps + action.amount) + " laps while it races one";
+            Fail(where, "adds laps to the event " + records.Named(*event) + ", which " + runs +
+                            "; add laps only to an event routed as a circuit (" + std::string(kCircuit) + ")");
         }
         laps += action.amount;
         if (laps < 1 || laps > INT32_MAX)

@@ -151,23 +151,27 @@ TEST_F(ScenarioConsistencyTest, LapsAreCountsOfAtLeastOneOfAnEventRoutedAsACircu
          "but has no laps (0x0ebdc165): the module races one lap while its results give 0; give it a lap count of 1 or more"},
         {"laps added to a point-to-point race", kPointToPoint, std::nullopt, std::nullopt, {enter, add(200, 2)},
          "x.json: script[1].laps: adds laps to the event \"events.race\" (records[0]), which is routed GameCore.Routing.P2PRoutingMethod and runs "
-         "no laps: its results would count 2 laps while it races its route once; add laps only to an event routed as a circuit "
+         "its route once: its results would count 2 laps while it races one; add laps only to an event routed as a circuit "
          "(GameCore.Routing.CircuitRoutingMethod)"},
         {"laps added to a point-to-point race the script created", kPointToPoint, std::nullopt, std::nullopt, {create, add(200, 1)},
          "x.json: script[1].laps: adds laps to the event \"events.race\" (records[0]), which is routed GameCore.Routing.P2PRoutingMethod and runs "
-         "no laps: its results would count 1 laps while it races its route once; add laps only to an event routed as a circuit "
+         "its route once: its results would count 1 laps while it races one; add laps only to an event routed as a circuit "
          "(GameCore.Routing.CircuitRoutingMethod)"},
         {"laps taken off past the first", kCircuit, 2, 2, {enter, add(200, -5)},
          "x.json: script[1].laps: -5 leaves the event \"events.race\" (records[0]) -3 laps; " + atLeastOne},
         {"laps taken off in two steps, written out of frame order", kCircuit, 2, 2, {add(300, -1), enter, add(200, -1)},
          "x.json: script[0].laps: -1 leaves the event \"events.race\" (records[0]) 0 laps; " + atLeastOne},
         {"each event entered starts from its record's laps", kCircuit, 2, 2, {enter, add(200, -1), enterAt(350), add(400, -1)}, "loaded"},
+        {"laps added to a meeting place, which has no routing", nullptr, std::nullopt, std::nullopt, {enter, add(200, 2)},
+         "x.json: script[1].laps: adds laps to the event \"events.race\" (records[0]), which has no routing method (0x1de898a0) and runs no "
+         "laps; add laps only to an event routed as a circuit (GameCore.Routing.CircuitRoutingMethod)"},
         {"laps added before any event", kPointToPoint, std::nullopt, std::nullopt, {add(50, 2)}, "loaded"},  // it finds no event running
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        json document = Scenario();
-        Route(document, c.routing);
+        json document = c.routing != nullptr ? Scenario() : Scenario("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod");
+        if (c.routing != nullptr) Route(document, c.routing);
+        else Attributes(document, 1).push_back({{"key", "0x785796c1"}, {"type", "key"}, {"values", {"loc.a"}}});
         if (c.eventLaps) Attributes(document, 0).push_back(Laps(*c.eventLaps));
         if (c.layoutLaps) Attributes(document, 1).push_back(Laps(*c.layoutLaps));
         document["script"] = c.script;
