@@ -819,6 +819,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     // From every trace line, also those the console no longer keeps.
     GameflowStates gameflow(true);  // telling the session, for the script's enter-event messages
     EventRuns events(true);         // telling the session which joins raced
+    context.events = &events;       // the script tells it of the events it runs itself
     console.onLine = [&out, &gameflow, &events, plain = !options.json](const std::string& line) {
         gameflow.Note(line);
         events.Note(line);

@@ -29,6 +29,7 @@
 
 namespace gchost {
 
+class EventRuns;
 class Module;
 class PeerLink;
 struct HostContext;
@@ -82,6 +83,7 @@ struct HostContext {
     Module* module = nullptr;   // null until the module is loaded
     PeerLink* link = nullptr;   // null without --listen
     std::vector<std::unique_ptr<FrameDriver>> drivers;
+    EventRuns* events = nullptr;  // the run's record of the events the module ran, when it keeps one
 
     void AddDriver(std::unique_ptr<FrameDriver> driver) { drivers.push_back(std::move(driver)); }
 };

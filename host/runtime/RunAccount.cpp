@@ -326,7 +326,7 @@ void EventRuns::Note(std::string_view line) {
     case 'S':  // "CS: Stategraph Gameflow.StateGraph is transitioning from event to "
         if (StartsWith(line, kLeavesEventState)) {
             for (Run& run : runs_)
-                if (run.outcome == "running") run.outcome = run.disposed ? "disposed" : "stopped";
+                if (run.outcome == "running" && !run.byHost) run.outcome = run.disposed ? "disposed" : "stopped";
             Changed();
         }
         // An entrant's graph: "CS: Stategraph <graph>: <entrant> is ..." (the game flow's has no colon).
@@ -362,6 +362,19 @@ EventRuns::Run& EventRuns::Add(int64_t eventId) {
     }
     runs_.push_back({eventId, {}, "running", {}, false, false});
     return runs_.back();
+}
+
+void EventRuns::RunByHost(int64_t eventId, std::string flow) {
+    Run& run = Add(eventId);
+    run.flow = std::move(flow);
+    run.byHost = true;
+    Changed();
+}
+
+void EventRuns::DisposedByHost(int64_t eventId) {
+    for (Run& run : runs_)
+        if (run.byHost && run.eventId == eventId && run.outcome == "running") run.outcome = "disposed";
+    Changed();
 }
 
 const EventRuns::Run* EventRuns::FirstFaulted() const {
@@ -402,6 +415,7 @@ void GameflowStates::Note(std::string_view line) {
         if (tellsSession_) {
             ++TheWorld().gameplay.eventStatesEntered;
             TheWorld().gameplay.entrantStates.clear();
+            TheWorld().gameplay.stateEntries.clear();
         }
     }
     // A run of many events keeps the first states and the latest ones, with "..." between.
@@ -469,7 +483,10 @@ void GameflowStates::NoteEntrant(std::string_view line) {
     if (it == entrants_.end()) it = entrants_.insert(entrants_.end(), {std::string(graph), std::string(entrant), {}, false});
     if (!complete) it->state = state;
     it->complete = complete;
-    if (tellsSession_ && !complete) TheWorld().gameplay.entrantStates[it->entrant][it->graph] = it->state;
+    if (tellsSession_ && !complete) {
+        TheWorld().gameplay.entrantStates[it->entrant][it->graph] = it->state;
+        ++TheWorld().gameplay.stateEntries[it->entrant][it->state];
+    }
 }
 
 nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked) {

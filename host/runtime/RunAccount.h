@@ -73,9 +73,18 @@ public:
         bool entrantsRan = false;      // an entrant graph traced a state of its own while it ran
         bool disposed = false;         // disposed while its flow ran; the game flow may not have left it yet
         bool namedByKey = false;       // the trace named it by its record's key (it could not be created), not its id
+        bool byHost = false;           // the host's script ran it, standing in for the game flow's run-event step
     };
     /// Takes one trace line.
     void Note(std::string_view line);
+    /// An event the host's script created and ran itself (the game flow's run-event step
+    /// would have traced "CS: Running Event Id : N"): it runs from now with that flow, until its
+    /// flow completes or faults, or DisposedByHost. The game flow's leaving its event state
+    /// does not end it.
+    void RunByHost(int64_t eventId, std::string flow);
+    /// The host's script disposed the event of that id that it ran itself: one whose flow was
+    /// still running was disposed before its flow completed.
+    void DisposedByHost(int64_t eventId);
     /// The events kept: all of them, or in a run of many the first kKeptRuns / 2 and the latest.
     [[nodiscard]] const std::vector<Run>& Runs() const { return runs_; }
     /// Events left out between the first ones and the latest.

@@ -97,6 +97,10 @@ std::optional<int32_t> Laps(HostRecord& record) {
     return laps;
 }
 
+/// Why a lap count below one is refused: the module's results would not say what it races.
+constexpr const char* kLapsAtLeastOne =
+    "a lap count is 1 or more: the module races one lap for any count below one, while its results give the count";
+
 /// An event's laps, routing, layout laps and locators agree.
 void CheckEvent(const Records& records, HostRecord& event) {
     AttributeDatabase& db = TheWorld().attributes;
@@ -107,15 +111,25 @@ void CheckEvent(const Records& records, HostRecord& event) {
                  "), which runs its route once; to run laps, route it as a circuit (0x1de898a0: \"" + std::string(kCircuit) +
                  "\"), else leave the laps out");
     }
+    if (laps && *laps < 1)
+        Fail(records.AttributePlace(event, kLaps),
+             "the event " + records.Named(event) + " has " + std::to_string(*laps) + " laps (0x0ebdc165); " + kLapsAtLeastOne);
     HostAttribute* layoutKey = Value(event, kLayout, AttributeType::CollectionKey);
     HostRecord* layout = layoutKey != nullptr ? db.FindAnyClass(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
     if (layout == nullptr) return;  // the references name every record; an event without a layout is refused as it is made
+    if (const std::optional<int32_t> closed = Laps(*layout); closed && *closed < 1)
+        Fail(records.AttributePlace(*layout, kLaps), "the layout " + records.Named(*layout) + " of the event " + records.Named(event) + " has " +
+                                                         std::to_string(*closed) + " laps (0x0ebdc165); " + kLapsAtLeastOne);
     if (const std::optional<int32_t> closed = Laps(*layout); closed && *closed > 0 && !laps) {
         Fail(records.AttributePlace(*layout, kLaps),
              "the layout " + records.Named(*layout) + " has laps (0x0ebdc165) but its event " + records.Named(event) +
                  " has none: the layout's laps close the host's route, so the cars drive on around it, while the module counts the "
                  "event's laps and ends the race after one; give the event the lap count too, or leave the layout's out");
     }
+    if (!laps && ClassName(event, kRouting) == kCircuit)
+        Fail(records.AttributePlace(event, kRouting),
+             "the event " + records.Named(event) + " is routed as a circuit (" + std::string(kCircuit) +
+                 ") but has no laps (0x0ebdc165): the module races one lap while its results give 0; give it a lap count of 1 or more");
     if (ClassName(event, kFlow) == kMeetingPlace && Value(*layout, kLocators, AttributeType::CollectionKey) == nullptr) {
         Fail(records.AttributePlace(*layout, kLocators),
              "the meeting place " + records.Named(event) + " is held on the layout " + records.Named(*layout) +
@@ -175,6 +189,40 @@ void CheckCars(const json& document, std::span<const ScriptAction> script) {
     }
 }
 
+/// The laps the script adds go to an event routed as a circuit (the only routing that runs
+/// laps) and leave it at least one lap. Each adds to the event the script entered or created
+/// last before it; a new event starts from its record's laps.
+void CheckAddedLaps(const Records& records, std::span<const ScriptAction> script) {
+    constexpr uint32_t kGameplay = 0x5cea9d46;
+    std::vector<size_t> order(script.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&script](size_t a, size_t b) { return script[a].frame < script[b].frame; });
+    HostRecord* event = nullptr;
+    int64_t laps = 0;  // the event's laps so far, its record's and those added
+    for (size_t index : order) {
+        const ScriptAction& action = script[index];
+        if (action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create")) {
+            event = TheWorld().attributes.Find(kGameplay, action.key);
+            laps = event != nullptr ? Laps(*event).value_or(0) : 0;
+            continue;
+        }
+        if (action.kind != ActionKind::Event || action.verb != "addLaps" || event == nullptr) continue;
+        const std::string where = Item("script", index) + ".laps";
+        const std::string routing = ClassName(*event, kRouting);
+        if (routing != kCircuit) {
+            const std::string runs = routing.empty() ? "has no routing method (0x1de898a0) and runs no laps"
+                                                     : "is routed " + routing + " and runs its route once: its results would count " +
+                                                           std::to_string(laps + action.amount) + " laps while it races one";
+            Fail(where, "adds laps to the event " + records.Named(*event) + ", which " + runs +
+                            "; add laps only to an event routed as a circuit (" + std::string(kCircuit) + ")");
+        }
+        laps += action.amount;
+        if (laps < 1 || laps > INT32_MAX)
+            Fail(where, std::to_string(action.amount) + " leaves the event " + records.Named(*event) + " " + std::to_string(laps) +
+                            " laps; " + (laps < 1 ? std::string(kLapsAtLeastOne) : "the module counts at most 2147483647"));
+    }
+}
+
 /// A finish reason the script sets is one the module names.
 void CheckFinishReasons(std::span<const ScriptAction> script) {
     const std::vector<int64_t> reasons = FinishReasons();
@@ -200,6 +248,7 @@ void CheckScenarioConsistency(const nlohmann::json& document, std::span<HostReco
     for (HostRecord* record : places.All())
         if (MissingEventParts(*record).empty()) CheckEvent(places, *record);
     CheckCars(document, script);
+    CheckAddedLaps(places, script);
     CheckFinishReasons(script);
 }
 

@@ -8,6 +8,10 @@
 // - The laps of a layout close the host's route, so the cars drive on around it; the module
 //   counts the laps of the event's record. A layout with laps whose event has none would
 //   loop the cars through a race of one lap.
+// - A lap count is 1 or more, on the event and on its layout, and an event routed as a circuit
+//   has one: the module races one lap for any count below one, while its results give the
+//   count. The laps the script adds (addLaps, to the event it entered or created last) go to an
+//   event routed as a circuit and leave it at least one lap.
 // - A meeting place places each entrant at a locator of its layout (0x785796c1): a layout
 //   without locators would place no one.
 // - A car has one driver at a time: the host tells its crossings to one driver only, so a

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/Module.h"
+#include "runtime/RunAccount.h"
 #include "runtime/Runtime.h"
 #include "scenario/ScenarioFields.h"
 #include "scenario/ScenarioHud.h"
@@ -161,7 +162,9 @@ public:
     void Frame(HostContext& context, int64_t frame, double) override {
         Module* module = context.module;
         if (module == nullptr) throw std::runtime_error("the script needs the module");
+        events_ = context.events;
         CheckEnterEvents(frame);
+        CheckPursuits(frame);
         lastFrame_ = frame;
         ++framesRun_;
         for (size_t index = 0; index < actions_.size(); ++index) {
@@ -176,9 +179,12 @@ public:
     void End(HostContext& context) override {
         // An engine update has followed every message but those of the last frame run.
         CheckEnterEvents(lastFrame_);
+        CheckPursuits(lastFrame_);
         GameplayState& session = TheWorld().gameplay;
         for (const Awaiting& awaiting : awaiting_) Miss(awaiting.action, "the run ended before an engine update handled it", true);
         awaiting_.clear();
+        for (const PursuitPosted& posted : pursuits_) Miss(posted.action, "the run ended before an engine update handled it", true);
+        pursuits_.clear();
         if (session.runningEvent)
             for (const auto& [miss, event] : missedInEvent_)
                 if (event == *session.runningEvent && miss < session.scriptMisses.size()) {
@@ -215,22 +221,25 @@ private:
             case ActionKind::Event: return CallEvent(module, action);
             case ActionKind::Catalogue: return CallCatalogue(module, action);
             case ActionKind::Objective: return CallObjectiveMonitor(module, action);
-            case ActionKind::Pursuit: return ChangePursuit(module, action);
+            case ActionKind::Pursuit: return ChangePursuit(module, action, frame, index);
         }
         return {};
     }
 
-    /// The action did not take its effect: the session's record says what it found.
-    void Miss(size_t index, std::string found, bool cutShort = false) {
+    /// The action did not take its effect: the session's record says what it found. Unless it is
+    /// the `cause` of what the event then waits for, a miss while an event runs that still runs
+    /// at the end was cut short with it.
+    void Miss(size_t index, std::string found, bool cutShort = false, bool cause = false) {
         const ScriptAction& action = actions_[index];
         GameplayState& session = TheWorld().gameplay;
-        if (session.runningEvent) missedInEvent_.emplace_back(session.scriptMisses.size(), *session.runningEvent);
+        if (session.runningEvent && !cause) missedInEvent_.emplace_back(session.scriptMisses.size(), *session.runningEvent);
         session.scriptMisses.push_back({index, action.frame, action.does, std::move(found), cutShort});
         settled_[index] = true;
     }
 
     [[nodiscard]] bool Awaits(size_t index) const {
-        return std::any_of(awaiting_.begin(), awaiting_.end(), [&](const Awaiting& awaiting) { return awaiting.action == index; });
+        return std::any_of(awaiting_.begin(), awaiting_.end(), [&](const Awaiting& awaiting) { return awaiting.action == index; }) ||
+               std::any_of(pursuits_.begin(), pursuits_.end(), [&](const PursuitPosted& posted) { return posted.action == index; });
     }
 
     /// A message of the script; the enter-event message waits for the engine's update, the
@@ -366,6 +375,8 @@ private:
             event_ = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
                 action.eventSessionId, action.key, action.connection);
             ++(event_ != nullptr ? created_ : refused_);
+            eventKey_ = action.key;
+            eventRunId_.reset();
             if (event_ == nullptr) return "made no event: the module refused to create it (its trace says why)";
             TheWorld().server.PlaysEvent(action.eventSessionId, action.key);  // told to the peers
             return {};
@@ -374,7 +385,16 @@ private:
         if (event == nullptr) return "found no event running";
         const uint64_t linesBefore = TheConsole().Total();
         const char* method = nullptr;
-        if (action.verb == "run") module.Entry<Call>("GameCore.Event", method = "Run()")(event);
+        if (action.verb == "run") {
+            // The event the script created runs: the run's record of events has it from now on,
+            // as it would have it from the game flow's run-event step (before the flow starts,
+            // which may fault at once).
+            if (event == event_ && !eventRunId_ && events_ != nullptr) {
+                eventRunId_ = module.Entry<uint32_t (*)(void*)>("GameCore.Event", "get_EventId()")(event);
+                events_->RunByHost(*eventRunId_, FlowOf(eventKey_));
+            }
+            module.Entry<Call>("GameCore.Event", method = "Run()")(event);
+        }
         else if (action.verb == "paused") module.Entry<Call>("GameCore.Event", method = "OnPaused()")(event);
         else if (action.verb == "abort") module.Entry<Call>("GameCore.Event", method = "Abort()")(event);
         else if (action.verb == "addLaps") module.Entry<void (*)(void*, int32_t)>("GameCore.Event", method = "AddLaps(Int32)")(event, action.amount);
@@ -393,13 +413,38 @@ private:
             const bool answered =
                 answers != nullptr && std::any_of(answers->received.begin(), answers->received.end(), [](const auto& packet) { return packet.has_value(); });
             ReleaseCallback(callback);
-            if (action.verb == "results" && !answered) return ResultsFound(Traced(method, linesBefore).value_or("the module answered nothing"));
+            if (!answered) return UnansweredFound(action.verb, Traced(method, linesBefore));
         } else if (action.verb == "dispose") {
             module.Entry<Call>("GameCore.Event", method = "Dispose()")(event);
+            if (event == event_ && eventRunId_ && events_ != nullptr) events_->DisposedByHost(*eventRunId_);
             if (event_ != nullptr) module.Release(event_);
             event_ = nullptr;
+            eventRunId_.reset();
         }
         return method != nullptr ? Traced(method, linesBefore).value_or("") : "";
+    }
+
+    /// The flow class the event record of that key names, as the scenario writes it; empty
+    /// when it names none.
+    static std::string FlowOf(uint32_t eventKey) {
+        constexpr uint32_t kGameplay = 0x5cea9d46, kFlowClass = 0x8b0aa26b;
+        AttributeDatabase& attributes = TheWorld().attributes;
+        HostRecord* record = attributes.Find(kGameplay, eventKey);
+        HostAttribute* flow = record != nullptr ? attributes.Lookup(*record, kFlowClass) : nullptr;
+        if (flow == nullptr || flow->type != AttributeType::StringKey || flow->values.empty()) return {};
+        return static_cast<const HostStringKey*>(flow->values.front())->text;
+    }
+
+    /// What a request that the module left unanswered found: what the module traced of it, or
+    /// why it answers none.
+    static std::string UnansweredFound(const std::string& verb, const std::optional<std::string>& traced) {
+        if (verb == "results") return ResultsFound(traced.value_or("the module answered nothing"));
+        if (verb == "timingOut")
+            return "got no time left: " +
+                   traced.value_or("no answer (the module answers it only once the game server's EventTimingOut notice for the "
+                                   "event's session, server.script, has started the event's time-out; an event's own time limit "
+                                   "starts none)");
+        return "got no " + std::string(verb == "standings" ? "standings" : "accolades") + ": " + traced.value_or("the module answered nothing");
     }
 
     /// "got no final results: the event has no packet to fill; no answer (the module has them
@@ -460,12 +505,22 @@ private:
         return {};
     }
 
+    /// A change of the police's pursuit, until an engine update has handled its message.
+    struct PursuitPosted {
+        size_t action;
+        int64_t frame;
+        std::string verb;
+        std::string entrant;  // the local player's name
+        int64_t entries;      // how often its graphs had entered the phases the change names, then
+        std::string phase;    // its pursuit phase then; empty for none
+    };
+
     /// The police change their pursuit of the local player's car, and the engine posts the
     /// message of the change with that player's persona id: engaged (the police have the car
     /// again), cooling down, evaded or busted (either ends the pursuit). "heat" sets the
     /// pursuit's heat and posts nothing. An engagement starts a pursuit or takes one up again;
     /// every other change acts on the local player's pursuit (Pursued).
-    std::string ChangePursuit(Module& module, const ScriptAction& action) {
+    std::string ChangePursuit(Module& module, const ScriptAction& action, int64_t frame, size_t index) {
         PoliceState& police = TheWorld().services.police;
         const HostOpponent* player = TheWorld().gameplay.LocalHuman();
         if (player == nullptr && action.verb != "heat") throw std::runtime_error("a pursuit action needs the local player, and none has joined");
@@ -485,8 +540,70 @@ private:
             police.pursuitActive = false;
             report.message = action.verb == "evade" ? "GameCore.Messages.OnPursuitEvaded" : "GameCore.Messages.OnPursuitBusted";
         }
+        // The change takes its effect when the local player's pursuit phase moves as it names,
+        // in the engine update that handles the message.
+        pursuits_.push_back({index, frame, action.verb, player->name, PhaseEntries(player->name, action.verb), PursuitPhase(player->name)});
         SendMessage(module, report);
         return {};
+    }
+
+    /// The pursuit phases a change of the police moves the local player's pursuit into: the
+    /// states of its entrant's pursuit graph (the pursuit's, or the team escape's subgraph).
+    static std::vector<std::string_view> PhasesOf(const std::string& verb) {
+        if (verb == "engage") return {"inpursuit"};
+        if (verb == "cooldown") return {"cooldown"};
+        if (verb == "evade") return {"evaded", "eluded"};
+        return {"busted"};
+    }
+
+    /// How often the graphs of the entrant of that name have entered the phases the change moves
+    /// its pursuit into.
+    static int64_t PhaseEntries(const std::string& entrant, const std::string& verb) {
+        const auto& entries = TheWorld().gameplay.stateEntries;
+        const auto counts = entries.find(entrant);
+        int64_t total = 0;
+        if (counts == entries.end()) return total;
+        for (std::string_view phase : PhasesOf(verb))
+            if (const auto count = counts->second.find(phase); count != counts->second.end()) total += count->second;
+        return total;
+    }
+
+    /// The state of the pursuit graph of the entrant of that name; empty when none runs.
+    static std::string PursuitPhase(const std::string& entrant) {
+        const auto& states = TheWorld().gameplay.entrantStates;
+        const auto graphs = states.find(entrant);
+        if (graphs == states.end()) return {};
+        for (const auto& [graph, state] : graphs->second)
+            if (graph.starts_with("OpponentPursuit")) return state;
+        return {};
+    }
+
+    /// Pursuit changes posted before the frame, since handled by an engine update: each took its
+    /// effect when the local player's pursuit phase moved as it names. One that did not is the
+    /// cause of what the event then waits for.
+    void CheckPursuits(int64_t frame) {
+        std::vector<PursuitPosted> waiting;
+        for (PursuitPosted& posted : pursuits_) {
+            if (posted.frame >= frame) waiting.push_back(std::move(posted));
+            else if (PhaseEntries(posted.entrant, posted.verb) > posted.entries) settled_[posted.action] = true;
+            else Miss(posted.action, PursuitFound(posted), false, true);
+        }
+        pursuits_ = std::move(waiting);
+    }
+
+    /// "moved no pursuit phase: Player was in inpursuit, and the car gets away only from cooldown; ..."
+    static std::string PursuitFound(const PursuitPosted& posted) {
+        std::string found = "moved no pursuit phase: " + posted.entrant;
+        if (posted.phase.empty()) {
+            const std::vector<std::string> states = TheWorld().gameplay.EntrantStates(posted.entrant);
+            return found + " was in no pursuit (its graphs were in " + (states.empty() ? "no state" : Joined(states)) + ")";
+        }
+        found += " was in " + posted.phase;
+        if (posted.verb == "engage")
+            return found + (posted.phase == "inpursuit" ? " already" : ", and the police take a pursuit up again only from cooldown (or eluded, in a team escape)");
+        if (posted.verb == "cooldown") return found + ", and the police lose the car only in inpursuit";
+        if (posted.verb == "evade") return found + ", and the car gets away only from cooldown; have the police lose it first (pursuit cooldown)";
+        return found + ", and the police bust the car only in inpursuit or cooldown (or eluded, in a team escape)";
     }
 
     std::vector<ScriptAction> actions_;
@@ -502,10 +619,14 @@ private:
         int64_t entered;       // and how often it had entered its event state then
     };
     std::vector<Awaiting> awaiting_;
+    std::vector<PursuitPosted> pursuits_;
     std::vector<std::pair<size_t, int64_t>> missedInEvent_;  // each miss recorded while an event ran: its place, the event
     int64_t claimed_ = 0;  // the game flow's entries into its event state claimed by enter-event messages
     std::optional<size_t> taker_;  // the enter-event message that claimed the latest
     void* event_ = nullptr;  // the host's reference to the event it created
+    uint32_t eventKey_ = 0;  // the key of its record
+    std::optional<uint32_t> eventRunId_;  // its id once it runs
+    EventRuns* events_ = nullptr;  // the run's record of events
     HudScript hud_;
     int64_t created_ = 0, refused_ = 0;
 };

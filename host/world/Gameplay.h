@@ -221,6 +221,9 @@ struct GameplayState {
     /// The state each entrant's graph entered last in the event the game flow entered last: by
     /// the entrant's name, then the graph's ("OpponentNormal").
     std::map<std::string, std::map<std::string, std::string>, std::less<>> entrantStates;
+    /// How often the graphs of each entrant have entered each state, in the same event: by the
+    /// entrant's name, then the state's.
+    std::map<std::string, std::map<std::string, int64_t, std::less<>>, std::less<>> stateEntries;
     /// An action of the script that did not take the effect it is there for: what it found
     /// instead, or that the run ended before it could (it never ran, or what it waited for
     /// was still to come).

@@ -115,6 +115,8 @@ nlohmann::json Shipped(const std::string& name) {
 TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrTheActionWithoutItsEffectAndSaysWhy) {
     const nlohmann::json sprint = Shipped("sprint.json");
     const std::string noPursuit = "found no pursuit: the police pursued no car, and no entrant of the local player was in a pursuit";
+    const std::string noTimeLeft = "got no time left: no answer (the module answers it only once the game server's EventTimingOut notice for "
+                                   "the event's session, server.script, has started the event's time-out; an event's own time limit starts none)";
     const struct {
         const char* name;
         std::function<void(nlohmann::json&)> change;
@@ -223,6 +225,41 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrTheActionWithoutItsE
         {"a heat during the race",
          [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, nlohmann::json::object({{"frame", 300}, {"pursuit", "heat"}, {"heat", 2.0}})); },
          {"script[5] at frame 300 (pursuit heat): " + noPursuit}, {}},
+        {"the time left asked of a race that has no time-out",
+         [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, nlohmann::json::object({{"frame", 300}, {"event", "timingOut"}})); },
+         {"script[5] at frame 300 (event timingOut): " + noTimeLeft},
+         {{"actionsWithoutEffect",
+           {{{"action", "script[5]"}, {"frame", 300}, {"does", "event timingOut"}, {"found", noTimeLeft}, {"cutShort", false}}}}}},
+        {"the time left asked of a team escape, which has a time limit but no time-out",
+         [](nlohmann::json& s) {
+             s = Shipped("teamescape.json");
+             s["script"].insert(s["script"].begin() + 5, nlohmann::json::object({{"frame", 400}, {"event", "timingOut"}}));
+         },
+         {"script[5] at frame 400 (event timingOut): " + noTimeLeft}, {}},
+        {"an evasion while the team escape's police still chase the player",
+         [](nlohmann::json& s) {
+             s = Shipped("teamescape.json");
+             s["script"].erase(3);  // the cool-down before the evasion
+         },
+         {"script[3] at frame 300 (pursuit evade): moved no pursuit phase: Player was in inpursuit, and the car gets away only from "
+          "cooldown; have the police lose it first (pursuit cooldown)"},
+         {{"actionsWithoutEffect",
+           {{{"action", "script[3]"}, {"frame", 300}, {"does", "pursuit evade"},
+             {"found", "moved no pursuit phase: Player was in inpursuit, and the car gets away only from cooldown; have the police lose it "
+                       "first (pursuit cooldown)"},
+             {"cutShort", false}}}}}},
+        {"an engagement while the team escape's police already chase the player",
+         [](nlohmann::json& s) {
+             s = Shipped("teamescape.json");
+             s["script"].insert(s["script"].begin() + 3, nlohmann::json::object({{"frame", 200}, {"pursuit", "engage"}}));
+         },
+         {"script[3] at frame 200 (pursuit engage): moved no pursuit phase: Player was in inpursuit already"}, {}},
+        {"an engagement in the team escape's countdown, before its pursuit",
+         [](nlohmann::json& s) {
+             s = Shipped("teamescape.json");
+             s["script"].insert(s["script"].begin() + 3, nlohmann::json::object({{"frame", 100}, {"pursuit", "engage"}}));
+         },
+         {"script[3] at frame 100 (pursuit engage): moved no pursuit phase: Player was in no pursuit (its graphs were in countdown)"}, {}},
         {"a second enter-event message in the frame of the first",
          [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, s["script"][4]); },
          {"script[5] at frame 10 (post GameCore.Messages.OnEnterEvent): started no event: the game flow was in freeroam and took the "
@@ -320,6 +357,86 @@ TEST(StalledRun, AGraphWithoutALoadingStepIsNotToldAsNotLoaded) {
     EXPECT_NE(run.out.find("\n  OpponentPursuit: Player is still in cooldown\n"), std::string::npos) << run.out.substr(run.out.rfind("\nGame flow:"));
     const nlohmann::json stalled = nlohmann::json::parse(json.out)["account"]["stalled"];
     EXPECT_EQ(stalled, nlohmann::json::parse(R"([{"graph": "OpponentPursuit", "entrant": "Player", "state": "cooldown", "loaded": null}])"));
+}
+
+// An event the script creates and runs stands in for the game flow's: it is an event of the
+// account, and one the scenario's frames leave running fails the run as the game flow's does.
+TEST(StalledRun, AnEventTheScriptCreatesAndRunsIsOneOfTheAccountsEvents) {
+    nlohmann::json sprint = Shipped("sprint.json");
+    auto& script = sprint["script"];
+    script[4] = {{"frame", 10}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 900}, {"connection", 2}};
+    script[6] = {{"frame", 11}, {"event", "run"}};  // in place of the resume: the script ends the event itself, or not
+    const std::string flow = "GameCore.Activities.Event.Modes.BasicEventFlow";
+    const struct {
+        const char* name;
+        std::vector<nlohmann::json> more;  // actions added
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string outcome, err;
+    } cases[] = {
+        {"never disposed", {}, {}, 1, "running",
+         "gamecore-host: event 1001 (" + flow + ") still running when the scenario's 1200 frames ran out; its graphs wait: OpponentNormal: "
+         "Player in post, OpponentNormal: Rival in running\n"},
+        {"never disposed, cut short by --frames", {}, {"--frames", "1200"}, 0, "running", ""},
+        {"disposed on the post-race screen", {{{"frame", 1100}, {"event", "dispose"}}}, {}, 0, "disposed", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = sprint;
+        for (const nlohmann::json& action : c.more) scenario["script"].push_back(action);
+        const std::string path = TempFile("created.json", scenario.dump());
+        std::vector<std::string> arguments{"--module", GAMECORE_MODULE_PATH, "--scenario", path};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult run = RunHost(arguments);
+        arguments.push_back("--json");
+        const ProcessResult json = RunHost(arguments);
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        const nlohmann::json account = nlohmann::json::parse(json.out)["account"];
+        ASSERT_EQ(account["events"].size(), 1u) << account["events"];
+        EXPECT_EQ(account["events"][0]["eventId"], 1001);
+        EXPECT_EQ(account["events"][0]["flow"], flow);
+        EXPECT_EQ(account["events"][0]["outcome"], c.outcome);
+        EXPECT_EQ(account["events"][0]["entrantsRan"], true);
+        EXPECT_EQ(account["actionsWithoutEffect"], nlohmann::json::array());
+        EXPECT_NE(run.out.find("\nEvent 1001 (" + flow + "): "), std::string::npos) << run.out.substr(run.out.rfind("\nGame flow:"));
+    }
+}
+
+// A change of the police's pursuit takes its effect when the local player's pursuit phase
+// moves as it names. An evasion while the police still chase the player leaves the pursuit
+// running: the run fails naming the evasion first, then the event it left running.
+TEST(StalledRun, APursuitChangeThatMovesNoPursuitPhaseIsNamedBeforeTheEventItLeftRunning) {
+    nlohmann::json scenario = Shipped("pursuit.json");
+    auto& script = scenario["script"];
+    ASSERT_EQ(script[7], nlohmann::json::parse(R"({"frame": 150, "pursuit": "cooldown"})"));
+    script.erase(7);
+    const std::string path = TempFile("evaded_in_pursuit.json", scenario.dump());
+    const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path});
+    std::remove(path.c_str());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "gamecore-host: script[7] at frame 200 (pursuit evade): moved no pursuit phase: Player was in inpursuit, and the car gets away "
+              "only from cooldown; have the police lose it first (pursuit cooldown); event 3001 (GameCore.Activities.Event.Modes.BasicPursuitFlow) "
+              "still running when the scenario's 300 frames ran out; its graphs wait: OpponentPursuit: Player in inpursuit\n");
+}
+
+// A request of the time left is answered once the game server's notice has started the
+// event's time-out.
+TEST(StalledRun, TheTimeLeftIsAnsweredOnceTheServersNoticeStartedTheTimeOut) {
+    nlohmann::json scenario = Shipped("teamescape.json");
+    scenario["script"].insert(scenario["script"].begin() + 5, nlohmann::json::object({{"frame", 400}, {"event", "timingOut"}}));
+    scenario["server"]["script"] = {{{"frame", 300}, {"notice", "EventTimingOut"}, {"eventSessionId", 930}, {"timeInMilliseconds", 90000}}};
+    const std::string path = TempFile("timing_out.json", scenario.dump());
+    const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
+    std::remove(path.c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    ASSERT_FALSE(document["packets"].empty());
+    EXPECT_EQ(document["packets"][0]["packet"]["class"], "Interop.TimingOutPacket");
+    // 90 s from the notice's frame, 100 frames (1.667 s) before the request.
+    EXPECT_EQ(document["packets"][0]["packet"]["parts"]["TimeLeft"]["fields"]["TotalSeconds"], 88.333);
 }
 
 // A run that gave results has nothing stalled to report.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/RunAccount.h"
 #include "world/World.h"
@@ -88,6 +89,46 @@ TEST(RunAccountEvents, AnEventThatCouldNotBeCreatedOrStartedKeepsTheWholeFault) 
         ASSERT_NE(runs.FirstFaulted(), nullptr);
         EXPECT_EQ(runs.FirstFaulted()->fault, c.fault);
         EXPECT_EQ(EventLabel(runs.Runs().front()), c.label);
+    }
+    ResetWorld();
+}
+
+// An event the script created and ran is recorded as the host tells it, and ends by its flow
+// (completed, faulted) or the script's dispose, never by the game flow's leaving an event state
+// of its own; the run's events say which runs now.
+TEST(RunAccountEvents, AnEventTheScriptRunsEndsByItsFlowOrItsDisposeOnly) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;  // traced after it began ("dispose": the script disposes it)
+        const char* outcome;
+    } cases[] = {
+        {"left running", {}, "running"},
+        {"beside the game flow leaving an event state",
+         {"CS: Stategraph Gameflow.StateGraph is transitioning from freeroam to event",
+          "CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam"},
+         "running"},
+        {"its flow completed", {"Workflow Instance Completed: Flows.Sprint"}, "completed"},
+        {"its flow faulted", {"CS: Faulted activity Flows.Sprint: no route", "CS: Event 7 ends: its flow faulted"}, "faulted"},
+        {"disposed while its flow ran", {"CS: Event 7 ends: it was disposed", "dispose"}, "disposed"},
+        {"disposed after its flow completed", {"Workflow Instance Completed: Flows.Sprint", "dispose"}, "completed"},
+        {"let go of at the end while its flow ran (no dispose of the script)", {"CS: Event 7 ends: it was disposed"}, "running"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetWorld();
+        EventRuns runs(true);
+        runs.RunByHost(7, "Flows.Sprint");
+        EXPECT_EQ(TheWorld().gameplay.runningEvent, 7);
+        for (const std::string& line : c.lines) {
+            if (line == "dispose") runs.DisposedByHost(7);
+            else runs.Note(line);
+        }
+        ASSERT_EQ(runs.Runs().size(), 1u);
+        EXPECT_EQ(runs.Runs()[0].eventId, 7);
+        EXPECT_EQ(runs.Runs()[0].flow, "Flows.Sprint");
+        EXPECT_EQ(runs.Runs()[0].outcome, c.outcome);
+        EXPECT_EQ(runs.RunningId().has_value(), c.outcome == std::string("running"));
+        EXPECT_EQ(TheWorld().gameplay.runningEvent, runs.RunningId());
     }
     ResetWorld();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -113,6 +114,67 @@ TEST_F(ScenarioConsistencyTest, AnEventsLapsRoutingAndLocatorsAgree) {
         SCOPED_TRACE(c.name);
         json document = Scenario("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod");
         if (!c.locators.is_null()) Attributes(document, 1).push_back({{"key", "0x785796c1"}, {"type", "key"}, {"values", c.locators}});
+        EXPECT_EQ(Refusal(document), c.refusal);
+    }
+}
+
+// A lap count is a count of at least one, and laps are added only to an event that runs them:
+// the module races one lap for a count below one, and a point-to-point route once, while its
+// results give the count, so the results would not say what was raced.
+TEST_F(ScenarioConsistencyTest, LapsAreCountsOfAtLeastOneOfAnEventRoutedAsACircuit) {
+    const std::string atLeastOne = "a lap count is 1 or more: the module races one lap for any count below one, while its results give the count";
+    const std::string belowOne = " laps (0x0ebdc165); " + atLeastOne;
+    const auto enterAt = [](int frame) {
+        return json{{"frame", frame}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventKey", "events.race"}, {"eventSessionId", 1}, {"connection", 2}};
+    };
+    const json enter = enterAt(100);
+    const json create = {{"frame", 100}, {"event", "create"}, {"eventKey", "events.race"}, {"eventSessionId", 1}, {"connection", 2}};
+    const auto add = [](int frame, int laps) { return json{{"frame", frame}, {"event", "addLaps"}, {"laps", laps}}; };
+    const struct {
+        const char* name;
+        const char* routing;
+        std::optional<int> eventLaps, layoutLaps;
+        json script;
+        std::string refusal;  // "loaded" when it loads
+    } cases[] = {
+        {"a circuit of two laps", kCircuit, 2, 2, {enter, add(200, 1), add(300, -2)}, "loaded"},
+        {"a circuit of one lap, its layout without laps", kCircuit, 1, std::nullopt, json::array(), "loaded"},
+        {"no laps on the event", kCircuit, 0, 2, json::array(), "x.json: records[0].attributes[4]: the event \"events.race\" (records[0]) has 0" + belowOne},
+        {"negative laps on the event", kCircuit, -2, -2, json::array(),
+         "x.json: records[0].attributes[4]: the event \"events.race\" (records[0]) has -2" + belowOne},
+        {"no laps on the layout", kCircuit, 2, 0, json::array(),
+         "x.json: records[1].attributes[0]: the layout \"layouts.race\" (records[1]) of the event \"events.race\" (records[0]) has 0" + belowOne},
+        {"negative laps on the layout", kCircuit, 2, -2, json::array(),
+         "x.json: records[1].attributes[0]: the layout \"layouts.race\" (records[1]) of the event \"events.race\" (records[0]) has -2" + belowOne},
+        {"a circuit without a lap count", kCircuit, std::nullopt, std::nullopt, json::array(),
+         "x.json: records[0].attributes[3]: the event \"events.race\" (records[0]) is routed as a circuit (GameCore.Routing.CircuitRoutingMethod) "
+         "but has no laps (0x0ebdc165): the module races one lap while its results give 0; give it a lap count of 1 or more"},
+        {"laps added to a point-to-point race", kPointToPoint, std::nullopt, std::nullopt, {enter, add(200, 2)},
+         "x.json: script[1].laps: adds laps to the event \"events.race\" (records[0]), which is routed GameCore.Routing.P2PRoutingMethod and runs "
+         "its route once: its results would count 2 laps while it races one; add laps only to an event routed as a circuit "
+         "(GameCore.Routing.CircuitRoutingMethod)"},
+        {"laps added to a point-to-point race the script created", kPointToPoint, std::nullopt, std::nullopt, {create, add(200, 1)},
+         "x.json: script[1].laps: adds laps to the event \"events.race\" (records[0]), which is routed GameCore.Routing.P2PRoutingMethod and runs "
+         "its route once: its results would count 1 laps while it races one; add laps only to an event routed as a circuit "
+         "(GameCore.Routing.CircuitRoutingMethod)"},
+        {"laps taken off past the first", kCircuit, 2, 2, {enter, add(200, -5)},
+         "x.json: script[1].laps: -5 leaves the event \"events.race\" (records[0]) -3 laps; " + atLeastOne},
+        {"laps taken off in two steps, written out of frame order", kCircuit, 2, 2, {add(300, -1), enter, add(200, -1)},
+         "x.json: script[0].laps: -1 leaves the event \"events.race\" (records[0]) 0 laps; " + atLeastOne},
+        {"each event entered starts from its record's laps", kCircuit, 2, 2, {enter, add(200, -1), enterAt(350), add(400, -1)}, "loaded"},
+        {"laps added to a meeting place, which has no routing", nullptr, std::nullopt, std::nullopt, {enter, add(200, 2)},
+         "x.json: script[1].laps: adds laps to the event \"events.race\" (records[0]), which has no routing method (0x1de898a0) and runs no "
+         "laps; add laps only to an event routed as a circuit (GameCore.Routing.CircuitRoutingMethod)"},
+        {"laps added before any event", kPointToPoint, std::nullopt, std::nullopt, {add(50, 2)}, "loaded"},  // it finds no event running
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json document = c.routing != nullptr ? Scenario() : Scenario("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod");
+        if (c.routing != nullptr) Route(document, c.routing);
+        else Attributes(document, 1).push_back({{"key", "0x785796c1"}, {"type", "key"}, {"values", {"loc.a"}}});
+        if (c.eventLaps) Attributes(document, 0).push_back(Laps(*c.eventLaps));
+        if (c.layoutLaps) Attributes(document, 1).push_back(Laps(*c.layoutLaps));
+        document["script"] = c.script;
         EXPECT_EQ(Refusal(document), c.refusal);
     }
 }

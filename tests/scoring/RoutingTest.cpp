@@ -1,6 +1,7 @@
 // Route points, routing states and their copies, and the two routing methods driven by a
 // car's trigger entries as an entrant's routing step drives them.
 
+#include "engine/world/WorldTestSupport.h"
 #include "scoring/RoutingMethods.h"
 #include "scoring/RoutingStates.h"
 #include "scoring/ScoringFixture.h"
@@ -174,8 +175,14 @@ TEST_F(RoutingTest, ACircuitEndsAtTheLapCountReadAtEachLapCompletion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string key = "events.laps" + std::to_string(&c - cases);
-        Load(EventRecord("Tests.TestFlow", c.scoring, R"(, { "key": "0x0ebdc165", "type": "int32", "value": )" + std::to_string(c.recordLaps) + " }",
+        // The scenario loader refuses a lap count below one: such a count is written into the
+        // world's records directly, as an engine's own database may hold it.
+        const int32_t loaded = std::max(c.recordLaps, 1);
+        Load(EventRecord("Tests.TestFlow", c.scoring, R"(, { "key": "0x0ebdc165", "type": "int32", "value": )" + std::to_string(loaded) + " }",
                          key, "GameCore.Routing.CircuitRoutingMethod"));
+        if (loaded != c.recordLaps)
+            SetPlain(*gchost::TheWorld().attributes.Find(kGameplayClass, Key(key.c_str())), 0x0ebdc165,
+                     gchost::AttributeType::Int32, c.recordLaps);
         Use(key.c_str(), {"checkpoints.a", "checkpoints.finish"}, 100 + (&c - cases));
         int32_t laps = 0;
         for (int32_t lap = 0; lap < 10 && driver.finishes == 0; ++lap) {
