@@ -407,24 +407,17 @@ std::string PlayersText(const std::vector<int64_t>& players) {
 }  // namespace
 
 void GameServer::PlaysEvent(int64_t eventSessionId, uint32_t eventKey) {
-    for (size_t i = events_.size(); i-- > 0;)
-        if (events_[i].first == eventSessionId) {
-            events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(i));
-            terms_.erase(terms_.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+    events_.erase(std::remove_if(events_.begin(), events_.end(), [&](const auto& kept) { return kept.first == eventSessionId; }),
+                  events_.end());
     events_.emplace_back(eventSessionId, eventKey);
-    terms_.push_back(CurrentTerms(eventKey));
-    if (events_.size() > kMaxEvents) {
-        events_.erase(events_.begin());
-        terms_.erase(terms_.begin());
-    }
+    if (events_.size() > kMaxEvents) events_.erase(events_.begin());
+    terms_.emplace(eventSessionId, CurrentTerms(eventKey));
     if (onPlays) onPlays(eventSessionId, eventKey);
 }
 
-GameServer::EventTerms GameServer::TermsOf(int64_t eventSessionId) const {
-    for (size_t i = 0; i < events_.size(); ++i)
-        if (events_[i].first == eventSessionId) return terms_[i];
-    return {};
+std::optional<GameServer::EventTerms> GameServer::TermsOf(int64_t eventSessionId) const {
+    if (!terms_ || terms_->first != eventSessionId) return std::nullopt;
+    return terms_->second;
 }
 
 std::optional<uint32_t> GameServer::EventOf(int64_t eventSessionId) const {
@@ -460,8 +453,11 @@ bool GameServer::PeerPlays(uint16_t peer, int64_t eventSessionId, uint32_t event
     if (eventSessionId == 0 || eventKey == 0 || !ours) return true;
     if (*ours != eventKey) return OtherEvent(peer, eventSessionId, eventKey, *ours);
     if (terms == nullptr) return true;
-    // The same event: what its verdict depends on must be alike on both machines.
-    const EventTerms mine = TermsOf(eventSessionId);
+    // The same event: what its verdict depends on must be alike on both machines (the terms
+    // of the event this machine plays now).
+    const std::optional<EventTerms> known = TermsOf(eventSessionId);
+    if (!known) return true;
+    const EventTerms& mine = *known;
     std::string field, theirs, own;
     if (terms->laps != mine.laps) {
         field = "laps";

@@ -115,9 +115,9 @@ public:
     // entered it). A linked pair plays one event under a session: a relayed record naming
     // another event, or a peer that says it plays another (PeerPlays), is refused, and the
     // first such mismatch is kept in `otherEvent` (the run fails on it, with that text). The
-    // terms a verdict depends on are compared too, once both play the session: the event's
-    // laps and the players it races (the human players, local and remote, this machine had
-    // when it entered the event, not disconnected).
+    // terms a verdict depends on are compared too, once both play the session of the event
+    // this machine entered last: the event's laps and the players it races (the human players,
+    // local and remote, this machine had when it entered the event, not disconnected).
     std::optional<std::string> otherEvent;
     struct EventTerms {
         int64_t laps = 0;              // the event record's laps (0x0ebdc165), 0 for none
@@ -153,8 +153,8 @@ public:
     void PlaysEvent(int64_t eventSessionId, uint32_t eventKey);
     /// The key of the event this machine plays under a session; nothing when it plays none.
     [[nodiscard]] std::optional<uint32_t> EventOf(int64_t eventSessionId) const;
-    /// The terms of the event this machine plays under a session (empty when it plays none).
-    [[nodiscard]] EventTerms TermsOf(int64_t eventSessionId) const;
+    /// The terms of the event this machine entered last, when it is under that session.
+    [[nodiscard]] std::optional<EventTerms> TermsOf(int64_t eventSessionId) const;
     /// The events this machine entered (PlaysEvent): session and key, the latest last.
     [[nodiscard]] const std::vector<std::pair<int64_t, uint32_t>>& Events() const { return events_; }
     /// The verdicts still to come: the session and root of each that has this host's own
@@ -206,7 +206,7 @@ private:
     bool OtherEvent(uint16_t peer, int64_t eventSessionId, uint32_t theirs, uint32_t ours);
     std::vector<Pending> pending_;
     std::vector<std::pair<int64_t, uint32_t>> events_;  // session and key, latest last; bounded
-    std::vector<EventTerms> terms_;                      // parallel to events_
+    std::optional<std::pair<int64_t, EventTerms>> terms_;  // the latest event's: its session and terms
     static constexpr size_t kMaxEvents = 64;
     struct PendingNotice {
         ServerNotice notice;

@@ -66,7 +66,7 @@ public:
             };
             // The peers hear which event this machine plays from the frame it enters it on.
             server.onPlays = [link](int64_t eventSessionId, uint32_t eventKey) {
-                const GameServer::EventTerms terms = TheWorld().server.TermsOf(eventSessionId);
+                const GameServer::EventTerms terms = TheWorld().server.TermsOf(eventSessionId).value_or(GameServer::EventTerms{});
                 link->SetEvent(eventSessionId, eventKey, terms.laps, terms.players);
             };
             server.linkedPeers = [link] {
