@@ -247,8 +247,8 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void NoteStopSignal(int signal) { gStopSignal = signal; }
 
-/// While it lives, SIGINT, SIGTERM and SIGHUP (a closed terminal) are noted rather than ending the program, so that the
-/// run ends after the frame in progress; a second signal ends the program as the first would
+/// While it lives, SIGINT, SIGTERM and SIGHUP (a closed terminal) are noted rather than ending
+/// the program, so that the run ends after the frame in progress; a second signal ends the program as the first would
 /// have (the handler is reset when it runs). A noted signal ends every wait of the run: the
 /// peer link's (through its stop test), a real-time frame's sleep (SleepUntil), and, until
 /// RestartCalls, a call that blocks (opening a FIFO that has no writer yet, reading a
@@ -561,9 +561,8 @@ std::vector<HostOpponent*> PlayersOf(const PeerLink& link, uint16_t port) {
 /// linked at the end that plays an event under a session this host plays none under, once
 /// this host has entered an event, is a mismatch. Each verdict this host's own record waits
 /// for must have come (one that did not names the peers whose records it waited for) and name
-/// every remote player its event had (a copy raced here) but
-/// those of the peers out of the link, and the persona of each linked peer that plays that
-/// event. A pursuit's verdict is about this host's player alone.
+/// every remote player its event had (a copy raced here) but those of the peers out of the
+/// link, and the persona of each linked peer that plays that event. A pursuit's verdict is about this host's player alone.
 std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
     constexpr std::string_view kPursuit = "PursuitEventResult";
     const GameServer& server = TheWorld().server;
