@@ -29,15 +29,15 @@ constexpr uint8_t kLostTag = 'L';
 
 // The lengths of this layout's announcements: the tag, a frame and the run (number, start)...
 constexpr size_t kHead = 1 + 8 + 8 + 8;
-constexpr size_t kFrameLength = kHead + 8 + 8 + 8 + 8;  // ... the counts, the event session and key
-constexpr size_t kFrameWithPersona = kFrameLength + 8;  // ... and the persona
-constexpr size_t kDoneLength = kHead + 8 + 8;           // ... the counts
-constexpr size_t kLostLength = kHead + 8;               // ... the run given up
+constexpr size_t kFrameLength = kHead + 8 + 8 + 8 + 8 + 8 + 8;  // ... the counts, the event session, key, laps, player count
+constexpr size_t kFramePlayer = 8;                               // ... each player the event races
+constexpr size_t kFramePersona = 8;                              // ... and the persona
+constexpr size_t kDoneLength = kHead + 8 + 8 + 8 + 8;           // ... the counts, why, the peer awaited
+constexpr size_t kLostLength = kHead + 8;                        // ... the run given up
 // A record's head: the tag, the sender's run number and the record's place in its count.
 constexpr size_t kRecordHead = 1 + 8 + 8;
-static_assert(kFrameLength != 9 && kFrameLength != 17 && kFrameLength != 25 && kFrameWithPersona != 17 &&
-                  kFrameWithPersona != 25 && kDoneLength != 1 && kLostLength != 9 && kLostLength != 17,
-              "no announcement of this layout has the length of an earlier layout's");
+static_assert(kFrameLength > 65 && kDoneLength != 1 && kDoneLength != 41 && kLostLength != 9 && kLostLength != 17,
+              "no 'F' or 'D' of this layout has the length of an earlier layout's, nor an 'L' of the layouts before the last");
 
 // What a wait is for: a frame, or (Finish) every peer done.
 constexpr int64_t kAwaitDone = INT64_MAX;
@@ -84,7 +84,10 @@ struct Word {
     uint64_t sent = 0, acked = 0;           // 'F', 'D'
     int64_t eventSession = 0;               // 'F'
     uint64_t eventKey = 0;                  // 'F'
+    int64_t eventLaps = 0;                  // 'F'
+    std::vector<int64_t> eventPlayers;      // 'F'
     std::optional<int64_t> persona;         // 'F'
+    uint64_t reason = 0, awaited = 0;       // 'D'
     uint64_t givenUp = 0;                   // 'L'
 };
 
@@ -105,7 +108,8 @@ struct PeerLink::Socket {
     std::vector<Clock::time_point> progressed;  // when each peer last made progress
     std::vector<Clock::time_point> toldLost;    // when each lost peer was last told so
     std::vector<uint64_t> heardRun;             // the run last heard on each peer's port (0: none), which an 'L' gives up
-    std::vector<std::optional<Clock::time_point>> otherLayoutSince;  // when each first spoke another layout
+    std::vector<std::optional<Clock::time_point>> otherLayoutSince;  // when each began its stream of another layout
+    std::vector<Clock::time_point> otherLayoutLast;                  // and its latest datagram of it
     PeerLinkCounts counts;
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
     uint64_t run = NewRun();                 // this host's run
@@ -115,7 +119,12 @@ struct PeerLink::Socket {
     std::optional<int64_t> persona;          // this host's local player, once known
     int64_t eventSession = 0;                // the event it plays
     uint32_t eventKey = 0;
+    int64_t eventLaps = 0;
+    std::vector<int64_t> eventPlayers;
     bool done = false;
+    std::optional<DoneReason> doneReason;    // why this host is done, when told (SetDone)
+    uint16_t doneAwaiting = 0;
+    std::optional<Clock::time_point> deadline;  // by which every wait ends
     std::function<bool()> stop;              // ends every wait early when it answers true
     std::function<Clock::time_point()> clock;  // the waits' clock; steady_clock when unset
     int64_t awaiting = PeerState::kUnheard;    // what the current wait is for (a frame, kAwaitDone)
@@ -225,6 +234,14 @@ struct PeerLink::Socket {
         while (!kept.empty() && kept.front().place <= taken) kept.pop_front();
     }
 
+    /// The other linked peer that announced the persona this one did, if any.
+    [[nodiscard]] std::optional<size_t> SharedPersona(size_t peer) const {
+        if (!peers[peer].persona || !peers[peer].Linked()) return std::nullopt;
+        for (size_t i = 0; i < peers.size(); ++i)
+            if (i != peer && peers[i].Linked() && peers[i].persona == peers[peer].persona) return i;
+        return std::nullopt;
+    }
+
     /// Refuses a peer that plays this machine's own player.
     void Refuse(PeerState& peer) {
         peer.refused = true;
@@ -248,9 +265,16 @@ struct PeerLink::Socket {
             std::vector<uint8_t> datagram = Head(done ? kDoneTag : kFrameTag);
             AppendUint64(datagram, count);
             AppendUint64(datagram, peers[i].taken);
-            if (!done) {
+            if (done) {
+                const DoneReason why = doneReason.value_or(stop && stop() ? DoneReason::Stopped : DoneReason::Ran);
+                AppendUint64(datagram, static_cast<uint64_t>(why));
+                AppendUint64(datagram, why == DoneReason::GaveUpWaiting ? doneAwaiting : 0);
+            } else {
                 AppendInt64(datagram, eventSession);
                 AppendUint64(datagram, eventKey);
+                AppendInt64(datagram, eventLaps);
+                AppendUint64(datagram, eventPlayers.size());
+                for (int64_t player : eventPlayers) AppendInt64(datagram, player);
                 if (persona) AppendInt64(datagram, *persona);
             }
             if (!SendTo(i, datagram)) ++counts.sendFailures;
@@ -321,8 +345,12 @@ struct PeerLink::Socket {
         if (length == 0) return std::nullopt;
         Word word;
         word.tag = datagram[0];
-        const bool shaped = (word.tag == kFrameTag && (length == kFrameLength || length == kFrameWithPersona)) ||
-                            (word.tag == kDoneTag && length == kDoneLength) || (word.tag == kLostTag && length == kLostLength);
+        // An 'F' names its players' count before them: it is shaped when its length fits it.
+        uint64_t players = 0;
+        if (word.tag == kFrameTag && length >= kFrameLength) players = ReadUint64(datagram.data() + kFrameLength - 8);
+        const bool framed = word.tag == kFrameTag && length >= kFrameLength && players <= kMaxEventPlayers &&
+                            (length == kFrameLength + players * kFramePlayer || length == kFrameLength + players * kFramePlayer + kFramePersona);
+        const bool shaped = framed || (word.tag == kDoneTag && length == kDoneLength) || (word.tag == kLostTag && length == kLostLength);
         if (!shaped) return std::nullopt;
         const uint8_t* at = datagram.data() + 1;
         word.frame = ReadInt64(at);
@@ -335,21 +363,28 @@ struct PeerLink::Socket {
         }
         word.sent = ReadUint64(at);
         word.acked = ReadUint64(at + 8);
-        if (word.tag == kDoneTag) return word;
+        if (word.tag == kDoneTag) {
+            word.reason = ReadUint64(at + 16);
+            word.awaited = ReadUint64(at + 24);
+            return word;
+        }
         word.eventSession = ReadInt64(at + 16);
         word.eventKey = ReadUint64(at + 24);
-        if (length == kFrameWithPersona) word.persona = ReadInt64(at + 32);
+        word.eventLaps = ReadInt64(at + 32);
+        at = datagram.data() + kFrameLength;
+        for (uint64_t i = 0; i < players; ++i, at += kFramePlayer) word.eventPlayers.push_back(ReadInt64(at));
+        if (length == kFrameLength + players * kFramePlayer + kFramePersona) word.persona = ReadInt64(at);
         return word;
     }
 
-    /// Whether a datagram is an announcement of an earlier layout: an 'F' of 9, 17 or 25 bytes,
-    /// a 'D' of 1, an 'L' of 9 or 17.
+    /// Whether a datagram is an announcement of an earlier layout: an 'F' of 9, 17, 25, 57 or
+    /// 65 bytes, a 'D' of 1 or 41, an 'L' of 9 or 17.
     static bool OtherLayout(std::span<const uint8_t> datagram) {
         const size_t length = datagram.size();
         if (length == 0) return false;
         switch (datagram[0]) {
-        case kFrameTag: return length == 9 || length == 17 || length == 25;
-        case kDoneTag: return length == 1;
+        case kFrameTag: return length == 9 || length == 17 || length == 25 || length == 57 || length == 65;
+        case kDoneTag: return length == 1 || length == 41;
         case kLostTag: return length == 9 || length == 17;
         default: return false;
         }
@@ -369,6 +404,7 @@ struct PeerLink::Socket {
         fresh.port = state.port;
         fresh.sent = state.sent;
         fresh.received = state.received;
+        fresh.runs = state.runs + 1;
         fresh.run = newRun;
         fresh.started = newStarted;
         state = fresh;
@@ -389,6 +425,7 @@ struct PeerLink::Socket {
             }
             state.run = named;
             state.started = namedStarted;
+            ++state.runs;
             heardRun[peer] = named;
             return true;
         }
@@ -423,16 +460,19 @@ struct PeerLink::Socket {
         if (tag == kRecordTag || tag == kArbitrationTag) return TakeRecord(peer, datagram, net);
         if (OtherLayout(datagram)) {
             // One stray datagram of another layout says little; a peer that keeps speaking it
-            // for kOtherLayoutPatience is a host of another build.
+            // for kOtherLayoutPatience, with no gap longer than kOtherLayoutGap, is a host of
+            // another build.
             ++counts.droppedOtherLayout;
-            if (!otherLayoutSince[peer]) otherLayoutSince[peer] = Now();
-            if (Now() - *otherLayoutSince[peer] >= kOtherLayoutPatience) state.otherLayout = true;
+            const Clock::time_point now = Now();
+            if (!otherLayoutSince[peer] || now - otherLayoutLast[peer] > kOtherLayoutGap) otherLayoutSince[peer] = now;
+            otherLayoutLast[peer] = now;
+            if (now - *otherLayoutSince[peer] >= kOtherLayoutPatience) state.otherLayout = true;
             return false;
         }
         const std::optional<Word> word = ReadWord(datagram);
         // The frames: a peer's first word is -1 (ready); from then on it counts up one frame
         // at a time, waiting for this host after each. No frame is below -1.
-        if (!word || word->frame < -1) {
+        if (!word || word->frame < -1 || word->reason >= static_cast<uint64_t>(DoneReason::Count) || word->awaited > UINT16_MAX) {
             ++counts.droppedMalformed;
             return false;
         }
@@ -474,6 +514,9 @@ struct PeerLink::Socket {
         if (word->tag == kFrameTag) {
             state.eventSession = word->eventSession;
             state.eventKey = static_cast<uint32_t>(word->eventKey);
+            state.eventLaps = word->eventLaps;
+            state.eventPlayers = word->eventPlayers;
+            std::sort(state.eventPlayers.begin(), state.eventPlayers.end());
         }
         state.acked = std::max(state.acked, word->acked);
         // Its frame, or its done, once every record it had sent by then is here.
@@ -483,6 +526,10 @@ struct PeerLink::Socket {
             // Done before any frame of its run was shared, the peer's run is gone rather than
             // ready: a new run on its port may still take its place.
             if (news && word->frame < 0 && NothingShared(peer)) state.doneBeforeStart = true;
+            if (news) {
+                state.doneReason = static_cast<DoneReason>(word->reason);
+                state.doneAwaiting = static_cast<uint16_t>(word->awaited);
+            }
             state.done = true;
             return news;
         }
@@ -588,9 +635,9 @@ struct PeerLink::Socket {
             for (size_t i = 0; i < peers.size(); ++i) {
                 if (Out(i) || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
-                silent = silent || now - std::max(progressed[i], awaitingSince) > patience || peers[i].NoPeer();
+                silent = silent || now - std::max(progressed[i], awaitingSince) > patience || peers[i].NoPeer() || SharedPersona(i);
             }
-            if (awaited.empty() || silent || (stop && stop())) return awaited;
+            if (awaited.empty() || silent || (deadline && now >= *deadline) || (stop && stop())) return awaited;
             pollfd waiting{fd, POLLIN, 0};
             ::poll(&waiting, 1, 5);
         }
@@ -643,9 +690,30 @@ uint64_t PeerLink::Run() const { return socket_->run; }
 
 uint64_t PeerLink::Started() const { return socket_->started; }
 
-void PeerLink::SetEvent(int64_t eventSessionId, uint32_t eventKey) {
+void PeerLink::SetEvent(int64_t eventSessionId, uint32_t eventKey, int64_t laps, std::vector<int64_t> players) {
+    std::sort(players.begin(), players.end());
+    if (players.size() > kMaxEventPlayers) players.resize(kMaxEventPlayers);
     socket_->eventSession = eventSessionId;
     socket_->eventKey = eventKey;
+    socket_->eventLaps = laps;
+    socket_->eventPlayers = std::move(players);
+}
+
+void PeerLink::SetDone(DoneReason why, uint16_t awaited) {
+    socket_->doneReason = why;
+    socket_->doneAwaiting = awaited;
+}
+
+bool PeerLink::DoneTold() const { return socket_->doneReason.has_value(); }
+
+void PeerLink::SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) { socket_->deadline = deadline; }
+
+std::optional<uint16_t> PeerLink::SharedPersona(uint16_t port) const {
+    const auto it = std::find(socket_->ports.begin(), socket_->ports.end(), port);
+    if (it == socket_->ports.end()) return std::nullopt;
+    const std::optional<size_t> other = socket_->SharedPersona(static_cast<size_t>(it - socket_->ports.begin()));
+    if (!other) return std::nullopt;
+    return socket_->ports[*other];
 }
 
 void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
@@ -661,6 +729,7 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     socket_->toldLost.assign(socket_->ports.size(), Clock::time_point{});
     socket_->heardRun.assign(socket_->ports.size(), 0);
     socket_->otherLayoutSince.assign(socket_->ports.size(), std::nullopt);
+    socket_->otherLayoutLast.assign(socket_->ports.size(), Clock::time_point{});
 }
 
 const std::vector<uint16_t>& PeerLink::Peers() const { return socket_->ports; }

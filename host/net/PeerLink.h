@@ -18,16 +18,20 @@
 // run (its number, uint64_t, and its start, uint64_t; below). 'F': the frame the sender has
 // finished (-1: ready to start), its run, the count of records it has sent (uint64_t: its
 // 'R's and 'A's, every peer the same), the count of this host's it has taken (uint64_t), the
-// event session it plays (int64_t, 0: none) and that event's key (uint64_t), then, once it has
-// a local player, that player's persona id (int64_t). 'D': the sender is done; the last frame
-// it finished, its run, and the two counts as in 'F'. 'L': the last frame the sender finished,
-// its run, and the run of this host's port it gives up (uint64_t; Lose). 'R' and 'A': the
-// sender's run number, the record's place in the sender's count (uint64_t, from 1), then a
-// gameplay record, or an arbitration record relayed for the game server
-// (net/ArbitrationRelay.h, handed to NetState::onRelayed as it is taken). An 'F' is 57 or 65
-// bytes long, a 'D' 41 and an 'L' 33: the hosts of the earlier layouts sent 'F's of 9, 17 or
-// 25 bytes, 'D's of 1 and 'L's of 9 or 17, which this host drops as another layout's
-// (PeerState::otherLayout) rather than read them.
+// event session it plays (int64_t, 0: none), that event's key (uint64_t) and laps (int64_t),
+// the count of the players that event races (uint64_t, at most kMaxEventPlayers) and their
+// persona ids (int64_t each, in ascending order), then, once it has a local player, that
+// player's persona id (int64_t). 'D': the sender is done; the last frame it finished, its run,
+// the two counts as in 'F', why it is done (uint64_t, DoneReason) and the port of the peer it
+// gave up waiting for (uint64_t, 0: none). 'L': the last frame the sender finished, its run,
+// and the run of this host's port it gives up (uint64_t; Lose). 'R' and 'A': the sender's run
+// number, the record's place in the sender's count (uint64_t, from 1), then a gameplay record,
+// or an arbitration record relayed for the game server (net/ArbitrationRelay.h, handed to
+// NetState::onRelayed as it is taken). An 'F' is 73 bytes long and 8 more for each player and
+// for the persona, a 'D' 57 and an 'L' 33: the hosts of the earlier layouts sent 'F's of 9,
+// 17, 25, 57 or 65 bytes, 'D's of 1 or 41 and 'L's of 9 or 17, which this host drops as another
+// layout's (PeerState::otherLayout) rather than read them. The layout just before this one
+// sent 'L's of 33 bytes too, of the same meaning.
 //
 // No record is lost in silence: records are taken from a peer in the order it counted them,
 // each once; a peer's frame and its done count only once every record it had sent by then is
@@ -50,9 +54,9 @@
 // the latest the sender heard on this host's port: one meant for an earlier run here, or sent
 // by an earlier run of the peer (another number or start than the peer's run), is dropped.
 //
-// A peer's run that says it is done before any frame of it was shared (its host stopped while
-// it loaded) is gone, not ready (PeerState::doneBeforeStart): it is awaited until a new run on
-// its port takes its place.
+// A peer's run that says it is done before any frame of it was shared (its host failed its
+// start, was stopped, or gave up waiting for a peer: its 'D' says which) is gone, not ready
+// (PeerState::doneBeforeStart): it is awaited until a new run on its port takes its place.
 //
 // A peer is alive while it makes progress: a new frame, done. Repeats and records keep no peer
 // alive. Once every peer is done and has taken every record, Finish still says this host is
@@ -65,8 +69,11 @@
 // that announces this host's own local persona plays this machine's player: it is refused
 // (PeerState::refused) as a lost one is, and the host decides what then becomes of the run. A
 // peer with no run of its own from which another layout's announcements came over
-// kOtherLayoutPatience, or whose port sent this host's own datagrams back, is named by a wait
-// at once, as if it were silent (PeerState::NoPeer).
+// kOtherLayoutPatience (a steady stream: no gap of more than kOtherLayoutGap), or whose port
+// sent this host's own datagrams back, is named by a wait at once, as if it were silent
+// (PeerState::NoPeer); so is a peer that announces the persona another peer announced (two
+// hosts of one player: PeerLink::SharedPersona). A wait given a deadline (SetDeadline) ends by
+// then whatever the peers do.
 //
 // Outside data is checked: a record longer than 1024 bytes or an empty one is dropped
 // (the empty record would read as "nothing waits" to the module), so is a datagram from
@@ -121,6 +128,15 @@ struct PeerLinkCounts {
     uint64_t sendFailures = 0;      // datagrams the socket refused (one per peer)
 };
 
+/// Why a host is done, told in its 'D'.
+enum class DoneReason : uint8_t {
+    Ran = 0,            // it ran its frames
+    Stopped = 1,        // a stop signal ended its run
+    Failed = 2,         // its run failed (at the start: it failed its start)
+    GaveUpWaiting = 3,  // it waited for a peer (DoneAwaiting) longer than its patience
+    Count
+};
+
 /// What one peer has sent and received, and how far it is.
 struct PeerState {
     static constexpr int64_t kUnheard = INT64_MIN;
@@ -144,6 +160,11 @@ struct PeerState {
     uint64_t acked = 0;              // this host's records it said it took
     int64_t eventSession = 0;        // the event session it says it plays (0: none)
     uint32_t eventKey = 0;           // and that event's key
+    int64_t eventLaps = 0;           // its laps
+    std::vector<int64_t> eventPlayers;  // and the persona ids of the players it races, ascending
+    DoneReason doneReason = DoneReason::Ran;  // why it is done, once `done`
+    uint16_t doneAwaiting = 0;       // the peer it gave up waiting for (DoneReason::GaveUpWaiting)
+    uint32_t runs = 0;               // the runs heard on its port
 
     /// Whether it is still in this host's run: not lost, refused, started again or gone.
     [[nodiscard]] bool Linked() const { return !lost && !refused && !restarted && !gaveUp; }
@@ -171,8 +192,13 @@ public:
     static constexpr size_t kMaxArbitration = 4096;
     /// The most records sent again to the peers at each repeat of a wait.
     static constexpr size_t kResendBurst = 64;
-    /// How long a peer that speaks only another datagram layout is waited for.
+    /// How long a peer that speaks only another datagram layout is waited for, and the longest
+    /// gap in its stream of such datagrams (a host repeats its announcement at least every
+    /// kSlowRepeat): after a longer one the patience starts again.
     static constexpr std::chrono::milliseconds kOtherLayoutPatience{2000};
+    static constexpr std::chrono::milliseconds kOtherLayoutGap{1000};
+    /// The most players an 'F' names.
+    static constexpr size_t kMaxEventPlayers = 64;
     /// How long a host that is done and was told every peer is done still says so (Finish).
     static constexpr std::chrono::milliseconds kLinger{400};
 
@@ -208,9 +234,22 @@ public:
     /// The persona id of this host's local player, told to the peers with every announcement.
     /// A peer that announced this persona (before or after) is refused.
     void SetLocalPersona(int64_t persona);
-    /// The event this host plays now (its session and key; 0 and 0 for none), told to the peers
+    /// The event this host plays now (its session, key and laps, and the persona ids of the
+    /// players it races, at most kMaxEventPlayers of them; 0 and 0 for none), told to the peers
     /// with every announcement.
-    void SetEvent(int64_t eventSessionId, uint32_t eventKey);
+    void SetEvent(int64_t eventSessionId, uint32_t eventKey, int64_t laps = 0, std::vector<int64_t> players = {});
+    /// Why this host is done, told in each 'D' from now on (and the peer it gave up waiting
+    /// for). Unset, a host is done because it ran its frames, or stopped when the stop test
+    /// answers true.
+    void SetDone(DoneReason why, uint16_t awaited = 0);
+    /// Whether SetDone was called.
+    [[nodiscard]] bool DoneTold() const;
+    /// The time by which every wait ends, returning the peers still awaited, whatever they
+    /// do; none (the default) lets only the patience end a wait.
+    void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
+    /// The linked peer, other than the one at `port`, that announced the same persona as it
+    /// did: two hosts of one player.
+    [[nodiscard]] std::optional<uint16_t> SharedPersona(uint16_t port) const;
     /// The test that ends every wait early (a stop signal); none by default.
     void SetStop(std::function<bool()> stop);
     /// The clock the waits measure the patience by (read by the waits, the polls and Lose,

@@ -84,14 +84,14 @@ std::string HostUsage() {
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
            "  --help, -h         this text\n"
-           "  SIGINT, SIGTERM    end the run after the frame in progress (a wait for the peers,\n"
-           "                     a real-time frame's sleep or the reading of the scenario ends\n"
-           "                     at once), with its account\n"
+           "  SIGINT, SIGTERM, SIGHUP  end the run after the frame in progress (a wait for the\n"
+           "                     peers, a real-time frame's sleep or the reading of the scenario\n"
+           "                     ends at once), with its account; linked peers hear it stopped\n"
            "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
-           "            number when SIGINT (130) or SIGTERM (143) stopped the run; a run that did\n"
-           "            not go as the scenario is written (an action of its script without its\n"
-           "            effect, its frames ending with an event still running) has failed (1),\n"
-           "            unless an event ended by a fault (3)\n";
+           "            number when SIGHUP (129), SIGINT (130) or SIGTERM (143) stopped the\n"
+           "            run; a run that did not go as the scenario is written (an action of its\n"
+           "            script without its effect, its frames ending with an event still\n"
+           "            running) has failed (1), unless an event ended by a fault (3)\n";
 }
 
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
@@ -247,8 +247,8 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void NoteStopSignal(int signal) { gStopSignal = signal; }
 
-/// While it lives, SIGINT and SIGTERM are noted rather than ending the program, so that the
-/// run ends after the frame in progress; a second signal ends the program as the first would
+/// While it lives, SIGINT, SIGTERM and SIGHUP (a closed terminal) are noted rather than ending
+/// the program, so that the run ends after the frame in progress; a second signal ends the program as the first would
 /// have (the handler is reset when it runs). A noted signal ends every wait of the run: the
 /// peer link's (through its stop test), a real-time frame's sleep (SleepUntil), and, until
 /// RestartCalls, a call that blocks (opening a FIFO that has no writer yet, reading a
@@ -257,7 +257,7 @@ class StopSignals {
 public:
     StopSignals() {
         gStopSignal = 0;
-        Install(SA_RESETHAND, &previousInt_, &previousTerm_);
+        Install(SA_RESETHAND, &previousInt_, &previousTerm_, &previousHup_);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -266,7 +266,7 @@ public:
     /// a write of the output short; a handler that has run already stays reset.
     void RestartCalls() {
         const sigset_t before = BlockStops();
-        if (Received() == 0) Install(SA_RESTART | SA_RESETHAND, nullptr, nullptr);
+        if (Received() == 0) Install(SA_RESTART | SA_RESETHAND, nullptr, nullptr, nullptr);
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
     /// The signal received, or 0.
@@ -283,7 +283,7 @@ public:
         }
         return false;
     }
-    /// Gives SIGINT and SIGTERM back to their earlier handlers and answers the signal
+    /// Gives SIGINT, SIGTERM and SIGHUP back to their earlier handlers and answers the signal
     /// received, also one that came up to that moment. One that comes later takes the
     /// earlier handler's course (by default it ends the program by that signal).
     int Restore() {
@@ -291,6 +291,7 @@ public:
             const sigset_t before = BlockStops();
             sigaction(SIGINT, &previousInt_, nullptr);
             sigaction(SIGTERM, &previousTerm_, nullptr);
+            sigaction(SIGHUP, &previousHup_, nullptr);
             restored_ = true;
             pthread_sigmask(SIG_SETMASK, &before, nullptr);
         }
@@ -298,26 +299,29 @@ public:
     }
 
 private:
-    static void Install(int flags, struct sigaction* previousInt, struct sigaction* previousTerm) {
+    static void Install(int flags, struct sigaction* previousInt, struct sigaction* previousTerm, struct sigaction* previousHup) {
         struct sigaction action {};
         action.sa_handler = NoteStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = flags;
         sigaction(SIGINT, &action, previousInt);
         sigaction(SIGTERM, &action, previousTerm);
+        sigaction(SIGHUP, &action, previousHup);
     }
-    /// Holds SIGINT and SIGTERM back until the mask returned is set again.
+    /// Holds SIGINT, SIGTERM and SIGHUP back until the mask returned is set again.
     static sigset_t BlockStops() {
         sigset_t stops, before;
         sigemptyset(&stops);
         sigaddset(&stops, SIGINT);
         sigaddset(&stops, SIGTERM);
+        sigaddset(&stops, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &stops, &before);
         return before;
     }
 
     struct sigaction previousInt_ {};
     struct sigaction previousTerm_ {};
+    struct sigaction previousHup_ {};
     bool restored_ = false;
 };
 
@@ -327,6 +331,7 @@ struct StoppedBeforeStart {};
 std::string SignalName(int signal) {
     if (signal == SIGINT) return "SIGINT";
     if (signal == SIGTERM) return "SIGTERM";
+    if (signal == SIGHUP) return "SIGHUP";
     return "signal " + std::to_string(signal);
 }
 
@@ -555,9 +560,9 @@ std::vector<HostOpponent*> PlayersOf(const PeerLink& link, uint16_t port) {
 /// What a linked run's verdicts lack, one line each: a run with any has failed. A peer still
 /// linked at the end that plays an event under a session this host plays none under, once
 /// this host has entered an event, is a mismatch. Each verdict this host's own record waits
-/// for must have come and name every remote player its event had (a copy raced here) but
-/// those of the peers out of the link, and the persona of each linked peer that plays that
-/// event. A pursuit's verdict is about this host's player alone.
+/// for must have come (one that did not names the peers whose records it waited for) and name
+/// every remote player its event had (a copy raced here) but those of the peers out of the
+/// link, and the persona of each linked peer that plays that event. A pursuit's verdict is about this host's player alone.
 std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
     constexpr std::string_view kPursuit = "PursuitEventResult";
     const GameServer& server = TheWorld().server;
@@ -592,10 +597,24 @@ std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
                 players.emplace_back(player->personaId, player->name + " (persona " + std::to_string(player->personaId) + "), whom no linked peer plays");
         return players;
     };
-    for (const auto& [session, root] : server.AwaitedVerdicts())
-        if (root != kPursuit)
-            for (const auto& [persona, called] : owed(session))
-                mistakes.push_back("peer link: no verdict came for session " + std::to_string(session) + ", which " + called + " raced in");
+    // Every event this host entered that sent a record has its verdict, whoever it is owed to;
+    // one that did not come names the peers whose records it waited for, and what each did.
+    for (const auto& [session, root] : server.AwaitedVerdicts()) {
+        if (root == kPursuit) continue;
+        const std::vector<uint16_t> relayed = server.RelayedFor(session);
+        std::string waited;
+        for (const PeerState& peer : link.PeerStates()) {
+            if (!peer.Linked() || std::find(relayed.begin(), relayed.end(), peer.port) != relayed.end()) continue;
+            const std::string what = peer.eventSession == 0 ? "which entered no event"
+                                     : peer.eventSession != session
+                                         ? "which plays event " + KeyText(peer.eventKey) + " under session " + std::to_string(peer.eventSession)
+                                         : "which plays it and sent no record by the end";
+            waited += (waited.empty() ? "" : "; ") + ("127.0.0.1:" + std::to_string(peer.port)) + ", " + what;
+        }
+        mistakes.push_back("peer link: no verdict came for session " + std::to_string(session) +
+                           (waited.empty() ? ": every record it waited for was here, and the run ended before the game server answered"
+                                           : ": it waited for the record of " + waited));
+    }
     for (const ServerDocument& sent : server.sent) {
         const std::optional<ParsedVerdict> verdict = ReadVerdict(sent.xml);
         if (!verdict || verdict->root == kPursuit) continue;
@@ -690,44 +709,99 @@ void LoseGonePeers(HostContext& context, int64_t framesRun, bool done) {
 }
 
 /// Fails the run when a peer has given this host up before its first frame: the peer is in a
-/// run already under way (one this host's port had before it started again), or, when it had
-/// run no frame, it gave this host's run up before any began.
+/// run already under way (one this host's port had before it started again), or it gave this
+/// very run up (it had heard it, and waited for it longer than its patience: this host was
+/// stopped or too slow), or, when it had run no frame, it gave this host's run up before any
+/// began.
 void RefuseLateJoin(const PeerLink& link) {
     for (const PeerState& peer : link.PeerStates()) {
         if (!peer.gaveUp) continue;
         const std::string name = "peer link: 127.0.0.1:" + std::to_string(peer.port);
         if (peer.gaveUpAfter < 0)
             throw std::runtime_error(name + " gave this host up before it ran a frame; start every linked host again to play together");
+        // A peer whose run this host heard gave this host's own run up: no earlier host was there.
+        if (peer.run)
+            throw std::runtime_error(name + " gave this host up after its frame " + std::to_string(peer.gaveUpAfter) +
+                                     ", before this host's first frame: it heard nothing from this host for its peer timeout (was "
+                                     "this host stopped?); start every linked host again to play together");
         throw std::runtime_error(name + " is in a run under way, and gave up this port's earlier host after its frame " +
                                  std::to_string(peer.gaveUpAfter) +
                                  ": a host cannot join a linked run once it has begun; start every linked host again to play together");
     }
 }
 
-/// Fails the run when a peer still awaited after `patience` has no run this host can play
-/// with: its port holds a host of another build (it speaks only another datagram layout), or
-/// sends this host's own datagrams back; or its run was done before any frame was shared (it
-/// stopped while it loaded) and no new run came on its port.
-void RefuseNoRun(const PeerLink& link, const std::vector<uint16_t>& awaited, std::chrono::milliseconds patience) {
-    for (const PeerState& peer : link.PeerStates()) {
-        if (std::find(awaited.begin(), awaited.end(), peer.port) == awaited.end()) continue;
-        const std::string name = "peer link: 127.0.0.1:" + std::to_string(peer.port);
-        if (peer.NoPeer() && peer.otherLayout)
-            throw std::runtime_error(name + " speaks another datagram layout (a host of another build): hosts of different layouts "
-                                            "cannot link; run the same gamecore-host on every linked machine");
-        if (peer.NoPeer())
-            throw std::runtime_error(name + " sends this host's own datagrams back (a port that reflects them, not a host): "
-                                            "give each host the ports its peers listen on");
-        if (peer.doneBeforeStart)
-            throw std::runtime_error(name + " was done before any frame was shared (it stopped while it loaded), and no new run came "
-                                            "on its port for " + PatienceText(patience) + "; start every linked host again to play together");
+/// What a peer whose run was done before any frame was shared did, by its 'D'.
+std::string DoneBeforeStartText(const PeerState& peer, uint16_t ownPort) {
+    switch (peer.doneReason) {
+    case DoneReason::Ran: return "it ran its frames";
+    case DoneReason::Stopped: return "it was stopped";
+    case DoneReason::Failed: return "it failed its start";
+    case DoneReason::GaveUpWaiting:
+        return "it timed out waiting for " +
+               (peer.doneAwaiting == ownPort ? std::string("this host") : "127.0.0.1:" + std::to_string(peer.doneAwaiting));
+    case DoneReason::Count: break;
     }
+    return "it was done";
+}
+
+/// Fails the run when peers are still awaited after `patience` (at the start: by the
+/// deadline, `patience` after this host's own start), naming the one whose doing it was: a
+/// port that holds a host of another build (it speaks only another datagram layout) or sends
+/// this host's own datagrams back; a peer whose run was done before any frame was shared (it
+/// failed its start, was stopped, ran its frames, or timed out waiting for this host) and no
+/// new run came on its port; at the start, a peer never heard. A peer that only timed out
+/// waiting for another peer this host awaits too is named only when no other is. The host
+/// says it gave up waiting for that peer.
+void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chrono::milliseconds patience, bool atStart) {
+    const std::string within = atStart ? " within " + PatienceText(patience) + " of this host's start" : " for " + PatienceText(patience);
+    auto waitedOnly = [&](const PeerState& peer) {
+        return peer.doneReason == DoneReason::GaveUpWaiting && peer.doneAwaiting != link.Port() &&
+               std::find(awaited.begin(), awaited.end(), peer.doneAwaiting) != awaited.end();
+    };
+    const PeerState* blamed = nullptr;
+    for (int pass = 0; pass < 2 && blamed == nullptr; ++pass)
+        for (const PeerState& peer : link.PeerStates()) {
+            if (std::find(awaited.begin(), awaited.end(), peer.port) == awaited.end()) continue;
+            const bool named = peer.NoPeer() || (peer.doneBeforeStart && (pass == 1 || !waitedOnly(peer))) || (atStart && !peer.run);
+            if (named) {
+                blamed = &peer;
+                break;
+            }
+        }
+    if (blamed == nullptr) {
+        if (!atStart || awaited.empty()) return;
+        blamed = &link.PeerStates().front();
+        for (const PeerState& peer : link.PeerStates())
+            if (peer.port == awaited.front()) blamed = &peer;
+    }
+    const PeerState& peer = *blamed;
+    const std::string name = "peer link: 127.0.0.1:" + std::to_string(peer.port);
+    if (peer.NoPeer() && peer.otherLayout)
+        throw std::runtime_error(name + " speaks another datagram layout (a host of another build): hosts of different layouts "
+                                        "cannot link; run the same gamecore-host on every linked machine");
+    if (peer.NoPeer())
+        throw std::runtime_error(name + " sends this host's own datagrams back (a port that reflects them, not a host): "
+                                        "give each host the ports its peers listen on");
+    link.SetDone(DoneReason::GaveUpWaiting, peer.port);
+    if (peer.doneBeforeStart) {
+        const std::string runs =
+            peer.runs > 1 ? " (" + std::to_string(peer.runs) + " runs came on its port, each done before any frame was shared)" : "";
+        throw std::runtime_error(name + " was done before any frame was shared: " + DoneBeforeStartText(peer, link.Port()) + runs +
+                                 "; no new run came on its port" + within + "; start every linked host again to play together");
+    }
+    if (!peer.run) throw std::runtime_error("peer link: no word from 127.0.0.1:" + std::to_string(peer.port) + within);
+    throw std::runtime_error(name + " was not ready to start" + within);
 }
 
 /// Fails the run when a peer announced this machine's own player: both machines would then
 /// run one player, and every verdict would list it twice.
 void RefuseOwnPlayer(const PeerLink& link) {
     for (const PeerState& peer : link.PeerStates()) {
+        // Two peers that announce one persona both play that player: neither run can go on.
+        if (const std::optional<uint16_t> other = link.SharedPersona(peer.port); other && peer.port < *other)
+            throw std::runtime_error("peer link: 127.0.0.1:" + std::to_string(peer.port) + " and 127.0.0.1:" + std::to_string(*other) +
+                                     " both play persona " + std::to_string(*peer.persona) +
+                                     ": each linked host needs a scenario with a local player of its own");
         if (!peer.refused) continue;
         const HostOpponent* local = TheWorld().gameplay.LocalHuman();
         throw std::runtime_error("peer link: 127.0.0.1:" + std::to_string(peer.port) + " plays this machine's own player (" +
@@ -870,13 +944,14 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         const std::chrono::milliseconds patience = options.peerTimeout;
         if (link) {
             announcePlayer();
+            // The start ends by --start-timeout from this host's own start, whatever the peers do.
+            link->SetDeadline(runStarted + options.startTimeout);
             const std::vector<uint16_t> silent =
                 AwaitPeers(err, "to start", options.startTimeout, [&](auto wait) { return link->AwaitFrame(-1, net, wait); });
+            link->SetDeadline(std::nullopt);
             RefuseOwnPlayer(*link);
             RefuseLateJoin(*link);
-            RefuseNoRun(*link, silent, options.startTimeout);
-            if (!silent.empty() && StopSignals::Received() == 0)
-                throw std::runtime_error("peer link: no word from " + PortList(silent) + " for " + PatienceText(options.startTimeout));
+            if (StopSignals::Received() == 0) RefuseNoRun(*link, silent, options.startTimeout, true);
             LoseGonePeers(context, framesRun, false);
         }
         using Clock = std::chrono::steady_clock;
@@ -896,7 +971,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                     AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
                 if (StopSignals::Received()) break;
                 RefuseOwnPlayer(*link);
-                RefuseNoRun(*link, silent, patience);
+                RefuseNoRun(*link, silent, patience, false);
                 LosePeers(context, silent, framesRun, Loss::Silent);
                 LoseGonePeers(context, framesRun, false);
                 // A peer that is done while this host has frames to run has left the session.
@@ -921,6 +996,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         // the signal says why the run ended (and the link, as it closes, that this host is done)
     } catch (const std::exception& error) {
         failure = error.what();
+        if (link && !link->DoneTold()) link->SetDone(DoneReason::Failed);  // what its peers hear
     }
 
     // Why the run ended, and the exit code: a failure, then a stop signal, then an event that

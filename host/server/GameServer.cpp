@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -366,12 +367,57 @@ bool GameServer::ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body) {
     return ReceiveRelayed(peer, relayed->eventSessionId, relayed->record, relayed->eventKey);
 }
 
+namespace {
+
+/// The terms of the event of that key as this machine has it now: its record's laps, and the
+/// human players in the world that are not disconnected.
+GameServer::EventTerms CurrentTerms(uint32_t eventKey) {
+    constexpr uint32_t kLaps = 0x0ebdc165;
+    GameServer::EventTerms terms;
+    World& world = TheWorld();
+    if (HostRecord* record = world.attributes.FindAnyClass(eventKey)) {
+        HostAttribute* laps = world.attributes.Lookup(*record, kLaps);
+        if (laps != nullptr && laps->type == AttributeType::Int32 && !laps->cells.empty()) {
+            int32_t value = 0;
+            std::memcpy(&value, laps->cells.front().bytes.data(), sizeof value);
+            terms.laps = value;
+        }
+    }
+    for (const HostOpponent* driver : world.gameplay.opponents)
+        if (driver->kind != OpponentKind::LocalArtificial && (driver->status & 0x400u) == 0) terms.players.push_back(driver->personaId);
+    std::sort(terms.players.begin(), terms.players.end());
+    terms.players.erase(std::unique(terms.players.begin(), terms.players.end()), terms.players.end());
+    return terms;
+}
+
+/// "Player (persona 4294967301), persona 4294967303": the players by the names this machine
+/// knows them by.
+std::string PlayersText(const std::vector<int64_t>& players) {
+    if (players.empty()) return "no player";
+    std::string text;
+    for (int64_t persona : players) {
+        std::string name;
+        for (const HostOpponent* driver : TheWorld().gameplay.opponents)
+            if (driver->personaId == persona && driver->kind != OpponentKind::LocalArtificial) name = driver->name;
+        text += (text.empty() ? "" : ", ") + (name.empty() ? "" : name + " (") + "persona " + std::to_string(persona) + (name.empty() ? "" : ")");
+    }
+    return text;
+}
+
+}  // namespace
+
 void GameServer::PlaysEvent(int64_t eventSessionId, uint32_t eventKey) {
     events_.erase(std::remove_if(events_.begin(), events_.end(), [&](const auto& kept) { return kept.first == eventSessionId; }),
                   events_.end());
     events_.emplace_back(eventSessionId, eventKey);
     if (events_.size() > kMaxEvents) events_.erase(events_.begin());
+    terms_.emplace(eventSessionId, CurrentTerms(eventKey));
     if (onPlays) onPlays(eventSessionId, eventKey);
+}
+
+std::optional<GameServer::EventTerms> GameServer::TermsOf(int64_t eventSessionId) const {
+    if (!terms_ || terms_->first != eventSessionId) return std::nullopt;
+    return terms_->second;
 }
 
 std::optional<uint32_t> GameServer::EventOf(int64_t eventSessionId) const {
@@ -387,17 +433,48 @@ std::vector<std::pair<int64_t, std::string>> GameServer::AwaitedVerdicts() const
     return awaited;
 }
 
+std::vector<uint16_t> GameServer::RelayedFor(int64_t eventSessionId) const {
+    std::vector<uint16_t> peers;
+    for (const Pending& pending : pending_)
+        if (pending.eventSessionId == eventSessionId)
+            for (const auto& [peer, record] : pending.relayed) peers.push_back(peer);
+    return peers;
+}
+
 bool GameServer::OtherEvent(uint16_t peer, int64_t eventSessionId, uint32_t theirs, uint32_t ours) {
     if (!otherEvent)
         otherEvent = "127.0.0.1:" + std::to_string(peer) + " plays event " + KeyText(theirs) + " under session " +
-                     std::to_string(eventSessionId) + ", this host " + KeyText(ours);
+                     std::to_string(eventSessionId) + ", this host " + KeyText(ours) + ": a linked pair plays one event under a session";
     return false;
 }
 
-bool GameServer::PeerPlays(uint16_t peer, int64_t eventSessionId, uint32_t eventKey) {
+bool GameServer::PeerPlays(uint16_t peer, int64_t eventSessionId, uint32_t eventKey, const EventTerms* terms) {
     const std::optional<uint32_t> ours = EventOf(eventSessionId);
-    if (eventSessionId == 0 || eventKey == 0 || !ours || *ours == eventKey) return true;
-    return OtherEvent(peer, eventSessionId, eventKey, *ours);
+    if (eventSessionId == 0 || eventKey == 0 || !ours) return true;
+    if (*ours != eventKey) return OtherEvent(peer, eventSessionId, eventKey, *ours);
+    if (terms == nullptr) return true;
+    // The same event: what its verdict depends on must be alike on both machines (the terms
+    // of the event this machine plays now).
+    const std::optional<EventTerms> known = TermsOf(eventSessionId);
+    if (!known) return true;
+    const EventTerms& mine = *known;
+    std::string field, theirs, own;
+    if (terms->laps != mine.laps) {
+        field = "laps";
+        theirs = std::to_string(terms->laps);
+        own = std::to_string(mine.laps);
+    } else if (terms->players != mine.players) {
+        field = "players";
+        theirs = PlayersText(terms->players);
+        own = PlayersText(mine.players);
+    } else {
+        return true;
+    }
+    if (!otherEvent)
+        otherEvent = "127.0.0.1:" + std::to_string(peer) + " plays event " + KeyText(eventKey) + " under session " +
+                     std::to_string(eventSessionId) + " with other " + field + ": " + theirs + " there; " + own +
+                     " here: linked hosts define each event they play alike";
+    return false;
 }
 
 bool GameServer::ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record, uint32_t eventKey) {

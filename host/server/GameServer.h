@@ -114,8 +114,15 @@ public:
     // The event this machine plays under each session (PlaysEvent: the scenario's script
     // entered it). A linked pair plays one event under a session: a relayed record naming
     // another event, or a peer that says it plays another (PeerPlays), is refused, and the
-    // first such mismatch is kept in `otherEvent` (the run fails on it).
+    // first such mismatch is kept in `otherEvent` (the run fails on it, with that text). The
+    // terms a verdict depends on are compared too, once both play the session of the event
+    // this machine entered last: the event's laps and the players it races (the human players,
+    // local and remote, this machine had when it entered the event, not disconnected).
     std::optional<std::string> otherEvent;
+    struct EventTerms {
+        int64_t laps = 0;              // the event record's laps (0x0ebdc165), 0 for none
+        std::vector<int64_t> players;  // persona ids, ascending
+    };
     /// Told each event this machine enters (PlaysEvent), as it enters it: the peers hear it
     /// with this frame's announcement. Unset, nobody is told.
     std::function<void(int64_t eventSessionId, uint32_t eventKey)> onPlays;
@@ -146,14 +153,19 @@ public:
     void PlaysEvent(int64_t eventSessionId, uint32_t eventKey);
     /// The key of the event this machine plays under a session; nothing when it plays none.
     [[nodiscard]] std::optional<uint32_t> EventOf(int64_t eventSessionId) const;
+    /// The terms of the event this machine entered last, when it is under that session.
+    [[nodiscard]] std::optional<EventTerms> TermsOf(int64_t eventSessionId) const;
     /// The events this machine entered (PlaysEvent): session and key, the latest last.
     [[nodiscard]] const std::vector<std::pair<int64_t, uint32_t>>& Events() const { return events_; }
     /// The verdicts still to come: the session and root of each that has this host's own
     /// record and was not sent yet.
     [[nodiscard]] std::vector<std::pair<int64_t, std::string>> AwaitedVerdicts() const;
-    /// A peer says it plays the event of that key under the session: a mismatch with this
-    /// machine's is kept in `otherEvent`. False for a mismatch.
-    bool PeerPlays(uint16_t peer, int64_t eventSessionId, uint32_t eventKey);
+    /// The peers whose records the verdicts of a session still to come hold.
+    [[nodiscard]] std::vector<uint16_t> RelayedFor(int64_t eventSessionId) const;
+    /// A peer says it plays the event of that key under the session (and, given them, with
+    /// those terms): a mismatch with this machine's is kept in `otherEvent`. False for a
+    /// mismatch.
+    bool PeerPlays(uint16_t peer, int64_t eventSessionId, uint32_t eventKey, const EventTerms* terms = nullptr);
     /// Copies the record at the address and receives it; false for a null or unknown one.
     bool Arbitrate(int64_t eventSessionId, void* record);
     /// An increment the engine handed over for the server: confirmed with an
@@ -194,6 +206,7 @@ private:
     bool OtherEvent(uint16_t peer, int64_t eventSessionId, uint32_t theirs, uint32_t ours);
     std::vector<Pending> pending_;
     std::vector<std::pair<int64_t, uint32_t>> events_;  // session and key, latest last; bounded
+    std::optional<std::pair<int64_t, EventTerms>> terms_;  // the latest event's: its session and terms
     static constexpr size_t kMaxEvents = 64;
     struct PendingNotice {
         ServerNotice notice;

@@ -65,7 +65,10 @@ public:
                 if (auto body = EncodeArbitration(eventSessionId, record, key)) link->SendArbitration(*body);
             };
             // The peers hear which event this machine plays from the frame it enters it on.
-            server.onPlays = [link](int64_t eventSessionId, uint32_t eventKey) { link->SetEvent(eventSessionId, eventKey); };
+            server.onPlays = [link](int64_t eventSessionId, uint32_t eventKey) {
+                const GameServer::EventTerms terms = TheWorld().server.TermsOf(eventSessionId).value_or(GameServer::EventTerms{});
+                link->SetEvent(eventSessionId, eventKey, terms.laps, terms.players);
+            };
             server.linkedPeers = [link] {
                 std::vector<uint16_t> linked;
                 for (const PeerState& peer : link->PeerStates())
@@ -99,10 +102,13 @@ public:
             // A peer that said it plays another event under a session this machine plays one
             // under ends the run, as a record of it would, also once it is lost (it may have
             // left on seeing the mismatch first).
-            for (const PeerState& peer : link->PeerStates()) server.PeerPlays(peer.port, peer.eventSession, peer.eventKey);
+            // Its laps and players are compared once it plays the session this machine plays.
+            for (const PeerState& peer : link->PeerStates()) {
+                const GameServer::EventTerms terms{peer.eventLaps, peer.eventPlayers};
+                server.PeerPlays(peer.port, peer.eventSession, peer.eventKey, &terms);
+            }
         }
-        if (server.otherEvent)
-            throw std::runtime_error("peer link: " + *server.otherEvent + ": a linked pair plays one event under a session");
+        if (server.otherEvent) throw std::runtime_error("peer link: " + *server.otherEvent);
         server.Frame(frame);
     }
 

@@ -190,13 +190,13 @@ std::string StatusOf(pid_t pid, const std::string& field) {
 }
 
 /// Waits until the process is in the state ('S' asleep, 'Z' exited) and, for 'S', has its
-/// own handlers for SIGINT and SIGTERM; false when that takes longer than a minute.
+/// own handlers for SIGINT, SIGTERM and SIGHUP; false when that takes longer than a minute.
 bool AwaitState(pid_t pid, char state) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string now = StatusOf(pid, "State");
         const unsigned long long caught = std::stoull("0" + StatusOf(pid, "SigCgt"), nullptr, 16);
-        const unsigned long long stops = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+        const unsigned long long stops = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
         if (!now.empty() && now[0] == state && (state != 'S' || (caught & stops) == stops)) return true;
         if (!now.empty() && now[0] == 'Z') return false;  // it has exited
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -204,15 +204,15 @@ bool AwaitState(pid_t pid, char state) {
     return false;
 }
 
-// A scenario that is a FIFO with no writer yet: the host waits in opening it, and SIGINT or
-// SIGTERM ends that wait and the run, before the module is loaded, with the run's account and
+// A scenario that is a FIFO with no writer yet: the host waits in opening it, and SIGINT,
+// SIGTERM or SIGHUP (its terminal closed) ends that wait and the run, before the module is loaded, with the run's account and
 // the signal's exit code. No writer ever comes.
 TEST(HostExecutable, AStopSignalEndsTheReadingOfAScenarioThatWaitsForItsWriter) {
     const struct {
         int signal;
         const char* name;
         int exitCode;
-    } cases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}};
+    } cases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string fifo = TempFile(std::string("fifo_") + c.name, "");

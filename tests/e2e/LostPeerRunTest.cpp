@@ -78,7 +78,7 @@ std::string WithPorts(std::string text, const std::vector<uint16_t>& ports) {
 }
 
 // Killed, the rival makes no more progress and is lost after the peer timeout; stopped by a
-// signal or at the end of its frames, it says it is done before its player's race has ended,
+// signal (SIGINT, or SIGHUP as when its terminal is closed) or at the end of its frames, it says it is done before its player's race has ended,
 // and is lost at once just the same. Stopped (SIGSTOP) until the survivor has ended, and then
 // resumed, it hears that the survivor gave it up, and goes on without it; at the end of its
 // frames it hears so too, and ends at once, saying that it left first.
@@ -86,6 +86,7 @@ TEST(LostPeerRun, ThePeerThatGoesMidRaceIsDisconnectedAndTheSurvivorsRaceEndsWit
     const LeavingCase cases[] = {
         {"killed", SIGKILL, -1, "no progress from 127.0.0.1:{rival} for 1 s", "silent", nullptr, nullptr},
         {"SIGINT", SIGINT, 130, "127.0.0.1:{rival} left before its player's event ended", "left", nullptr, nullptr},
+        {"SIGHUP (its terminal closed)", SIGHUP, 129, "127.0.0.1:{rival} left before its player's event ended", "left", nullptr, nullptr},
         {"400 frames", 0, 0, "127.0.0.1:{rival} left before its player's event ended", "left",
          "gamecore-host: peer link: this host left after frame 400, before 127.0.0.1:{survivor} was done; it plays on without this host\n",
          "\nLeft: this host, after frame 400 (6.667 s), before 127.0.0.1:{survivor} was done; it plays on without this host\n"},
@@ -393,7 +394,8 @@ TEST(LinkedEvents, ARunWhoseVerdictLacksALinkedPlayerFailsNamingWhatIsMissing) {
              for (nlohmann::json& entrant : s["entrants"])
                  if (entrant["personaId"] == 4294967301) entrant["personaId"] = 4294967399;
          },
-         0, nullptr, 1, "peer link: the verdict RouteEventResult for session 900 does not name Player (persona 4294967399), whom no linked peer plays"},
+         1, "gamecore-host: peer link: 127.0.0.1:{rival} plays event events.sprint (0x{sprint}) under session 900 with other players: ", 1,
+         "gamecore-host: peer link: 127.0.0.1:{survivor} plays event events.sprint (0x{sprint}) under session 900 with other players: "},
         {"the rival never enters its event",
          [&](nlohmann::json& s) {
              nlohmann::json& script = s["script"];

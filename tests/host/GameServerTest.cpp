@@ -370,7 +370,29 @@ TEST_F(GameServerTest, ARecordOrAPeerOfAnotherEventUnderTheSameSessionIsRefused)
         ASSERT_EQ(Server().otherEvent.has_value(), c.refused);
         if (c.refused) {
             EXPECT_EQ(*Server().otherEvent, "127.0.0.1:7001 plays event " + gchost::KeyText(kTheirs) + " under session 77, this host " +
-                                                gchost::KeyText(kOurs));
+                                                gchost::KeyText(kOurs) + ": a linked pair plays one event under a session");
+        }
+    }
+    // The same event: its laps and players must be alike; the first difference is named with
+    // both values. This host's event has no laps and no player (the fixture's world has none).
+    const struct {
+        const char* name;
+        gchost::GameServer::EventTerms theirs;
+        const char* said;  // nullptr: taken
+    } terms[] = {
+        {"alike", {0, {}}, nullptr},
+        {"other laps", {1, {}}, "127.0.0.1:7001 plays event 0x00001111 under session 77 with other laps: 1 there; 0 here"},
+        {"other players", {0, {5, 6}}, "127.0.0.1:7001 plays event 0x00001111 under session 77 with other players: persona 5, persona 6 "
+                                        "there; no player here"},
+    };
+    for (const auto& c : terms) {
+        SCOPED_TRACE(c.name);
+        Server().otherEvent.reset();
+        EXPECT_EQ(Server().PeerPlays(7001, 77, kOurs, &c.theirs), c.said == nullptr);
+        EXPECT_TRUE(Server().PeerPlays(7001, 78, kOurs, &c.theirs)) << "a session this host does not play is not compared";
+        ASSERT_EQ(Server().otherEvent.has_value(), c.said != nullptr);
+        if (c.said != nullptr) {
+            EXPECT_EQ(Server().otherEvent->rfind(c.said, 0), 0u) << *Server().otherEvent;
         }
     }
 }

@@ -279,7 +279,10 @@ struct Told {
     uint64_t sent = 0, acked = 0;       // the sender's records sent, and this host's taken
     int64_t session = 0;                // the event it plays
     uint64_t key = 0;
+    int64_t laps = 0;                   // and its laps and players
+    std::vector<int64_t> players{};
     std::optional<uint64_t> started;    // its run's start, if not its number
+    uint64_t reason = 0, awaited = 0;   // why it is done, and whom it waited for
 };
 
 /// A frame announcement as one datagram of the link, by a run, with the persona of the
@@ -290,6 +293,9 @@ Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt,
     AppendLittleEndian(datagram, told.acked);
     AppendLittleEndian(datagram, static_cast<uint64_t>(told.session));
     AppendLittleEndian(datagram, told.key);
+    AppendLittleEndian(datagram, static_cast<uint64_t>(told.laps));
+    AppendLittleEndian(datagram, told.players.size());
+    for (int64_t player : told.players) AppendLittleEndian(datagram, static_cast<uint64_t>(player));
     if (persona) AppendLittleEndian(datagram, static_cast<uint64_t>(*persona));
     return datagram;
 }
@@ -299,6 +305,8 @@ Bytes Done(int64_t frame, uint64_t run = kPeerRun, Told told = {}) {
     Bytes datagram = Head('D', frame, run, told.started);
     AppendLittleEndian(datagram, told.sent);
     AppendLittleEndian(datagram, told.acked);
+    AppendLittleEndian(datagram, told.reason);
+    AppendLittleEndian(datagram, told.awaited);
     return datagram;
 }
 
@@ -735,7 +743,7 @@ TEST(PeerLink, APeerAnnouncingThisHostsOwnPersonaIsRefused) {
         EXPECT_TRUE(net.incoming.empty());
         const std::vector<Bytes> heard = peer.Received();
         EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const Bytes& datagram) {
-            return datagram[0] == 'F' && datagram.size() == 65 && ReadLittleEndian64(datagram, 57) == 7u;
+            return datagram[0] == 'F' && datagram.size() == 81 && ReadLittleEndian64(datagram, 73) == 7u;
         })) << "this host's announcements name its player";
         EXPECT_TRUE(std::none_of(heard.begin(), heard.end(), [](const Bytes& datagram) { return datagram[0] == 'R'; }));
     }
@@ -981,13 +989,14 @@ TEST(PeerLink, APeerDoneBeforeAnyFrameWasSharedIsGoneNotReady) {
     }
 }
 
-// A peer that speaks only an earlier datagram layout ('F's of 9, 17 or 25 bytes) is named by the
+// A peer that speaks only an earlier datagram layout ('F's of 9, 17, 25, 57 or 65 bytes) is named by the
 // start's wait after a few seconds, however patient the wait, and none of what it says is taken.
 TEST(PeerLink, APeerSpeakingOnlyAnotherLayoutIsNamedAtTheStart) {
     const Bytes withRun = Announcement(-1, 5);
     const std::vector<Bytes> layouts[] = {
         {Bytes(withRun.begin(), withRun.begin() + 9), Bytes(withRun.begin(), withRun.begin() + 17)},  // frame, and a persona
         {Bytes(withRun.begin(), withRun.begin() + 17), Bytes(withRun.begin(), withRun.begin() + 25)},  // frame and run, and a persona
+        {Bytes(withRun.begin(), withRun.begin() + 57), Bytes(withRun.begin(), withRun.begin() + 65)},  // the event, and a persona
     };
     for (const std::vector<Bytes>& layout : layouts) {
         PeerLink link{0};
@@ -1014,23 +1023,44 @@ TEST(PeerLink, APeerSpeakingOnlyAnotherLayoutIsNamedAtTheStart) {
     }
 }
 
-// One stray announcement of another layout from the peer's port says little: the peer, loading
-// meanwhile, is awaited for the whole patience and not named as a host of another build.
-TEST(PeerLink, OneDatagramOfAnotherLayoutDoesNotMakeAHostOfAnotherBuild) {
+// Stray announcements of another layout from the peer's port say little, however far apart
+// the first and the latest: only a steady stream of them for the patience makes a host of
+// another build. The peer, loading meanwhile, is awaited for the whole patience.
+TEST(PeerLink, StrayDatagramsOfAnotherLayoutDoNotMakeAHostOfAnotherBuild) {
     using Clock = std::chrono::steady_clock;
-    PeerLink link{0};
-    RawSocket peer;
-    link.SetPeers({peer.port});
-    NetState net;
-    Clock::time_point now{};
-    link.SetClock([&] { return now += std::chrono::milliseconds(10); });
-    const Bytes start = Announcement(-1, 5);
-    peer.SendTo(link.Port(), Bytes(start.begin(), start.begin() + 17));
-    const auto began = now;
-    EXPECT_EQ(link.AwaitFrame(-1, net, std::chrono::seconds(5)), std::vector<uint16_t>{peer.port});
-    EXPECT_GT(now - began, std::chrono::seconds(5)) << "named before the patience";
-    EXPECT_FALSE(link.PeerStates()[0].otherLayout);
-    EXPECT_EQ(link.Counts().droppedOtherLayout, 1u);
+    const struct {
+        const char* name;
+        std::vector<std::chrono::milliseconds> at;  // when each comes, from the wait's start
+    } cases[] = {
+        {"one", {std::chrono::milliseconds(0)}},
+        {"two, 2.5 s apart", {std::chrono::milliseconds(0), std::chrono::milliseconds(2500)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerLink link{0};
+        RawSocket peer;
+        link.SetPeers({peer.port});
+        NetState net;
+        const Bytes start = Announcement(-1, 5);
+        const Bytes stray(start.begin(), start.begin() + 17);
+        Clock::time_point now{};
+        const Clock::time_point began = now;
+        size_t sent = 0;
+        link.SetClock([&] {
+            now += std::chrono::milliseconds(10);
+            // Each is sent when its time has come, and taken in by the wait's next poll.
+            if (sent < c.at.size() && now - began >= c.at[sent]) {
+                peer.SendTo(link.Port(), stray);
+                ++sent;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return now;
+        });
+        EXPECT_EQ(link.AwaitFrame(-1, net, std::chrono::seconds(5)), std::vector<uint16_t>{peer.port});
+        EXPECT_GT(now - began, std::chrono::seconds(5)) << "named before the patience";
+        EXPECT_FALSE(link.PeerStates()[0].otherLayout);
+        EXPECT_EQ(link.Counts().droppedOtherLayout, c.at.size());
+    }
 }
 
 /// Stands between two hosts as a network that loses, repeats, delays and reorders datagrams:

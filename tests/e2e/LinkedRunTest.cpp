@@ -1,0 +1,358 @@
+// Linked runs of two or three hosts that cannot go as written: whichever host the fault is
+// with, every host that fails names it and what it did, never a host that only waited for it;
+// the start is bounded by --start-timeout from each host's own start; an event whose record
+// went out has its verdict or the run fails naming whose record it waited for; and hosts whose
+// files define one event differently fail together, naming what differs.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/Process.h"
+
+namespace gamecore::e2e {
+namespace {
+
+const std::string kModule = GAMECORE_MODULE_PATH;
+constexpr int64_t kPlayer = 4294967301, kRival = 4294967302, kThird = 4294967303;
+
+std::string Shipped(const std::string& name) { return std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + name; }
+
+/// A shipped scenario, changed, in a file of its own.
+std::string Changed(const std::string& shipped, const std::string& name, const std::function<void(nlohmann::json&)>& change) {
+    nlohmann::json scenario = nlohmann::json::parse(std::ifstream(Shipped(shipped)));
+    change(scenario);
+    return TempFile(name, scenario.dump());
+}
+
+/// A host of a linked run, listening on `listen` and linked with `peers`, at 60 frames a second.
+std::unique_ptr<Process> Host(const std::string& scenario, uint16_t listen, const std::vector<uint16_t>& peers,
+                              const std::vector<std::string>& options, const std::string& module = kModule) {
+    std::vector<std::string> arguments = {GAMECORE_HOST_PATH, "--module", module, "--scenario", scenario, "--step", "0.0166667",
+                                          "--listen", std::to_string(listen)};
+    for (uint16_t peer : peers) arguments.insert(arguments.end(), {"--peer", std::to_string(peer)});
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return std::make_unique<Process>(arguments);
+}
+
+/// The ports but one.
+std::vector<uint16_t> Others(const std::vector<uint16_t>& ports, size_t but) {
+    std::vector<uint16_t> others;
+    for (size_t i = 0; i < ports.size(); ++i)
+        if (i != but) others.push_back(ports[i]);
+    return others;
+}
+
+std::string At(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
+
+/// Waits until the text is in what `read` answers, as long as it takes a busy machine.
+template <typename Read>
+bool AwaitText(const std::string& text, Read read) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (read().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+/// Waits until a process has bound the UDP port on 127.0.0.1.
+bool AwaitBound(uint16_t port) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (!free) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+/// The script's enter-event message taken out: the host enters no event.
+void EnterNoEvent(nlohmann::json& scenario) {
+    nlohmann::json& script = scenario["script"];
+    script.erase(std::remove_if(script.begin(), script.end(), [](const nlohmann::json& action) { return action.contains("eventSessionId"); }),
+                 script.end());
+}
+
+/// The entrant of that persona taken out: the host has no copy of that player.
+void WithoutPlayer(nlohmann::json& scenario, int64_t persona) {
+    nlohmann::json& entrants = scenario["entrants"];
+    entrants.erase(std::remove_if(entrants.begin(), entrants.end(), [&](const nlohmann::json& entrant) { return entrant["personaId"] == persona; }),
+                   entrants.end());
+}
+
+/// A copy of a third player, Third, added.
+void WithThird(nlohmann::json& scenario) {
+    scenario["entrants"].push_back({{"kind", "remoteHuman"}, {"personaId", kThird}, {"name", "Third"}, {"vehicle", "car_beta"}, {"status", 12}, {"gridIndex", 2}});
+}
+
+/// The rival's file played by a third player: its local player is Third, with a copy of the
+/// rival's player.
+void AsThird(nlohmann::json& scenario) {
+    for (nlohmann::json& entrant : scenario["entrants"])
+        if (entrant["personaId"] == kRival) entrant.update({{"personaId", kThird}, {"name", "Third"}, {"gridIndex", 2}});
+    scenario["entrants"].push_back({{"kind", "remoteHuman"}, {"personaId", kRival}, {"name", "Rival"}, {"vehicle", "car_beta"}, {"status", 12}, {"gridIndex", 1}});
+}
+
+// The player's sprint sends its record and its verdict waits for the record of a linked peer
+// that entered no event: the run ends without a verdict, and fails naming the session and that
+// peer, also when no copy of that peer's player raced here (the verdict was owed to nobody
+// else); with three hosts, the two that raced name the one that entered no event, never each
+// other.
+TEST(LinkedVerdicts, AnEventThatSentItsRecordHasItsVerdictOrTheRunFailsNamingWhoseRecordItWaitedFor) {
+    const struct {
+        const char* name;
+        std::vector<std::function<std::string()>> scenarios;  // the last host's enters no event
+    } cases[] = {
+        {"two hosts, no copy of the rival",
+         {[] { return Changed("sprint.json", "player_alone.json", [](nlohmann::json& s) { WithoutPlayer(s, kRival); }); },
+          [] { return Changed("sprint_rival.json", "rival_no_event.json", EnterNoEvent); }}},
+        {"three hosts",
+         {[] { return Shipped("sprint.json"); }, [] { return Shipped("sprint_rival.json"); },
+          [] { return Changed("sprint_rival.json", "third_no_event.json", [](nlohmann::json& s) { AsThird(s), EnterNoEvent(s); }); }}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t count = c.scenarios.size();
+        const std::vector<uint16_t> ports = FreePorts(count);
+        std::vector<std::unique_ptr<Process>> hosts;
+        for (size_t i = 0; i < count; ++i) hosts.push_back(Host(c.scenarios[i](), ports[i], Others(ports, i), {"--json"}));
+        std::vector<ProcessResult> runs;
+        for (auto& host : hosts) runs.push_back(host->Wait());
+        for (size_t i = 0; i + 1 < count; ++i) {
+            SCOPED_TRACE("host " + std::to_string(i));
+            EXPECT_EQ(runs[i].exitCode, 1) << runs[i].err;
+            EXPECT_NE(runs[i].err.find("gamecore-host: peer link: no verdict came for session 900: it waited for the record of " +
+                                       At(ports.back()) + ", which entered no event"),
+                      std::string::npos)
+                << runs[i].err;
+            for (size_t other = 0; other + 1 < count; ++other) {
+                if (other == i) continue;
+                EXPECT_EQ(runs[i].err.find(At(ports[other])), std::string::npos) << "names a host that raced\n" << runs[i].err;
+            }
+            EXPECT_TRUE(nlohmann::json::parse(runs[i].out)["account"].value("verdicts", nlohmann::json::array()).empty());
+        }
+    }
+}
+
+// Three hosts; the third fails its start at once (its module is missing). The two others wait
+// for a new run on its port until --start-timeout and then fail naming the third and what it
+// did, never each other, though each gave up waiting as well.
+TEST(LinkedStart, AHostWhoseStartFailedIsTheOneNamedNotAPeerThatGaveUpWaitingForIt) {
+    const std::vector<uint16_t> ports = FreePorts(3);
+    std::vector<std::unique_ptr<Process>> hosts;
+    for (size_t i = 0; i < 2; ++i)
+        hosts.push_back(Host(Shipped(i == 0 ? "sprint.json" : "sprint_rival.json"), ports[i], Others(ports, i), {"--json", "--start-timeout", "3"}));
+    for (size_t i = 0; i < 2; ++i) ASSERT_TRUE(AwaitBound(ports[i]));
+    const ProcessResult third =
+        Host(Shipped("sprint_rival.json"), ports[2], Others(ports, 2), {"--json"}, ::testing::TempDir() + "no_such_module.so")->Wait();
+    EXPECT_EQ(third.exitCode, 1) << third.err;
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("host " + std::to_string(i));
+        const ProcessResult run = hosts[i]->Wait();
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("gamecore-host: peer link: " + At(ports[2]) + " was done before any frame was shared: it failed its start; "
+                               "no new run came on its port within 3 s of this host's start"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find(At(ports[1 - i]) + " was done"), std::string::npos) << run.err;
+        EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 0);
+    }
+}
+
+// Three hosts; the third plays the rival's player too. The rival's and the third's hosts refuse
+// each other; the player's host, hearing two peers announce one persona, fails at once naming
+// both, rather than wait out its start for them and blame one.
+TEST(LinkedStart, TwoPeersPlayingOnePlayerAreNamedTogetherAtOnce) {
+    const std::vector<uint16_t> ports = FreePorts(3);
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<std::unique_ptr<Process>> hosts;
+    const char* files[] = {"sprint.json", "sprint_rival.json", "sprint_rival.json"};
+    for (size_t i = 0; i < 3; ++i) hosts.push_back(Host(Shipped(files[i]), ports[i], Others(ports, i), {"--json", "--start-timeout", "30"}));
+    const ProcessResult player = hosts[0]->Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(15)) << "not after the start's timeout";
+    EXPECT_EQ(player.exitCode, 1) << player.err;
+    const uint16_t low = std::min(ports[1], ports[2]), high = std::max(ports[1], ports[2]);
+    EXPECT_NE(player.err.find("gamecore-host: peer link: " + At(low) + " and " + At(high) + " both play persona " + std::to_string(kRival)),
+              std::string::npos)
+        << player.err;
+    for (size_t i = 1; i < 3; ++i) {
+        const ProcessResult rival = hosts[i]->Wait();
+        EXPECT_EQ(rival.exitCode, 1) << rival.err;
+        EXPECT_NE(rival.err.find(At(ports[3 - i]) + " plays this machine's own player"), std::string::npos) << rival.err;
+    }
+}
+
+// A host whose peer's port gets a new host about every half second, each failing at load: the
+// start still ends by --start-timeout from the host's own start, naming what it saw there.
+TEST(LinkedStart, TheStartEndsByItsTimeoutWhateverThePeersPortDoes) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    const std::string refused = TempFile("refused.json", "{ \"frames\": ");
+    const auto began = std::chrono::steady_clock::now();
+    auto player = Host(Shipped("sprint.json"), ports[0], {ports[1]}, {"--json", "--start-timeout", "3"});
+    ASSERT_TRUE(AwaitBound(ports[0]));
+    int restarts = 0;
+    while (player->ReadOut().empty() && std::chrono::steady_clock::now() - began < std::chrono::seconds(20)) {
+        EXPECT_EQ(Host(refused, ports[1], {ports[0]}, {})->Wait().exitCode, 1);
+        ++restarts;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const ProcessResult run = player->Wait();
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(took, std::chrono::seconds(8)) << restarts << " restarts";
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("gamecore-host: peer link: " + At(ports[1]) + " was done before any frame was shared: it failed its start ("),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("runs came on its port, each done before any frame was shared); no new run came on its port within 3 s of "
+                           "this host's start"),
+              std::string::npos)
+        << run.err;
+}
+
+/// Makes a FIFO in the test's temporary folder; its path.
+std::string Fifo(const std::string& name) {
+    const std::string path = ::testing::TempDir() + "gamecore_e2e_" + std::to_string(::getpid()) + "_" + name;
+    std::remove(path.c_str());
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+/// Writes a file's content into a FIFO (waiting for its reader).
+void Feed(const std::string& fifo, const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ofstream(fifo, std::ios::binary) << in.rdbuf();
+}
+
+// The rival's host is stopped (SIGSTOP) while it loads, and continued once the player's host
+// has given up waiting for it and once its own --start-timeout has passed: it ends at once,
+// naming the player's host as the one that timed out waiting for it, not as one stopped while
+// it loaded.
+TEST(LinkedStart, AHostContinuedAfterItsPeerGaveUpOnItSaysSo) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    const std::string fifo = Fifo("stopped_rival.json");
+    const auto began = std::chrono::steady_clock::now();
+    auto rival = Host(fifo, ports[1], {ports[0]}, {"--json", "--start-timeout", "4"});
+    ASSERT_TRUE(AwaitBound(ports[1]));
+    rival->Signal(SIGSTOP);
+    const ProcessResult player = Host(Shipped("sprint.json"), ports[0], {ports[1]}, {"--json", "--start-timeout", "2"})->Wait();
+    EXPECT_EQ(player.exitCode, 1) << player.err;
+    EXPECT_NE(player.err.find("gamecore-host: peer link: no word from " + At(ports[1]) + " within 2 s of this host's start"), std::string::npos)
+        << player.err;
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(4500));
+    rival->Signal(SIGCONT);
+    const auto continued = std::chrono::steady_clock::now();
+    Feed(fifo, Shipped("sprint_rival.json"));
+    const ProcessResult run = rival->Wait();
+    std::remove(fifo.c_str());
+    EXPECT_LT(std::chrono::steady_clock::now() - continued, std::chrono::seconds(3)) << "its start was over";
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("gamecore-host: peer link: " + At(ports[0]) + " was done before any frame was shared: it timed out waiting "
+                           "for this host; no new run came on its port within 4 s of this host's start"),
+              std::string::npos)
+        << run.err;
+}
+
+// The rival's host is stopped (SIGSTOP) while it waits to start, after it said it was ready:
+// the player's host starts, waits for the rival's frame 0 and gives it up. Continued, the
+// rival hears that it was given up before its first frame, and says so; no earlier host was
+// on its port.
+TEST(LinkedStart, AHostGivenUpWhileStoppedAtItsStartIsToldOfNoEarlierHost) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    const std::string fifo = Fifo("player_later.json");
+    auto player = Host(fifo, ports[0], {ports[1]}, {"--json", "--peer-timeout", "1", "--frames", "30"});
+    ASSERT_TRUE(AwaitBound(ports[0]));
+    auto rival = Host(Shipped("sprint_rival.json"), ports[1], {ports[0]}, {"--start-timeout", "60"});
+    ASSERT_TRUE(AwaitText("waiting for " + At(ports[0]), [&] { return rival->ReadErr(); }));
+    rival->Signal(SIGSTOP);
+    Feed(fifo, Shipped("sprint.json"));
+    const ProcessResult played = player->Wait();
+    std::remove(fifo.c_str());
+    EXPECT_NE(played.err.find("no progress from " + At(ports[1]) + " for 1 s: lost after frame 1"), std::string::npos) << played.err;
+    rival->Signal(SIGCONT);
+    const ProcessResult run = rival->Wait();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("gamecore-host: peer link: " + At(ports[0]) + " gave this host up after its frame 0, before this host's first frame"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("earlier host"), std::string::npos) << run.err;
+}
+
+// Linked files that define one event differently: the circuit of 3 laps beside a rival's of 1,
+// and three hosts of which the first has no copy of the third player. Every host fails as soon
+// as both have entered the event, naming the peer, the field and both values, before a race
+// or a verdict could rank one event's players by the other's.
+TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheFieldAndBothValues) {
+    auto oneLap = [](nlohmann::json& scenario) {
+        for (nlohmann::json& record : scenario["records"])
+            if (record["key"] == "events.circuit")
+                for (nlohmann::json& attribute : record["attributes"])
+                    if (attribute["key"] == "0x0ebdc165") attribute["value"] = 1;
+    };
+    const std::string two = "Player (persona 4294967301), Rival (persona 4294967302)";
+    const std::string three = two + ", Third (persona 4294967303)";
+    const struct {
+        const char* name;
+        std::vector<std::function<std::string()>> scenarios;
+        std::vector<std::vector<std::string>> said;  // by each host: what it may say (of the first peer that differs)
+    } cases[] = {
+        {"laps",
+         {[] { return Shipped("circuit.json"); }, [&] { return Changed("circuit_rival.json", "one_lap.json", oneLap); }},
+         {{"{1} plays event events.circuit (0x6e86bdd1) under session 900 with other laps: 1 there; 3 here"},
+          {"{0} plays event events.circuit (0x6e86bdd1) under session 900 with other laps: 3 there; 1 here"}}},
+        // The first host knows the third player by its persona alone.
+        {"players",
+         {[] { return Shipped("sprint.json"); }, [] { return Changed("sprint_rival.json", "rival_of_three.json", WithThird); },
+          [] { return Changed("sprint_rival.json", "third_of_three.json", AsThird); }},
+         {{"{1} plays event events.sprint (0xda25ae8e) under session 900 with other players: " + two + ", persona 4294967303 there; " + two + " here",
+           "{2} plays event events.sprint (0xda25ae8e) under session 900 with other players: " + two + ", persona 4294967303 there; " + two + " here"},
+          {"{0} plays event events.sprint (0xda25ae8e) under session 900 with other players: " + two + " there; " + three + " here"},
+          {"{0} plays event events.sprint (0xda25ae8e) under session 900 with other players: " + two + " there; " + three + " here"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t count = c.scenarios.size();
+        const std::vector<uint16_t> ports = FreePorts(count);
+        std::vector<std::unique_ptr<Process>> hosts;
+        for (size_t i = 0; i < count; ++i) hosts.push_back(Host(c.scenarios[i](), ports[i], Others(ports, i), {"--json"}));
+        for (size_t i = 0; i < count; ++i) {
+            SCOPED_TRACE("host " + std::to_string(i));
+            const ProcessResult run = hosts[i]->Wait();
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            bool said = false;
+            for (std::string text : c.said[i]) {
+                for (size_t p = 0; p < count; ++p)
+                    for (size_t at; (at = text.find("{" + std::to_string(p) + "}")) != std::string::npos;) text.replace(at, 3, At(ports[p]));
+                said = said || run.err.find("gamecore-host: peer link: " + text + ": linked hosts define each event they play alike") != std::string::npos;
+            }
+            EXPECT_TRUE(said) << run.err;
+            const nlohmann::json document = nlohmann::json::parse(run.out);
+            EXPECT_LT(document["frames"].get<int64_t>(), 100) << "ended before the race";
+            EXPECT_TRUE(document["account"].value("verdicts", nlohmann::json::array()).empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gamecore::e2e
