@@ -347,11 +347,11 @@ TEST_F(EventFlowsTest, ARaceDisposedDuringItsCountdownLeavesWhatARaceRunToItsEnd
     Journal().enabled = true;
     event->Dispose();
     EXPECT_EQ(Left(), RanToItsEnd());
-    // Each entrant's car let go and given back, and its driver cleaned up, once; the
-    // player's two gadgets hidden and disposed; the keyboard and the loading screen were
-    // already switched by the graphs.
+    // Each entrant's car let go, and its driver cleaned up, once; the player's two gadgets
+    // hidden and disposed; the keyboard and the loading screen were already switched by the
+    // graphs, and no car was under an override.
     const std::vector<std::pair<const char*, size_t>> released = {
-        {"Vehicle__PinInPlace", 2},  {"Vehicle__ReleaseControlOverride", 2}, {"InternalOpponent__Cleanup", 2},
+        {"Vehicle__PinInPlace", 2},  {"Vehicle__ReleaseControlOverride", 0}, {"InternalOpponent__Cleanup", 2},
         {"Hud__EnableGadget", 2},    {"Hud__DisposeGadget", 2},             {"Marshal__EnableKeyboard", 0},
         {"LoadingMonitor__EnableLoadingScreen", 0},
     };

@@ -247,7 +247,7 @@ void PrintTo(const ReasonCase& c, std::ostream* out) { *out << c.name; }
 
 struct PursuitReasonTest : PursuitFlowTest, ::testing::WithParamInterface<ReasonCase> {};
 
-TEST_P(PursuitReasonTest, OnlyCompletedDidNotFinishOrAbortedEndTheChaseAtOnce) {
+TEST_P(PursuitReasonTest, OnlyCompletedDidNotFinishAbortedOrDisconnectedEndTheChaseAtOnce) {
     const ReasonCase& c = GetParam();
     StartPursuit();
     Send({std::make_shared<OnPursuitCooldown>(5)});
@@ -268,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReasonCase{"completed", FinishReason::kReason_Completed, {"inpursuit", "cooldown", "done"}},
                       ReasonCase{"didnotfinish", FinishReason::kReason_DidNotFinish, {"inpursuit", "cooldown", "done"}},
                       ReasonCase{"aborted", FinishReason::kReason_Aborted, {"inpursuit", "cooldown", "done"}},
-                      ReasonCase{"disconnected", FinishReason::kReason_Disconnected, {"inpursuit", "cooldown", "evaded", "post"}}),
+                      ReasonCase{"disconnected", FinishReason::kReason_Disconnected, {"inpursuit", "cooldown", "done"}},
+                      ReasonCase{"busted", FinishReason::kReason_Busted, {"inpursuit", "cooldown", "evaded", "post"}}),
     [](const ::testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PursuitFlowTest, ANewStateArmsItsWaitsOnlyAfterTheDispatchThatEnteredIt) {
