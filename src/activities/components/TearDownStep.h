@@ -1,13 +1,13 @@
 #pragma once
 // A step that gives back what an event took: one of an event flow's tear-down (collisions,
 // referenced triggers, route, barriers, minimap, track layout, flagged opponents, camera
-// bounds, the engine-side event's clean-up), or one of an entrant graph's release (the
-// keyboard, the loading screen, the car's pin and control override, the HUD gadgets, the
-// entrant's own clean-up). In a flow or graph that runs to its end it runs in its place, as
-// every step does. A flow that faults takes its event's set-up down all the same: it
-// applies, outside the workflow, each of its tear-down steps that has not run yet (see the
-// event flows); an entrant graph that the event's end cuts short, or whose path to its end
-// skipped some of its release, does the same with its release (see the entrant graph base).
+// bounds, the engine-side event's clean-up), or the undo of an entry of an entrant graph's
+// ledger (the keyboard, the loading screen, the car's pin and control override, the HUD
+// gadgets, the police pursuit, the entrant's own clean-up; see core/Ledger.h). In a flow or
+// graph that runs to its end it runs in its place, as every step does. A flow that faults
+// takes its event's set-up down all the same: it applies, outside the workflow, each of its
+// tear-down steps that has not run yet (see the event flows); an entrant graph gives back
+// what its ledger still holds (see the entrant graph base).
 
 #include <exception>
 #include <memory>

@@ -40,7 +40,7 @@ struct ClearStatusThatEndsTheEvent {
 
 /// The engine's gameplay port, which, asked by the first entrant graph's body as the runner
 /// builds it, has the engine stop answering drivers' names: the body's build faults before
-/// the graph has kept its release.
+/// the graph has taken the loading screen over.
 struct NamesGoneInTheFirstGraph {
     static inline EngineOverride* host = nullptr;
     static inline uint32_t (*engineAnswer)() = nullptr;
@@ -167,7 +167,7 @@ TEST_F(EventFlowsTest, ARaceThatFaultsInItsSetUpStillTakesTheSetUpDown) {
 }
 
 // The set-up's loading screen is the entrants' graphs' to take down once one of them has
-// kept its release; a race that ends before leaves it to the flow.
+// taken it over; a race that ends before leaves it to the flow.
 TEST_F(EventFlowsTest, ARaceEndedBeforeAnEntrantGraphKeptItsReleaseTakesTheLoadingScreenDown) {
     const struct {
         const char* name;
