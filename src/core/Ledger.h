@@ -147,12 +147,20 @@ public:
 
 protected:
     KeepsLedger() : Ledger_(Ledger::Building()) {}
-    /// Records the change just made (nothing for a step built outside any graph). The undo
-    /// is made only when there is a ledger to hold it.
+    /// Records the change about to be made (nothing for a step built outside any graph).
+    /// The undo is made only when there is a ledger to hold it, and outside any body being
+    /// built (it belongs to no graph's run).
     template <typename MakeUndo>
     void Took(const LedgerKey& key, MakeUndo&& makeUndo) {
         if (Ledger_.expired()) return;
-        if (std::shared_ptr<Ledger> ledger = Ledger_.lock(); ledger != nullptr && !ledger->Holds(key)) ledger->Record(key, makeUndo());
+        std::shared_ptr<Ledger> ledger = Ledger_.lock();
+        if (ledger == nullptr || ledger->Holds(key)) return;
+        std::shared_ptr<Undo> undo;
+        {
+            Ledger::BuildScope outside(nullptr);
+            undo = makeUndo();
+        }
+        ledger->Record(key, std::move(undo));
     }
     /// The thing is given back: its entry is settled. Whether the ledger held it.
     bool GaveBack(const LedgerKey& key) {

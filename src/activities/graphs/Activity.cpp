@@ -92,6 +92,7 @@ void Activity::Execute(const GameCore::Workflow::ContextPtr& context) {
 void Activity::TakeOverFromEvent(bool loading, bool pursuit) {
     const std::shared_ptr<GameCore::Event> event = RequireEvent();
     const std::shared_ptr<GameCore::EntrantInfo> entrant = RequireEntrant();
+    gamecore::Ledger::BuildScope outside(nullptr);  // the undos belong to no graph's run
     Ledger_->Record({gamecore::Taken::Driver, entrant.get()}, std::make_shared<Components::CleanupAfterEvent>(event, entrant));
     if (loading) {
         Ledger_->Record({gamecore::Taken::LoadingScreen}, std::make_shared<GameCore::Activities::Components::EnableLoadingScreen>(false));
@@ -100,7 +101,6 @@ void Activity::TakeOverFromEvent(bool loading, bool pursuit) {
     if (pursuit) Ledger_->Record(Components::PursuitLaunched(), GameCore::Activities::Components::KillPursuit::CreateDefault());
     ReleaseKept = true;
 }
-
 
 void Activity::ReleaseEntrant(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run) {
     if (WaitingForRun || Ledger_->Empty()) return;
