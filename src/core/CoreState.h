@@ -12,6 +12,7 @@
 
 #include "core/Handles.h"
 #include "core/LayerState.h"
+#include "core/Ledger.h"
 
 namespace gamecore {
 
@@ -48,6 +49,7 @@ struct CoreState {
     };
     std::vector<RepeatedLine> repeatedLines;  // in the order the sites first wrote
     uint64_t traceFrame = 0;                  // frames ended so far (EndTraceFrame)
+    std::weak_ptr<Ledger> buildingLedger;     // the ledger of the entrant graph whose body is being built
 };
 
 /// The core share of the current module state. Using the module before static

@@ -103,6 +103,19 @@ void Timer::RemoveFromQueue() {
     }
 }
 
+void Timer::Withdraw() {
+    set_Enabled(false);
+    RemoveFromQueue();
+    gamecore::TimerQueue& queue = Queue();
+    if (queue.firing) return;
+    const size_t before = queue.heap.size();
+    std::shared_ptr<Timer> kept = SharedAs<Timer>();  // the queue may hold the last reference
+    std::erase_if(queue.heap, [this](const Pair& pair) { return pair.timer.get() == this; });
+    if (queue.heap.size() == before) return;
+    queue.neutralised -= before - queue.heap.size();
+    std::make_heap(queue.heap.begin(), queue.heap.end(), FiresAfter{});
+}
+
 void Timer::Fire() {
     if (Elapsed.Empty()) return;
     Elapsed.Raise(SharedAs<Timer>(), std::make_shared<ElapsedEventArgs>(Clock::GetTime()));

@@ -51,6 +51,9 @@ public:
     void Stop() { set_Enabled(false); }
     void Reschedule();
     void RemoveFromQueue();
+    /// Stops the timer and takes its pairs out of the queue, which then holds it no longer
+    /// (a timer an event ends with goes with the event); outside a firing only.
+    void Withdraw();
     void Fire();
 
     /// Queues a pair for the timer, which the pair then holds (a reference handed over

@@ -89,6 +89,8 @@ public:
     void Execute(const ContextPtr& context) override;
     void OnBodyCompleted(const ContextPtr& context, const ElementPtr& element);
     [[nodiscard]] const ElementPtr& get_Body() const { return Body; }
+    /// The body running, else the one of the last completed run (null: none built).
+    [[nodiscard]] const ElementPtr& get_LastBody() const { return Body ? Body : CompletedBody; }
 
 protected:
     ElementPtr Body;

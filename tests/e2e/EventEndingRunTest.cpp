@@ -1,10 +1,11 @@
-// Every kind of event, ended every way a game can end one, leaves the game in free roam as
-// the same event run to its end leaves it: every car free and under its driver's control,
-// no HUD gadget of the event shown, the loading screen down, every driver the event
-// prepared cleaned up; and after the engine's clean-up still no car pinned or under an
-// override. The scenarios are played by the host in this process over the module linked
-// into the tests, so that a run can make an engine function fail while the event runs, or
-// end the event from inside an engine call.
+// Every kind of event, ended every way a game can end one, leaves the whole world in free
+// roam, and after the engine's clean-up, as the same kind run to its end leaves it: every
+// car free and under its driver's control, no HUD gadget of the event shown, the camera the
+// player's own, no ghosting, no police pursuit, no behaviour loaded, no game timer registered,
+// the keyboard on, the loading screen down, every driver the event prepared cleaned up. The
+// scenarios are played by the host in this process over the module linked into the tests,
+// so that a run can make an engine function fail while the event runs, or end the event
+// from inside an engine call.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "support/EngineOverride.h"
 #include "surface/ModuleState.h"
 #include "surface/Registration.h"
+#include "workflow/WorkflowState.h"
 #include "world/World.h"
 
 namespace gamecore::e2e {
@@ -35,10 +37,18 @@ enum class Ending {
     Aborted,           // the host aborts it while it runs (the event's Abort)
     DisposedLoading,   // the host disposes it between frames while its entrants load
     DisposedCountdown,
-    DisposedRunning,
+    DisposedRunning,   // (a pursuit's in the chase)
     DisposedPostRace,  // ... on the post-race screen
+    PausedThenDisposed,  // the host reports it paused, then disposes it, in one frame while it runs
     Faulted,           // an engine function a step of the entrants calls fails, from the loading on, until the event is over
     AbortThenDisposeInsideAnEngineCall,
+    PlayerLeaves,      // the local player leaves the session while it runs (see Kind::endsWithoutPlayer)
+    RivalLeaves,       // the other player does
+    DisposedAfterBust90,   // a team escape whose player is busted: disposed while the player watches a team-mate,
+    DisposedAfterBust120,
+    DisposedAfterBust150,  // ... while the player drives as a ghost,
+    DisposedAfterBust180,
+    DisposedAfterBust210,  // ... and back in the chase
 };
 
 const char* Name(Ending end) {
@@ -49,8 +59,16 @@ const char* Name(Ending end) {
         case Ending::DisposedCountdown: return "disposed in the countdown";
         case Ending::DisposedRunning: return "disposed while it runs";
         case Ending::DisposedPostRace: return "disposed on the post-race screen";
+        case Ending::PausedThenDisposed: return "paused, then disposed";
         case Ending::Faulted: return "faulted";
         case Ending::AbortThenDisposeInsideAnEngineCall: return "aborted, then disposed, inside an engine call";
+        case Ending::PlayerLeaves: return "its local player leaves";
+        case Ending::RivalLeaves: return "the other player leaves";
+        case Ending::DisposedAfterBust90: return "disposed 90 frames after the player's bust";
+        case Ending::DisposedAfterBust120: return "disposed 120 frames after the player's bust";
+        case Ending::DisposedAfterBust150: return "disposed 150 frames after the player's bust";
+        case Ending::DisposedAfterBust180: return "disposed 180 frames after the player's bust";
+        case Ending::DisposedAfterBust210: return "disposed 210 frames after the player's bust";
     }
     return "?";
 }
@@ -62,16 +80,33 @@ struct Kind {
     const char* scenario;
     int loading, countdown, running, postRace;  // 0: no such phase
     void (*fail)(gamecore::testing::EngineOverride&);  // fails an engine function a step of its entrants calls
+    int64_t player, rival;  // persona ids of the local player and of the other player (0: none)
+    int bust;               // the frame the local player is busted in (0: never)
+    const char* reference;  // the scenario whose completed run the endings compare with (null: its own)
+    // For a scenario that does not end on its own (one machine of a linked pair): the
+    // frame at which both players' time runs out (0: none).
+    int timeUp = 0;
+    // Whether the event ends by itself once its local player has left. A race or team
+    // escape holds the leaving player's graph on the post-race screen, which only the
+    // player leaves: there the host disposes the event two seconds after the leave.
+    bool endsWithoutPlayer = false;
 };
 
 void FailLoading(gamecore::testing::EngineOverride& failing) { failing.Answer(gamecore::engine::GameCore__Vehicle__IsLoading__387, nullptr); }
 void FailTutorial(gamecore::testing::EngineOverride& failing) { failing.Answer(gamecore::engine::GameCore__Marshal__HandleTutorial__50, nullptr); }
 
+constexpr int64_t kPlayer = 4294967301, kRival = 4294967302;
+
 const Kind kKinds[] = {
-    {"race", "sprint.json", 11, 60, 400, 1080, FailLoading},
-    {"meeting place", "meeting.json", 181, 0, 250, 0, FailLoading},
-    {"pursuit", "pursuit.json", 11, 0, 100, 230, FailTutorial},
-    {"team escape", "teamescape.json", 11, 60, 200, 1080, FailLoading},
+    {"sprint", "sprint.json", 11, 60, 400, 1080, FailLoading, kPlayer, kRival, 0, nullptr},
+    {"circuit", "circuit.json", 11, 60, 400, 2680, FailLoading, kPlayer, kRival, 0, nullptr},
+    {"meeting place", "meeting.json", 181, 0, 250, 0, FailLoading, kPlayer, kRival, 0, nullptr},
+    {"pursuit", "pursuit.json", 11, 0, 100, 230, FailTutorial, kPlayer, 0, 0, nullptr, 0, true},
+    {"team escape", "teamescape.json", 11, 60, 200, 1080, FailLoading, kPlayer, kRival, 0, nullptr},
+    // The other machine of the team escape: its player is busted at frame 260, watches its
+    // team-mate, respawns as a ghost and chases on.
+    // Its team-mate's machine is not linked: both players' time runs out at frame 700.
+    {"team escape, player busted", "teamescape_rival.json", 0, 0, 0, 0, nullptr, 0, 0, 260, "teamescape.json", 700},
 };
 
 /// The frame the ending happens in, or 0 when the kind has no such phase (the run as
@@ -83,22 +118,38 @@ int FrameOf(const Kind& kind, Ending end) {
         case Ending::Faulted: return kind.loading;
         case Ending::DisposedCountdown: return kind.countdown;
         case Ending::DisposedPostRace: return kind.postRace;
+        case Ending::PlayerLeaves: return kind.player != 0 ? kind.running : 0;
+        case Ending::RivalLeaves: return kind.rival != 0 ? kind.running : 0;
+        case Ending::DisposedAfterBust90: return kind.bust != 0 ? kind.bust + 90 : 0;
+        case Ending::DisposedAfterBust120: return kind.bust != 0 ? kind.bust + 120 : 0;
+        case Ending::DisposedAfterBust150: return kind.bust != 0 ? kind.bust + 150 : 0;
+        case Ending::DisposedAfterBust180: return kind.bust != 0 ? kind.bust + 180 : 0;
+        case Ending::DisposedAfterBust210: return kind.bust != 0 ? kind.bust + 210 : 0;
         default: return kind.running;
     }
 }
 
-/// What the game shows of an event once it is over.
+/// What the game shows of an event once it is over: everything an event changes outside
+/// the module.
 struct Left {
     std::vector<std::string> pinned;      // cars left pinned
     std::vector<std::string> overridden;  // cars left under a control override
     std::vector<std::string> gadgets;     // HUD gadgets left shown
     bool loadingScreen = false;
     std::vector<std::string> notCleanedUp;  // drivers prepared for the event more often than cleaned up
+    std::string camera;                     // a preset the camera is left on other than the player's own (empty: none)
+    bool ghosting = false;                  // the player's car left a ghost
+    bool pursuit = false;                   // a police pursuit left active
+    std::vector<std::string> behaviors;     // behaviours left loaded into drivers
+    size_t timers = 0;                      // game timers left registered
+    bool keyboardOff = false;               // the player's keyboard left switched off
     bool operator==(const Left&) const = default;
     friend void PrintTo(const Left& left, std::ostream* out) {
         *out << "pinned " << ::testing::PrintToString(left.pinned) << ", overridden " << ::testing::PrintToString(left.overridden)
              << ", gadgets " << ::testing::PrintToString(left.gadgets) << ", loading screen " << left.loadingScreen << ", not cleaned up "
-             << ::testing::PrintToString(left.notCleanedUp);
+             << ::testing::PrintToString(left.notCleanedUp) << ", camera \"" << left.camera << "\", ghosting " << left.ghosting
+             << ", pursuit " << left.pursuit << ", behaviours " << ::testing::PrintToString(left.behaviors) << ", timers " << left.timers
+             << ", keyboard off " << left.keyboardOff;
     }
 };
 
@@ -114,8 +165,18 @@ Left LeftOfTheGame() {
         for (const auto& [name, shown] : hud->gadgets)
             if (shown) left.gadgets.push_back(name);
     left.loadingScreen = world.session.loading.screenShown;
-    for (const gchost::HostOpponent* driver : world.gameplay.opponents)
+    for (const gchost::HostOpponent* driver : world.gameplay.opponents) {
         if (driver->prepares > driver->cleanups) left.notCleanedUp.push_back(driver->name);
+        for (const auto& [slot, behavior] : driver->behaviors) left.behaviors.push_back(driver->name + " " + gchost::HexKey(slot));
+    }
+    const std::string& preset = world.services.camera.preset;
+    if (preset != "QyActionDrive") left.camera = preset;
+    const auto& ghosting = world.session.bridge.ghosting;
+    left.ghosting = !ghosting.empty() && ghosting.back().first;
+    left.pursuit = world.services.police.pursuitActive;
+    if (gamecore::WorkflowState* workflow = gamecore::WorkflowIfAlive()) left.timers = workflow->timerRegistry.size();
+    const auto& keyboard = world.session.bridge.keyboard;
+    left.keyboardOff = !keyboard.empty() && !keyboard.back();
     return left;
 }
 
@@ -192,24 +253,56 @@ struct Played {
     nlohmann::json document;
 };
 
-/// The kind's scenario ended the way given, played by the host in this process.
-Played Play(const Kind& kind, Ending end) {
-    const std::string path = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + kind.scenario;
+/// The scenario ended the way given, played by the host in this process.
+Played Play(const Kind& kind, const char* scenarioFile, Ending end) {
+    const std::string path = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + scenarioFile;
     nlohmann::json scenario = nlohmann::json::parse(std::ifstream(path));
     std::vector<std::string> arguments{"--module", "(this process)", "--json"};
     const int frame = FrameOf(kind, end);
-    if (end != Ending::Completed && end != Ending::Faulted) {
+    if (kind.timeUp != 0) {
+        nlohmann::json script = nlohmann::json::array();
+        for (const auto& action : scenario["script"]) {
+            if (action["frame"].get<int>() > kind.timeUp && script.back()["frame"].get<int>() <= kind.timeUp)
+                for (const auto& entrant : scenario["entrants"])
+                    script.push_back({{"frame", kind.timeUp}, {"event", "setFinishReason"}, {"persona", entrant["personaId"]}, {"reason", 0x4002}});
+            script.push_back(action);
+        }
+        scenario["script"] = script;
+    }
+    if (end == Ending::RivalLeaves) {
+        // The whole script, with the leave among it.
+        nlohmann::json script = nlohmann::json::array();
+        bool placed = false;
+        for (const auto& action : scenario["script"]) {
+            if (!placed && action["frame"].get<int>() > frame) {
+                script.push_back({{"frame", frame}, {"leave", kind.rival}});
+                placed = true;
+            }
+            script.push_back(action);
+        }
+        scenario["script"] = script;
+    } else if (end == Ending::PlayerLeaves) {
+        // The script up to the leave; the event ends by itself, or the host disposes it.
+        nlohmann::json script = nlohmann::json::array();
+        for (const auto& action : scenario["script"])
+            if (action["frame"].get<int>() < frame) script.push_back(action);
+        script.push_back({{"frame", frame}, {"leave", kind.player}});
+        if (!kind.endsWithoutPlayer) script.push_back({{"frame", frame + 120}, {"event", "dispose"}});
+        scenario["script"] = script;
+        arguments.insert(arguments.end(), {"--frames", std::to_string(frame + 240)});
+    } else if (end != Ending::Completed && end != Ending::Faulted) {
         // The script up to the frame, the host's end of the event in it, and two seconds of
         // free roam after.
         nlohmann::json script = nlohmann::json::array();
         for (const auto& action : scenario["script"])
             if (action["frame"].get<int>() < frame) script.push_back(action);
         if (end == Ending::Aborted) script.push_back({{"frame", frame}, {"event", "abort"}});
-        else if (end != Ending::AbortThenDisposeInsideAnEngineCall) script.push_back({{"frame", frame}, {"event", "dispose"}});
+        if (end == Ending::PausedThenDisposed) script.push_back({{"frame", frame}, {"event", "paused"}});
+        if (end != Ending::Aborted && end != Ending::AbortThenDisposeInsideAnEngineCall) script.push_back({{"frame", frame}, {"event", "dispose"}});
         scenario["script"] = script;
         arguments.insert(arguments.end(), {"--frames", std::to_string(frame + 120)});
     }
-    arguments.insert(arguments.end(), {"--scenario", TempFile(std::string("ending_") + kind.scenario, scenario.dump())});
+    arguments.insert(arguments.end(), {"--scenario", TempFile(std::string("ending_") + scenarioFile, scenario.dump())});
 
     Played run;
     const std::string out = RunInProcess(arguments, [&](gchost::HostContext& context) {
@@ -230,44 +323,72 @@ std::vector<CarState> CarsOf(const nlohmann::json& document) {
     return cars;
 }
 
-/// What an event run to its end leaves, as the game shows it once the event is over.
-const Left kAsCompleted{};
+/// The console lines of a run that say a graph's ledger gave back what its run did not.
+std::vector<std::string> ReleasedLines(const nlohmann::json& document) {
+    std::vector<std::string> released;
+    for (const auto& line : document["console"])
+        if (line.get<std::string>().find("the rest is released") != std::string::npos ||
+            line.get<std::string>().find("its entrant is released") != std::string::npos)
+            released.push_back(line);
+    return released;
+}
 
+// Every kind of event, ended every way a host or its players can end one, leaves the whole
+// world (cars, HUD, camera, ghosting, the police, the drivers' behaviours, the game timers,
+// the keyboard, the loading screen) as the same kind run to its end leaves it, in free roam
+// and after the engine's clean-up; and a run to its end leaves nothing of its event.
 TEST(EventEnding, EveryKindEndedEveryWayLeavesTheGameAsACompletedOne) {
-    for (const Kind& kind : kKinds)
+    for (const Kind& kind : kKinds) {
+        const Played reference = Play(kind, kind.reference != nullptr ? kind.reference : kind.scenario, Ending::Completed);
+        {
+            SCOPED_TRACE(std::string(kind.name) + ": the completed run it is compared with");
+            // A completed event leaves nothing behind but what the game had before it.
+            EXPECT_EQ(reference.inFreeRoam.pinned, std::vector<std::string>{});
+            EXPECT_EQ(reference.inFreeRoam.overridden, std::vector<std::string>{});
+            EXPECT_EQ(reference.inFreeRoam.gadgets, std::vector<std::string>{});
+            EXPECT_FALSE(reference.inFreeRoam.loadingScreen);
+            EXPECT_EQ(reference.inFreeRoam.notCleanedUp, std::vector<std::string>{});
+            EXPECT_EQ(reference.inFreeRoam.camera, "");
+            EXPECT_FALSE(reference.inFreeRoam.ghosting);
+            EXPECT_FALSE(reference.inFreeRoam.pursuit);
+            EXPECT_EQ(reference.inFreeRoam.behaviors, std::vector<std::string>{});
+            EXPECT_FALSE(reference.inFreeRoam.keyboardOff);
+            EXPECT_EQ(reference.afterCleanup.timers, 0u);
+            // Every graph gave back what it took in its own run: none is released for it.
+            EXPECT_EQ(ReleasedLines(reference.document), std::vector<std::string>{});
+        }
         for (Ending end : {Ending::Completed, Ending::Aborted, Ending::DisposedLoading, Ending::DisposedCountdown, Ending::DisposedRunning,
-                        Ending::DisposedPostRace, Ending::Faulted, Ending::AbortThenDisposeInsideAnEngineCall}) {
+                           Ending::DisposedPostRace, Ending::PausedThenDisposed, Ending::Faulted, Ending::AbortThenDisposeInsideAnEngineCall,
+                           Ending::PlayerLeaves, Ending::RivalLeaves, Ending::DisposedAfterBust90, Ending::DisposedAfterBust120,
+                           Ending::DisposedAfterBust150, Ending::DisposedAfterBust180, Ending::DisposedAfterBust210}) {
             if (end != Ending::Completed && FrameOf(kind, end) == 0) continue;  // the kind has no such phase
+            if (end == Ending::Completed && kind.reference == nullptr) continue;  // the reference itself
             SCOPED_TRACE(std::string(kind.name) + ", " + Name(end));
-            const Played run = Play(kind, end);
+            const Played run = Play(kind, kind.scenario, end);
             ASSERT_FALSE(run.document.is_discarded());
             const nlohmann::json& account = run.document["account"];
             ASSERT_EQ(account["events"].size(), 1u);
             // The run ended the event the way the row names (an aborted event's flow ends as
-            // its graphs make it end, also when the dispose follows in the same engine call).
+            // its graphs make it end, also when the dispose follows in the same engine call;
+            // a player's leave ends it as its graphs make it end).
             const std::string outcome = account["events"][0]["outcome"];
             if (end == Ending::Completed) {
                 EXPECT_EQ(outcome, "completed");
-                // Every graph gave back what it took in its own run: none is released for it.
-                std::vector<std::string> released;
-                for (const auto& line : run.document["console"])
-                    if (line.get<std::string>().find("the rest is released") != std::string::npos ||
-                        line.get<std::string>().find("its entrant is released") != std::string::npos)
-                        released.push_back(line);
-                EXPECT_EQ(released, std::vector<std::string>{});
             } else if (end == Ending::Faulted) {
                 EXPECT_EQ(outcome, "faulted");
-            } else if (end != Ending::Aborted && end != Ending::AbortThenDisposeInsideAnEngineCall) {
+            } else if (end == Ending::PlayerLeaves && kind.endsWithoutPlayer) {
+                EXPECT_EQ(outcome, "completed");
+            } else if (end != Ending::Aborted && end != Ending::AbortThenDisposeInsideAnEngineCall && end != Ending::RivalLeaves) {
                 EXPECT_EQ(outcome, "disposed");
             }
             EXPECT_EQ(account["gameflowStates"].back(), "freeroam");
-            EXPECT_EQ(run.inFreeRoam, kAsCompleted);
-            EXPECT_EQ(run.afterCleanup.pinned, std::vector<std::string>{});
-            EXPECT_EQ(run.afterCleanup.overridden, std::vector<std::string>{});
+            EXPECT_EQ(run.inFreeRoam, reference.inFreeRoam);
+            EXPECT_EQ(run.afterCleanup, reference.afterCleanup);
             // The document says the same of every car.
             const std::vector<CarState> cars = CarsOf(run.document);
             EXPECT_EQ(cars, std::vector<CarState>(cars.size(), CarState{false, "none"}));
         }
+    }
 }
 
 /// Puts the car of the world id under a control override in the first frame, as the module

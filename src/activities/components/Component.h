@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "core/Ledger.h"
 #include "workflow/BorrowedLink.h"
 #include "workflow/WorkflowElement.h"
 

@@ -8,11 +8,15 @@
 
 namespace GameCore::Activities::Components {
 
-class EnableLoadingScreen : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
+class EnableLoadingScreen : public GameCore::Workflow::WorkflowElement,
+                            public GameCore::Activities::Event::Components::TearDownStep,
+                            private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.EnableLoadingScreen")
     explicit EnableLoadingScreen(bool enable) : Enable(enable) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    /// Showing it records its hiding in the graph's ledger (none in a flow's set-up, which
+    /// its entrant graphs take over); hiding it settles that.
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
 
 private:

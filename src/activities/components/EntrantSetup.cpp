@@ -1,5 +1,9 @@
 #include "activities/components/EntrantSetup.h"
 
+#include <functional>
+#include <string>
+
+#include "activities/components/TearDownStep.h"
 #include "activities/components/EntrantParts.h"
 #include "activities/components/PlayerControls.h"
 #include "activities/components/Records.h"
@@ -29,9 +33,20 @@ void PrepareScoringMethod::Execute(const Workflow::ContextPtr&) {
         if (const std::shared_ptr<ScoringState>& state = entrant->get_ScoringState()) state->Dispose();
 }
 
+namespace {
+/// A name as the ledger tells things apart (a null name as 0).
+uint64_t NameKey(const gamecore::NullableString& name) { return name ? std::hash<std::string>{}(*name) + 1 : 0; }
+
+/// What the entrant's driver holds in the slot, for the ledger.
+gamecore::LedgerKey BehaviorKey(const EntrantInfo& entrant, const gamecore::NullableString& slot) {
+    return {gamecore::Taken::Behavior, &entrant, NameKey(slot)};
+}
+}  // namespace
+
 void LockEntrant::Execute(const Workflow::ContextPtr& context) {
     std::shared_ptr<GameCore::Vehicle> vehicle = RequireEntrant()->get_Opponent()->get_Vehicle();
     Child = std::make_shared<Activities::Components::LockVehicle>(std::move(vehicle), Lock);
+    Child->KeepLedgerOf(*this);  // the child pins or unpins, and records or settles
     context->ScheduleActivity(Child);
 }
 
@@ -49,6 +64,14 @@ std::string LockEntrant::ToString() const {
 EnableHud::EnableHud(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, HudToggle toggle)
     : Component(event, entrant), Toggle(toggle), Record(event ? event->get_Attributes() : nullptr) {}
 
+void EnableHud::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    const gamecore::LedgerKey hud{gamecore::Taken::Hud, entrant.get()};
+    if (Toggle == HudToggle::Dispose) GaveBack(hud);
+    else Took(hud, [&] { return std::make_shared<EnableHud>(get_Event(), entrant, HudToggle::Dispose); });
+    ApplyOnce();
+}
+
 void EnableHud::Apply() {
     const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*RequireEntrant());
     if (player == nullptr) return;
@@ -61,8 +84,16 @@ void EnableHud::Apply() {
 }
 
 void EnableGadget::Execute(const Workflow::ContextPtr&) {
-    const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*RequireEntrant());
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*entrant);
     if (player == nullptr) return;
+    // A gadget shown is given back by hiding it (which disposes it).
+    const gamecore::LedgerKey gadget{gamecore::Taken::Gadget, entrant.get(), std::hash<std::string>{}(Gadget)};
+    if (Toggle == GadgetToggle::Enable)
+        Took(gadget, [&] {
+            return std::make_shared<Event::Components::RunOutside>(std::make_shared<EnableGadget>(get_Event(), entrant, Gadget, GadgetToggle::Disable));
+        });
+    else GaveBack(gadget);
     gamecore::components::ToggleGadget(gamecore::components::HudOf(*player), Gadget, static_cast<uint32_t>(Toggle));
 }
 
@@ -73,7 +104,14 @@ void HandleTutorial::Execute(const Workflow::ContextPtr&) {
 }
 
 void LoadBehavior::Execute(const Workflow::ContextPtr&) {
-    RequireEntrant()->get_Opponent()->LoadBehavior(Slot, Behavior);
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    Took(BehaviorKey(*entrant, Slot), [&] { return std::make_shared<ReleaseBehavior>(get_Event(), entrant, Slot); });
+    entrant->get_Opponent()->LoadBehavior(Slot, Behavior);
+}
+
+void ReleaseBehavior::Execute(const Workflow::ContextPtr&) {
+    GaveBack(BehaviorKey(*RequireEntrant(), Slot));
+    ApplyOnce();
 }
 
 void ReleaseBehavior::Apply() { RequireEntrant()->get_Opponent()->ReleaseBehavior(Slot); }

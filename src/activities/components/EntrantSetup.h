@@ -35,10 +35,10 @@ public:
 
 /// Runs one LockVehicle over the entrant's car as its child (pinned for true, let go for
 /// false) and ends when the child has. Named "LockOpponent: {driver} - {True|False}".
-/// Applied outside the workflow (a graph's release), it does the child's work itself. It
-/// counts as run once its latest child has begun its work: the run queue may run other
-/// steps between the two, and an event that ends then still has the car let go.
-class LockEntrant : public Component, public TearDownStep {
+/// Applied outside the workflow, it does the child's work itself. The child records the pin
+/// in, or settles it from, this step's ledger as it does its work: the run queue may run
+/// other steps between the two, and an event that ends then still has the car let go.
+class LockEntrant : public Component, public TearDownStep, public gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.LockEntrant")
     LockEntrant(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, bool lock)
@@ -57,12 +57,12 @@ private:
 /// by the toggle (the list's length read again before each gadget). The record is the
 /// event's as it was built with: a graph's release disposes the gadgets also when the
 /// event is already going away (dropped by its last owner).
-class EnableHud : public Component, public TearDownStep {
+class EnableHud : public Component, public TearDownStep, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.EnableHud")
     static constexpr uint32_t kGadgets = 0xf22c5177;  // event record: array of gadget names
     EnableHud(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, HudToggle toggle);
-    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
 
 private:
@@ -71,7 +71,7 @@ private:
 };
 
 /// The local player only: the one named gadget is switched by the toggle.
-class EnableGadget : public Component {
+class EnableGadget : public Component, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.EnableGadget")
     EnableGadget(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
@@ -98,7 +98,7 @@ private:
 
 /// The driver loads the named behaviour into the named slot (both passed to the engine as
 /// their hashes); every entrant.
-class LoadBehavior : public Component {
+class LoadBehavior : public Component, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.LoadBehavior")
     LoadBehavior(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
@@ -113,13 +113,13 @@ private:
 
 /// The driver frees the behaviour held in the named slot; every entrant. A graph's release
 /// applies it when the event ends before its run.
-class ReleaseBehavior : public Component, public TearDownStep {
+class ReleaseBehavior : public Component, public TearDownStep, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.ReleaseBehavior")
     ReleaseBehavior(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant,
                     gamecore::NullableString slot)
         : Component(event, entrant), Slot(std::move(slot)) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
 
 private:

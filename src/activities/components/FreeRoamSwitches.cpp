@@ -37,8 +37,15 @@ void AssignPowerupConfiguration::Execute(const Workflow::ContextPtr&) {
     Powerups::AssignPowerupConfiguration(static_cast<PowerupConfiguration>(Configuration));
 }
 
+void EnablePointsOfInterest::Execute(const Workflow::ContextPtr&) {
+    // Recorded before the engine hears of it: a failed switch is undone too.
+    const gamecore::LedgerKey points{gamecore::Taken::PointsOfInterest, nullptr, Key};
+    if (Enable) Took(points, [this] { return std::make_shared<EnablePointsOfInterest>(Key, false); });
+    else GaveBack(points);
+    ApplyOnce();
+}
+
 void EnablePointsOfInterest::Apply() {
-    if (Undo != nullptr) Undo->Rearm();  // before the engine hears of it: a failed switch is undone too
     PoiManager& points = gamecore::components::EnginePointsOfInterest();
     if (Enable) points.EnableAll(Key);
     else points.DisableAll(Key);

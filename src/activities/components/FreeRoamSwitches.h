@@ -45,24 +45,20 @@ private:
 ///
 /// A state that shows points of interest while it runs enables them in its entry and
 /// disables them in its exit; the exit runs when a transition leaves the state, never when
-/// the state is cut short. So the disabling step is given to the enabling one as its undo:
-/// each run of the enabling step makes the undo due, and a graph's release applies it while
-/// it is (see TearDownStep). A disabling step counts as run until then.
+/// the state is cut short. So enabling them records their disabling in the entrant graph's
+/// ledger, and disabling them settles it (see core/Ledger.h).
 class EnablePointsOfInterest : public GameCore::Workflow::WorkflowElement,
-                               public GameCore::Activities::Event::Components::TearDownStep {
+                               public GameCore::Activities::Event::Components::TearDownStep,
+                               private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.EnablePointsOfInterest")
-    EnablePointsOfInterest(uint32_t key, bool enable, std::shared_ptr<EnablePointsOfInterest> undo = nullptr)
-        : Key(key), Enable(enable), Undo(std::move(undo)) {
-        if (!enable) MarkApplied();
-    }
-    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    EnablePointsOfInterest(uint32_t key, bool enable) : Key(key), Enable(enable) {}
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
 
 private:
     uint32_t Key;
     bool Enable;
-    std::shared_ptr<EnablePointsOfInterest> Undo;
 };
 
 }  // namespace GameCore::Activities::Components

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "bus/messages/LocalMessages.h"
 #include "bus/messages/PursuitMessages.h"
 #include "core/GenericName.h"
+#include "core/Ledger.h"
 #include "types/PursuitInstigator.h"
 #include "workflow/MessageHandlerActivity.h"
 #include "workflow/SimulationTick.h"
@@ -17,14 +19,18 @@ namespace GameCore::Activities::Components {
 
 /// Ends on the first message of class T on its port, whatever the message holds.
 template <typename T>
-class CloseOnReceive : public GameCore::Workflow::Activities::MessageHandler<T> {
+class CloseOnReceive : public GameCore::Workflow::Activities::MessageHandler<T>, private gamecore::KeepsLedger {
 public:
     static constexpr auto kFullNameText = gamecore::JoinNames("GameCore.Activities.Components.CloseOnReceive<", T::kFullName, ">");
     [[nodiscard]] const char* FullTypeName() const override { return kFullNameText.data(); }
 
     using GameCore::Workflow::Activities::MessageHandler<T>::MessageHandler;
     void OnExecute(const GameCore::Workflow::ContextPtr&) override {}
-    void OnMessage(const std::shared_ptr<T>&) override { this->Close(); }
+    void OnMessage(const std::shared_ptr<T>&) override {
+        // A bust ends the engine's pursuit: its launch has nothing left to give back.
+        if constexpr (std::is_same_v<T, GameCore::Messages::OnPursuitBusted>) this->GaveBack({gamecore::Taken::Pursuit});
+        this->Close();
+    }
 };
 
 extern template class CloseOnReceive<GameCore::Messages::OnEnterWorld>;

@@ -7,12 +7,26 @@
 
 namespace GameCore::Activities::Components {
 
+void EnableKeyboard::Execute(const Workflow::ContextPtr&) {
+    const gamecore::LedgerKey keyboard{gamecore::Taken::Keyboard};
+    if (Enable) GaveBack(keyboard);
+    else Took(keyboard, [] { return std::make_shared<EnableKeyboard>(true); });
+    ApplyOnce();
+}
+
 void EnableKeyboard::Apply() {
     std::shared_ptr<Marshal> bridge = Marshal::Get();
     gamecore::Deref(bridge.get(), "the session bridge").EnableKeyboard(Enable);
 }
 
 std::string EnableKeyboard::ToString() const { return gamecore::Format("EnableKeyboard: {0}", Enable); }
+
+void LockVehicle::Execute(const Workflow::ContextPtr&) {
+    const gamecore::LedgerKey pin{gamecore::Taken::Pin, Vehicle.get()};
+    if (Lock) Took(pin, [this] { return std::make_shared<LockVehicle>(Vehicle, false); });
+    else GaveBack(pin);
+    ApplyOnce();
+}
 
 void LockVehicle::Apply() {
     std::shared_ptr<GameCore::Vehicle> car = Vehicle;  // held across the engine call
@@ -26,6 +40,14 @@ void LockVehicle::Apply() {
 }
 
 std::string LockVehicle::ToString() const { return gamecore::Format("LockVehicle: {0}", Lock); }
+
+void OverrideVehicleControl::Execute(const Workflow::ContextPtr&) {
+    const gamecore::LedgerKey control{gamecore::Taken::Control, Vehicle.get()};
+    if (Mode == ::Control::Release) GaveBack(control);
+    else if (Mode == ::Control::Coast || Mode == ::Control::Stop)
+        Took(control, [this] { return std::make_shared<OverrideVehicleControl>(Vehicle, ::Control::Release); });
+    ApplyOnce();
+}
 
 void OverrideVehicleControl::Apply() {
     std::shared_ptr<GameCore::Vehicle> car = Vehicle;  // held across the engine call

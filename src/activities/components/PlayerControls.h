@@ -1,8 +1,8 @@
 #pragma once
 // One-shot switches of the player's controls: the keyboard, a car pinned in place or let go,
-// and the engine's override of a car's controls (coast, stop, or back to the driver). Each
-// is also a step that an entrant graph cut short by its event's end applies on its own
-// (the keyboard back on, the car let go, its controls given back).
+// and the engine's override of a car's controls (coast, stop, or back to the driver). A
+// switch that takes (the keyboard off, a car's controls overridden) records its undo in its
+// entrant graph's ledger; the switch back settles it (see core/Ledger.h).
 
 #include <memory>
 #include <string>
@@ -18,11 +18,13 @@ class Vehicle;
 namespace GameCore::Activities::Components {
 
 /// Switches the player's keyboard input on or off through the session bridge.
-class EnableKeyboard : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
+class EnableKeyboard : public GameCore::Workflow::WorkflowElement,
+                       public GameCore::Activities::Event::Components::TearDownStep,
+                       private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.EnableKeyboard")
     explicit EnableKeyboard(bool enable) : Enable(enable) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
     /// "EnableKeyboard: True" or "EnableKeyboard: False".
     [[nodiscard]] std::string ToString() const override;
@@ -33,11 +35,17 @@ private:
 
 /// Pins the car in place (true) or lets it go (false). A lock without a car (the engine
 /// gave the driver none) is skipped with one trace line.
-class LockVehicle : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
+///
+/// Pinning records the unpin in the entrant graph's ledger; the unpin settles it as it is
+/// made (not when the step that asks for it runs: the run queue may run other steps
+/// between the two).
+class LockVehicle : public GameCore::Workflow::WorkflowElement,
+                    public GameCore::Activities::Event::Components::TearDownStep,
+                    public gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.LockVehicle")
     LockVehicle(std::shared_ptr<GameCore::Vehicle> vehicle, bool lock) : Vehicle(std::move(vehicle)), Lock(lock) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
     /// "LockVehicle: True" or "LockVehicle: False".
     [[nodiscard]] std::string ToString() const override;
@@ -50,11 +58,13 @@ private:
 /// Coast: the car coasts; Stop: it stops; Release: the driver has it again. Any other mode
 /// does nothing. An override without a car (the engine gave none when the graph was
 /// built) is skipped with one trace line.
-class OverrideVehicleControl : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
+class OverrideVehicleControl : public GameCore::Workflow::WorkflowElement,
+                               public GameCore::Activities::Event::Components::TearDownStep,
+                               private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.OverrideVehicleControl")
     OverrideVehicleControl(std::shared_ptr<GameCore::Vehicle> vehicle, ::Control mode) : Vehicle(std::move(vehicle)), Mode(mode) {}
-    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
 
 private:

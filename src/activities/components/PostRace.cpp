@@ -37,12 +37,15 @@ void PostEventScreen::OnExecute(const Workflow::ContextPtr&) {
     const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*entrant);
     if (player == nullptr) return;
     RequireEvent()->CreateArbitratedPacket();
+    Took({gamecore::Taken::PostRaceScreen, entrant.get()}, [this] { return SharedAs<PostEventScreen>(); });
     Rearm();  // before the engine hears of it: a failed switch is undone too
     gamecore::components::HudOf(*player).EnableGadget(kGadget, true);
 }
 
 void PostEventScreen::OnMessage(const std::shared_ptr<Messages::OnResumePostrace>&) {
-    if (LocalPlayerOf(*RequireEntrant()) != nullptr) RequireEvent()->ClearArbitratedPacket();
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    if (LocalPlayerOf(*entrant) != nullptr) RequireEvent()->ClearArbitratedPacket();
+    GaveBack({gamecore::Taken::PostRaceScreen, entrant.get()});
     if (!get_Applied()) ApplyOnce();
     Close();
 }
@@ -50,6 +53,20 @@ void PostEventScreen::OnMessage(const std::shared_ptr<Messages::OnResumePostrace
 void PostEventScreen::Apply() {
     if (const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*RequireEntrant()))
         gamecore::components::HudOf(*player).EnableGadget(kGadget, false);
+}
+
+void CleanupAfterEvent::Execute(const Workflow::ContextPtr&) {
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    GiveBackSince({gamecore::Taken::Driver, entrant.get()},
+                  [&entrant] {
+                      gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released",
+                                      entrant->ToString());
+                  },
+                  [this](const gamecore::Undo& undo, const std::exception& error) {
+                      gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, Event::Components::DescribeUndo(undo),
+                                      gamecore::DescribeError(error));
+                  });
+    ApplyOnce();
 }
 
 void CleanupAfterEvent::Apply() {

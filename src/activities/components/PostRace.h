@@ -45,11 +45,12 @@ public:
 /// shows "PostRace" when it starts, and the packet is dropped and the gadget hidden when it
 /// ends; other entrants only wait.
 ///
-/// The hiding is a step of the graph's release: due once the screen is shown, so that a
-/// graph the event's end cuts short on the screen hides it too (see TearDownStep). It
-/// counts as run until then.
+/// The screen shown is an entry of the graph's ledger, the hiding its undo, so that a graph
+/// the event's end cuts short on the screen hides it too. The hiding counts as run until
+/// the screen is shown.
 class PostEventScreen : public MessageHandler<GameCore::Messages::OnResumePostrace>,
-                        public GameCore::Activities::Event::Components::TearDownStep {
+                        public GameCore::Activities::Event::Components::TearDownStep,
+                        private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.PostEventScreen")
     static constexpr const char kGadget[] = "PostRace";
@@ -64,13 +65,18 @@ public:
 };
 
 /// Disposes the entrant's scoring state (which stays readable) and cleans its driver up.
-/// The last step of every entrant graph's release: an event that ended before the entrant
-/// was given a scoring state still has its driver cleaned up.
-class CleanupAfterEvent : public Component, public GameCore::Activities::Event::Components::TearDownStep {
+/// The driver is the oldest entry of the graph's ledger (the graph takes it over from the
+/// event as its body is built), so what the ledger still holds of later changes (a path to
+/// the final state that skipped their undo) is given back first, newest first, while the
+/// driver is still the event's; an event that ended before the entrant was given a scoring
+/// state still has its driver cleaned up.
+class CleanupAfterEvent : public Component,
+                          public GameCore::Activities::Event::Components::TearDownStep,
+                          private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.CleanupAfterEvent")
     using Component::Component;
-    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
 };
 

@@ -38,11 +38,15 @@ int32_t HeatLevel(float heat) {
 }
 }  // namespace
 
+gamecore::LedgerKey PursuitLaunched() { return {gamecore::Taken::Pursuit}; }
+
 void LaunchPursuitByOpponentHeat::Execute(const Workflow::ContextPtr&) {
     if (Cops::IsPursuitActive()) return;
     std::shared_ptr<InternalLocalHumanOpponent> peer = LocalPeerOf(*RequireEntrant());
     if (peer == nullptr) return;
-    Cops::LaunchPursuit(HeatLevel(peer->GetHeat()), true);
+    const int32_t level = HeatLevel(peer->GetHeat());
+    Took(PursuitLaunched(), [] { return GameCore::Activities::Components::KillPursuit::CreateDefault(); });
+    Cops::LaunchPursuit(level, true);
 }
 
 void RecordHeat::Execute(const Workflow::ContextPtr&) {
@@ -67,7 +71,15 @@ void AssignPursuitEscalation::Execute(const Workflow::ContextPtr&) {
 
 namespace GameCore::Activities::Components {
 
-void ReinitiatePursuit::Execute(const Workflow::ContextPtr&) { Cops::ReinitiatePursuit(false); }
+void ReinitiatePursuit::Execute(const Workflow::ContextPtr&) {
+    Took(GameCore::Activities::Entrant::Components::PursuitLaunched(), [] { return KillPursuit::CreateDefault(); });
+    Cops::ReinitiatePursuit(false);
+}
+
+void KillPursuit::Execute(const Workflow::ContextPtr&) {
+    GaveBack(GameCore::Activities::Entrant::Components::PursuitLaunched());
+    ApplyOnce();
+}
 
 void KillPursuit::Apply() { Cops::KillPursuit(); }
 

@@ -12,9 +12,14 @@
 
 namespace GameCore::Activities::Entrant::Components {
 
+/// The ledger's entry of a police pursuit launched for the event: settled when a step of the
+/// graph kills it, or when the engine reports the pursuit ended (the entrant evaded or
+/// busted).
+gamecore::LedgerKey PursuitLaunched();
+
 /// Launches a pursuit at the local player's stored heat, truncated toward zero (3.99 gives
 /// level 3), unless one already runs.
-class LaunchPursuitByOpponentHeat : public Component {
+class LaunchPursuitByOpponentHeat : public Component, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.LaunchPursuitByOpponentHeat")
     using Component::Component;
@@ -43,21 +48,23 @@ public:
 
 namespace GameCore::Activities::Components {
 
-/// The engine restarts its pursuit.
-class ReinitiatePursuit : public GameCore::Workflow::WorkflowElement {
+/// The engine restarts its pursuit (recorded in the entrant graph's ledger, as a launch is).
+class ReinitiatePursuit : public GameCore::Workflow::WorkflowElement, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.ReinitiatePursuit")
     static std::shared_ptr<ReinitiatePursuit> CreateDefault() { return std::make_shared<ReinitiatePursuit>(); }
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
 };
 
-/// The engine ends its pursuit. A team-escape graph's release applies it when the event
-/// ends before its run.
-class KillPursuit : public GameCore::Workflow::WorkflowElement, public GameCore::Activities::Event::Components::TearDownStep {
+/// The engine ends its pursuit: the undo of a launch in an entrant graph's ledger, which it
+/// settles when it runs in the graph.
+class KillPursuit : public GameCore::Workflow::WorkflowElement,
+                   public GameCore::Activities::Event::Components::TearDownStep,
+                   private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.KillPursuit")
     static std::shared_ptr<KillPursuit> CreateDefault() { return std::make_shared<KillPursuit>(); }
-    void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
 };
 

@@ -1,5 +1,6 @@
 #include "activities/components/RaceControl.h"
 
+#include "activities/components/Pursuit.h"
 #include "activities/components/Records.h"
 #include "engine/world/AttributeReader.h"
 #include "engine/world/Cops.h"
@@ -25,6 +26,7 @@ void ActivateSuddenDeath::Execute(const Workflow::ContextPtr&) {
 void LaunchPursuitByEventHeat::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     const int32_t heat = gamecore::attrib::ReadInt32(gamecore::components::AttributesOf(*event).GetInternalCollection(), kHeat);
+    Took(GameCore::Activities::Entrant::Components::PursuitLaunched(), [] { return GameCore::Activities::Components::KillPursuit::CreateDefault(); });
     Cops::LaunchPursuit(heat, false);
 }
 

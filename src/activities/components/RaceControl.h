@@ -8,6 +8,7 @@
 #include "activities/components/CallbackWait.h"
 #include "activities/components/Component.h"
 #include "core/EventArgs.h"
+#include "core/Ledger.h"
 
 namespace GameCore::Activities::Event::Components {
 
@@ -39,7 +40,7 @@ public:
 };
 
 /// The engine launches a pursuit at the heat level of the event's record (0 when absent).
-class LaunchPursuitByEventHeat : public Component {
+class LaunchPursuitByEventHeat : public Component, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.LaunchPursuitByEventHeat")
     static constexpr uint32_t kHeat = 0x6d075c5d;  // event record: 32-bit heat level

@@ -74,8 +74,9 @@ private:
 };
 
 /// Ghosting on or off: for the local player the engine's ghosting with the duration; for
-/// every entrant the driver's collisions the other way. One-shot.
-class EnableGhosting : public Component {
+/// every entrant the driver's collisions the other way. One-shot. Turning it on records
+/// turning it off in the entrant graph's ledger; turning it off settles that.
+class EnableGhosting : public Component, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.EnableGhosting")
     EnableGhosting(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, bool on,

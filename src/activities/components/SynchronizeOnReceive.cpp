@@ -1,6 +1,7 @@
 #include "activities/components/SynchronizeOnReceive.h"
 
 #include "activities/components/EntrantParts.h"
+#include "activities/components/Pursuit.h"
 #include "gameplay/EntrantInfo.h"
 
 namespace GameCore::Activities::Entrant::Components {
@@ -28,7 +29,12 @@ void CloseOnReceive<T>::OnExecute(const Workflow::ContextPtr&) {}
 
 template <typename T>
 void CloseOnReceive<T>::OnMessage(const std::shared_ptr<T>& message) {
-    if (message->get_PersonaId() == this->RequireEntrant()->get_PersonaId()) this->Close();
+    if (message->get_PersonaId() != this->RequireEntrant()->get_PersonaId()) return;
+    // The entrant evaded or was busted: the engine's pursuit is over, its launch has nothing
+    // left to give back.
+    if constexpr (std::is_same_v<T, GameCore::Messages::OnPursuitEvaded> || std::is_same_v<T, GameCore::Messages::OnPursuitBusted>)
+        this->GaveBack(GameCore::Activities::Entrant::Components::PursuitLaunched());
+    this->Close();
 }
 
 template class CloseOnReceive<GameCore::Messages::OnPursuitEngaged>;

@@ -12,6 +12,7 @@
 #include "bus/messages/PursuitMessages.h"
 #include "bus/messages/TriggerMessages.h"
 #include "core/GenericName.h"
+#include "core/Ledger.h"
 #include "workflow/MessageHandlerActivity.h"
 
 namespace GameCore::Activities::Entrant::Components {
@@ -43,7 +44,7 @@ extern template class SynchronizeOnReceive<GameCore::Messages::OnPursuitBusted>;
 /// Ends on the first message of class T on its port that carries the entrant's persona id;
 /// messages for other players are ignored. Instantiated for the four pursuit messages.
 template <typename T>
-class CloseOnReceive : public MessageHandler<T> {
+class CloseOnReceive : public MessageHandler<T>, private gamecore::KeepsLedger {
     static_assert(std::is_base_of_v<GameCore::Interfaces::IPersonaMessage, T>, "the wait matches messages by persona");
 
 public:

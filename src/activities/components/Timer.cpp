@@ -7,6 +7,18 @@ namespace GameCore::Activities::Components {
 
 using GameCore::Workflow::BookmarkCallback;
 
+namespace {
+/// The undo of a started game timer: stopped.
+class StopTimer : public gamecore::Undo {
+public:
+    explicit StopTimer(std::shared_ptr<GameCore::Timers::Timer> timer) : Timer_(std::move(timer)) {}
+    void GiveBack() override { Timer_->Withdraw(); }
+
+private:
+    std::shared_ptr<GameCore::Timers::Timer> Timer_;
+};
+}  // namespace
+
 Timer::Timer(std::shared_ptr<GameCore::Workflow::InArgument<float>> duration)
     : Timer_(std::make_shared<GameCore::Timers::Timer>(gamecore::Deref(duration, "Timer duration").Get())),
       Duration(std::move(duration)) {
@@ -22,6 +34,7 @@ void Timer::Execute(const GameCore::Workflow::ContextPtr& context) {
     // Closed from inside that read: a closed step's game timer never starts.
     if (context->get_Status() != GameCore::Workflow::ActivityExecutionStatus::Executing) return;
     Timer_->set_Interval(duration);
+    Took({gamecore::Taken::Timer, Timer_.get()}, [this] { return std::make_shared<StopTimer>(Timer_); });
     Timer_->Start();
 }
 
@@ -29,6 +42,7 @@ void Timer::OnElapsed(const std::shared_ptr<GameCore::Timers::Timer>&,
                       const std::shared_ptr<GameCore::Timers::ElapsedEventArgs>&) {
     auto self = SharedAs<Timer>();
     Timer_->Stop();
+    if (GaveBack({gamecore::Taken::Timer, Timer_.get()})) Timer_->Withdraw();
     Close();
 }
 
@@ -36,6 +50,8 @@ void Timer::Close() {
     // A step closed before its time (its state left by another transition) is kept with
     // its body: its game timer must not call it again when the time comes.
     Timer_->Stop();
+    // An entrant graph's timer leaves the queue too: it goes with its event.
+    if (GaveBack({gamecore::Taken::Timer, Timer_.get()})) Timer_->Withdraw();
     if (Bookmark_) Bookmark_->Close();
     Bookmark_ = nullptr;
     WorkflowElement::Close();
@@ -43,6 +59,7 @@ void Timer::Close() {
 
 void Timer::Abandon() {
     Timer_->Stop();
+    if (GaveBack({gamecore::Taken::Timer, Timer_.get()})) Timer_->Withdraw();
     Bookmark_ = nullptr;
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 // The timer activity: waits for a duration of simulation time on one game timer. Closing it,
-// whichever way, stops the game timer: a closed step is never called by its timer.
+// whichever way, stops the game timer: a closed step is never called by its timer. In an
+// entrant graph the started timer is an entry of the graph's ledger, so that a graph ended
+// while the step waits (its run stopped without closing it) leaves no timer queued.
 
 #include <memory>
 
+#include "core/Ledger.h"
 #include "workflow/Arguments.h"
 #include "workflow/Timer.h"
 #include "workflow/WorkflowElement.h"
 
 namespace GameCore::Activities::Components {
 
-class Timer : public GameCore::Workflow::WorkflowElement {
+class Timer : public GameCore::Workflow::WorkflowElement, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.Timer")
 

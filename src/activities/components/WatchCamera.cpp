@@ -1,5 +1,6 @@
 #include "activities/components/WatchCamera.h"
 
+#include "activities/components/TearDownStep.h"
 #include "activities/components/EntrantParts.h"
 #include "activities/components/Records.h"
 #include "core/Errors.h"
@@ -39,8 +40,15 @@ void GetSpectateTargetPosition::Execute(const Workflow::ContextPtr&) {
 namespace GameCore::Activities::Entrant::Components {
 
 void SetCamera::Execute(const Workflow::ContextPtr&) {
-    if (gamecore::components::LocalPlayerOf(*RequireEntrant()) == nullptr) return;
+    std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
+    if (gamecore::components::LocalPlayerOf(*entrant) == nullptr) return;
     std::shared_ptr<GameCore::Event> event = RequireEvent();
+    const gamecore::LedgerKey camera{gamecore::Taken::Camera};
+    if (Preset == kDriving) GaveBack(camera);
+    else
+        Took(camera, [&] {
+            return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<SetCamera>(event, entrant, kDriving));
+        });
     if (const std::shared_ptr<ISpectateMethod>& method = event->get_SpectateMethod()) method->ClearTarget();
     Cameras::Set(Preset);
 }

@@ -50,10 +50,12 @@ namespace GameCore::Activities::Entrant::Components {
 
 /// For the local player only: makes the event's spectate method (if any) forget its
 /// target, so that it chooses afresh, then switches the camera to the named preset.
-/// One-shot.
-class SetCamera : public Component {
+/// One-shot. A preset other than the player's own driving camera records going back to it
+/// in the entrant graph's ledger; going back to it settles that.
+class SetCamera : public Component, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.SetCamera")
+    static constexpr const char kDriving[] = "QyActionDrive";  // the player's own camera
     SetCamera(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, std::string preset)
         : Component(event, entrant), Preset(std::move(preset)) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;

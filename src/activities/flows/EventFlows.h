@@ -51,8 +51,8 @@ public:
     /// Keeps the tear-down steps of the list, in order; other elements are passed over.
     void Keep(const std::vector<GameCore::Workflow::ElementPtr>& steps);
     /// Keeps the set-up's loading-screen step and the runner of the entrants' graphs. The
-    /// graphs take the screen down (in their run, or in their release when the event ends
-    /// first) once one of them has kept its release; an end that comes before (the runner
+    /// graphs take the screen down (in their run, or through their ledgers when the event
+    /// ends first) once one of them has taken it over; an end that comes before (the runner
     /// has not made the graphs, or the first graph's body was being built) leaves it to the
     /// flow.
     template <typename TRunner>
@@ -67,7 +67,7 @@ public:
     }
     /// The flow's run ended early, `how` ("faulted", "stopped"): applies the steps not yet
     /// run, once, after taking the loading screen down when the set-up put it up and no
-    /// entrant graph kept its release to do it.
+    /// entrant graph took it over.
     void ApplyRemaining(const GameCore::Workflow::WorkflowElement& flow, const char* how);
 
 private:

@@ -11,11 +11,10 @@
 // declared: the duplicate-key error leaves the constructor, and the names this runner had
 // declared before it are undeclared again.
 //
-// At those same moments each graph gives back what the event took of its entrant and it
-// has not given back itself (the event was disposed, or its flow faulted, first; or its
-// path to its final state skipped a step of its release): the steps of its release it has
-// not run are applied (see Activity). A runner whose graphs all ran every step of their
-// release makes no call for them.
+// At those same moments each graph gives back what its ledger still holds of what its
+// steps took (the event was disposed, or its flow faulted, first; or its path to its final
+// state skipped a step that gives something back; see Activity). A runner whose graphs all
+// gave back everything they took makes no call for them.
 //
 // The graphs live as long as the runner, and their elements with them (see Activity): a
 // waiter in a graph that has ended still counts, and so does what that graph set. Each

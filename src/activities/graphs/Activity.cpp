@@ -1,5 +1,9 @@
 #include "activities/graphs/Activity.h"
 
+#include "activities/components/EnableLoadingScreen.h"
+#include "activities/components/PlayerControls.h"
+#include "activities/components/PostRace.h"
+#include "activities/components/Pursuit.h"
 #include "activities/components/RouteFollowing.h"
 #include "activities/components/TearDownStep.h"
 #include "core/Trace.h"
@@ -8,6 +12,7 @@
 #include "core/Format.h"
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Opponent.h"
+#include "workflow/ActivityExecutionContext.h"
 #include "workflow/BorrowedLink.h"
 #include "workflow/WorkflowInstance.h"
 
@@ -43,51 +48,92 @@ void Activity::StopGuidance() {
     }
 }
 
-void Activity::KeepRelease(std::initializer_list<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> steps) {
-    Release.assign(steps);
+std::shared_ptr<gamecore::Ledger> Activity::OpenLedger() {
+    std::shared_ptr<gamecore::Ledger> building = gamecore::Ledger::Building();
+    return building != nullptr ? building : std::make_shared<gamecore::Ledger>();
+}
+
+void Activity::OnGetChildren(std::vector<GameCore::Workflow::ElementPtr>& children) {
+    gamecore::Ledger::BuildScope building(Ledger_);
+    GameCore::Workflow::Activity::OnGetChildren(children);
+}
+
+namespace {
+/// Whether the run has still to run an exit of a state of the graph, or of a graph nested in
+/// it as a transition's trigger.
+bool ExitStillToRun(const GameCore::Workflow::WorkflowInstance& run, const GameCore::Workflow::ElementPtr& body) {
+    auto* graph = dynamic_cast<StateGraph*>(body.get());
+    if (graph == nullptr) return false;
+    for (const std::shared_ptr<State>& state : graph->get_States()) {
+        if (state == nullptr) continue;
+        if (state->get_Exit() != nullptr && run.StillToRun(*state->get_Exit())) return true;
+        for (const auto& transition : state->get_Transitions()) {
+            const auto* nested = transition != nullptr ? dynamic_cast<const GameCore::Workflow::Activity*>(transition->get_Trigger().get()) : nullptr;
+            if (nested != nullptr && ExitStillToRun(run, nested->get_LastBody())) return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+void Activity::Execute(const GameCore::Workflow::ContextPtr& context) {
+    if (OwnsLedger) {
+        std::weak_ptr<GameCore::Workflow::WorkflowInstance> run = context->get_Instance();
+        std::weak_ptr<Activity> graph = SharedAs<Activity>();
+        Ledger_->set_StepsPending([run, graph] {
+            const std::shared_ptr<GameCore::Workflow::WorkflowInstance> instance = run.lock();
+            const std::shared_ptr<Activity> self = graph.lock();
+            return instance != nullptr && self != nullptr && ExitStillToRun(*instance, self->get_LastBody());
+        });
+    }
+    GameCore::Workflow::Activity::Execute(context);
+}
+
+void Activity::TakeOverFromEvent(bool loading, bool pursuit) {
+    const std::shared_ptr<GameCore::Event> event = RequireEvent();
+    const std::shared_ptr<GameCore::EntrantInfo> entrant = RequireEntrant();
+    gamecore::Ledger::BuildScope outside(nullptr);  // the undos belong to no graph's run
+    Ledger_->Record({gamecore::Taken::Driver, entrant.get()}, std::make_shared<Components::CleanupAfterEvent>(event, entrant));
+    if (loading) {
+        Ledger_->Record({gamecore::Taken::LoadingScreen}, std::make_shared<GameCore::Activities::Components::EnableLoadingScreen>(false));
+        Ledger_->Record({gamecore::Taken::Keyboard}, std::make_shared<GameCore::Activities::Components::EnableKeyboard>(true));
+    }
+    if (pursuit) Ledger_->Record(Components::PursuitLaunched(), GameCore::Activities::Components::KillPursuit::CreateDefault());
     ReleaseKept = true;
 }
 
 void Activity::ReleaseEntrant(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run) {
-    Steps steps = std::move(Release);
-    Release.clear();
-    if (steps.empty()) return;
-    LeftToRun = ApplyNotRun(steps, run != nullptr && run->get_IsRunning() ? run.get() : nullptr);
-    if (!LeftToRun.empty()) run->RunEnded.Add<&Activity::OnRunEnded>(SharedAs<Activity>());
-}
-
-void Activity::OnRunEnded(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>&) {
-    Steps steps = std::move(LeftToRun);
-    LeftToRun.clear();
-    ApplyNotRun(steps, nullptr);
-}
-
-Activity::Steps Activity::ApplyNotRun(const Steps& steps, const GameCore::Workflow::WorkflowInstance* run) {
-    // A graph that reached its final state by a path that skips some of them (a pursuit
-    // ended at once goes straight to "done", past the state that switches the HUD off)
-    // left those undone as surely as a graph the event's end cut short.
-    const bool ranToItsEnd = steps.back()->get_Applied();
-    Steps leftToRun;
-    Steps toApply;
-    for (const auto& step : steps) {
-        if (step->get_Applied()) continue;
-        const auto* element = dynamic_cast<const GameCore::Workflow::WorkflowElement*>(step.get());
-        if (run != nullptr && element != nullptr && run->StillToRun(*element)) leftToRun.push_back(step);
-        else toApply.push_back(step);
+    if (WaitingForRun || Ledger_->Empty()) return;
+    if (run != nullptr && run->get_IsRunning() && ExitStillToRun(*run, get_LastBody())) {
+        // Listening first: an exit that reaches the engine may end the run at once.
+        WaitingForRun = true;
+        run->RunEnded.Add<&Activity::OnRunEnded>(SharedAs<Activity>());
+        return;
     }
-    GameCore::Activities::Event::Components::ApplyRemaining(
-        toApply,
-        [this, ranToItsEnd] {
-            std::shared_ptr<GameCore::EntrantInfo> entrant = get_Entrant();
+    GiveBackAll();
+}
+
+void Activity::OnRunEnded(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>&) { GiveBackAll(); }
+
+void Activity::GiveBackAll() {
+    const std::shared_ptr<GameCore::Workflow::WorkflowElement> self = SharedAs<Activity>();  // an undo may let go of the event
+    const std::shared_ptr<GameCore::EntrantInfo> entrant = get_Entrant();
+    // A graph that cleaned its driver up reached its final state by a path that skipped
+    // giving something back (a pursuit ended at once goes straight to "done", past the state
+    // that switches the HUD off): it left that undone as surely as a graph the event's end
+    // cut short.
+    const bool ranToItsEnd = entrant == nullptr || !Ledger_->Holds({gamecore::Taken::Driver, entrant.get()});
+    const std::shared_ptr<gamecore::Ledger> ledger = Ledger_;
+    ledger->GiveBackAll(
+        [&entrant, ranToItsEnd] {
             const std::string name = entrant ? entrant->ToString() : std::string();
             if (ranToItsEnd) gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released", name);
             else gamecore::Trace("CS: The event ended before the graph of {0} did: its entrant is released", name);
         },
-        [this](const GameCore::Activities::Event::Components::TearDownStep& step, const std::exception& error) {
-            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, dynamic_cast<const GameCore::Workflow::WorkflowElement*>(&step),
+        [this](const gamecore::Undo& undo, const std::exception& error) {
+            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, GameCore::Activities::Event::Components::DescribeUndo(undo),
                             gamecore::DescribeError(error));
         });
-    return leftToRun;
 }
 
 std::shared_ptr<StateGraph> Activity::MakeGraph(const char* nameFormat, std::initializer_list<const char*> states) const {

@@ -7,20 +7,24 @@
 //
 // The event and the entrant are borrowed: the event owns the flow that owns the graph.
 //
-// What an event takes of its entrant and of the player (the keyboard, the loading screen
-// left up by the flow, the car pinned at the start or under override control, the HUD
-// gadgets, the entrant's scoring state and driver) is given back by steps of the graph's
-// own run. A graph that the event's end cuts short (the event disposed, or its flow
-// faulted, before the graph reached the end of its final state), or that reaches its final
-// state by a path that skips some of them, still gives it back: the graph keeps those
-// steps, and its runner has it apply, when the event's graphs end, each of them that has
-// not run and that its run is not still to run (see ReleaseEntrant).
+// What an event takes of the world for its entrant and the player (the car pinned at the
+// start or under override control, the HUD gadgets, the camera, ghosting, a police
+// pursuit, a behaviour, a game timer, the keyboard and the loading screen left up by the
+// flow, the driver prepared for the event) is recorded, with its undo, in the graph's
+// ledger (core/Ledger.h) by the step that takes it, and settled by the step of the graph's
+// own run that gives it back. The graph's body is built with the ledger as the one being
+// built, so each step of it, and of a subgraph it nests, records there. What the ledger
+// still holds when the event's graphs end (the event disposed, or its flow faulted, before
+// the graph reached its end; or its path to its final state skipped a step that gives
+// something back) is given back then, newest first, each once (see ReleaseEntrant); the
+// driver's clean-up in the graph's own run first gives back what was taken after it.
 
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "core/Ledger.h"
 #include "types/FinishReason.h"
 #include "workflow/Sequence.h"
 #include "workflow/StateGraph.h"
@@ -62,21 +66,26 @@ public:
     /// entered, or one whose run faulted). The runner calls it when the event's graphs end.
     void StopGuidance();
     /// The event's graphs have ended, however the event ended; `run` is the workflow
-    /// instance that ran them (null: none). Each kept step that has not run is applied, in
-    /// order, outside the workflow and each on its own (a step that fails is traced and the
-    /// others still run), after one trace line: the steps a graph cut short never reached,
-    /// and those a graph that completed passed by (a path to its final state that skips a
-    /// state of its release). A step the run has still to run (the exit of the state the
-    /// graph left for its final state, which goes on after the graph has completed) is left
-    /// to it; should the run end before it gets there, the step is applied as the run ends
-    /// (see WorkflowInstance::RunEnded). So a graph that ran, or goes on to run, every step
-    /// of its release makes no call here and traces nothing, and no step is applied both
-    /// here and by the run. Once.
+    /// instance that ran them (null: none). What the graph's ledger still holds is given
+    /// back, newest first, outside the workflow and each once (an undo that fails is traced
+    /// and the others still run), after one trace line. While the run has still to run an
+    /// exit of the graph's states (the exit of the state the graph left for its final
+    /// state, which goes on after the graph has completed, and settles what it gives back),
+    /// the graph waits for the run's end (see WorkflowInstance::RunEnded), listening before
+    /// anything reaches the engine. So a graph that gave back, or goes on to give back,
+    /// everything it took makes no call here and traces nothing.
     void ReleaseEntrant(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run);
-    /// Whether a body of this graph has kept its release steps (the body was built that
-    /// far): from then on the graph gives back what the event takes, the loading screen the
-    /// flow put up among it.
+    /// Whether a body of this graph has taken over from the event what its set-up took of
+    /// the player (see TakeOverFromEvent): from then on the graph gives it back, the loading
+    /// screen the flow put up among it.
     [[nodiscard]] bool get_KeptRelease() const { return ReleaseKept; }
+    /// The graph's ledger (shared with the subgraphs its body nests).
+    [[nodiscard]] const std::shared_ptr<gamecore::Ledger>& get_Ledger() const { return Ledger_; }
+    /// Builds the body with the graph's ledger as the one being built.
+    void OnGetChildren(std::vector<GameCore::Workflow::ElementPtr>& children) override;
+    /// Runs the body; the graph that owns its ledger tells it, from now on, whether the run
+    /// has still to run an exit of the graph's states.
+    void Execute(const GameCore::Workflow::ContextPtr& context) override;
 
 protected:
     /// The event and the entrant, for a builder; the null-reference error when one is gone.
@@ -91,23 +100,28 @@ protected:
     /// Keeps a GPS updater the body being built has made: its guidance starts as it is made,
     /// whether or not it ever runs.
     void KeepGuidance(std::shared_ptr<Components::NavigateToGPSUpdater> updater);
-    /// Keeps the steps of the body being built that give back what the event took, in the
-    /// order a run to the end takes them; the last is the entrant's clean-up of the final
-    /// state.
-    void KeepRelease(std::initializer_list<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> steps);
+    /// What the event's set-up took of the entrant and the player before the graph's body
+    /// ran is the graph's from here on, recorded as the oldest entries of its ledger: the
+    /// driver prepared for the event (cleaned up after it); with `loading`, the loading
+    /// screen the flow put up and the keyboard, off while the event loads; with `pursuit`,
+    /// the police pursuit the player was in when the event began (ended with the event,
+    /// unless the engine ends it first).
+    void TakeOverFromEvent(bool loading, bool pursuit = false);
 
 private:
-    using Steps = std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>>;
-    /// Applies the steps of the list not yet run, after the trace line, and returns those
-    /// the run (when not null) has still to run, unapplied.
-    Steps ApplyNotRun(const Steps& steps, const GameCore::Workflow::WorkflowInstance* run);
-    /// The run has ended: the steps left to it that it did not reach are applied.
+    /// Gives back what the ledger holds, after the trace line.
+    void GiveBackAll();
+    /// The run has ended: what the ledger still holds is given back.
     void OnRunEnded(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run);
 
     std::vector<std::shared_ptr<Components::NavigateToGPSUpdater>> Guides;
-    Steps Release;
-    Steps LeftToRun;  // steps of the release the run had still to run when the graphs ended
+    // The ledger being built when the graph is made (a subgraph's enclosing graph's), else
+    // its own.
+    std::shared_ptr<gamecore::Ledger> Ledger_ = OpenLedger();
+    bool OwnsLedger = gamecore::Ledger::Building() == nullptr;
+    static std::shared_ptr<gamecore::Ledger> OpenLedger();
     bool ReleaseKept = false;
+    bool WaitingForRun = false;  // listening for the run's end
     std::weak_ptr<GameCore::Event> Event_;
     std::weak_ptr<GameCore::EntrantInfo> Entrant_;
 };

@@ -28,15 +28,15 @@ GameCore::Workflow::ElementPtr EntrantMeeting::CreateBody() {
     auto& running = StateOf(*graph, "running");
     auto& done = StateOf(*graph, "done");
 
-    // What the event took of the entrant and the player is given back by these; a graph cut
-    // short by the event's end applies those it has not run (see Activity).
+    // Each of these gives back what a step took (see Activity): what a graph cut short by
+    // the event's end has not given back, its ledger does.
+    TakeOverFromEvent(true);
     auto keyboard = std::make_shared<World::EnableKeyboard>(true);
     auto hideLoading = std::make_shared<World::EnableLoadingScreen>(false);
     auto release = std::make_shared<Mine::LockEntrant>(event, entrant, false);
     auto hudOff = std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Dispose);
     auto letGo = std::make_shared<World::OverrideVehicleControl>(entrant->get_Opponent()->get_Vehicle(), ::Control::Release);
     auto cleanup = std::make_shared<Mine::CleanupAfterEvent>(event, entrant);
-    KeepRelease({keyboard, hideLoading, release, hudOff, letGo, cleanup});
 
     AddEntry(initial, std::make_shared<Mine::LockEntrant>(event, entrant, true));
     AddEntry(initial, std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Enable));

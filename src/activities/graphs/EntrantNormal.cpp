@@ -53,14 +53,14 @@ GameCore::Workflow::ElementPtr EntrantNormal::CreateBody() {
     auto release = std::make_shared<Mine::LockEntrant>(event, entrant, false);
     auto hudOff = std::make_shared<Mine::EnableHud>(event, entrant, HudToggle::Dispose);
     auto arbitrate = std::make_shared<Mine::ArbitrateWithServer>(event, entrant);
-    // What the event took of the entrant and the player is given back by these; a graph cut
-    // short by the event's end applies those it has not run (see Activity).
+    // Each of these gives back what a step took (see Activity): what a graph cut short by
+    // the event's end has not given back, its ledger does.
+    TakeOverFromEvent(true);
     auto keyboard = std::make_shared<World::EnableKeyboard>(true);
     auto hideLoading = std::make_shared<World::EnableLoadingScreen>(false);
     auto letGo = std::make_shared<World::OverrideVehicleControl>(vehicle, ::Control::Release);
     auto cleanup = std::make_shared<Mine::CleanupAfterEvent>(event, entrant);
     auto screen = std::make_shared<Mine::PostEventScreen>(event, entrant, port);
-    KeepRelease({keyboard, hideLoading, release, hudOff, screen, letGo, cleanup});
 
     AddImmediate(initial, "countdown");
 

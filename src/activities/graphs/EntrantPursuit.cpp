@@ -22,7 +22,8 @@ namespace {
 namespace World = GameCore::Activities::Components;
 namespace Mine = GameCore::Activities::Entrant::Components;
 
-constexpr uint32_t kEndedAtOnce = 0x100a;   // completed, did not finish, aborted: straight to "done"
+// completed, did not finish, aborted, disconnected: straight to "done"
+constexpr uint32_t kEndedAtOnce = 0x140a;
 constexpr uint32_t kNotAborted = 0xffffefff;  // any reason but aborted: on to the post-race screen
 constexpr uint32_t kPursuitPoints = 0xffce53cf;   // points of interest shown during the chase
 constexpr uint32_t kCooldownPoints = 0xcee11aaf;  // points of interest shown during cool-down
@@ -47,7 +48,13 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
     auto& post = StateOf(*graph, "post");
     auto& done = StateOf(*graph, "done");
 
-    // One object each, run afresh in every state that places it.
+    // What each step takes is given back by a step of the graph's run, or by its ledger
+    // when the run does not get there (see Activity).
+    TakeOverFromEvent(false, IsLocalPlayer());
+
+    // One object each, run afresh in every state that places it. A driver who leaves
+    // during the chase is finished as disconnected, which ends the graph at once.
+    auto disconnected = std::make_shared<Mine::EntrantDisconnected>(event, entrant);
     auto anyBust = std::make_shared<World::CloseOnReceive<Messages::OnPursuitBusted>>(port);  // whoever is busted
     auto endedAtOnce = std::make_shared<Mine::EntrantFinished>(event, entrant, Reasons(kEndedAtOnce));
     auto scoring = std::make_shared<Mine::OnUpdateTick>(event, entrant);
@@ -62,26 +69,28 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
     AddExit(initial, std::make_shared<Mine::Launch>(event, entrant));
 
     // Each chase state's points of interest are switched off by its exit; a graph cut short
-    // in the state has its release switch them off (see EnablePointsOfInterest).
+    // in the state has its ledger switch them off (see EnablePointsOfInterest).
     auto pursuitPointsOff = std::make_shared<World::EnablePointsOfInterest>(kPursuitPoints, false);
     auto cooldownPointsOff = std::make_shared<World::EnablePointsOfInterest>(kCooldownPoints, false);
 
     AddEntry(inpursuit, World::PursuitVisualEffect::CreateDefault());
-    AddEntry(inpursuit, std::make_shared<World::EnablePointsOfInterest>(kPursuitPoints, true, pursuitPointsOff));
+    AddEntry(inpursuit, std::make_shared<World::EnablePointsOfInterest>(kPursuitPoints, true));
     AddEntry(inpursuit, std::make_shared<Mine::LaunchPursuitByOpponentHeat>(event, entrant));
     AddTransition(inpursuit, "cooldown", std::make_shared<Mine::CloseOnReceive<Messages::OnPursuitCooldown>>(event, entrant, port));
     AddTransition(inpursuit, "busted", anyBust);
     AddTransition(inpursuit, "done", endedAtOnce);
     AddListener(inpursuit, scoring);
+    AddListener(inpursuit, disconnected);
     AddExit(inpursuit, pursuitPointsOff);
 
-    AddEntry(cooldown, std::make_shared<World::EnablePointsOfInterest>(kCooldownPoints, true, cooldownPointsOff));
+    AddEntry(cooldown, std::make_shared<World::EnablePointsOfInterest>(kCooldownPoints, true));
     AddEntry(cooldown, std::make_shared<Mine::HandleTutorial>(event, entrant, static_cast<uint32_t>(TutorialSource::kTutorialSource_PursuitCooldown)));
     AddTransition(cooldown, "inpursuit", std::make_shared<Mine::CloseOnReceive<Messages::OnPursuitEngaged>>(event, entrant, port));
     AddTransition(cooldown, "evaded", std::make_shared<Mine::CloseOnReceive<Messages::OnPursuitEvaded>>(event, entrant, port));
     AddTransition(cooldown, "busted", anyBust);
     AddTransition(cooldown, "done", endedAtOnce);
     AddListener(cooldown, scoring);
+    AddListener(cooldown, disconnected);
     AddExit(cooldown, cooldownPointsOff);
 
     AddEntry(busted, conclude);
@@ -111,9 +120,6 @@ GameCore::Workflow::ElementPtr EntrantPursuit::CreateBody() {
     AddEntry(done, letGo);
     AddEntry(done, cleanup);
 
-    // What the event took of the entrant and the player is given back by these; a graph cut
-    // short by the event's end applies those it has not run (see Activity).
-    KeepRelease({pursuitPointsOff, cooldownPointsOff, freeBehavior, hudOff, screen, letGo, cleanup});
     return graph;
 }
 

@@ -54,8 +54,8 @@ public:
     const std::shared_ptr<GameCore::Workflow::Variable<float>> RespawnSpeed;
     /// The local player's message after a bust.
     const std::shared_ptr<GameCore::TeamEscapeBustedFlasher> BustedFlasher;
-    /// The release of the pursuit behaviour, in "post": the enclosing graph keeps it among
-    /// its own release steps for the local player, whose subgraph loads the behaviour.
+    /// The release of the pursuit behaviour, in "post" (the local player's subgraph loads
+    /// it). The subgraph records into the enclosing graph's ledger, which it is built with.
     const std::shared_ptr<GameCore::Activities::Entrant::Components::ReleaseBehavior> FreeBehavior;
 };
 

@@ -78,6 +78,10 @@ GameCore::Workflow::ElementPtr EntrantTeamEscape::CreateBody() {
     auto& post = StateOf(*graph, "post");
     auto& done = StateOf(*graph, "done");
 
+    // What each step takes is given back by a step of the graph's run, or by its ledger
+    // when the run does not get there (see Activity).
+    TakeOverFromEvent(true);
+
     // initial
     AddEntry(initial, std::make_shared<Mine::AssignPursuitEscalation>(event, entrant));
     AddImmediate(initial, "countdown");
@@ -212,12 +216,6 @@ GameCore::Workflow::ElementPtr EntrantTeamEscape::CreateBody() {
     AddEntry(done, letGo);
     AddEntry(done, cleanup);
 
-    // What the event took of the entrant and the player is given back by these; a graph cut
-    // short by the event's end applies those it has not run (see Activity). The local
-    // player's pursuit phase loads the pursuit behaviour, and its police pursuit ends with
-    // "running".
-    if (local) KeepRelease({keyboard, hideLoading, release, pursuit->FreeBehavior, hudOff, killPursuit, screen, letGo, cleanup});
-    else KeepRelease({keyboard, hideLoading, release, hudOff, letGo, cleanup});
     return graph;
 }
 

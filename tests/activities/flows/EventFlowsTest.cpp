@@ -40,7 +40,7 @@ struct ClearStatusThatEndsTheEvent {
 
 /// The engine's gameplay port, which, asked by the first entrant graph's body as the runner
 /// builds it, has the engine stop answering drivers' names: the body's build faults before
-/// the graph has kept its release.
+/// the graph has taken the loading screen over.
 struct NamesGoneInTheFirstGraph {
     static inline EngineOverride* host = nullptr;
     static inline uint32_t (*engineAnswer)() = nullptr;
@@ -167,7 +167,7 @@ TEST_F(EventFlowsTest, ARaceThatFaultsInItsSetUpStillTakesTheSetUpDown) {
 }
 
 // The set-up's loading screen is the entrants' graphs' to take down once one of them has
-// kept its release; a race that ends before leaves it to the flow.
+// taken it over; a race that ends before leaves it to the flow.
 TEST_F(EventFlowsTest, ARaceEndedBeforeAnEntrantGraphKeptItsReleaseTakesTheLoadingScreenDown) {
     const struct {
         const char* name;
@@ -347,11 +347,11 @@ TEST_F(EventFlowsTest, ARaceDisposedDuringItsCountdownLeavesWhatARaceRunToItsEnd
     Journal().enabled = true;
     event->Dispose();
     EXPECT_EQ(Left(), RanToItsEnd());
-    // Each entrant's car let go and given back, and its driver cleaned up, once; the
-    // player's two gadgets hidden and disposed; the keyboard and the loading screen were
-    // already switched by the graphs.
+    // Each entrant's car let go, and its driver cleaned up, once; the player's two gadgets
+    // hidden and disposed; the keyboard and the loading screen were already switched by the
+    // graphs, and no car was under an override.
     const std::vector<std::pair<const char*, size_t>> released = {
-        {"Vehicle__PinInPlace", 2},  {"Vehicle__ReleaseControlOverride", 2}, {"InternalOpponent__Cleanup", 2},
+        {"Vehicle__PinInPlace", 2},  {"Vehicle__ReleaseControlOverride", 0}, {"InternalOpponent__Cleanup", 2},
         {"Hud__EnableGadget", 2},    {"Hud__DisposeGadget", 2},             {"Marshal__EnableKeyboard", 0},
         {"LoadingMonitor__EnableLoadingScreen", 0},
     };

@@ -247,7 +247,7 @@ void PrintTo(const ReasonCase& c, std::ostream* out) { *out << c.name; }
 
 struct PursuitReasonTest : PursuitFlowTest, ::testing::WithParamInterface<ReasonCase> {};
 
-TEST_P(PursuitReasonTest, OnlyCompletedDidNotFinishOrAbortedEndTheChaseAtOnce) {
+TEST_P(PursuitReasonTest, OnlyCompletedDidNotFinishAbortedOrDisconnectedEndTheChaseAtOnce) {
     const ReasonCase& c = GetParam();
     StartPursuit();
     Send({std::make_shared<OnPursuitCooldown>(5)});
@@ -268,8 +268,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReasonCase{"completed", FinishReason::kReason_Completed, {"inpursuit", "cooldown", "done"}},
                       ReasonCase{"didnotfinish", FinishReason::kReason_DidNotFinish, {"inpursuit", "cooldown", "done"}},
                       ReasonCase{"aborted", FinishReason::kReason_Aborted, {"inpursuit", "cooldown", "done"}},
-                      ReasonCase{"disconnected", FinishReason::kReason_Disconnected, {"inpursuit", "cooldown", "evaded", "post"}}),
+                      ReasonCase{"disconnected", FinishReason::kReason_Disconnected, {"inpursuit", "cooldown", "done"}},
+                      ReasonCase{"busted", FinishReason::kReason_Busted, {"inpursuit", "cooldown", "evaded", "post"}}),
     [](const ::testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.name); });
+
+// A chase ended at once goes straight to "done", past "post", which would have released the
+// pursuit behaviour (and disposed the HUD); the police pursuit it launched goes on. The
+// driver's clean-up in "done" gives those back first, while the driver is still the
+// event's, and then the driver is cleaned up.
+TEST_F(PursuitFlowTest, AChaseEndedAtOnceGivesBackTheBehaviourAndThePursuitBeforeTheDriverIsCleanedUp) {
+    StartPursuit();
+    Send({std::make_shared<OnPursuitCooldown>(5)});
+    event->SetFinishReason(5, FinishReason::kReason_Completed);
+    Frame();
+    ASSERT_EQ(GraphTrace(kMe), Path(kMe, {"inpursuit", "cooldown", "done"}));
+    const std::vector<gchost::JournalEntry>& calls = Journal().entries;
+    auto first = [&calls](const char* function) {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name.find(function) != std::string::npos) return i;
+        return calls.size();
+    };
+    const size_t cleanup = first("InternalOpponent__Cleanup");
+    ASSERT_LT(cleanup, calls.size()) << "the player's driver is cleaned up in \"done\"";
+    EXPECT_LT(first("InternalOpponent__ReleaseBehavior"), cleanup);
+    EXPECT_LT(first("Cops__KillPursuit"), cleanup);
+    EXPECT_EQ(Calls("InternalOpponent__ReleaseBehavior"), 1u) << "once";
+    EXPECT_EQ(Calls("Cops__KillPursuit"), 1u) << "once";
+}
 
 TEST_F(PursuitFlowTest, ANewStateArmsItsWaitsOnlyAfterTheDispatchThatEnteredIt) {
     StartPursuit();

@@ -1,0 +1,182 @@
+#pragma once
+// What an event has taken of the world outside the module, with how to give each thing
+// back: one ledger per entrant graph (and whatever it nests). The step that makes a change
+// (shows a HUD gadget, moves the camera, turns ghosting on, launches a police pursuit, pins
+// a car or overrides its controls, loads a behaviour, starts a game timer) records an entry
+// at that moment, with its undo; the step that gives the thing back in the graph's own run
+// settles the entry. When the graph ends, by any path, the ledger gives back what it still
+// holds, newest first, each entry once: it is taken out before its undo runs, so an undo
+// that reaches the engine, where the host may end the event again, never runs twice, and a
+// failed undo (handed to the caller) does not keep the others from running.
+//
+// The steps find their ledger as they are built: an entrant graph makes its body with its
+// ledger as the one being built (BuildScope), and each recording step keeps it, weakly (the
+// graph owns both). A step built outside any graph (free roam's) keeps none and records
+// nothing.
+//
+// An entry is known by what was taken and whose: a second change of a thing already held
+// keeps the first entry (its undo gives back the world as it was before the first).
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace gamecore {
+
+/// The kinds of things an event takes.
+enum class Taken : uint8_t {
+    Driver,            // the entrant's driver, prepared for the event (cleaned up after it)
+    LoadingScreen,     // the loading screen the event's set-up put up
+    Keyboard,          // the player's keyboard, off while the event loads
+    Pin,               // the entrant's car pinned in place
+    Control,           // a car under a control override
+    Hud,               // the event's HUD gadgets of the local player
+    Gadget,            // one named HUD gadget switched
+    PostRaceScreen,    // the post-race screen
+    PointsOfInterest,  // points of interest shown
+    Behavior,          // a behaviour loaded into the driver
+    Pursuit,           // a police pursuit launched
+    Camera,            // the camera away from the player's own
+    Ghosting,          // the player's car as a ghost
+    Timer,             // a game timer started
+};
+
+struct LedgerKey {
+    Taken what = Taken::Driver;
+    const void* whose = nullptr;  // the entrant, car or timer; null for the one thing of its kind
+    uint64_t which = 0;           // a slot's or gadget's hash, a points-of-interest key
+    bool operator==(const LedgerKey&) const = default;
+};
+
+/// How to give one thing back.
+class Undo {
+public:
+    virtual ~Undo() = default;
+    virtual void GiveBack() = 0;
+};
+
+class Ledger {
+public:
+    /// Records a change with its undo, unless the thing is already held.
+    void Record(const LedgerKey& key, std::shared_ptr<Undo> undo);
+    /// The thing has been given back by a step of the graph: its entry goes, undone by no one.
+    /// Whether the ledger held it.
+    bool Settle(const LedgerKey& key);
+    [[nodiscard]] bool Holds(const LedgerKey& key) const;
+    [[nodiscard]] bool Empty() const { return Entries.empty(); }
+
+    /// Gives back every thing still held, newest first, each once: `announce()` before the
+    /// first, and an undo that fails goes to `failed(undo, error)` while the rest still run.
+    /// Entries recorded meanwhile (by an undo, or from inside one of its engine calls) are
+    /// given back too.
+    template <typename Announce, typename Failed>
+    void GiveBackAll(Announce announce, Failed failed) {
+        bool announced = false;
+        while (!Entries.empty()) {
+            std::shared_ptr<Undo> undo = std::move(Entries.back().undo);
+            Entries.pop_back();
+            if (!announced) {
+                announced = true;
+                announce();
+            }
+            try {
+                undo->GiveBack();
+            } catch (const std::exception& error) {
+                failed(*undo, error);
+            }
+        }
+    }
+
+    /// Gives back, newest first, what was recorded after the thing, then settles it (nothing
+    /// when it is not held): a thing taken later that depends on it goes back before it.
+    /// While steps of the keeper's run that give things back are still to run (see
+    /// set_StepsPending), the later things are left to them, and to the keeper's end.
+    template <typename Announce, typename Failed>
+    void GiveBackSince(const LedgerKey& key, Announce announce, Failed failed) {
+        bool announced = false;
+        const bool pending = StepsPending && StepsPending();
+        while (!pending && Holds(key) && !(Entries.back().key == key)) {
+            std::shared_ptr<Undo> undo = std::move(Entries.back().undo);
+            Entries.pop_back();
+            if (!announced) {
+                announced = true;
+                announce();
+            }
+            try {
+                undo->GiveBack();
+            } catch (const std::exception& error) {
+                failed(*undo, error);
+            }
+        }
+        Settle(key);
+    }
+
+    /// Tells whether steps that settle entries are still to run (none: never).
+    void set_StepsPending(std::function<bool()> pending) { StepsPending = std::move(pending); }
+
+    /// The ledger of the body being built (null: none).
+    static std::shared_ptr<Ledger> Building();
+    /// Makes `ledger` the one being built for the scope's life.
+    class BuildScope {
+    public:
+        explicit BuildScope(const std::shared_ptr<Ledger>& ledger);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        std::weak_ptr<Ledger> previous_;
+    };
+
+private:
+    struct Entry {
+        LedgerKey key;
+        std::shared_ptr<Undo> undo;
+    };
+    std::vector<Entry> Entries;  // oldest first
+    std::function<bool()> StepsPending;
+};
+
+/// A step that records into, or settles entries of, the ledger of the graph that built it.
+class KeepsLedger {
+public:
+    /// Records into the ledger of `other` (a step made at run time by one built in a graph).
+    void KeepLedgerOf(const KeepsLedger& other) { Ledger_ = other.Ledger_; }
+
+protected:
+    KeepsLedger() : Ledger_(Ledger::Building()) {}
+    /// Records the change about to be made (nothing for a step built outside any graph).
+    /// The undo is made only when there is a ledger to hold it, and outside any body being
+    /// built (it belongs to no graph's run).
+    template <typename MakeUndo>
+    void Took(const LedgerKey& key, MakeUndo&& makeUndo) {
+        if (Ledger_.expired()) return;
+        std::shared_ptr<Ledger> ledger = Ledger_.lock();
+        if (ledger == nullptr || ledger->Holds(key)) return;
+        std::shared_ptr<Undo> undo;
+        {
+            Ledger::BuildScope outside(nullptr);
+            undo = makeUndo();
+        }
+        ledger->Record(key, std::move(undo));
+    }
+    /// The thing is given back: its entry is settled. Whether the ledger held it.
+    bool GaveBack(const LedgerKey& key) {
+        if (Ledger_.expired()) return false;
+        std::shared_ptr<Ledger> ledger = Ledger_.lock();
+        return ledger != nullptr && ledger->Settle(key);
+    }
+    /// The same, after giving back what was taken since (see Ledger::GiveBackSince).
+    template <typename Announce, typename Failed>
+    void GiveBackSince(const LedgerKey& key, Announce announce, Failed failed) {
+        if (Ledger_.expired()) return;
+        if (std::shared_ptr<Ledger> ledger = Ledger_.lock()) ledger->GiveBackSince(key, announce, failed);
+    }
+
+private:
+    std::weak_ptr<Ledger> Ledger_;
+};
+
+}  // namespace gamecore

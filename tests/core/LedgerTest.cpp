@@ -1,0 +1,80 @@
+// The ledger of what an event took: given back newest first, each entry once, also when an
+// undo reaches back into the ledger (as a host may end the event again from inside the
+// engine call an undo makes), and a failed undo keeps none of the others from running.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/Ledger.h"
+
+namespace gamecore {
+namespace {
+
+struct Undone : Undo {
+    std::vector<std::string>& log;
+    std::string name;
+    std::function<void()> inside;  // what happens inside the undo's "engine call"
+    Undone(std::vector<std::string>& log, std::string name, std::function<void()> inside = nullptr)
+        : log(log), name(std::move(name)), inside(std::move(inside)) {}
+    void GiveBack() override {
+        log.push_back(name);
+        if (inside) inside();
+    }
+};
+
+int kPlayer = 0, kRival = 0;  // two entrants, told apart by address
+
+TEST(Ledger, GivesBackNewestFirstEachOnceAlsoFromInsideAnUndo) {
+    std::vector<std::string> log, failed;
+    Ledger ledger;
+    auto giveBackAll = [&] {
+        ledger.GiveBackAll([&] { log.push_back("announced"); },
+                           [&](const Undo& undo, const std::exception& error) { failed.push_back(static_cast<const Undone&>(undo).name + ": " + error.what()); });
+    };
+    ledger.Record({Taken::Driver, &kPlayer}, std::make_shared<Undone>(log, "driver"));
+    ledger.Record({Taken::Pin, &kPlayer}, std::make_shared<Undone>(log, "pin"));
+    ledger.Record({Taken::Pin, &kPlayer}, std::make_shared<Undone>(log, "pin again"));  // already held: the first undo stays
+    ledger.Record({Taken::Pin, &kRival}, std::make_shared<Undone>(log, "rival's pin"));
+    ledger.Record({Taken::Hud, &kPlayer}, std::make_shared<Undone>(log, "hud", [&] { throw std::runtime_error("refused"); }));
+    ledger.Record({Taken::Camera}, std::make_shared<Undone>(log, "camera", giveBackAll));  // the event ends again inside
+    EXPECT_TRUE(ledger.Settle({Taken::Pin, &kRival}));
+    EXPECT_FALSE(ledger.Settle({Taken::Pin, &kRival})) << "settled once";
+    giveBackAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"announced", "camera", "announced", "hud", "pin", "driver"}));
+    EXPECT_EQ(failed, std::vector<std::string>{"hud: refused"});
+    EXPECT_TRUE(ledger.Empty());
+    log.clear();
+    giveBackAll();
+    EXPECT_EQ(log, std::vector<std::string>{}) << "nothing twice, and no line for nothing";
+}
+
+TEST(Ledger, GivesBackWhatWasTakenSinceAThingBeforeSettlingIt) {
+    std::vector<std::string> log;
+    Ledger ledger;
+    ledger.Record({Taken::Keyboard}, std::make_shared<Undone>(log, "keyboard"));
+    ledger.Record({Taken::Driver, &kPlayer}, std::make_shared<Undone>(log, "driver"));
+    ledger.Record({Taken::Behavior, &kPlayer, 7}, std::make_shared<Undone>(log, "behaviour"));
+    ledger.Record({Taken::Hud, &kPlayer}, std::make_shared<Undone>(log, "hud"));
+    bool pending = true;
+    ledger.set_StepsPending([&pending] { return pending; });
+    auto since = [&] { ledger.GiveBackSince({Taken::Driver, &kPlayer}, [&] { log.push_back("announced"); }, [](const Undo&, const std::exception&) {}); };
+    since();
+    EXPECT_EQ(log, std::vector<std::string>{}) << "left to the steps still to run";
+    EXPECT_FALSE(ledger.Holds({Taken::Driver, &kPlayer})) << "the driver is the step's own";
+    ledger.Record({Taken::Driver, &kPlayer}, std::make_shared<Undone>(log, "driver"));
+    ledger.Record({Taken::Pursuit}, std::make_shared<Undone>(log, "pursuit"));
+    pending = false;
+    since();
+    EXPECT_EQ(log, (std::vector<std::string>{"announced", "pursuit"}));
+    EXPECT_FALSE(ledger.Holds({Taken::Driver, &kPlayer}));
+    EXPECT_TRUE(ledger.Holds({Taken::Hud, &kPlayer}));
+    EXPECT_TRUE(ledger.Holds({Taken::Keyboard}));
+}
+
+}  // namespace
+}  // namespace gamecore
