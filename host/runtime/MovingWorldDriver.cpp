@@ -96,7 +96,7 @@ public:
         for (const HostVehicle* car : moving.vehicles.cars) {
             nlohmann::json warps = nlohmann::json::array();
             for (const HostVehicle::Warp& warp : car->warps) warps.push_back({{"tick", warp.tick}, {"position", warp.position}});
-            cars.push_back({{"name", car->name}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed},
+            cars.push_back({{"name", Latin1ToUtf8(car->name)}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed},
                             {"laps", car->hasScript ? car->script.laps : 0}, {"warps", warps}, {"pinned", car->pinned},
                             {"control", ControlText(car->control)}});
         }

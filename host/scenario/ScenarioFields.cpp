@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <vector>
 
@@ -304,6 +305,31 @@ bool Flag(const Json& value, const std::string& where) {
 std::string Text(const Json& value, const std::string& where) {
     if (!value.is_string()) Fail(where, "expected a text, not " + Shown(value));
     return value.get<std::string>();
+}
+
+std::string ModuleText(const Json& value, const std::string& where) {
+    const std::string utf8 = Text(value, where);  // the parser has checked it is UTF-8
+    std::string text;
+    text.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            text += static_cast<char>(lead);
+            continue;
+        }
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        uint32_t code = lead & (0x7F >> length);
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (code > 0xFF) {
+            char shown[16];
+            std::snprintf(shown, sizeof shown, "U+%04X", static_cast<unsigned>(code));
+            Fail(where, Shown(value) + " holds the character " + shown +
+                            ", which the module's text cannot hold (one byte a character: U+0000 to U+00FF)");
+        }
+        text += static_cast<char>(code);
+        i += length - 1;
+    }
+    return text;
 }
 
 uint32_t Key(const Json& value, const std::string& where) {

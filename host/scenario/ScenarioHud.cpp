@@ -57,7 +57,7 @@ HudAction ReadHudAction(const json& item, const std::string& where) {
         else if (value == "heatLevel") action.heatLevel = IntegerOf<int32_t>(given, at);
         else if (value == "value") action.value = IntegerOf<uint32_t>(given, at);
         else if (value == "seconds" || value == "timer") action.seconds = Single(given, at);
-        else if (value == "name") action.name = Text(given, at);
+        else if (value == "name") action.name = ModuleText(given, at);
     }
     return action;
 }

@@ -137,7 +137,7 @@ OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string&
     const Fields fields(item, where, {"frame", "join", "personaId", "name", "car"});
     ReadCar(fields, action);
     action.personaId = Integer(fields.Need("personaId"), kPersonaMin, kPersonaMax, fields.Where("personaId"));
-    fields.Read("name", action.name);
+    fields.ReadModuleText("name", action.name);
     return action;
 }
 

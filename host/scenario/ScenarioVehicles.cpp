@@ -100,13 +100,13 @@ Polyline LayoutPath(uint32_t layoutKey, const std::string& where) {
 
 void LoadKind(const json& entry, const std::string& where) {
     const Fields fields(entry, where, {"name", "tier", "rating", "manufacturer", "model", "topSpeed", "acceleration", "handling", "durability"});
-    const std::string name = Text(fields.Need("name"), fields.Where("name"));
+    const std::string name = ModuleText(fields.Need("name"), fields.Where("name"));
     VehicleKind kind;
     kind.model = name;
     fields.Read("tier", kind.tier);
     if (const json* v = fields.Find("rating")) kind.rating = Number(*v, fields.Where("rating"));
-    fields.Read("manufacturer", kind.manufacturer);
-    fields.Read("model", kind.model);
+    fields.ReadModuleText("manufacturer", kind.manufacturer);
+    fields.ReadModuleText("model", kind.model);
     fields.Read("topSpeed", kind.topSpeed);
     fields.Read("acceleration", kind.acceleration);
     fields.Read("handling", kind.handling);
@@ -155,7 +155,7 @@ void LoadDrive(HostVehicle& car, const json& drive, const std::string& where) {
 
 void LoadVehicle(const json& entry, const std::string& where) {
     const Fields fields(entry, where, {"name", "position", "direction", "speed", "loadingFrames", "pinned", "drive"});
-    const std::string name = Text(fields.Need("name"), fields.Where("name"));
+    const std::string name = ModuleText(fields.Need("name"), fields.Where("name"));
     Point3 position{}, direction{0.0f, 0.0f, 1.0f};
     if (const json* v = fields.Find("position")) position = Vector(*v, fields.Where("position"));
     if (const json* v = fields.Find("direction")) direction = Vector(*v, fields.Where("direction"));
