@@ -91,7 +91,7 @@ void HudScript::Run(const Module& module, const HudAction& action) {
         if (opponent == nullptr || tracked_.count(action.personaId) != 0) {
             module.Release(opponent);
             module.Release(manager);
-            throw std::runtime_error("script: persona " + std::to_string(action.personaId) + " is not in the registry or is tracked already");
+            throw std::runtime_error("persona " + std::to_string(action.personaId) + " is not in the registry or is tracked already");
         }
         void* entity = module.Entry<void* (*)(void*, void*)>("GameCore.TrackerManager", "CreateEntity(GameCore.Opponent)")(manager, opponent);
         module.Entry<void (*)(void*, void*)>("GameCore.TrackerManager", "AddEntity(GameCore.TrackerEntity)")(manager, entity);
@@ -101,7 +101,7 @@ void HudScript::Run(const Module& module, const HudAction& action) {
         auto it = tracked_.find(action.personaId);
         if (it == tracked_.end()) {
             module.Release(manager);
-            throw std::runtime_error("script: persona " + std::to_string(action.personaId) + " is not tracked");
+            throw std::runtime_error("persona " + std::to_string(action.personaId) + " is not tracked");
         }
         module.Entry<void (*)(void*, void*)>("GameCore.TrackerManager", "RemoveEntity(GameCore.TrackerEntity)")(manager, it->second);
         module.Release(it->second);

@@ -33,14 +33,15 @@ void ReadCar(const scenario::Fields& fields, OpponentAction& action) {
 void* RegistryOrFail() {
     GameplayState& gameplay = TheWorld().gameplay;
     if (gameplay.opponentManager == nullptr || gameplay.opponentManager->registry == nullptr)
-        throw std::runtime_error("script: the module has handed no opponent registry to the engine");
+        throw std::runtime_error("the module has handed no opponent registry to the engine");
     return gameplay.opponentManager->registry;
 }
 
 void JoinHuman(const Module& module, const OpponentAction& action) {
     GameplayState& gameplay = TheWorld().gameplay;
     if (action.kind == OpponentKind::LocalHuman && gameplay.LocalHuman() != nullptr)
-        throw std::runtime_error("script: a second local player joins");
+        throw std::runtime_error("a second local player joins, while persona " + std::to_string(gameplay.LocalHuman()->personaId) +
+                                 " is the local player (a session has one)");
     RegistryOrFail();
     const int32_t gridIndex = gameplay.FreeGridIndex();
     HostOpponent& driver = gameplay.AddOpponent(action.kind, action.personaId, action.name);
@@ -103,7 +104,7 @@ void Leave(const Module& module, const OpponentAction& action) {
     auto it = std::find_if(gameplay.opponents.begin(), gameplay.opponents.end(),
                            [&](const HostOpponent* o) { return o->personaId == action.personaId; });
     if (it == gameplay.opponents.end())
-        throw std::runtime_error("script: no driver with persona " + std::to_string(action.personaId) + " is in the session to leave");
+        throw std::runtime_error("no driver with persona " + std::to_string(action.personaId) + " is in the session to leave");
     RegistryOrFail();
     LeaveSession(module, **it);
 }

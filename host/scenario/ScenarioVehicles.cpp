@@ -172,6 +172,7 @@ void LoadVehicle(const json& entry, const std::string& where) {
 void LoadTrigger(const json& entry, const std::string& where) {
     const Fields fields(entry, where, {"key", "type", "position", "size", "parameter", "enabled"});
     ScenarioTrigger planned;
+    planned.where = where;
     planned.key = Key(fields.Need("key"), fields.Where("key"));
     if (const json* type = fields.Find("type")) {
         static const char* const kShapes[] = {"cylinder", "box", "plane"};

@@ -186,6 +186,35 @@ TEST(OpponentsRun, NamesComeBackAsTheFileWritesThem) {
     std::remove(notQueued.c_str());
 }
 
+// A script action the host cannot carry out ends the run with a line that says which action,
+// on which frame, as the account tells an action without its effect; a trigger the module
+// would not make is told by its place in "triggers", its key as the file writes it and why.
+TEST(OpponentsRun, ARefusedActionOrTriggerIsToldWhereTheScenarioWritesIt) {
+    const struct {
+        const char* scenario;
+        const char* line;
+    } cases[] = {
+        {R"({"script": [{"frame": 3, "leave": 12345}]})",
+         "script[0] at frame 3 (leave 12345): no driver with persona 12345 is in the session to leave"},
+        {R"({"script": [{"frame": 2, "track": 777}]})", "script[0] at frame 2 (track 777): persona 777 is not in the registry or is tracked already"},
+        {R"({"script": [{"frame": 1, "post": "GameCore.Messages.OnEnterSafeHouse"}, {"frame": 2, "untrack": 4294967301}]})",
+         "script[1] at frame 2 (untrack 4294967301): persona 4294967301 is not tracked"},
+        {R"({"entrants": [{"kind": "localHuman", "personaId": 4294967301, "name": "P"}],
+             "script": [{"frame": 3, "join": "localHuman", "personaId": 4294967305, "name": "Q"}]})",
+         "script[0] at frame 3 (join localHuman): a second local player joins, while persona 4294967301 is the local player (a session has one)"},
+        {R"({"records": [{"key": "triggers.gate"}], "triggers": [{"key": "triggers.gate", "type": 9, "size": [5, 0, 0]}]})",
+         "triggers[0]: the module made no trigger of the key triggers.gate (0xc5bd3155), type 9: "
+         "System.ArgumentException: a trigger is a cylinder, a box or a plane, not 9"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TempFile("refused_action.json", c.scenario);
+        const ProcessResult run = RunHost({"--module", kModule, "--scenario", path});
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, 1) << c.scenario;
+        EXPECT_EQ(run.err, "gamecore-host: " + std::string(c.line) + "\n") << c.scenario;
+    }
+}
+
 TEST(OpponentsRun, TwoEventsInARowTakeOnlyTheirOwnArtificialDrivers) {
     std::vector<std::string> seen;
     gchost::HostHooks hooks = gchost::DefaultHostHooks();
