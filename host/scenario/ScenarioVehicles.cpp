@@ -1,5 +1,6 @@
 #include "scenario/ScenarioVehicles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <cmath>
@@ -187,7 +188,11 @@ void LoadTrigger(const json& entry, const std::string& where) {
         }
     }
     if (const json* v = fields.Find("position")) planned.position = Vector(*v, fields.Where("position"));
-    if (const json* v = fields.Find("size")) planned.size = Vector(*v, fields.Where("size"));
+    if (const json* v = fields.Find("size")) {
+        planned.size = Vector(*v, fields.Where("size"));
+        if (std::any_of(planned.size.begin(), planned.size.end(), [](float extent) { return extent < 0.0f; }))
+            Fail(fields.Where("size"), Shown(*v) + " has a negative extent: a trigger's radius, extents or half-width are never negative");
+    }
     if (const json* v = fields.Find("parameter")) planned.parameter = Number(*v, fields.Where("parameter"));
     fields.Read("enabled", planned.enabled);
     TheWorld().moving.collision.gameplayTriggers.push_back(planned);
