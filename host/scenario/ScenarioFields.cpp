@@ -345,6 +345,9 @@ uint32_t Key(const Json& value, const std::string& where) {
     const std::string& text = value.get_ref<const std::string&>();
     if (text.empty()) return refuse();
     if (IsHex(text) || AllDigits(text)) {
+        // Nine digits are a slip (a digit too many), even when the value would fit.
+        if (IsHex(text) && text.size() > 10 && Magnitude(text))
+            Fail(where, Shown(value) + " has " + std::to_string(text.size() - 2) + " hexadecimal digits; a key has at most eight (\"0x5cea9d46\")");
         const std::optional<uint64_t> number = Magnitude(text);
         if (!number || *number > UINT32_MAX) return refuse();
         return static_cast<uint32_t>(*number);

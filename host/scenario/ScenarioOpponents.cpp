@@ -46,6 +46,7 @@ void JoinHuman(const Module& module, const OpponentAction& action) {
     const int32_t gridIndex = gameplay.FreeGridIndex();
     HostOpponent& driver = gameplay.AddOpponent(action.kind, action.personaId, action.name);
     driver.gridIndex = gridIndex;
+    driver.status = action.status;
     driver.car = action.car;
     JoinRegistry(module, driver);
 }
@@ -135,10 +136,11 @@ OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string&
             action.vehicleIndex = static_cast<int32_t>(Integer(*index, 0, INT32_MAX, fields.Where("vehicleIndex")));
         return action;
     }
-    const Fields fields(item, where, {"frame", "join", "personaId", "name", "car"});
+    const Fields fields(item, where, {"frame", "join", "personaId", "name", "status", "car"});
     ReadCar(fields, action);
     action.personaId = Integer(fields.Need("personaId"), kPersonaMin, kPersonaMax, fields.Where("personaId"));
     fields.ReadModuleText("name", action.name);
+    fields.Read("status", action.status);
     return action;
 }
 

@@ -215,6 +215,27 @@ TEST(OpponentsRun, ARefusedActionOrTriggerIsToldWhereTheScenarioWritesIt) {
     }
 }
 
+// A human who joins by the script races when its status says it is queued, as an entrant does:
+// the sprint with its player joining at frame 1 rather than standing in "entrants".
+TEST(OpponentsRun, AHumanWhoJoinsWithAStatusRacesAsAnEntrantDoes) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
+    nlohmann::json scenario = nlohmann::json::parse(file);
+    const nlohmann::json player = scenario["entrants"][0];
+    ASSERT_EQ(player["name"], "Player");
+    scenario["entrants"].erase(0);
+    const nlohmann::json join = {{"frame", 1}, {"join", "localHuman"}, {"personaId", player["personaId"]},
+                                 {"name", "Player"}, {"car", player["car"]}, {"status", 12}};
+    scenario["script"].insert(scenario["script"].begin(), join);
+    const std::string path = TempFile("joined_player.json", scenario.dump());
+    const ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--json"});
+    std::remove(path.c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+    EXPECT_EQ(account["results"]["entrants"][0]["name"], "Player");
+    EXPECT_EQ(account["results"]["entrants"][0]["finishReason"], "kReason_CrossedFinish");
+    EXPECT_EQ(account["verdicts"][0]["entrants"][0]["name"], "Player");
+}
+
 TEST(OpponentsRun, TwoEventsInARowTakeOnlyTheirOwnArtificialDrivers) {
     std::vector<std::string> seen;
     gchost::HostHooks hooks = gchost::DefaultHostHooks();
