@@ -580,7 +580,8 @@ std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
             const std::string name = "127.0.0.1:" + std::to_string(peer.port) + "'s player ";
             for (const HostOpponent* player : PlayersOf(link, peer.port))
                 if (player->prepares > 0 && std::find(outOfLink.begin(), outOfLink.end(), player) == outOfLink.end())
-                    players.emplace_back(player->personaId, name + Latin1ToUtf8(player->name) + " (persona " + std::to_string(player->personaId) + ")");
+                    players.emplace_back(player->personaId,
+                                         name + Latin1ToUtf8(player->name) + " (persona " + std::to_string(player->personaId) + ")");
             if (peer.persona && peer.eventSession == session &&
                 std::none_of(players.begin(), players.end(), [&](const auto& owed) { return owed.first == *peer.persona; }))
                 players.emplace_back(*peer.persona, name + "(persona " + std::to_string(*peer.persona) + ")");
@@ -756,8 +757,8 @@ const EventRuns::Run* Unfinished(const EventRuns& events, const std::string& end
 /// "event 4001 (flow) still running when the scenario's 800 frames ran out; its graphs wait:
 /// OpponentNormal: Solo in running, ..."
 std::string UnfinishedText(const EventRuns::Run& run, const GameflowStates& gameflow, int64_t framesRun) {
-    std::string text = "event " + EventLabel(run) + (run.flow.empty() ? "" : " (" + Latin1ToUtf8(run.flow) + ")") + " still running when the scenario's " +
-                       std::to_string(framesRun) + " frames ran out; ";
+    std::string text = "event " + EventLabel(run) + (run.flow.empty() ? "" : " (" + Latin1ToUtf8(run.flow) + ")") +
+                       " still running when the scenario's " + std::to_string(framesRun) + " frames ran out; ";
     if (!run.entrantsRan) return text + "no entrant's graph runs in it (an event takes only the drivers queued, status 0x8)";
     std::string waiting;
     for (const EntrantGraphState& entrant : gameflow.Entrants()) {
@@ -951,7 +952,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         // An event that ended by a fault outranks a run that did not go as written (what the
         // script did after it often found nothing for the fault): the fault's line comes first.
         const EventRuns::Run* faulted = events.FirstFaulted();
-        if (faulted != nullptr) mistakes.insert(mistakes.begin(), "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(Latin1ToUtf8(faulted->fault)));
+        if (faulted != nullptr)
+            mistakes.insert(mistakes.begin(), "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(Latin1ToUtf8(faulted->fault)));
         for (const std::string& mistake : mistakes) failure += (failure.empty() ? "" : "; ") + mistake;
         exitCode = faulted != nullptr ? kExitEventFaulted : mistakes.empty() ? kExitOk : kExitFailure;
     }

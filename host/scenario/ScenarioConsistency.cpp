@@ -147,7 +147,8 @@ void CheckScoringAndCheckpoints(const Records& records, HostRecord& event) {
                                                           " (docs/scenarios.md, \"Class names\")");
     if (ClassName(event, kRouting).empty()) return;
     HostAttribute* layoutKey = Value(event, kLayout, AttributeType::CollectionKey);
-    HostRecord* layout = layoutKey != nullptr ? TheWorld().attributes.FindAnyClass(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
+    HostRecord* layout =
+        layoutKey != nullptr ? TheWorld().attributes.FindAnyClass(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
     if (layout == nullptr) return;
     const std::vector<ScenarioTrigger>& triggers = TheWorld().moving.collision.gameplayTriggers;
     for (const uint32_t list : {kCheckpoints, kFinish}) {
