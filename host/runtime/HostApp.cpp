@@ -7,7 +7,9 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <malloc.h>
 #include <map>
@@ -503,8 +505,8 @@ void PrintAccount(const nlohmann::json& document, std::ostream& out) {
 void PrintJournal(std::ostream& out) {
     out << "journal:\n";
     for (const auto& entry : TheJournal().entries) {
-        out << "  " << entry.name << '(' << entry.arguments << ')';
-        if (!entry.result.empty()) out << " -> " << entry.result;
+        out << "  " << entry.name << '(' << Latin1ToUtf8(entry.arguments) << ')';  // the module's text, as the JSON document gives it
+        if (!entry.result.empty()) out << " -> " << Latin1ToUtf8(entry.result);
         out << '\n';
     }
 }
@@ -769,6 +771,19 @@ std::string UnfinishedText(const EventRuns::Run& run, const GameflowStates& game
     return text + (waiting.empty() ? "every entrant's graph has completed, its flow has not" : "its graphs wait: " + Latin1ToUtf8(waiting));
 }
 
+/// Whether the text has a byte of 0x80 or more (a character beyond ASCII): eight bytes at a
+/// time, since every trace line is asked.
+bool BeyondAscii(std::string_view text) {
+    size_t at = 0;
+    for (uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & 0x8080808080808080u) != 0) return true;
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80) return true;
+    return false;
+}
+
 /// Writes a trace line and a newline, then flushes: what `out << line << '\n' << std::flush`
 /// writes, handed to the stream's buffer at once when the stream is good and plain (no tied
 /// stream, no field width, no exceptions asked for), else by those very insertions.
@@ -823,7 +838,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     console.onLine = [&out, &gameflow, &events, plain = !options.json](const std::string& line) {
         gameflow.Note(line);
         events.Note(line);
-        if (plain) WriteTraceLine(out, line);
+        if (plain && BeyondAscii(line)) WriteTraceLine(out, Latin1ToUtf8(line));  // the module's text, as UTF-8
+        else if (plain) WriteTraceLine(out, line);
     };
     TheJournal().enabled = options.journal;
     StopSignals signals;

@@ -69,7 +69,7 @@ std::string ValueText(const FieldValue& value) {
         std::snprintf(buffer, sizeof buffer, "%.9g", *real);
         return buffer;
     }
-    return "\"" + std::get<std::string>(value) + "\"";
+    return "\"" + Latin1ToUtf8(std::get<std::string>(value)) + "\"";  // the module's text
 }
 
 void AppendText(const RecordData& record, const std::string& indent, std::string& out) {

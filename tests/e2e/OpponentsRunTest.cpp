@@ -139,7 +139,7 @@ TEST(OpponentsRun, NamesComeBackAsTheFileWritesThem) {
     scenario["localization"]["hashes"]["0x1a2b3c4d"] = "Rázor";  // an artificial driver's name
     const std::string path = TempFile("names.json", scenario.dump());
     const ProcessResult json = RunHost({"--module", kModule, "--scenario", path, "--json"});
-    const ProcessResult plain = RunHost({"--module", kModule, "--scenario", path});
+    const ProcessResult plain = RunHost({"--module", kModule, "--scenario", path, "--journal"});  // with the trace and the packets
     ASSERT_EQ(json.exitCode, 0) << json.err;
     const nlohmann::json document = nlohmann::json::parse(json.out);
     const nlohmann::json& account = document["account"];
@@ -152,6 +152,10 @@ TEST(OpponentsRun, NamesComeBackAsTheFileWritesThem) {
     EXPECT_EQ(json.out.find("\xC3\x83"), std::string::npos) << "a name encoded twice";  // "Ã", the first byte of "ö" read as a character
     EXPECT_EQ(json.out.find("\xEF\xBF\xBD"), std::string::npos) << "a name's byte replaced";
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("\xC3\x83"), std::string::npos) << "a name encoded twice";
+    EXPECT_EQ(plain.out.find_first_of("\xF6\xE1"), std::string::npos) << "a name's character written as its one byte";
+    EXPECT_NE(plain.out.find("CS: Adding opponent Jöhn to event\n"), std::string::npos) << "the module's trace";
+    EXPECT_NE(plain.out.find("PersonaName = \"Jöhn\""), std::string::npos) << "a packet handed over";
     for (const char* line : {"\n  1 Jöhn (local): kReason_CrossedFinish", "\n  2 Rázor: kReason_CrossedFinish", "\n  1 Jöhn: kReason_CrossedFinish",
                              "Drivers: Jöhn (local) joined, Rival joined, Rázor (ai) joined", "entered 3 times (Rázor 1, Viper 1, Jöhn 1)"})
         EXPECT_NE(plain.out.find(line), std::string::npos) << line << "\n" << plain.out;
