@@ -7,7 +7,9 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <malloc.h>
 #include <map>
@@ -341,7 +343,7 @@ nlohmann::json Summary(const HostContext& context, int exitCode, const std::stri
     nlohmann::json document;
     document["ok"] = exitCode == kExitOk;
     document["exitCode"] = exitCode;
-    document["error"] = failure.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(failure));
+    document["error"] = failure.empty() ? nlohmann::json() : nlohmann::json(failure);  // the host's text, UTF-8
     document["module"] = options.modulePath;
     document["scenario"] = options.scenarioPath ? nlohmann::json(*options.scenarioPath) : nlohmann::json();
     document["entryResult"] = started ? nlohmann::json(entryResult) : nlohmann::json();
@@ -508,8 +510,8 @@ void PrintAccount(const nlohmann::json& document, std::ostream& out) {
 void PrintJournal(std::ostream& out) {
     out << "journal:\n";
     for (const auto& entry : TheJournal().entries) {
-        out << "  " << entry.name << '(' << entry.arguments << ')';
-        if (!entry.result.empty()) out << " -> " << entry.result;
+        out << "  " << entry.name << '(' << Latin1ToUtf8(entry.arguments) << ')';  // the module's text, as the JSON document gives it
+        if (!entry.result.empty()) out << " -> " << Latin1ToUtf8(entry.result);
         out << '\n';
     }
 }
@@ -585,7 +587,8 @@ std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
             const std::string name = "127.0.0.1:" + std::to_string(peer.port) + "'s player ";
             for (const HostOpponent* player : PlayersOf(link, peer.port))
                 if (player->prepares > 0 && std::find(outOfLink.begin(), outOfLink.end(), player) == outOfLink.end())
-                    players.emplace_back(player->personaId, name + player->name + " (persona " + std::to_string(player->personaId) + ")");
+                    players.emplace_back(player->personaId,
+                                         name + Latin1ToUtf8(player->name) + " (persona " + std::to_string(player->personaId) + ")");
             if (peer.persona && peer.eventSession == session &&
                 std::none_of(players.begin(), players.end(), [&](const auto& owed) { return owed.first == *peer.persona; }))
                 players.emplace_back(*peer.persona, name + "(persona " + std::to_string(*peer.persona) + ")");
@@ -830,8 +833,8 @@ const EventRuns::Run* Unfinished(const EventRuns& events, const std::string& end
 /// "event 4001 (flow) still running when the scenario's 800 frames ran out; its graphs wait:
 /// OpponentNormal: Solo in running, ..."
 std::string UnfinishedText(const EventRuns::Run& run, const GameflowStates& gameflow, int64_t framesRun) {
-    std::string text = "event " + EventLabel(run) + (run.flow.empty() ? "" : " (" + run.flow + ")") + " still running when the scenario's " +
-                       std::to_string(framesRun) + " frames ran out; ";
+    std::string text = "event " + EventLabel(run) + (run.flow.empty() ? "" : " (" + Latin1ToUtf8(run.flow) + ")") +
+                       " still running when the scenario's " + std::to_string(framesRun) + " frames ran out; ";
     if (!run.entrantsRan) return text + "no entrant's graph runs in it (an event takes only the drivers queued, status 0x8)";
     std::string waiting;
     for (const EntrantGraphState& entrant : gameflow.Entrants()) {
@@ -839,7 +842,20 @@ std::string UnfinishedText(const EventRuns::Run& run, const GameflowStates& game
         waiting += (waiting.empty() ? "" : ", ") + entrant.graph + ": " + entrant.entrant + " in " + entrant.state +
                    (gameflow.NotLoaded(entrant) ? " (not loaded)" : "");
     }
-    return text + (waiting.empty() ? "every entrant's graph has completed, its flow has not" : "its graphs wait: " + waiting);
+    return text + (waiting.empty() ? "every entrant's graph has completed, its flow has not" : "its graphs wait: " + Latin1ToUtf8(waiting));
+}
+
+/// Whether the text has a byte of 0x80 or more (a character beyond ASCII): eight bytes at a
+/// time, since every trace line is asked.
+bool BeyondAscii(std::string_view text) {
+    size_t at = 0;
+    for (uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & 0x8080808080808080u) != 0) return true;
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80) return true;
+    return false;
 }
 
 /// Writes a trace line and a newline, then flushes: what `out << line << '\n' << std::flush`
@@ -897,7 +913,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     console.onLine = [&out, &gameflow, &events, plain = !options.json](const std::string& line) {
         gameflow.Note(line);
         events.Note(line);
-        if (plain) WriteTraceLine(out, line);
+        if (plain && BeyondAscii(line)) WriteTraceLine(out, Latin1ToUtf8(line));  // the module's text, as UTF-8
+        else if (plain) WriteTraceLine(out, line);
     };
     TheJournal().enabled = options.journal;
     StopSignals signals;
@@ -1028,7 +1045,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         // An event that ended by a fault outranks a run that did not go as written (what the
         // script did after it often found nothing for the fault): the fault's line comes first.
         const EventRuns::Run* faulted = events.FirstFaulted();
-        if (faulted != nullptr) mistakes.insert(mistakes.begin(), "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(faulted->fault));
+        if (faulted != nullptr)
+            mistakes.insert(mistakes.begin(), "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(Latin1ToUtf8(faulted->fault)));
         for (const std::string& mistake : mistakes) failure += (failure.empty() ? "" : "; ") + mistake;
         exitCode = faulted != nullptr ? kExitEventFaulted : mistakes.empty() ? kExitOk : kExitFailure;
     }

@@ -1,11 +1,13 @@
 #include "runtime/MovingWorldDriver.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "runtime/Module.h"
+#include "runtime/Runtime.h"
 #include "world/AttributeDatabase.h"
 #include "world/Services.h"
 #include "world/World.h"
@@ -96,7 +98,7 @@ public:
         for (const HostVehicle* car : moving.vehicles.cars) {
             nlohmann::json warps = nlohmann::json::array();
             for (const HostVehicle::Warp& warp : car->warps) warps.push_back({{"tick", warp.tick}, {"position", warp.position}});
-            cars.push_back({{"name", car->name}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed},
+            cars.push_back({{"name", Latin1ToUtf8(car->name)}, {"worldId", car->worldId}, {"position", car->position}, {"speed", car->speed},
                             {"laps", car->hasScript ? car->script.laps : 0}, {"warps", warps}, {"pinned", car->pinned},
                             {"control", ControlText(car->control)}});
         }
@@ -127,13 +129,24 @@ private:
         void* positionHandle = wrap(AsInt64(position));
         void* sizeHandle = wrap(AsInt64(size));
         const size_t volumesBefore = world.moving.collision.volumes.size();
+        const uint64_t linesBefore = TheConsole().Total();
         void* trigger = module.Entry<MakeTrigger>("GameCore.Trigger", ".ctor(UInt32,TriggerType,UMath.Vector3,UMath.Vector3,Single)")(
             planned.key, planned.type, positionHandle, sizeHandle, planned.parameter);
         module.Release(positionHandle);
         module.Release(sizeHandle);
         world.objects.Release<HostVector3>(position);
         world.objects.Release<HostVector3>(size);
-        if (trigger == nullptr) throw std::runtime_error("the module made no trigger for key " + std::to_string(planned.key));
+        if (trigger == nullptr) {
+            // Told by its place and key as the scenario writes them, with what the module traced.
+            std::string why;
+            const Console& console = TheConsole();
+            const size_t written = static_cast<size_t>(std::min<uint64_t>(console.Total() - linesBefore, console.lines.size()));
+            for (size_t i = written; i > 0 && why.empty(); --i)
+                if (const size_t at = console.lines[console.lines.size() - i].find(" failed: "); at != std::string::npos)
+                    why = ": " + Latin1ToUtf8(console.lines[console.lines.size() - i].substr(at + 9));
+            throw std::runtime_error(planned.where + ": the module made no trigger of the key " + KeyText(planned.key) + ", type " +
+                                     std::to_string(planned.type) + why);
+        }
         if (planned.enabled) module.Entry<Call>("GameCore.Trigger", "Enable()")(trigger);
         const auto& volumes = world.moving.collision.volumes;
         made_.emplace_back(planned.key, volumes.size() > volumesBefore ? volumes.back()->id : 0);

@@ -199,7 +199,7 @@ nlohmann::json ActionsWithoutEffect() {
     for (const GameplayState::ScriptMiss& miss : misses)
         actions.push_back({{"action", "script[" + std::to_string(miss.action) + "]"},
                            {"frame", miss.frame},
-                           {"does", Latin1ToUtf8(miss.does)},
+                           {"does", miss.does},  // as the file writes it
                            {"found", Latin1ToUtf8(miss.found)},
                            {"cutShort", miss.cutShort}});
     return actions;

@@ -65,7 +65,7 @@ void SetElement(HostAttribute& attribute, uint32_t index, const json& value, con
             // A null value stores a null text address.
             const char* address = nullptr;
             if (!value.is_null()) {
-                attribute.texts[index] = Text(value, where);
+                attribute.texts[index] = ModuleText(value, where);
                 address = attribute.texts[index].c_str();
             }
             Store(attribute.cells[index], address);
@@ -173,7 +173,7 @@ std::vector<HostRecord*> LoadRecords(const json& records, ScenarioSummary& summa
         const uint32_t classKey = classField ? ClassKey(*classField, fields.Where("class")) : db.ClassKey("gameplay");
         if (db.Find(classKey, collectionKey) != nullptr) Fail(fields.Where(), "record given twice");
         HostRecord& record = db.AddRecord(classKey, collectionKey);
-        if (!fields.Read("name", record.name) && keyField.is_string()) record.name = keyField.get<std::string>();
+        if (!fields.ReadModuleText("name", record.name) && keyField.is_string()) record.name = ModuleText(keyField, fields.Where("key"));
         if (const json* parent = fields.Find("parent")) record.parentKey = Key(*parent, fields.Where("parent"));
         fields.Read("dynamic", record.dynamic);
         if (const json* attributes = fields.Find("attributes")) {

@@ -78,4 +78,10 @@ const ClassNameAttribute* ClassNameAttributeOf(uint32_t key) {
     return found == std::end(kClassNameAttributes) ? nullptr : found;
 }
 
+const ClassNameAttribute* ClassNameAttributeNaming(std::string_view className) {
+    const auto* found = std::find_if(std::begin(kClassNameAttributes), std::end(kClassNameAttributes),
+                                     [&](const ClassNameAttribute& a) { return className.starts_with(a.prefix); });
+    return found == std::end(kClassNameAttributes) ? nullptr : found;
+}
+
 }  // namespace gchost

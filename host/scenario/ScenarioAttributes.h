@@ -37,5 +37,7 @@ struct ClassNameAttribute {
 
 /// The class-name attribute of that key, or null.
 const ClassNameAttribute* ClassNameAttributeOf(uint32_t key);
+/// The class-name attribute whose kind's namespace holds the class name, or null.
+const ClassNameAttribute* ClassNameAttributeNaming(std::string_view className);
 
 }  // namespace gchost

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -138,6 +139,45 @@ void CheckEvent(const Records& records, HostRecord& event) {
     }
 }
 
+/// The module's flows, each with the scoring method it goes with.
+constexpr std::pair<std::string_view, std::string_view> kFlowScoring[] = {
+    {"GameCore.Activities.Event.Modes.BasicEventFlow", "GameCore.Scoring.RouteScoringMethod"},
+    {kMeetingPlace, "GameCore.Scoring.NullScoringMethod"},
+    {"GameCore.Activities.Event.Modes.BasicPursuitFlow", "GameCore.Scoring.PursuitScoringMethod"},
+    {"GameCore.Activities.Event.Modes.TeamEscapeFlow", "GameCore.Scoring.TeamEscapeScoringMethod"},
+};
+
+/// An event's flow has the scoring method it goes with (a race scored by none would run until
+/// the run's frames run out), and every checkpoint and the finish of a routed event's layout
+/// is a gameplay trigger (the module hears of a car there only through its trigger).
+void CheckScoringAndCheckpoints(const Records& records, HostRecord& event) {
+    constexpr uint32_t kScoring = 0x42791b7f, kCheckpoints = 0x18c1a5e6, kFinish = 0x9bcabfef;
+    const std::string flow = ClassName(event, kFlow), scoring = ClassName(event, kScoring);
+    const auto* pair = std::find_if(std::begin(kFlowScoring), std::end(kFlowScoring), [&](const auto& p) { return p.first == flow; });
+    const bool moduleScoring = std::any_of(std::begin(kFlowScoring), std::end(kFlowScoring), [&](const auto& p) { return p.second == scoring; });
+    if (pair != std::end(kFlowScoring) && moduleScoring && pair->second != scoring)
+        Fail(records.AttributePlace(event, kScoring), "the event " + records.Named(event) + " has the flow " + flow + " and the scoring method " +
+                                                          scoring + "; that flow goes with " + std::string(pair->second) +
+                                                          " (docs/scenarios.md, \"Class names\")");
+    if (ClassName(event, kRouting).empty()) return;
+    HostAttribute* layoutKey = Value(event, kLayout, AttributeType::CollectionKey);
+    HostRecord* layout =
+        layoutKey != nullptr ? TheWorld().attributes.FindAnyClass(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
+    if (layout == nullptr) return;
+    const std::vector<ScenarioTrigger>& triggers = TheWorld().moving.collision.gameplayTriggers;
+    for (const uint32_t list : {kCheckpoints, kFinish}) {
+        HostAttribute* points = Value(*layout, list, AttributeType::CollectionKey);
+        for (uint32_t i = 0; points != nullptr && i < points->Length(); ++i) {
+            const uint32_t key = static_cast<const HostCollectionKey*>(points->values[i])->key;
+            if (std::any_of(triggers.begin(), triggers.end(), [&](const ScenarioTrigger& t) { return t.key == key; })) continue;
+            Fail(records.AttributePlace(*layout, list),
+                 std::string(list == kFinish ? "the finish " : "the checkpoint ") + KeyText(key) + " of the layout " + records.Named(*layout) +
+                     " of the event " + records.Named(event) + " has no trigger in \"triggers\": the module hears of a car there only "
+                     "through a gameplay trigger of that key, so no car would pass it; add one where the location puts it");
+        }
+    }
+}
+
 /// A car's driver: from when it joins (an entrant from the start) until it leaves.
 struct Driver {
     std::string place;  // "entrants[0]", "script[3]"
@@ -231,7 +271,12 @@ void CheckFinishReasons(std::span<const ScriptAction> script) {
         if (action.kind != ActionKind::Event || action.verb != "setFinishReason") continue;
         if (std::binary_search(reasons.begin(), reasons.end(), int64_t{action.amount})) continue;
         std::string values;
-        for (int64_t reason : reasons) values += (values.empty() ? "" : ", ") + std::to_string(reason);
+        for (int64_t reason : reasons) {
+            // Appended piece by piece: a literal before a temporary string (an insert at its
+            // front) makes the optimiser warn of an impossible copy at link time.
+            if (!values.empty()) values += ", ";
+            values += std::to_string(reason);
+        }
         Fail(Item("script", index) + ".reason", std::to_string(action.amount) +
                                                      " is no finish reason the module names; write one of " + values +
                                                      " (docs/scenarios.md names them)");
@@ -247,6 +292,13 @@ void CheckScenarioConsistency(const nlohmann::json& document, std::span<HostReco
     const Records places(document, records);
     for (HostRecord* record : places.All())
         if (MissingEventParts(*record).empty()) CheckEvent(places, *record);
+    // The events the script enters or creates: each has the scoring its flow goes with, and
+    // triggers where its cars are to pass.
+    for (HostRecord* record : places.All())
+        if (MissingEventParts(*record).empty() && std::any_of(script.begin(), script.end(), [&](const ScriptAction& action) {
+                return (action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create")) && action.key == record->collectionKey;
+            }))
+            CheckScoringAndCheckpoints(places, *record);
     CheckCars(document, script);
     CheckAddedLaps(places, script);
     CheckFinishReasons(script);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <vector>
 
@@ -306,6 +307,31 @@ std::string Text(const Json& value, const std::string& where) {
     return value.get<std::string>();
 }
 
+std::string ModuleText(const Json& value, const std::string& where) {
+    const std::string utf8 = Text(value, where);  // the parser has checked it is UTF-8
+    std::string text;
+    text.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            text += static_cast<char>(lead);
+            continue;
+        }
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        uint32_t code = lead & (0x7F >> length);
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (code > 0xFF) {
+            char shown[16];
+            std::snprintf(shown, sizeof shown, "U+%04X", static_cast<unsigned>(code));
+            Fail(where, Shown(value) + " holds the character " + shown +
+                            ", which the module's text cannot hold (one byte a character: U+0000 to U+00FF)");
+        }
+        text += static_cast<char>(code);
+        i += length - 1;
+    }
+    return text;
+}
+
 uint32_t Key(const Json& value, const std::string& where) {
     auto refuse = [&]() -> uint32_t {
         Fail(where, "expected a key (a name, a hexadecimal key such as \"0x5cea9d46\", or a number from 0 to 4294967295), not " +
@@ -319,6 +345,9 @@ uint32_t Key(const Json& value, const std::string& where) {
     const std::string& text = value.get_ref<const std::string&>();
     if (text.empty()) return refuse();
     if (IsHex(text) || AllDigits(text)) {
+        // Nine digits are a slip (a digit too many), even when the value would fit.
+        if (IsHex(text) && text.size() > 10 && Magnitude(text))
+            Fail(where, Shown(value) + " has " + std::to_string(text.size() - 2) + " hexadecimal digits; a key has at most eight (\"0x5cea9d46\")");
         const std::optional<uint64_t> number = Magnitude(text);
         if (!number || *number > UINT32_MAX) return refuse();
         return static_cast<uint32_t>(*number);

@@ -56,6 +56,10 @@ float Single(const Json& value, const std::string& where);
 /// true or false.
 bool Flag(const Json& value, const std::string& where);
 std::string Text(const Json& value, const std::string& where);
+/// A text the module reads (a name, a localised text, a text attribute): the file's UTF-8 as
+/// the module's text, one byte a character (U+0000 to U+00FF). A character beyond U+00FF,
+/// which that text cannot hold, is refused.
+std::string ModuleText(const Json& value, const std::string& where);
 /// A 32-bit key (see above).
 uint32_t Key(const Json& value, const std::string& where);
 /// The value, which must be an array.
@@ -96,6 +100,14 @@ public:
         else if constexpr (std::is_same_v<T, std::string>) out = Text(*value, where);
         else if constexpr (std::is_floating_point_v<T>) out = Single(*value, where);
         else out = IntegerOf<T>(*value, where);
+        return true;
+    }
+
+    /// Reads a text the module reads into `out` (ModuleText); true when present.
+    bool ReadModuleText(std::string_view name, std::string& out) const {
+        const Json* value = Find(name);
+        if (value == nullptr) return false;
+        out = ModuleText(*value, Where(name));
         return true;
     }
 

@@ -57,7 +57,7 @@ HudAction ReadHudAction(const json& item, const std::string& where) {
         else if (value == "heatLevel") action.heatLevel = IntegerOf<int32_t>(given, at);
         else if (value == "value") action.value = IntegerOf<uint32_t>(given, at);
         else if (value == "seconds" || value == "timer") action.seconds = Single(given, at);
-        else if (value == "name") action.name = Text(given, at);
+        else if (value == "name") action.name = ModuleText(given, at);
     }
     return action;
 }
@@ -91,7 +91,7 @@ void HudScript::Run(const Module& module, const HudAction& action) {
         if (opponent == nullptr || tracked_.count(action.personaId) != 0) {
             module.Release(opponent);
             module.Release(manager);
-            throw std::runtime_error("script: persona " + std::to_string(action.personaId) + " is not in the registry or is tracked already");
+            throw std::runtime_error("persona " + std::to_string(action.personaId) + " is not in the registry or is tracked already");
         }
         void* entity = module.Entry<void* (*)(void*, void*)>("GameCore.TrackerManager", "CreateEntity(GameCore.Opponent)")(manager, opponent);
         module.Entry<void (*)(void*, void*)>("GameCore.TrackerManager", "AddEntity(GameCore.TrackerEntity)")(manager, entity);
@@ -101,7 +101,7 @@ void HudScript::Run(const Module& module, const HudAction& action) {
         auto it = tracked_.find(action.personaId);
         if (it == tracked_.end()) {
             module.Release(manager);
-            throw std::runtime_error("script: persona " + std::to_string(action.personaId) + " is not tracked");
+            throw std::runtime_error("persona " + std::to_string(action.personaId) + " is not tracked");
         }
         module.Entry<void (*)(void*, void*)>("GameCore.TrackerManager", "RemoveEntity(GameCore.TrackerEntity)")(manager, it->second);
         module.Release(it->second);

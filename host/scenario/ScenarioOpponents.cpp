@@ -33,18 +33,20 @@ void ReadCar(const scenario::Fields& fields, OpponentAction& action) {
 void* RegistryOrFail() {
     GameplayState& gameplay = TheWorld().gameplay;
     if (gameplay.opponentManager == nullptr || gameplay.opponentManager->registry == nullptr)
-        throw std::runtime_error("script: the module has handed no opponent registry to the engine");
+        throw std::runtime_error("the module has handed no opponent registry to the engine");
     return gameplay.opponentManager->registry;
 }
 
 void JoinHuman(const Module& module, const OpponentAction& action) {
     GameplayState& gameplay = TheWorld().gameplay;
     if (action.kind == OpponentKind::LocalHuman && gameplay.LocalHuman() != nullptr)
-        throw std::runtime_error("script: a second local player joins");
+        throw std::runtime_error("a second local player joins, while persona " + std::to_string(gameplay.LocalHuman()->personaId) +
+                                 " is the local player (a session has one)");
     RegistryOrFail();
     const int32_t gridIndex = gameplay.FreeGridIndex();
     HostOpponent& driver = gameplay.AddOpponent(action.kind, action.personaId, action.name);
     driver.gridIndex = gridIndex;
+    driver.status = action.status;
     driver.car = action.car;
     JoinRegistry(module, driver);
 }
@@ -103,7 +105,7 @@ void Leave(const Module& module, const OpponentAction& action) {
     auto it = std::find_if(gameplay.opponents.begin(), gameplay.opponents.end(),
                            [&](const HostOpponent* o) { return o->personaId == action.personaId; });
     if (it == gameplay.opponents.end())
-        throw std::runtime_error("script: no driver with persona " + std::to_string(action.personaId) + " is in the session to leave");
+        throw std::runtime_error("no driver with persona " + std::to_string(action.personaId) + " is in the session to leave");
     RegistryOrFail();
     LeaveSession(module, **it);
 }
@@ -134,10 +136,11 @@ OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string&
             action.vehicleIndex = static_cast<int32_t>(Integer(*index, 0, INT32_MAX, fields.Where("vehicleIndex")));
         return action;
     }
-    const Fields fields(item, where, {"frame", "join", "personaId", "name", "car"});
+    const Fields fields(item, where, {"frame", "join", "personaId", "name", "status", "car"});
     ReadCar(fields, action);
     action.personaId = Integer(fields.Need("personaId"), kPersonaMin, kPersonaMax, fields.Where("personaId"));
-    fields.Read("name", action.name);
+    fields.ReadModuleText("name", action.name);
+    fields.Read("status", action.status);
     return action;
 }
 

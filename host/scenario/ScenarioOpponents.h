@@ -31,6 +31,7 @@ struct OpponentAction {
     OpponentKind kind = OpponentKind::RemoteHuman;  // of a join
     int64_t personaId = 0;                          // the human who joins, or the driver who leaves
     std::string name;                               // of a human who joins
+    uint32_t status = 0;                            // of a human who joins: its GameCore.OpponentStatus bits
     uint32_t driver = 0;                            // the record key of an artificial driver
     int32_t vehicleIndex = 0;
     int32_t car = 0;                                // the world id of the car the driver drives; 0 for its own

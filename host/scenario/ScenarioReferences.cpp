@@ -230,8 +230,19 @@ std::vector<NamedClass> CheckRecordKeys(const json& document) {
                 const bool className = ClassNameAttributeOf(key) != nullptr;
                 if (!recordKey && !className) continue;
                 auto check = [&](const json& value, const std::string& at) {
-                    if (recordKey) references.Record(value, at, key == kRefStandsFor);
-                    else classes.push_back({at, Text(value, at), key});
+                    if (recordKey) {
+                        references.Record(value, at, key == kRefStandsFor);
+                        return;
+                    }
+                    classes.push_back({at, Text(value, at), key});
+                    // A class of another kind (a scoring method named as the flow): the module
+                    // would refuse it only as it makes the event.
+                    const ClassNameAttribute* field = ClassNameAttributeOf(key);
+                    const ClassNameAttribute* named = ClassNameAttributeNaming(classes.back().name);
+                    if (named != nullptr && named != field)
+                        Fail(at, Shown(value) + " is a " + std::string(named->kind) + ", not a " + std::string(field->kind) + ": " +
+                                     HexKey(key) + " names a " + std::string(field->kind) + ", a class of " + std::string(field->prefix) +
+                                     "* (docs/scenarios.md, \"Class names\")");
                 };
                 if (const json* one = Member(attribute, "value")) check(*one, where + ".value");
                 if (const json* many = Member(attribute, "values"))

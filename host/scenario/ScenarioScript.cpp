@@ -171,7 +171,14 @@ public:
             const ScriptAction& action = actions_[index];
             if (action.frame != frame) continue;
             ++run_;
-            if (std::string found = Run(*module, action, frame, index); !found.empty()) Miss(index, std::move(found));
+            std::string found;
+            try {
+                found = Run(*module, action, frame, index);
+            } catch (const std::runtime_error& refused) {  // told where the script made it
+                throw std::runtime_error("script[" + std::to_string(index) + "] at frame " + std::to_string(frame) + " (" + action.does +
+                                         "): " + refused.what());
+            }
+            if (!found.empty()) Miss(index, std::move(found));
             else if (!Awaits(index)) settled_[index] = true;
         }
     }

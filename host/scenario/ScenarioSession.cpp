@@ -35,16 +35,16 @@ void LoadEntrant(const json& entry, const std::string& where) {
     int64_t persona = 0;
     if (const json* v = fields.Find("personaId")) persona = Integer(*v, kPersonaMin, kPersonaMax, fields.Where("personaId"));
     std::string name;
-    fields.Read("name", name);
+    fields.ReadModuleText("name", name);
     HostOpponent& o = gameplay.AddOpponent(k, persona, name);
-    fields.Read("motto", o.motto);
+    fields.ReadModuleText("motto", o.motto);
     fields.Read("level", o.level);
     fields.Read("icon", o.iconIndex);
     if (fields.Read("heat", o.heat)) o.localHeat = o.heat;
     fields.Read("gridIndex", o.gridIndex);
     fields.Read("status", o.status);
     if (const json* v = fields.Find("collided")) o.collided = static_cast<int32_t>(Integer(*v, 0, INT32_MAX, fields.Where("collided")));
-    fields.Read("vehicle", o.vehicleName);
+    fields.ReadModuleText("vehicle", o.vehicleName);
     if (const json* v = fields.Find("car")) o.car = static_cast<int32_t>(Integer(*v, 1, INT32_MAX, fields.Where("car")));
     fields.Read("driverLevel", o.driverLevel);
     if (const json* skills = fields.Find("skills")) {
@@ -76,8 +76,10 @@ void LoadLocalization(const json& section, SessionSummary& summary) {
     if (const json* keys = fields.Find("keys")) {
         if (!keys->is_object()) Fail(fields.Where("keys"), "expected an object of key: text, not " + Shown(*keys));
         for (const auto& [key, text] : keys->items()) {
-            if (text.is_null()) table.nullKeys.insert(key);
-            else table.byKey[key] = Text(text, fields.Where("keys") + "." + key);
+            const std::string where = fields.Where("keys") + "." + key;
+            const std::string textKey = ModuleText(json(key), where);
+            if (text.is_null()) table.nullKeys.insert(textKey);
+            else table.byKey[textKey] = ModuleText(text, where);
             ++summary.texts;
         }
     }
@@ -87,7 +89,7 @@ void LoadLocalization(const json& section, SessionSummary& summary) {
             const std::string where = fields.Where("hashes") + "." + key;
             const uint32_t hash = Key(json(key), where);
             if (text.is_null()) table.nullHashes.insert(hash);
-            else table.byHash[hash] = Text(text, where);
+            else table.byHash[hash] = ModuleText(text, where);
             ++summary.texts;
         }
     }

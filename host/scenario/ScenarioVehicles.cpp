@@ -1,5 +1,6 @@
 #include "scenario/ScenarioVehicles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <cmath>
@@ -100,13 +101,13 @@ Polyline LayoutPath(uint32_t layoutKey, const std::string& where) {
 
 void LoadKind(const json& entry, const std::string& where) {
     const Fields fields(entry, where, {"name", "tier", "rating", "manufacturer", "model", "topSpeed", "acceleration", "handling", "durability"});
-    const std::string name = Text(fields.Need("name"), fields.Where("name"));
+    const std::string name = ModuleText(fields.Need("name"), fields.Where("name"));
     VehicleKind kind;
     kind.model = name;
     fields.Read("tier", kind.tier);
     if (const json* v = fields.Find("rating")) kind.rating = Number(*v, fields.Where("rating"));
-    fields.Read("manufacturer", kind.manufacturer);
-    fields.Read("model", kind.model);
+    fields.ReadModuleText("manufacturer", kind.manufacturer);
+    fields.ReadModuleText("model", kind.model);
     fields.Read("topSpeed", kind.topSpeed);
     fields.Read("acceleration", kind.acceleration);
     fields.Read("handling", kind.handling);
@@ -155,7 +156,7 @@ void LoadDrive(HostVehicle& car, const json& drive, const std::string& where) {
 
 void LoadVehicle(const json& entry, const std::string& where) {
     const Fields fields(entry, where, {"name", "position", "direction", "speed", "loadingFrames", "pinned", "drive"});
-    const std::string name = Text(fields.Need("name"), fields.Where("name"));
+    const std::string name = ModuleText(fields.Need("name"), fields.Where("name"));
     Point3 position{}, direction{0.0f, 0.0f, 1.0f};
     if (const json* v = fields.Find("position")) position = Vector(*v, fields.Where("position"));
     if (const json* v = fields.Find("direction")) direction = Vector(*v, fields.Where("direction"));
@@ -172,6 +173,7 @@ void LoadVehicle(const json& entry, const std::string& where) {
 void LoadTrigger(const json& entry, const std::string& where) {
     const Fields fields(entry, where, {"key", "type", "position", "size", "parameter", "enabled"});
     ScenarioTrigger planned;
+    planned.where = where;
     planned.key = Key(fields.Need("key"), fields.Where("key"));
     if (const json* type = fields.Find("type")) {
         static const char* const kShapes[] = {"cylinder", "box", "plane"};
@@ -186,7 +188,11 @@ void LoadTrigger(const json& entry, const std::string& where) {
         }
     }
     if (const json* v = fields.Find("position")) planned.position = Vector(*v, fields.Where("position"));
-    if (const json* v = fields.Find("size")) planned.size = Vector(*v, fields.Where("size"));
+    if (const json* v = fields.Find("size")) {
+        planned.size = Vector(*v, fields.Where("size"));
+        if (std::any_of(planned.size.begin(), planned.size.end(), [](float extent) { return extent < 0.0f; }))
+            Fail(fields.Where("size"), Shown(*v) + " has a negative extent: a trigger's radius, extents or half-width are never negative");
+    }
     if (const json* v = fields.Find("parameter")) planned.parameter = Number(*v, fields.Where("parameter"));
     fields.Read("enabled", planned.enabled);
     TheWorld().moving.collision.gameplayTriggers.push_back(planned);

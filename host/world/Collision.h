@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "world/Objects.h"
@@ -57,6 +58,7 @@ struct ScenarioTrigger {
     std::array<float, 3> size{};
     float parameter = 0.0f;
     bool enabled = true;
+    std::string where;  // its place in the scenario ("triggers[2]"), for errors
 };
 
 struct CollisionState {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "runtime/HostApp.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -68,7 +69,7 @@ std::string ValueText(const FieldValue& value) {
         std::snprintf(buffer, sizeof buffer, "%.9g", *real);
         return buffer;
     }
-    return "\"" + std::get<std::string>(value) + "\"";
+    return "\"" + Latin1ToUtf8(std::get<std::string>(value)) + "\"";  // the module's text
 }
 
 void AppendText(const RecordData& record, const std::string& indent, std::string& out) {
@@ -129,7 +130,12 @@ nlohmann::json ToJson(const RecordData& record) {
     out["class"] = record.className;
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& field : record.fields)  // by pair: clang 14 cannot capture a structured binding
-        std::visit([&](const auto& v) { fields[field.first] = v; }, field.second);
+        std::visit(
+            [&](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) fields[field.first] = Latin1ToUtf8(v);  // the module's text
+                else fields[field.first] = v;
+            },
+            field.second);
     out["fields"] = std::move(fields);
     nlohmann::json parts = nlohmann::json::object();
     for (const auto& [slot, part] : record.parts) parts[slot] = ToJson(part);

@@ -68,7 +68,7 @@ std::string WriteScenario(const std::string& flow = "") {
 // DocumentTablesTest.cpp); one the module has but that is no flow, the module refuses, and the
 // script's calls on the event it did not make find nothing to act on: the run fails.
 TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowIsNoFlow) {
-    ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", WriteScenario("GameCore.Scoring.NullScoringMethod"), "--frames",
+    ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", WriteScenario("GameCore.Activities.ResetToPoint"), "--frames",
                                  "10", "--json"});
     ASSERT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.err.rfind("gamecore-host: script[2] at frame 2 (event create): made no event: the module refused to create it", 0), 0u) << run.err;

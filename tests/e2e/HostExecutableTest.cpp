@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -238,15 +239,15 @@ TEST(HostExecutable, AStopSignalEndsTheReadingOfAScenarioThatWaitsForItsWriter) 
 }
 
 // How each event ended is in the account, and an event that ended by a fault is the run's
-// exit code: the sprint whose event names a routing method the module does not have faults its
-// flow when an entrant's routing starts.
+// exit code: the sprint whose event names no routing method faults its flow when an entrant's
+// routing starts.
 TEST(HostExecutable, TheAccountSaysHowEachEventEndedAndAFaultIsTheExitCode) {
     const std::string sprint = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json";
     nlohmann::json broken = nlohmann::json::parse(std::ifstream(sprint));
     for (auto& record : broken["records"])
-        for (auto& attribute : record["attributes"])
-            if (attribute.value("value", nlohmann::json()) == "GameCore.Routing.P2PRoutingMethod")
-                attribute["value"] = "GameCore.Scoring.NullScoringMethod";  // a class the module has, of another kind
+        record["attributes"].erase(std::remove_if(record["attributes"].begin(), record["attributes"].end(),
+                                                  [](const nlohmann::json& attribute) { return attribute["key"] == "0x1de898a0"; }),
+                                   record["attributes"].end());
     const std::string faulted = TempFile("faulted_sprint.json", broken.dump());
     const std::string flow = "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): ";
     struct Case {
@@ -286,15 +287,15 @@ TEST(HostExecutable, TheAccountSaysHowEachEventEndedAndAFaultIsTheExitCode) {
 // and the module's fault text name what the scenario named beside each hash.
 TEST(HostExecutable, AnEventThatCouldNotBeCreatedIsNamedByItsRecord) {
     nlohmann::json sprint = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json"));
-    sprint["records"][0]["attributes"][0]["value"] = "GameCore.Scoring.NullScoringMethod";  // the flow: a class of another kind
+    sprint["records"][0]["attributes"][0]["value"] = "GameCore.Activities.ResetToPoint";  // the flow: a class the module has, of no kind
     ASSERT_EQ(sprint["records"][0]["key"], "events.sprint");
     ASSERT_EQ(sprint["records"][0]["attributes"][0]["key"], "0x8b0aa26b");
     const std::string path = TempFile("uncreated_sprint.json", sprint.dump());
     auto hex = [](const std::string& name) { return gchost::HexKey(gchost::Hash32(name)); };
     const std::string event = "events.sprint (" + hex("events.sprint") + ")";
     const std::string fault = "could not be created: System.InvalidOperationException: Event " + hex("events.sprint") +
-                              " (events.sprint): no flow class is registered as " + hex("GameCore.Scoring.NullScoringMethod") +
-                              " (GameCore.Scoring.NullScoringMethod)";
+                              " (events.sprint): no flow class is registered as " + hex("GameCore.Activities.ResetToPoint") +
+                              " (GameCore.Activities.ResetToPoint)";
     ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--frames", "300"});
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(run.err, "gamecore-host: event " + event + " ended by a fault: " + fault + "\n");

@@ -127,6 +127,119 @@ private:
 // event: the engine removes it with the opponents flagged for removal at the event's end and
 // takes it out of the module's registry, so the second event's entrants are the player and
 // Blade only, and nothing of the first event's drivers is left in the registry or the engine.
+// The module's text holds one byte a character (U+0000 to U+00FF), the scenario file is UTF-8:
+// a name of those characters comes back exactly as the file writes it, in the account, the
+// JSON document and the error line; a character the module's text cannot hold is refused as
+// the file is read, naming the file and the field.
+TEST(OpponentsRun, NamesComeBackAsTheFileWritesThem) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
+    nlohmann::json scenario = nlohmann::json::parse(file);
+    ASSERT_EQ(scenario["entrants"][0]["name"], "Player");
+    scenario["entrants"][0]["name"] = "Jöhn";
+    scenario["localization"]["hashes"]["0x1a2b3c4d"] = "Rázor";  // an artificial driver's name
+    const std::string path = TempFile("names.json", scenario.dump());
+    const ProcessResult json = RunHost({"--module", kModule, "--scenario", path, "--json"});
+    const ProcessResult plain = RunHost({"--module", kModule, "--scenario", path, "--journal"});  // with the trace and the packets
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    const nlohmann::json& account = document["account"];
+    EXPECT_EQ(account["results"]["entrants"][0]["name"], "Jöhn");
+    EXPECT_EQ(account["results"]["entrants"][1]["name"], "Rázor");
+    EXPECT_EQ(account["verdicts"][0]["entrants"][0]["name"], "Jöhn");
+    EXPECT_EQ(document["opponents"][0]["name"], "Jöhn");
+    EXPECT_EQ(document["opponents"][2]["name"], "Rázor");
+    EXPECT_EQ(document["movingWorld"]["placements"][0]["driver"], "Jöhn");
+    EXPECT_EQ(json.out.find("\xC3\x83"), std::string::npos) << "a name encoded twice";  // "Ã", the first byte of "ö" read as a character
+    EXPECT_EQ(json.out.find("\xEF\xBF\xBD"), std::string::npos) << "a name's byte replaced";
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("\xC3\x83"), std::string::npos) << "a name encoded twice";
+    EXPECT_EQ(plain.out.find_first_of("\xF6\xE1"), std::string::npos) << "a name's character written as its one byte";
+    EXPECT_NE(plain.out.find("CS: Adding opponent Jöhn to event\n"), std::string::npos) << "the module's trace";
+    EXPECT_NE(plain.out.find("PersonaName = \"Jöhn\""), std::string::npos) << "a packet handed over";
+    for (const char* line : {"\n  1 Jöhn (local): kReason_CrossedFinish", "\n  2 Rázor: kReason_CrossedFinish", "\n  1 Jöhn: kReason_CrossedFinish",
+                             "Drivers: Jöhn (local) joined, Rival joined, Rázor (ai) joined", "entered 3 times (Rázor 1, Viper 1, Jöhn 1)"})
+        EXPECT_NE(plain.out.find(line), std::string::npos) << line << "\n" << plain.out;
+
+    // The error line and the document's error say the name as written too.
+    scenario["entrants"][0]["status"] = 4;  // not queued: the player races in no event
+    const std::string notQueued = TempFile("names_not_queued.json", scenario.dump());
+    const ProcessResult failed = RunHost({"--module", kModule, "--scenario", notQueued, "--json"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("gamecore-host: Jöhn (local) raced in no event"), std::string::npos) << failed.err;
+    EXPECT_EQ(nlohmann::json::parse(failed.out)["error"].get<std::string>().rfind("Jöhn (local) raced in no event", 0), 0u) << failed.out;
+
+    // A name the module's text cannot hold, wherever the file gives the module a text.
+    const struct {
+        const char* field;
+        nlohmann::json change;
+    } refused[] = {
+        {"entrants[0].name", {{"entrants", {{{"kind", "localHuman"}, {"personaId", 4294967301LL}, {"name", "Дмитрий"}}}}}},
+        {"localization.hashes.0x1a2b3c4d", {{"localization", {{"hashes", {{"0x1a2b3c4d", "Дмитрий"}}}}}}},
+        {"script[0].name", {{"script", {{{"frame", 1}, {"join", "remoteHuman"}, {"personaId", 4294967302LL}, {"name", "Дмитрий"}}}}}},
+        {"records[0].attributes[0].value", {{"records", {{{"key", "drivers.d"}, {"attributes", {{{"key", "0x8a7650f8"}, {"type", "text"}, {"value", "Дмитрий"}}}}}}}}},
+    };
+    for (const auto& c : refused) {
+        const std::string one = TempFile("names_refused.json", c.change.dump());
+        const ProcessResult run = RunHost({"--module", kModule, "--scenario", one});
+        EXPECT_EQ(run.exitCode, 1) << c.field;
+        EXPECT_EQ(run.err, "gamecore-host: " + one + ": " + c.field +
+                               ": \"Дмитрий\" holds the character U+0414, which the module's text cannot hold (one byte a character: U+0000 to U+00FF)\n");
+        std::remove(one.c_str());
+    }
+    std::remove(path.c_str());
+    std::remove(notQueued.c_str());
+}
+
+// A script action the host cannot carry out ends the run with a line that says which action,
+// on which frame, as the account tells an action without its effect; a trigger the module
+// would not make is told by its place in "triggers", its key as the file writes it and why.
+TEST(OpponentsRun, ARefusedActionOrTriggerIsToldWhereTheScenarioWritesIt) {
+    const struct {
+        const char* scenario;
+        const char* line;
+    } cases[] = {
+        {R"({"script": [{"frame": 3, "leave": 12345}]})",
+         "script[0] at frame 3 (leave 12345): no driver with persona 12345 is in the session to leave"},
+        {R"({"script": [{"frame": 2, "track": 777}]})", "script[0] at frame 2 (track 777): persona 777 is not in the registry or is tracked already"},
+        {R"({"script": [{"frame": 1, "post": "GameCore.Messages.OnEnterSafeHouse"}, {"frame": 2, "untrack": 4294967301}]})",
+         "script[1] at frame 2 (untrack 4294967301): persona 4294967301 is not tracked"},
+        {R"({"entrants": [{"kind": "localHuman", "personaId": 4294967301, "name": "P"}],
+             "script": [{"frame": 3, "join": "localHuman", "personaId": 4294967305, "name": "Q"}]})",
+         "script[0] at frame 3 (join localHuman): a second local player joins, while persona 4294967301 is the local player (a session has one)"},
+        {R"({"records": [{"key": "triggers.gate"}], "triggers": [{"key": "triggers.gate", "type": 9, "size": [5, 0, 0]}]})",
+         "triggers[0]: the module made no trigger of the key triggers.gate (0xc5bd3155), type 9: "
+         "System.ArgumentException: a trigger is a cylinder, a box or a plane, not 9"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TempFile("refused_action.json", c.scenario);
+        const ProcessResult run = RunHost({"--module", kModule, "--scenario", path});
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, 1) << c.scenario;
+        EXPECT_EQ(run.err, "gamecore-host: " + std::string(c.line) + "\n") << c.scenario;
+    }
+}
+
+// A human who joins by the script races when its status says it is queued, as an entrant does:
+// the sprint with its player joining at frame 1 rather than standing in "entrants".
+TEST(OpponentsRun, AHumanWhoJoinsWithAStatusRacesAsAnEntrantDoes) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
+    nlohmann::json scenario = nlohmann::json::parse(file);
+    const nlohmann::json player = scenario["entrants"][0];
+    ASSERT_EQ(player["name"], "Player");
+    scenario["entrants"].erase(0);
+    const nlohmann::json join = {{"frame", 1}, {"join", "localHuman"}, {"personaId", player["personaId"]},
+                                 {"name", "Player"}, {"car", player["car"]}, {"status", 12}};
+    scenario["script"].insert(scenario["script"].begin(), join);
+    const std::string path = TempFile("joined_player.json", scenario.dump());
+    const ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--json"});
+    std::remove(path.c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+    EXPECT_EQ(account["results"]["entrants"][0]["name"], "Player");
+    EXPECT_EQ(account["results"]["entrants"][0]["finishReason"], "kReason_CrossedFinish");
+    EXPECT_EQ(account["verdicts"][0]["entrants"][0]["name"], "Player");
+}
+
 TEST(OpponentsRun, TwoEventsInARowTakeOnlyTheirOwnArtificialDrivers) {
     std::vector<std::string> seen;
     gchost::HostHooks hooks = gchost::DefaultHostHooks();

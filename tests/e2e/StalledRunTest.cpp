@@ -317,10 +317,10 @@ TEST(StalledRun, TheDriversToldAsRacingInNoEventAreThoseWithATrueCause) {
          nlohmann::json::array()},
         {"an artificial driver joining while an event runs that then faults",
          [](nlohmann::json& s) {
-             for (auto& record : s["records"])
-                 for (auto& attribute : record["attributes"])
-                     if (attribute.value("value", nlohmann::json()) == "GameCore.Routing.P2PRoutingMethod")
-                         attribute["value"] = "GameCore.Scoring.NullScoringMethod";  // no routing method: the race faults
+             for (auto& record : s["records"])  // no routing method: the race faults
+                 record["attributes"].erase(std::remove_if(record["attributes"].begin(), record["attributes"].end(),
+                                                           [](const nlohmann::json& attribute) { return attribute["key"] == "0x1de898a0"; }),
+                                            record["attributes"].end());
              s["script"][3]["frame"] = 12;
          },
          3, {{{"name", "Viper"}, {"kind", "ai"}, {"personaId", 2}, {"joined", 0.2}, {"why", "joinedDuringEvent"}, {"eventId", 1001}}}},

@@ -80,7 +80,7 @@ TEST_F(EventTest, CreateRefusesAnIncompleteRecordBeforeTheEngineHearsOfTheEvent)
     } cases[] = {
         {"events.unregistered_flow", EventRecord("Tests.NoSuchFlow", "Tests.NamedScoring", "", "events.unregistered_flow"),
          "no flow class is registered"},
-        {"events.not_a_flow", EventRecord("GameCore.Scoring.NullScoringMethod", "Tests.NamedScoring", "", "events.not_a_flow"),
+        {"events.not_a_flow", EventRecord("GameCore.Activities.ResetToPoint", "Tests.NamedScoring", "", "events.not_a_flow"),
          "no flow class is registered"},
         {"events.unregistered_scoring", EventRecord("Tests.TestFlow", "Tests.NoSuchScoring", "", "events.unregistered_scoring"),
          "no scoring method is registered"},

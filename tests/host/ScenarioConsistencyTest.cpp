@@ -179,6 +179,50 @@ TEST_F(ScenarioConsistencyTest, LapsAreCountsOfAtLeastOneOfAnEventRoutedAsACircu
     }
 }
 
+// A race the run could only leave running to the end of its frames, or that the module would
+// refuse to make, is refused as it loads, naming the field: a flow scored by a method it does
+// not go with, a class of another kind named as the flow, a checkpoint or finish with no
+// trigger, a trigger of negative size.
+TEST_F(ScenarioConsistencyTest, ARaceTheRunCouldNotPlayIsRefusedByTheField) {
+    constexpr const char* kFlow = "GameCore.Activities.Event.Modes.BasicEventFlow";
+    constexpr const char* kRoute = "GameCore.Scoring.RouteScoringMethod";
+    const json enter = {{"frame", 10}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventSessionId", 5}, {"eventKey", "events.race"}, {"connection", 2}};
+    const std::string noTrigger = " of the layout \"layouts.race\" (records[1]) of the event \"events.race\" (records[0]) has no trigger in "
+                                  "\"triggers\": the module hears of a car there only through a gameplay trigger of that key, so no car "
+                                  "would pass it; add one where the location puts it";
+    const struct {
+        const char* name;
+        const char* flow;
+        const char* scoring;
+        json triggers;  // the triggers of the layout's checkpoint and finish, loc.a and loc.b
+        std::string refusal;
+    } cases[] = {
+        {"a race with its triggers", kFlow, kRoute, json::array({{{"key", "loc.a"}}, {{"key", "loc.b"}, {"size", {6, 0, 0}}}}), "loaded"},
+        {"a race scored by no method", kFlow, "GameCore.Scoring.NullScoringMethod", json::array({{{"key", "loc.a"}}, {{"key", "loc.b"}}}),
+         "x.json: records[0].attributes[1]: the event \"events.race\" (records[0]) has the flow " + std::string(kFlow) +
+             " and the scoring method GameCore.Scoring.NullScoringMethod; that flow goes with " + kRoute + " (docs/scenarios.md, \"Class names\")"},
+        {"a scoring method named as the flow", kRoute, kRoute, json::array({{{"key", "loc.a"}}, {{"key", "loc.b"}}}),
+         "x.json: records[0].attributes[0].value: \"GameCore.Scoring.RouteScoringMethod\" is a scoring method, not a flow: 0x8b0aa26b names "
+         "a flow, a class of GameCore.Activities.Event.Modes.* (docs/scenarios.md, \"Class names\")"},
+        {"a checkpoint with no trigger", kFlow, kRoute, json::array({{{"key", "loc.b"}}}),
+         "x.json: records[1].attributes[0]: the checkpoint loc.a (" + HexKey(Hash32("loc.a")) + ")" + noTrigger},
+        {"a finish with no trigger", kFlow, kRoute, json::array({{{"key", "loc.a"}}}),
+         "x.json: records[1].attributes[1]: the finish loc.b (" + HexKey(Hash32("loc.b")) + ")" + noTrigger},
+        {"a trigger of negative size", kFlow, kRoute, json::array({{{"key", "loc.a"}}, {{"key", "loc.b"}, {"size", {-6, 0, 0}}}}),
+         "x.json: triggers[1].size: [-6,0,0] has a negative extent: a trigger's radius, extents or half-width are never negative"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json document = Scenario(c.flow, c.scoring);
+        Route(document, kPointToPoint);
+        document["records"].push_back({{"key", "loc.b"}, {"attributes", {Attribute("0x9f743a0e", "vector", {0, 100, 0})}}});
+        Attributes(document, 1) = {{{"key", "0x18c1a5e6"}, {"type", "key"}, {"values", {"loc.a"}}}, Attribute("0x9bcabfef", "key", "loc.b")};
+        document["triggers"] = c.triggers;
+        document["script"] = {enter};
+        EXPECT_EQ(Refusal(document), c.refusal);
+    }
+}
+
 TEST_F(ScenarioConsistencyTest, ACarHasOneDriverAtATime) {
     // Two humans of "entrants" and the script's actions: a driver holds its car from its join
     // until it leaves; an artificial driver (numbered 1, 2, ... as they join) until it leaves

@@ -93,6 +93,10 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
         {R"({"records": [{"key": -1}]})", "records[0].key: expected a key (a name, a hexadecimal key such as \"0x5cea9d46\", or a number from 0 to 4294967295), not -1"},
         {R"({"records": [{"key": 4294967296}]})", "records[0].key: expected a key (a name, a hexadecimal key such as \"0x5cea9d46\", or a number from 0 to 4294967295), not 4294967296"},
         {R"({"records": [{"key": "0xZZ"}]})", "records[0].key: expected a key (a name, a hexadecimal key such as \"0x5cea9d46\", or a number from 0 to 4294967295), not \"0xZZ\""},
+        // A hexadecimal key of nine digits is a digit too many, even where its value would fit.
+        {R"({"records": [{"key": 1, "attributes": [{"key": "0x0ebdc1650", "type": "int32", "value": 2}]}]})",
+         "records[0].attributes[0].key: \"0x0ebdc1650\" has 9 hexadecimal digits; a key has at most eight (\"0x5cea9d46\")"},
+        {R"({"records": [{"key": "0x00000000ebdc1650"}]})", "records[0].key: \"0x00000000ebdc1650\" has 16 hexadecimal digits; a key has at most eight (\"0x5cea9d46\")"},
         {R"({"records": [{"key": 1, "attributes": [{"key": 1, "type": "flot", "value": 1}]}]})", "records[0].attributes[0].type: unknown type \"flot\""},
         {R"({"records": [{"key": 1, "attributes": [{"key": "0x7585f041", "type": "float"}]}]})", "records[0].attributes[0]: an attribute has either \"value\" or \"values\""},
         {R"({"records": [{"key": 1, "attributes": [{"key": "0x90aece0f", "type": "uint16", "value": 65536}]}]})", "records[0].attributes[0].value: 65536 is out of range (0 to 65535)"},
