@@ -400,5 +400,47 @@ TEST_F(HostOrderTest, ALookUpAfterAHeldEventDisposeLeavesNoTrackerForADriverItsT
     EXPECT_EQ(left[true], left[false]);
 }
 
+// An at-once call made after a held Event.Dispose() takes effect before it: the event's
+// tear-down, carried out at the outermost return, sets the same engine state after it,
+// where between frames the later call wins.
+TEST_F(HostOrderTest, AnAtOnceFacadeCallAfterAHeldEventDisposeIsOvertakenByItsTearDown) {
+    const struct {
+        const char* name;
+        int framesIntoTheEvent;  // after the enter-event message
+        const char* type;
+        const char* signature;
+        std::function<bool(HostOrderTest&)> on;
+    } cases[] = {
+        {"the minimap's track layout", 12, "GameCore.Hud", "EnableMinimapTrackLayout(Boolean)",
+         [](HostOrderTest& t) { return t.World().session.minimapTrackLayout; }},
+        {"the loading screen, while the event loads", 1, "GameCore.LoadingMonitor", "EnableLoadingScreen(Boolean)",
+         [](HostOrderTest& t) { return t.World().session.loading.screenShown; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool on[2] = {};
+        for (const bool inside : {false, true}) {
+            TearDown();
+            SetUp();
+            InFreeRoam();
+            GameCore::Messenger::Post(
+                std::make_shared<GameCore::Messages::OnEnterEvent>(int64_t{77}, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline),
+                GameCore::Ports::get_Gameplay());
+            for (int i = 0; i < c.framesIntoTheEvent; ++i) Frame();
+            ASSERT_FALSE(World().gameplay.events.empty());
+            auto sequence = [&] {
+                Call("GameCore.Event", "Dispose()", World().gameplay.events.back()->event);
+                Call(c.type, c.signature, uint8_t{1});
+            };
+            if (inside) FrameActingInside(sequence);
+            else sequence();
+            for (int i = 0; i < 3; ++i) Frame();
+            on[inside] = c.on(*this);
+        }
+        EXPECT_TRUE(on[false]) << "between frames the later call wins";
+        EXPECT_FALSE(on[true]) << "inside an engine call the held tear-down comes after it";
+    }
+}
+
 }  // namespace
 }  // namespace gamecore::testing
