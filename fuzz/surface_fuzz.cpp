@@ -14,7 +14,9 @@
 // for a workflow runner (ScenarioDocument); the race and the team escape keep their player
 // on the post-race screen for less time, and the game server answers in a few frames. A
 // parameter of the module's opponent class, which the type table does not list, gets the
-// handle of an opponent the host holds. An error a host frame driver throws (its script asks
+// handle of an opponent the host holds; the two entries whose address is the host's own
+// memory (GameCore.Net's SendGameplayMessage and RecvGameplayMessage) get a buffer the run
+// owns, with a length at most its size. An error a host frame driver throws (its script asks
 // for what the host's own calls made impossible) ends the frames, as it ends the reference
 // host's run, and is no fault of the module's.
 //
@@ -50,6 +52,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -106,7 +109,10 @@ struct Plan {
     std::vector<Trigger> triggers;
 };
 
-constexpr size_t kPicksPerAct = 24;  // two bytes a parameter at most, and some to spare
+constexpr size_t kPicksPerAct = 24;
+/// The harness's buffer for an entry whose contract is the host's memory: a gameplay record
+/// at most (1024 bytes), with room to spare for a length the host refuses.
+constexpr int64_t kRecordBuffer = 2048;  // two bytes a parameter at most, and some to spare
 constexpr size_t kMostTriggers = 16;
 
 Plan ReadPlan(const uint8_t* data, size_t size) {
@@ -448,10 +454,12 @@ private:
         // A row by its number in the list; or, for a kind of 0x80 and above, a held object
         // first and then one of the rows its class or a base lists for an instance.
         const Row* chosen = &(*rows_)[act.row % rows_->size()];
-        Held* object = nullptr;
+        // Copies, never pointers into held_: the call may run a nested act that grows or
+        // shrinks that list.
+        std::optional<Held> object;
         if (act.kind >= 0x80) {
             if (held_.empty()) return;
-            object = &held_[held_.size() - 1 - next() % held_.size()];
+            object = held_[held_.size() - 1 - next() % held_.size()];
             std::vector<const Row*> own;
             for (const Row& row : *rows_)
                 if (!row.isStatic && !row.isConstructor && DerivesFrom(object->type, row.type)) own.push_back(&row);
@@ -463,18 +471,37 @@ private:
         std::vector<std::string> texts;  // kept until the call returns
         texts.reserve(row.parameters.size());
         const bool release = row.isStatic && std::string_view(row.method->signature) == "Release(System.Object)";
-        Held* self = nullptr;
+        // An entry whose contract is the host's own memory (the address and length of a
+        // gameplay record sent or fetched) gets a buffer of the harness's, never a made-up address.
+        const bool hostMemory = row.isStatic && std::string_view(row.type->fullName) == "GameCore.Net" &&
+                                (std::string_view(row.method->signature) == "SendGameplayMessage(Int64,Int32)" ||
+                                 std::string_view(row.method->signature) == "RecvGameplayMessage(Int64,Int32)");
+        std::optional<Held> self;
         if (!row.isStatic && !row.isConstructor) {
-            self = object != nullptr ? object : Pick(row.type, next(), next());
-            if (self == nullptr) {  // nothing of the class yet: the host has nothing to call it on
+            if (object) self = object;
+            else if (const Held* picked = Pick(row.type, next(), next())) self = *picked;
+            if (!self) {  // nothing of the class yet: the host has nothing to call it on
             if (Tracing()) std::fprintf(stderr, "act in frame %lld: nothing to call %s on\n", static_cast<long long>(frame_), row.Name().c_str());
             return;
         }
             arguments.push_back({reinterpret_cast<uintptr_t>(self->handle), false});
         }
-        size_t releasing = SIZE_MAX;
+        std::optional<Held> releasing;
+        std::vector<uint8_t> record;  // the host's memory of a send or fetch, kept until the call returns
         for (const Parameter& parameter : row.parameters) {
             const uint8_t how = next(), value = next();
+            if (hostMemory && parameter.crossing == Crossing::Int64) {
+                record.assign(kRecordBuffer, 0);
+                for (size_t i = 0; i < record.size(); ++i) record[i] = act.picks.empty() ? 0 : act.picks[i % act.picks.size()];
+                arguments.push_back({how % 16 == 15 ? 0 : reinterpret_cast<uintptr_t>(record.data()), false});
+                continue;
+            }
+            if (hostMemory && parameter.crossing == Crossing::Int32) {
+                // At most the buffer's size: the host reads or writes that many bytes.
+                const int64_t length = static_cast<int64_t>(static_cast<int32_t>(IntegerWord(parameter.crossing, Integer(parameter, how, value))));
+                arguments.push_back({IntegerWord(parameter.crossing, static_cast<uint64_t>(std::min<int64_t>(length, kRecordBuffer))), false});
+                continue;
+            }
             switch (parameter.crossing) {
                 case Crossing::Single: arguments.push_back(SingleArgument(static_cast<float>(Real(how, value)))); break;
                 case Crossing::Double: arguments.push_back(DoubleArgument(Real(how, value))); break;
@@ -487,9 +514,10 @@ private:
                 case Crossing::Object: {
                     if (release) {
                         // The host gives back only what it owns.
-                        releasing = OwnedIndex(value);
-                        if (releasing == SIZE_MAX) return;
-                        arguments.push_back({reinterpret_cast<uintptr_t>(held_[releasing].handle), false});
+                        const size_t owned = OwnedIndex(value);
+                        if (owned == SIZE_MAX) return;
+                        releasing = held_[owned];
+                        arguments.push_back({reinterpret_cast<uintptr_t>(releasing->handle), false});
                         break;
                     }
                     Held* chosen = how % 16 == 15 ? nullptr : parameter.unlisted ? PickUnlisted(parameter.typeName, how, value) : Pick(parameter.type, how, value);
@@ -507,7 +535,7 @@ private:
         }
         // A lookup in the engine's catalogue finds what the catalogue held when it began,
         // whatever the host adds meanwhile: asked once more first, with the host quiet.
-        const bool lookup = self != nullptr && self->handle == catalogue_ && std::string_view(row.method->signature) == "FindByCollectionKey(UInt32)";
+        const bool lookup = self && self->handle == catalogue_ && std::string_view(row.method->signature) == "FindByCollectionKey(UInt32)";
         bool heldBefore = false;
         if (lookup) {
             ++quiet_;
@@ -526,9 +554,14 @@ private:
             Violation("the catalogue's lookup of collection key 0x%08x missed the definition it held when the lookup began",
                       static_cast<uint32_t>(arguments[1].word));
         if (facade) checks_.EndHostEngineWork();
-        NoteGameFlows(row, self);
-        if (releasing != SIZE_MAX) {
-            held_.erase(held_.begin() + static_cast<ptrdiff_t>(releasing));
+        NoteGameFlows(row, self ? &*self : nullptr);
+        if (releasing) {
+            // The reference given back, found again: a nested act may have moved it.
+            for (auto it = held_.begin(); it != held_.end(); ++it)
+                if (it->owned && it->handle == releasing->handle) {
+                    held_.erase(it);
+                    break;
+                }
             return;
         }
         void* returned = reinterpret_cast<void*>(static_cast<uintptr_t>(answer));

@@ -21,10 +21,9 @@ float HostTrackLayout::LapLength(int32_t lapNumber) const {
 }
 
 float HostTrackLayout::Length(int32_t lapCount) const {
-    // The sum of the lengths of the laps run; no laps (a sprint) is one run.
-    float total = 0.0f;
-    for (int32_t i = 0; i < std::max(lapCount, 1); ++i) total += LapLength(i);
-    return total;
+    // The length of the laps run, each as long as the others; no laps (a sprint) is one run.
+    // Counted in one product, not lap by lap: the count is the module's, up to 2^31 - 1.
+    return LapLength(0) * static_cast<float>(std::max(lapCount, 1));
 }
 
 int32_t ResolveLayout(HostTrackLayout& layout, const HostTrackLayoutData& data) {

@@ -15,7 +15,7 @@ uint8_t detail::g_orderMode = 0;
 namespace {
 void NoteTargetsWaiting() {
     const CoreState& state = State();
-    const bool waiting = state.waitingForAll > 0 || !state.waitingTargets.empty();
+    const bool waiting = state.waitingForAll > 0 || !state.waitingTargets.empty() || state.waitingEventEnds > 0;
     detail::g_orderMode = static_cast<uint8_t>((detail::g_orderMode & ~detail::kTargetsWaiting) | (waiting ? detail::kTargetsWaiting : 0));
 }
 
@@ -23,6 +23,7 @@ void NoteTargetsWaiting() {
 void ReleaseTargets(const CoreState::HeldCall& held) {
     CoreState& state = State();
     if (held.all && state.waitingForAll > 0) --state.waitingForAll;
+    if (held.endsEvent && state.waitingEventEnds > 0) --state.waitingEventEnds;
     for (const ObjectPtr& object : held.targets) {
         auto waiting = state.waitingTargets.find(object.get());
         if (waiting != state.waitingTargets.end() && --waiting->second == 0) state.waitingTargets.erase(waiting);
@@ -35,23 +36,31 @@ void ReleaseTargets(const CoreState::HeldCall& held) {
 }
 }  // namespace
 
-void HoldBackUntilOutermostReturn(std::function<void()> call) { State().heldBack.push_back({std::move(call), false, {}, {}}); }
+void HoldBackUntilOutermostReturn(std::function<void()> call, bool endsEvent) {
+    CoreState& state = State();
+    state.heldBack.push_back({std::move(call), false, {}, {}, endsEvent});
+    if (!endsEvent) return;
+    ++state.waitingEventEnds;
+    NoteTargetsWaiting();
+}
 
 void HoldBackInHostOrder(std::function<void()> call, HeldTargets targets) {
     CoreState& state = State();
     if (targets.all) ++state.waitingForAll;
+    if (targets.endsEvent) ++state.waitingEventEnds;
     for (const ObjectPtr& object : targets.taken) {
         ++state.waitingTaken[object.get()];
         targets.objects.push_back(object);
     }
     for (const ObjectPtr& object : targets.objects) ++state.waitingTargets[object.get()];
-    state.heldBack.push_back({std::move(call), targets.all, std::move(targets.objects), std::move(targets.taken)});
+    state.heldBack.push_back({std::move(call), targets.all, std::move(targets.objects), std::move(targets.taken), targets.endsEvent});
     NoteTargetsWaiting();
 }
 
 bool TouchesWaitingTargets(const HeldTargets& targets) {
     const CoreState& state = State();
     if (state.waitingForAll > 0 || (targets.all && !state.waitingTargets.empty())) return true;
+    if (targets.readsRegistry && state.waitingEventEnds > 0) return true;
     for (const std::vector<ObjectPtr>* list : {&targets.objects, &targets.taken})
         for (const ObjectPtr& object : *list)
             if (state.waitingTargets.count(object.get()) != 0) return true;

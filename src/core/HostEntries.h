@@ -50,6 +50,12 @@ struct HeldTargets {
     bool all = false;
     std::vector<ObjectPtr> objects;  // held with the call, so that their handles answer until it is carried out
     std::vector<ObjectPtr> taken;
+    /// Held: it ends an event, whose flow's tear-down has the engine take the drivers it
+    /// flagged out of the registry; which ones, only the engine knows.
+    bool endsEvent = false;
+    /// Made: it looks drivers up in the registry by persona, so its answer could change when
+    /// a held event's end is carried out; it keeps behind one (or is refused).
+    bool readsRegistry = false;
 };
 
 /// Counts one host call into the module for its duration; the outermost one, on its way
@@ -74,8 +80,9 @@ public:
 inline bool InNestedHostEntry() { return detail::g_hostEntries > 1; }
 
 /// Carries out `call` when the outermost host call returns; what it holds (the object it
-/// ends, the host's reference) goes then, unless something else holds it.
-void HoldBackUntilOutermostReturn(std::function<void()> call);
+/// ends, the host's reference) goes then, unless something else holds it. `endsEvent`: it
+/// disposes an event (HeldTargets::endsEvent).
+void HoldBackUntilOutermostReturn(std::function<void()> call, bool endsEvent = false);
 
 /// The same for a call of the host: until it is carried out, its targets wait with it.
 void HoldBackInHostOrder(std::function<void()> call, HeldTargets targets);
@@ -114,8 +121,8 @@ bool TakenByHeldCall(const Object* object);
 /// Carries out `call` now when no other host call is under way, else when the outermost
 /// one returns.
 template <typename F>
-void AtOutermostReturn(F&& call) {
-    if (InNestedHostEntry()) HoldBackUntilOutermostReturn(std::forward<F>(call));
+void AtOutermostReturn(F&& call, bool endsEvent = false) {
+    if (InNestedHostEntry()) HoldBackUntilOutermostReturn(std::forward<F>(call), endsEvent);
     else call();
 }
 

@@ -85,11 +85,11 @@ void Engine::Update(float dt) {
     // The managers are held across their updates (the front end and the tracker system may
     // call back into the module), and only when they have something to update.
     Step("flashers", [dt] {
-        if (const auto& flashers = gamecore::Gameplay().flasherManager; flashers && !flashers->get_Queue().empty())
+        if (const auto& flashers = gamecore::Gameplay().flasherManager; flashers && flashers->get_HasQueued())
             std::shared_ptr<FlasherManager>(flashers)->Update(dt);
     });
     Step("trackers", [dt] {
-        if (const auto& trackers = gamecore::Gameplay().trackerManager; trackers && !trackers->get_Entities().empty())
+        if (const auto& trackers = gamecore::Gameplay().trackerManager; trackers && trackers->get_ShowsAny())
             std::shared_ptr<TrackerManager>(trackers)->Update(dt);
     });
     // After an event, once everything it made has let go of its contexts and bookmarks; the

@@ -210,7 +210,7 @@ void Event::Dispose() {
     // runs there), it waits for the host's outermost call to return: the work under way (a
     // loop over the route, a fault's climb, a graph's release) ends on an event whole.
     if (gamecore::InNestedHostEntry()) {
-        gamecore::HoldBackUntilOutermostReturn([self = SharedAs<Event>()] { self->Dispose(); });
+        gamecore::HoldBackUntilOutermostReturn([self = SharedAs<Event>()] { self->Dispose(); }, true);
         return;
     }
     if (raisingCompleted) {

@@ -154,8 +154,16 @@ public:
     [[nodiscard]] const std::shared_ptr<Data::Collection>& get_LayoutCollection() const { return layoutCollection; }
     [[nodiscard]] std::shared_ptr<Manager> get_Manager() const { return manager.lock(); }
     [[nodiscard]] const std::shared_ptr<TrackLayout>& get_TrackLayout() const { return trackLayout; }
-    /// The live lists themselves.
-    EntrantList& get_Entrants() { return entrants; }
+    /// A copy of the entrants, in order. The live list is never handed out: asking an
+    /// entrant its persona or id is an engine call, inside which a frame the host runs may add
+    /// an entrant; a walk goes over this copy, or by index holding each (EntrantAt, reading
+    /// get_EntrantCount at every step).
+    [[nodiscard]] EntrantList get_Entrants() const { return entrants; }
+    [[nodiscard]] size_t get_EntrantCount() const { return entrants.size(); }
+    /// The entrant at the index, held; null past the end.
+    [[nodiscard]] std::shared_ptr<EntrantInfo> EntrantAt(size_t index) const { return index < entrants.size() ? entrants[index] : nullptr; }
+    /// The live lists themselves: a walk over either goes by index, each point held, reading
+    /// the length at every step.
     std::vector<std::shared_ptr<RoutePoint>>& get_Route() { return route; }
     std::vector<std::shared_ptr<PointOfInterest>>& get_PointsOfInterest() { return pointsOfInterest; }
     [[nodiscard]] const std::shared_ptr<IScoringMethod>& get_ScoringMethod() const { return scoringMethod; }

@@ -49,7 +49,10 @@ public:
     void OnFlasherFinished(int32_t id);
 
     /// The entries in queue order (the head first).
-    [[nodiscard]] const std::vector<std::shared_ptr<FlasherBase>>& get_Queue() const { return Queue; }
+    /// A copy of the queue, in order: telling the front end about an entry is an engine call,
+    /// inside which the host may queue another, so the live queue is never handed out.
+    [[nodiscard]] std::vector<std::shared_ptr<FlasherBase>> get_Queue() const { return Queue; }
+    [[nodiscard]] bool get_HasQueued() const { return !Queue.empty(); }
 
 private:
     /// The first entry with the id, or null.

@@ -71,6 +71,10 @@ std::shared_ptr<Opponent> OpponentManager::FindById(uint32_t id) const {
     return First<Opponent>(Opponents_, [&](Opponent& opponent) { return opponent.get_Id() == id; });
 }
 
+std::shared_ptr<Opponent> OpponentManager::FindByIdInHostOrder(uint32_t id) const {
+    return First<Opponent>(Opponents_, [&](Opponent& opponent) { return opponent.get_Id() == id && !gamecore::TakenByHeldCall(&opponent); });
+}
+
 std::shared_ptr<Opponents::LocalHumanOpponent> OpponentManager::GetLocalHumanOpponent() const {
     return First<Opponents::LocalHumanOpponent>(Opponents_, [](Opponents::LocalHumanOpponent&) { return true; });
 }

@@ -52,9 +52,14 @@ public:
     /// held back inside an engine call and not carried out yet, takes is passed over
     /// (core/HostEntries.h), as it would be gone had the host made its calls between frames.
     [[nodiscard]] std::shared_ptr<Opponent> FindByPersonaIdInHostOrder(int64_t personaId) const;
+    /// FindById as the host's calls have it: the first driver with the id that no removal
+    /// held back for the host's outermost call takes.
+    [[nodiscard]] std::shared_ptr<Opponent> FindByIdInHostOrder(uint32_t id) const;
     [[nodiscard]] std::shared_ptr<Opponents::LocalHumanOpponent> GetLocalHumanOpponent() const;
-    /// The live list (readers only).
-    [[nodiscard]] const OpponentList& get_Opponents() const { return Opponents_; }
+    /// A copy of the list, in joining order. The live list is never handed out: asking a
+    /// driver anything is an engine call, inside which the host may add a driver, so a walk
+    /// over it goes over this copy, or by index holding each driver (the searches above).
+    [[nodiscard]] OpponentList Snapshot() const { return Opponents_; }
 
     /// Wraps the engine's local player (a new HUD with it), appends it and returns it.
     std::shared_ptr<Opponents::LocalHumanOpponent> AddLocalHumanOpponent(const std::shared_ptr<GameCore::InternalLocalHumanOpponent>& player);

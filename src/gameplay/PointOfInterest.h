@@ -111,9 +111,10 @@ public:
     /// Disposes every point in list order and takes it out of the list.
     void Cleanup();
 
-    /// The points, in order of adding. While a walk is under way a removed point leaves an
-    /// empty slot, taken out when the outermost walk ends.
-    [[nodiscard]] const std::vector<std::shared_ptr<PointOfInterest>>& get_PointsOfInterest() const { return points; }
+    /// A copy of the points, in order of adding. While a walk is under way a removed point
+    /// leaves an empty slot, taken out when the outermost walk ends. The live list is never
+    /// handed out: each step over a point reaches the engine (below).
+    [[nodiscard]] std::vector<std::shared_ptr<PointOfInterest>> Snapshot() const { return points; }
 
 private:
     /// A walk over the points listed when it begins. Every step reaches the engine, where the

@@ -62,7 +62,10 @@ public:
     /// frame time is not used.
     void Update(float dt);
 
-    [[nodiscard]] const std::vector<std::shared_ptr<TrackerEntity>>& get_Entities() const { return Entities; }
+    /// A copy of the entities shown, in order: refreshing one is an engine call, inside which
+    /// the host may show another, so the live list is never handed out.
+    [[nodiscard]] std::vector<std::shared_ptr<TrackerEntity>> get_Entities() const { return Entities; }
+    [[nodiscard]] bool get_ShowsAny() const { return !Entities.empty(); }
 
 private:
     int32_t NextId = 0;

@@ -239,8 +239,8 @@ bool RouteScoringMethod::IsPowerupRestricted(PowerUps::Restriction restriction, 
     if (DriverSkills::StartLockApplies(*player, *state, running)) return true;
     if (restriction != PowerUps::Restriction::kPowerupRestriction_IAmOnTheLastLap) return false;
     if (running.get_LapCount() != gamecore::WrapAdd(state->get_Lap(), 1)) return true;  // not on the last lap
-    for (const auto& other : running.get_Entrants()) {
-        auto route = gamecore::As<RouteScoringState>(other->get_ScoringState());
+    for (size_t i = 0; i < running.get_EntrantCount(); ++i) {
+        auto route = gamecore::As<RouteScoringState>(running.EntrantAt(i)->get_ScoringState());
         if (route != nullptr && route->get_FractionCompleted() > kLastLapThreshold) return true;
     }
     return false;

@@ -65,9 +65,8 @@ uint32_t TeamEscapeSpectateMethod::UpdateTarget(const std::shared_ptr<Event>& ev
     float aheadFraction = std::numeric_limits<float>::max(), behindFraction = -std::numeric_limits<float>::max();
     // Each entrant held, and the list read again at every step: the reads reach the engine,
     // where a host may dispose the event, which empties the list.
-    const EntrantList& entrants = running.get_Entrants();
-    for (size_t i = 0; i < entrants.size(); ++i) {
-        const std::shared_ptr<EntrantInfo> entrant = entrants[i];
+    for (size_t i = 0; i < running.get_EntrantCount(); ++i) {
+        const std::shared_ptr<EntrantInfo> entrant = running.EntrantAt(i);
         if (entrant->get_PersonaId() == persona || !Spectatable(*entrant)) continue;
         const float f = FractionOf(*entrant);
         if (own <= f && f <= aheadFraction) {

@@ -14,6 +14,7 @@
 
 #include "core/HostEntries.h"
 #include "gameplay/CollisionTrigger.h"
+#include "gameplay/Event.h"
 #include "gameplay/OpponentManager.h"
 #include "gameplay/PointOfInterest.h"
 #include "surface/Surface.h"
@@ -48,6 +49,24 @@ struct NamedTargets<&::GameCore::OpponentManager::RemoveById> {
     static constexpr bool kNames = true;
     static constexpr bool kHandles = false;
     static void Add(HeldTargets& targets, void* self, uint32_t id) { AddRemovedDriver(targets, self, id); }
+};
+
+/// A look-up by persona answers as the host's order has it: it passes over a driver a held
+/// removal takes (OpponentManager::FindByPersonaIdInHostOrder), and it is refused while an
+/// event's end waits, whose tear-down has the engine take out drivers only it knows.
+template <>
+struct NamedTargets<&::GameCore::OpponentManager::FindByPersonaIdInHostOrder> {
+    static constexpr bool kNames = true;
+    static constexpr bool kHandles = true;
+    static void Add(HeldTargets& targets, void*, int64_t) { targets.readsRegistry = true; }
+};
+
+/// An event's disposal ends its flow, whose tear-down takes drivers out of the registry.
+template <>
+struct NamedTargets<&::GameCore::Event::Dispose> {
+    static constexpr bool kNames = true;
+    static constexpr bool kHandles = true;
+    static void Add(HeldTargets& targets, void*) { targets.endsEvent = true; }
 };
 
 /// The walks of the point manager over the points of a kind.

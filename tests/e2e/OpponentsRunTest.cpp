@@ -111,7 +111,7 @@ public:
         std::string now;
         if (gameplay.opponentManager != nullptr && gameplay.opponentManager->registry != nullptr)
             for (const auto& opponent :
-                 gamecore::State().handles.GetAs<GameCore::OpponentManager>(gameplay.opponentManager->registry)->get_Opponents())
+                 gamecore::State().handles.GetAs<GameCore::OpponentManager>(gameplay.opponentManager->registry)->Snapshot())
                 now += (now.empty() ? "" : ",") + opponent->get_OpponentName().value_or("?");
         now += " |";
         for (const gchost::HostOpponent* driver : gameplay.opponents) now += " " + driver->name;

@@ -71,7 +71,7 @@ TEST_F(OpponentManagerTest, PlayersJoinLeaveAndAreFoundFirstInListOrder) {
     auto local = JoinLocal(*registry, me);
     auto again = JoinRemote(*registry, a);  // the same engine driver twice: two opponents
 
-    EXPECT_EQ(registry->get_Opponents().size(), 4u);
+    EXPECT_EQ(registry->Snapshot().size(), 4u);
     EXPECT_EQ(registry->FindByPersonaId(9), first);
     EXPECT_EQ(registry->FindById(b.id), second);
     EXPECT_EQ(registry->FindById(a.id), first);
@@ -82,12 +82,12 @@ TEST_F(OpponentManagerTest, PlayersJoinLeaveAndAreFoundFirstInListOrder) {
     EXPECT_EQ(registry->FindByPersonaId(9), second);
     EXPECT_EQ(registry->FindById(a.id), again);
     registry->RemoveById(12345);  // absent: nothing
-    EXPECT_EQ(registry->get_Opponents().size(), 3u);
+    EXPECT_EQ(registry->Snapshot().size(), 3u);
     EXPECT_EQ(first->get_OpponentName(), NullableString("P9")) << "a removed opponent stays valid for whoever holds it";
 
     registry->RemoveFlaggedOpponents();
     EXPECT_EQ(Host().flaggedRemovals, 1);
-    EXPECT_EQ(registry->get_Opponents().size(), 3u) << "the engine removes through RemoveById";
+    EXPECT_EQ(registry->Snapshot().size(), 3u) << "the engine removes through RemoveById";
 
     Journal().enabled = true;
     registry->Cleanup();
@@ -126,7 +126,7 @@ TEST_F(OpponentManagerTest, ArtificialDriversComeFromTheirRecords) {
     Journal().enabled = true;
     auto driver = registry->AddArtificialOpponent(razor, 1);
     ASSERT_NE(driver, nullptr);
-    EXPECT_EQ(registry->get_Opponents(), OpponentManager::OpponentList{driver});
+    EXPECT_EQ(registry->Snapshot(), OpponentManager::OpponentList{driver});
     ASSERT_EQ(Host().aiRequests.size(), 1u);
     EXPECT_EQ(Host().aiRequests[0], (std::pair<uint32_t, std::string>{0x1234, "car_beta"}));
     const auto reads = Journal().Matching("GetAttributePointer");
@@ -144,7 +144,7 @@ TEST_F(OpponentManagerTest, ArtificialDriversComeFromTheirRecords) {
 
     Gameplay().refuseArtificialDrivers = true;
     EXPECT_EQ(registry->AddArtificialOpponent(razor, 0), nullptr);
-    EXPECT_EQ(registry->get_Opponents().size(), 2u) << "a driver the engine did not make is skipped";
+    EXPECT_EQ(registry->Snapshot().size(), 2u) << "a driver the engine did not make is skipped";
 }
 
 TEST_F(OpponentManagerTest, TheHostReachesTheRegistryThroughItsRows) {
@@ -177,9 +177,9 @@ TEST_F(OpponentManagerTest, TheHostReachesTheRegistryThroughItsRows) {
               nullptr)
         << "a null player is refused";
     auto typed = std::dynamic_pointer_cast<OpponentManager>(State().handles.Get(registry));
-    EXPECT_EQ(typed->get_Opponents().size(), 1u);
+    EXPECT_EQ(typed->Snapshot().size(), 1u);
     module->Entry<Remove>("GameCore.OpponentManager", "RemoveById(UInt32)")(registry, other.id);
-    EXPECT_TRUE(typed->get_Opponents().empty());
+    EXPECT_TRUE(typed->Snapshot().empty());
     for (void* handle : {added, wrapped, registry, engine}) module->Release(handle);
 }
 

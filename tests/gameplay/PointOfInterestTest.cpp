@@ -82,7 +82,7 @@ TEST_F(PointOfInterestTest, APointActsOnlyWhileEnabledAndNotHidden) {
 
 TEST_F(PointOfInterestTest, KindWideOperationsTestTheKindFirstAndRemoveEveryNeighbour) {
     EXPECT_EQ(Add("poi.absent"), nullptr);
-    EXPECT_TRUE(Points().get_PointsOfInterest().empty()) << "an unknown instance adds nothing";
+    EXPECT_TRUE(Points().Snapshot().empty()) << "an unknown instance adds nothing";
     auto first = Add("poi.derived"), second = Add("poi.derived"), third = Add("poi.derived");
     auto other = Add("poi.plain");
     Points().EnableAll(Key("kinds.marker"));
@@ -94,7 +94,7 @@ TEST_F(PointOfInterestTest, KindWideOperationsTestTheKindFirstAndRemoveEveryNeig
 
     const size_t tokens = LiveTokens();
     Points().RemoveAll(Key("kinds.marker"));
-    EXPECT_EQ(Points().get_PointsOfInterest(), std::vector<std::shared_ptr<PointOfInterest>>{other});
+    EXPECT_EQ(Points().Snapshot(), std::vector<std::shared_ptr<PointOfInterest>>{other});
     for (const auto& removed : {first, second, third}) EXPECT_TRUE(removed->get_IsDisposed());
     EXPECT_EQ(LiveTokens(), tokens - 3) << "each removed point gave its token back once";
 }
@@ -115,7 +115,7 @@ TEST_F(PointOfInterestTest, APointTheHostDisposedMatchesNoKindAndEveryWalkGoesPa
     Points().RemoveAll(kind);
     EXPECT_TRUE(first->get_IsDisposed());
     EXPECT_TRUE(last->get_IsDisposed());
-    EXPECT_EQ(Points().get_PointsOfInterest(), std::vector<std::shared_ptr<PointOfInterest>>{gone}) << "of no kind, so not removed by kind";
+    EXPECT_EQ(Points().Snapshot(), std::vector<std::shared_ptr<PointOfInterest>>{gone}) << "of no kind, so not removed by kind";
 }
 
 TEST_F(PointOfInterestTest, APointThatDiesUndisposedGivesBackItsIconAndToken) {
@@ -146,13 +146,13 @@ TEST_F(PointOfInterestTest, AnEventDefinitionPlacesOneMarkerWhileActive) {
 
     entry->Activate();
     entry->Activate();
-    ASSERT_EQ(Points().get_PointsOfInterest().size(), 1u) << "a second Activate makes no second marker";
+    ASSERT_EQ(Points().Snapshot().size(), 1u) << "a second Activate makes no second marker";
     auto marker = entry->get_PointOfInterest();
     EXPECT_EQ(marker->get_State(), PointOfInterest::Flags::Enabled);
     EXPECT_EQ(marker->get_OwnerKey(), Key("events.defined"));
     entry->Deactivate();
     EXPECT_TRUE(marker->get_IsDisposed());
-    EXPECT_TRUE(Points().get_PointsOfInterest().empty());
+    EXPECT_TRUE(Points().Snapshot().empty());
     entry->Activate();
     EXPECT_NE(entry->get_PointOfInterest(), marker) << "a new marker after a Deactivate";
 }
@@ -233,7 +233,7 @@ TEST_F(PointOfInterestTest, AMarkerTakenAwayInsideAWalksEngineCallLeavesTheWalkE
         ASSERT_TRUE(c.walk([&] { events[0]->Deactivate(); }));
         EXPECT_TRUE(first->get_IsDisposed());
         for (const auto& other : others) c.expect(*other);
-        const auto& listed = Points().get_PointsOfInterest();
+        const auto& listed = Points().Snapshot();
         EXPECT_EQ(std::count(listed.begin(), listed.end(), nullptr), 0) << "no empty slot left once the walk is over";
         EXPECT_EQ(std::count(listed.begin(), listed.end(), first), 0);
         for (const auto& event : events) event->Deactivate();
@@ -272,7 +272,7 @@ TEST_F(PointOfInterestTest, APointAddedInsideAWalksEngineCallIsLeftAsIfAddedAfte
         std::shared_ptr<PointOfInterest> added;
         ASSERT_TRUE(c.walk([&] { added = Add("poi.derived"); }));
         ASSERT_NE(added, nullptr);
-        const auto& listed = Points().get_PointsOfInterest();
+        const auto& listed = Points().Snapshot();
         EXPECT_EQ(std::count(listed.begin(), listed.end(), added), 1) << "still listed";
         EXPECT_FALSE(added->get_IsDisposed());
         EXPECT_EQ(added->get_State(), PointOfInterest::Flags::None) << "the walk did not reach it";
@@ -325,8 +325,8 @@ TEST_F(PointOfInterestTest, TheManagerDisposesItsPointsInOrderThenStopsStreaming
                                                "GameCore__StreamingMonitor__Destroy__339", released,
                                                "GameCore__StreamingMonitor__Disable__341", "GameCore__InternalManager__Cleanup__181"}));
     EXPECT_TRUE(first->get_IsDisposed() && second->get_IsDisposed());
-    EXPECT_TRUE(Points().get_PointsOfInterest().empty());
-    EXPECT_TRUE(engine->get_OpponentManager()->get_Opponents().empty());
+    EXPECT_TRUE(Points().Snapshot().empty());
+    EXPECT_TRUE(engine->get_OpponentManager()->Snapshot().empty());
     EXPECT_EQ(World().moving.streaming.Monitor().disables, 1);
     EXPECT_EQ(World().moving.streaming.Monitor().enables, 1) << "Ready enabled it";
 }

@@ -31,12 +31,12 @@ struct ScenarioOpponentsTest : ModuleTest {
 TEST_F(ScenarioOpponentsTest, PlayersJoinAndLeaveTheRegistryAndTheRoster) {
     Run(R"({"frame": 0, "join": "localHuman", "personaId": 7, "name": "Me"})");
     Run(R"({"frame": 0, "join": "remoteHuman", "personaId": 8, "name": "Other"})");
-    ASSERT_EQ(registry->get_Opponents().size(), 2u);
+    ASSERT_EQ(registry->Snapshot().size(), 2u);
     EXPECT_NE(registry->GetLocalHumanOpponent(), nullptr);
     EXPECT_THROW(Run(R"({"frame": 1, "join": "localHuman", "personaId": 9})"), std::runtime_error) << "one local player";
 
     Run(R"({"frame": 2, "leave": 8})");
-    ASSERT_EQ(registry->get_Opponents().size(), 1u);
+    ASSERT_EQ(registry->Snapshot().size(), 1u);
     EXPECT_EQ(registry->FindByPersonaId(8), nullptr);
     EXPECT_THROW(Run(R"({"frame": 3, "leave": 8})"), std::runtime_error) << "a driver who left is no longer in the session";
 
@@ -47,7 +47,7 @@ TEST_F(ScenarioOpponentsTest, PlayersJoinAndLeaveTheRegistryAndTheRoster) {
     EXPECT_EQ(roster[1].personaId, 8);
     EXPECT_EQ(roster[2].what, RosterNotice::What::Left);
     EXPECT_EQ(roster[3].what, RosterNotice::What::Refused);
-    EXPECT_EQ(registry->get_Opponents().size(), 1u);
+    EXPECT_EQ(registry->Snapshot().size(), 1u);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ void LoadFinalStrikeBlackboard::OnMessage(const std::shared_ptr<Messages::OnFina
     if (Slots.empty()) return;
     std::shared_ptr<BlackBoard> board = BlackBoard::Get();
     BlackBoard& blackboard = gamecore::Deref(board.get(), "the engine's blackboard");
-    for (const InternalBlackboardSlot& slot : Slots) blackboard.Change(slot.Channel, slot.Key);
+    const auto slots = Slots;  // a copy: each change is an engine call
+    for (const InternalBlackboardSlot& slot : slots) blackboard.Change(slot.Channel, slot.Key);
 }
 
 }  // namespace GameCore::Activities::Event::Components

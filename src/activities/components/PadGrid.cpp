@@ -43,7 +43,7 @@ void PadGrid::Execute(const Workflow::ContextPtr&) {
     const uint32_t named = gamecore::BoundedCount(gamecore::attrib::ReadLength(record.GetInternalCollection(), kNamedDrivers), "named drivers");
     std::vector<uint32_t> used;
     for (uint32_t i = 0; i < named; ++i) {
-        if (event->get_Entrants().size() >= static_cast<size_t>(std::max(event->get_MaxEntrants(), 0))) continue;
+        if (event->get_EntrantCount() >= static_cast<size_t>(std::max(event->get_MaxEntrants(), 0))) continue;
         const uint32_t key = ReadKey(record, kNamedDrivers, i);
         const int32_t vehicle = PickVehicle(*event, key);
         if (vehicle != -1) AddOpponent(*event, used, key, vehicle);
@@ -69,7 +69,7 @@ bool PadGrid::AddOpponent(GameCore::Event& event, std::vector<uint32_t>& used, u
 int32_t PadGrid::AddRandomOpponents(GameCore::Event& event, std::vector<uint32_t>& used, int32_t count) {
     int32_t added = 0;
     for (int32_t attempt = 0; attempt < count; ++attempt) {
-        if (event.get_Entrants().size() >= static_cast<size_t>(std::max(event.get_MaxEntrants(), 0))) continue;
+        if (event.get_EntrantCount() >= static_cast<size_t>(std::max(event.get_MaxEntrants(), 0))) continue;
         uint32_t key = 0;
         int32_t vehicle = -1;
         if (PickDriver(event, used, key, vehicle) && AddOpponent(event, used, key, vehicle)) ++added;
@@ -118,7 +118,8 @@ int32_t PadGrid::PickVehicle(GameCore::Event& event, uint32_t driverKey) {
 }
 
 float PadGrid::GetLocalHumanPerformanceRating(GameCore::Event& event) {
-    for (const std::shared_ptr<EntrantInfo>& entrant : event.get_Entrants()) {
+    const EntrantList entrants = event.get_Entrants();  // a copy: the car's rating is the engine's answer
+    for (const std::shared_ptr<EntrantInfo>& entrant : entrants) {
         if (gamecore::As<Opponents::LocalHumanOpponent>(entrant->get_Opponent()) == nullptr) continue;
         std::shared_ptr<Vehicle> car = entrant->get_Opponent()->get_Vehicle();
         return gamecore::Deref(car.get(), "the local player's car").GetPerformanceRating();

@@ -21,8 +21,8 @@ std::shared_ptr<Scoring::TeamEscapeScoringState> TeamEscapeStateOf(const std::sh
 void WaitForAvailableStrike::OnExecute(const Workflow::ContextPtr&) {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     int64_t taken = 0;  // 64 bits: the counts come from many entrants
-    for (const std::shared_ptr<EntrantInfo>& each : event->get_Entrants())
-        if (std::shared_ptr<Scoring::TeamEscapeScoringState> state = TeamEscapeStateOf(each)) taken += state->get_Strikes();
+    for (size_t i = 0; i < event->get_EntrantCount(); ++i)
+        if (std::shared_ptr<Scoring::TeamEscapeScoringState> state = TeamEscapeStateOf(event->EntrantAt(i))) taken += state->get_Strikes();
     std::shared_ptr<Scoring::TeamEscapeScoringState> own = TeamEscapeStateOf(RequireEntrant());
     if (own == nullptr) return;
     if (taken >= event->get_StrikeLimit()) return;  // no strike is free

@@ -65,9 +65,8 @@ public:
         std::shared_ptr<GameCore::Event> event = RequireEvent();
         // By index, each entrant held: making a graph reaches the engine, where a frame the
         // host runs may add an entrant.
-        const GameCore::EntrantList& entrants = event->get_Entrants();
-        for (size_t i = 0; i < entrants.size(); ++i) {
-            const std::shared_ptr<GameCore::EntrantInfo> entrant = entrants[i];
+        for (size_t i = 0; i < event->get_EntrantCount(); ++i) {
+            const std::shared_ptr<GameCore::EntrantInfo> entrant = event->EntrantAt(i);
             std::shared_ptr<TGraph> graph = TGraph::CreateDefault();
             graph->set_Event(event);
             graph->set_Entrant(entrant);

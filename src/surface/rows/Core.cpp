@@ -24,7 +24,8 @@ struct ObjectReleaseThunk : surface::ThunkDefaults {
     static void Run(void* handle) {
         ObjectPtr dropped = State().handles.Release(handle);
         if (dropped == nullptr) return;
-        AtOutermostReturn([dropped = std::move(dropped)] { LetGo(dropped); });
+        const bool endsEvent = As<GameCore::Event>(dropped) != nullptr;  // LetGo may dispose it
+        AtOutermostReturn([dropped = std::move(dropped)] { LetGo(dropped); }, endsEvent);
     }
 };
 

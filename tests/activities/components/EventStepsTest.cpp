@@ -141,12 +141,12 @@ TEST_F(ComponentTest, ReferencedMarkersBecomeEnabledPointsOnceAndLeaveWithTheTea
 
     RunAlone(std::make_shared<E::ActivateReferencedTriggers>(event));
     EXPECT_EQ(owners(), expected) << "a second run adds no point for a marker already active";
-    EXPECT_EQ(engine->get_PoiManager()->get_PointsOfInterest().size(), 4u);
+    EXPECT_EQ(engine->get_PoiManager()->Snapshot().size(), 4u);
 
     auto held = event->get_PointsOfInterest();
     RunAlone(std::make_shared<E::DeactivateReferencedTriggers>(event));
     EXPECT_TRUE(event->get_PointsOfInterest().empty());
-    EXPECT_TRUE(engine->get_PoiManager()->get_PointsOfInterest().empty());
+    EXPECT_TRUE(engine->get_PoiManager()->Snapshot().empty());
     for (const auto& point : held) EXPECT_TRUE(point->get_IsDisposed());
 }
 

@@ -20,6 +20,7 @@
 #include "support/HostActs.h"
 #include "support/MessageListener.h"
 #include "workflow/WorkflowRunner.h"
+#include "world/SessionStep.h"
 
 namespace gamecore::testing {
 namespace {
@@ -46,6 +47,7 @@ struct HostOrderTest : EventFlowsTest {
     std::shared_ptr<MessageLog> entered;  // the trigger entries delivered
 
     void TearDown() override {
+        World().gameplay.leaveRegistry = nullptr;
         Journal().enabled = false;
         Journal().onCall = nullptr;
         EventFlowsTest::TearDown();
@@ -142,12 +144,12 @@ std::vector<OrderCase> Cases() {
     auto freeRoam = [](T& t) { t.InFreeRoam(); };
     auto points = [](T& t) {
         std::string out;
-        for (const auto& point : t.engine->get_PoiManager()->get_PointsOfInterest()) out += std::to_string(point->get_OwnerKey()) + " ";
+        for (const auto& point : t.engine->get_PoiManager()->Snapshot()) out += std::to_string(point->get_OwnerKey()) + " ";
         return out;
     };
     auto registry = [](T& t) {
         std::string out;
-        for (const auto& opponent : t.engine->get_OpponentManager()->get_Opponents()) out += std::to_string(opponent->get_PersonaId()) + " ";
+        for (const auto& opponent : t.engine->get_OpponentManager()->Snapshot()) out += std::to_string(opponent->get_PersonaId()) + " ";
         return out;
     };
     auto entered = [=](T& t) { return std::to_string(t.entered->lines.size()) + " trigger entries delivered; registry " + registry(t); };
@@ -307,6 +309,136 @@ TEST_F(HostOrderTest, APairMadeInsideAnEngineCallLeavesWhatItLeavesBetweenFrames
         } else {
             EXPECT_EQ(LinesWith({" failed"}), failuresBetween);
         }
+    }
+}
+
+// A walk of the registry that resolves what a call made inside an engine call names by an id
+// asks each driver its id or persona: engine calls, inside which the host may add a driver.
+// The walk must neither read the list it grew nor lose a driver.
+TEST_F(HostOrderTest, ADriverJoinedInsideTheWalkThatResolvesAnIdIsNeitherLostNorReadFreed) {
+    const struct {
+        const char* name;
+        bool byPersona;  // the stimulus's walk by persona, after a held removal; else the removal's walk by id
+    } cases[] = {
+        {"RemoveById, whose walk asks each driver its id", false},
+        {"a stimulus after a held RemoveById, whose walk asks each driver its persona", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WithAHostTrigger();
+        Frame();
+        const uint32_t rivalId = rival->get_Id();
+        void* joined = nullptr;
+        auto join = [&] {
+            void* wrapped = Call<void*>("GameCore.InternalRemoteHumanOpponent", "FromPointer(Int64)",
+                                        static_cast<int64_t>(reinterpret_cast<intptr_t>(&Peer(rival))));
+            joined = Call<void*>("GameCore.OpponentManager", "AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)", Registry(), wrapped);
+        };
+        FrameActingInside([&] {
+            if (c.byPersona) {
+                Call("GameCore.OpponentManager", "RemoveById(UInt32)", Registry(), rivalId);
+                ActInFunction<engine::GameCore__InternalOpponent__GetPersonaId__200> host(join);
+                PlayerEnters(Volume());
+                EXPECT_TRUE(host.Acted());
+            } else {
+                ActInFunction<engine::GameCore__InternalOpponent__Id__198> host(join);
+                Call("GameCore.OpponentManager", "RemoveById(UInt32)", Registry(), rivalId);
+                EXPECT_TRUE(host.Acted());
+            }
+        });
+        EXPECT_NE(joined, nullptr) << "the join acts at once";
+        for (int i = 0; i < 2; ++i) Frame();
+        std::string registry;
+        for (const auto& opponent : engine->get_OpponentManager()->Snapshot()) registry += std::to_string(opponent->get_PersonaId()) + " ";
+        EXPECT_EQ(registry, "5 6 ") << "the removal took the first driver with the id, the one joined meanwhile stays";
+        EXPECT_EQ(entered->lines.size(), c.byPersona ? 1u : 0u) << "the stimulus reached the player";
+    }
+}
+
+// A host that disposes the running event inside an engine call, then looks up a driver that
+// the event's tear-down (carried out later) has the engine remove, and shows a tracker for
+// it: the sequence leaves what it leaves between frames, where the look-up finds nobody.
+TEST_F(HostOrderTest, ALookUpAfterAHeldEventDisposeLeavesNoTrackerForADriverItsTearDownRemoves) {
+    std::string left[2];
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside an engine call" : "between frames");
+        TearDown();
+        SetUp();
+        World().gameplay.leaveRegistry = [this](const gchost::HostOpponent& driver) { gchost::LeaveRegistry(*module, driver); };
+        InFreeRoam();
+        Peer(rival).status |= 0x20;  // disposable: the event's tear-down has the engine remove the rival
+        EnterTheRaceFromFreeRoam();
+        ASSERT_FALSE(World().gameplay.events.empty());
+        void* found = nullptr;
+        auto sequence = [&] {
+            Call("GameCore.Event", "Dispose()", World().gameplay.events.back()->event);
+            void* registry = Call<void*>("GameCore.Engine", "get_OpponentManager()", engineHandle);
+            found = Call<void*>("GameCore.OpponentManager", "FindByPersonaId(Int64)", registry, int64_t{6});
+            void* manager = Call<void*>("GameCore.TrackerManager", "get_Instance()");
+            void* entity = Call<void*>("GameCore.TrackerManager", "CreateEntity(GameCore.Opponent)", manager, found);
+            Call("GameCore.TrackerManager", "AddEntity(GameCore.TrackerEntity)", manager, entity);
+        };
+        if (inside) {
+            FrameActingInside(sequence);
+        } else {
+            Frame();
+            sequence();
+        }
+        for (int i = 0; i < 3; ++i) Frame();
+        std::string registry;
+        for (const auto& opponent : engine->get_OpponentManager()->Snapshot()) registry += std::to_string(opponent->get_PersonaId()) + " ";
+        Call("GameCore.Engine", "Cleanup()", engineHandle);
+        Frame();
+        EXPECT_EQ(found, nullptr) << "the driver the held tear-down removes is not handed out";
+        left[inside] = "registry " + registry + "; after the clean-up " +
+                       std::to_string(GameCore::TrackerManager::get_Instance()->get_Entities().size()) + " trackers";
+        World().gameplay.leaveRegistry = nullptr;
+    }
+    EXPECT_EQ(left[false], "registry 5 ; after the clean-up 0 trackers");
+    EXPECT_EQ(left[true], left[false]);
+}
+
+// An at-once call made after a held Event.Dispose() takes effect before it: the event's
+// tear-down, carried out at the outermost return, sets the same engine state after it,
+// where between frames the later call wins.
+TEST_F(HostOrderTest, AnAtOnceFacadeCallAfterAHeldEventDisposeIsOvertakenByItsTearDown) {
+    const struct {
+        const char* name;
+        int framesIntoTheEvent;  // after the enter-event message
+        const char* type;
+        const char* signature;
+        std::function<bool(HostOrderTest&)> on;
+    } cases[] = {
+        {"the minimap's track layout", 12, "GameCore.Hud", "EnableMinimapTrackLayout(Boolean)",
+         [](HostOrderTest& t) { return t.World().session.minimapTrackLayout; }},
+        {"the loading screen, while the event loads", 1, "GameCore.LoadingMonitor", "EnableLoadingScreen(Boolean)",
+         [](HostOrderTest& t) { return t.World().session.loading.screenShown; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool on[2] = {};
+        for (const bool inside : {false, true}) {
+            TearDown();
+            SetUp();
+            InFreeRoam();
+            GameCore::Messenger::Post(
+                std::make_shared<GameCore::Messages::OnEnterEvent>(int64_t{77}, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline),
+                GameCore::Ports::get_Gameplay());
+            for (int i = 0; i < c.framesIntoTheEvent; ++i) Frame();
+            ASSERT_FALSE(World().gameplay.events.empty());
+            auto sequence = [&] {
+                Call("GameCore.Event", "Dispose()", World().gameplay.events.back()->event);
+                Call(c.type, c.signature, uint8_t{1});
+            };
+            if (inside) FrameActingInside(sequence);
+            else sequence();
+            for (int i = 0; i < 3; ++i) Frame();
+            on[inside] = c.on(*this);
+        }
+        EXPECT_TRUE(on[false]) << "between frames the later call wins";
+        EXPECT_FALSE(on[true]) << "inside an engine call the held tear-down comes after it";
     }
 }
 
