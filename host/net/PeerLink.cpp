@@ -635,9 +635,13 @@ struct PeerLink::Socket {
             for (size_t i = 0; i < peers.size(); ++i) {
                 if (Out(i) || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
-                silent = silent || now - std::max(progressed[i], awaitingSince) > patience || peers[i].NoPeer() || SharedPersona(i);
+                silent = silent || now - std::max(progressed[i], awaitingSince) > patience || peers[i].NoPeer();
             }
-            if (awaited.empty() || silent || (deadline && now >= *deadline) || (stop && stop())) return awaited;
+            // A peer that plays this machine's own player, or two that play one player, fail
+            // the run whoever else is still awaited: it ends the wait at once.
+            bool clash = false;
+            for (size_t i = 0; i < peers.size(); ++i) clash = clash || peers[i].refused || SharedPersona(i).has_value();
+            if (awaited.empty() || silent || clash || (deadline && now >= *deadline) || (stop && stop())) return awaited;
             pollfd waiting{fd, POLLIN, 0};
             ::poll(&waiting, 1, 5);
         }

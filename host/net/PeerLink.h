@@ -71,8 +71,9 @@
 // peer with no run of its own from which another layout's announcements came over
 // kOtherLayoutPatience (a steady stream: no gap of more than kOtherLayoutGap), or whose port
 // sent this host's own datagrams back, is named by a wait at once, as if it were silent
-// (PeerState::NoPeer); so is a peer that announces the persona another peer announced (two
-// hosts of one player: PeerLink::SharedPersona). A wait given a deadline (SetDeadline) ends by
+// (PeerState::NoPeer). A refused peer, and a peer that announces the persona another peer
+// announced (two hosts of one player: PeerLink::SharedPersona), end a wait at once, whoever
+// else it still waits for: the run cannot go on. A wait given a deadline (SetDeadline) ends by
 // then whatever the peers do.
 //
 // Outside data is checked: a record longer than 1024 bytes or an empty one is dropped

@@ -74,19 +74,7 @@ public:
     template <typename Announce, typename Failed>
     void GiveBackAll(Announce announce, Failed failed) {
         bool announced = false;
-        while (!Entries.empty()) {
-            std::shared_ptr<Undo> undo = std::move(Entries.back().undo);
-            Entries.pop_back();
-            if (!announced) {
-                announced = true;
-                announce();
-            }
-            try {
-                undo->GiveBack();
-            } catch (const std::exception& error) {
-                failed(*undo, error);
-            }
-        }
+        while (!Entries.empty()) GiveBackNewest(announced, announce, failed);
     }
 
     /// Gives back, newest first, what was recorded after the thing, then settles it (nothing
@@ -97,19 +85,7 @@ public:
     void GiveBackSince(const LedgerKey& key, Announce announce, Failed failed) {
         bool announced = false;
         const bool pending = StepsPending && StepsPending();
-        while (!pending && Holds(key) && !(Entries.back().key == key)) {
-            std::shared_ptr<Undo> undo = std::move(Entries.back().undo);
-            Entries.pop_back();
-            if (!announced) {
-                announced = true;
-                announce();
-            }
-            try {
-                undo->GiveBack();
-            } catch (const std::exception& error) {
-                failed(*undo, error);
-            }
-        }
+        while (!pending && Holds(key) && !(Entries.back().key == key)) GiveBackNewest(announced, announce, failed);
         Settle(key);
     }
 
@@ -131,6 +107,23 @@ public:
     };
 
 private:
+    /// Takes the newest entry out, then gives it back (so an undo that reaches the ledger
+    /// cannot run it again), after `announce()` when it is the first of the round.
+    template <typename Announce, typename Failed>
+    void GiveBackNewest(bool& announced, Announce& announce, Failed& failed) {
+        std::shared_ptr<Undo> undo = std::move(Entries.back().undo);
+        Entries.pop_back();
+        if (!announced) {
+            announced = true;
+            announce();
+        }
+        try {
+            undo->GiveBack();
+        } catch (const std::exception& error) {
+            failed(*undo, error);
+        }
+    }
+
     struct Entry {
         LedgerKey key;
         std::shared_ptr<Undo> undo;

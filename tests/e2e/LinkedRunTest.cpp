@@ -60,6 +60,13 @@ std::vector<uint16_t> Others(const std::vector<uint16_t>& ports, size_t but) {
 
 std::string At(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
 
+/// One host a scenario, each listening on its port of `ports` and linked with all the others.
+std::vector<std::unique_ptr<Process>> Hosts(const std::vector<std::function<std::string()>>& scenarios, const std::vector<uint16_t>& ports) {
+    std::vector<std::unique_ptr<Process>> hosts;
+    for (size_t i = 0; i < scenarios.size(); ++i) hosts.push_back(Host(scenarios[i](), ports[i], Others(ports, i), {"--json"}));
+    return hosts;
+}
+
 /// Waits until the text is in what `read` answers, as long as it takes a busy machine.
 template <typename Read>
 bool AwaitText(const std::string& text, Read read) {
@@ -136,8 +143,7 @@ TEST(LinkedVerdicts, AnEventThatSentItsRecordHasItsVerdictOrTheRunFailsNamingWho
         SCOPED_TRACE(c.name);
         const size_t count = c.scenarios.size();
         const std::vector<uint16_t> ports = FreePorts(count);
-        std::vector<std::unique_ptr<Process>> hosts;
-        for (size_t i = 0; i < count; ++i) hosts.push_back(Host(c.scenarios[i](), ports[i], Others(ports, i), {"--json"}));
+        std::vector<std::unique_ptr<Process>> hosts = Hosts(c.scenarios, ports);
         std::vector<ProcessResult> runs;
         for (auto& host : hosts) runs.push_back(host->Wait());
         for (size_t i = 0; i + 1 < count; ++i) {
@@ -202,6 +208,9 @@ TEST(LinkedStart, TwoPeersPlayingOnePlayerAreNamedTogetherAtOnce) {
         EXPECT_EQ(rival.exitCode, 1) << rival.err;
         EXPECT_NE(rival.err.find(At(ports[3 - i]) + " plays this machine's own player"), std::string::npos) << rival.err;
     }
+    // Nor does a rival wait out its start for the player's host, whose word that it failed it
+    // may have missed: the clash alone ends its wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(15)) << "a rival waited out the start's timeout";
 }
 
 // A host whose peer's port gets a new host about every half second, each failing at load: the
@@ -334,8 +343,7 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
         SCOPED_TRACE(c.name);
         const size_t count = c.scenarios.size();
         const std::vector<uint16_t> ports = FreePorts(count);
-        std::vector<std::unique_ptr<Process>> hosts;
-        for (size_t i = 0; i < count; ++i) hosts.push_back(Host(c.scenarios[i](), ports[i], Others(ports, i), {"--json"}));
+        std::vector<std::unique_ptr<Process>> hosts = Hosts(c.scenarios, ports);
         for (size_t i = 0; i < count; ++i) {
             SCOPED_TRACE("host " + std::to_string(i));
             const ProcessResult run = hosts[i]->Wait();
