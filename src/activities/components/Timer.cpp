@@ -34,32 +34,35 @@ void Timer::Execute(const GameCore::Workflow::ContextPtr& context) {
     // Closed from inside that read: a closed step's game timer never starts.
     if (context->get_Status() != GameCore::Workflow::ActivityExecutionStatus::Executing) return;
     Timer_->set_Interval(duration);
-    Took({gamecore::Taken::Timer, Timer_.get()}, [this] { return std::make_shared<StopTimer>(Timer_); });
+    Took(Started(), [this] { return std::make_shared<StopTimer>(Timer_); });
     Timer_->Start();
+}
+
+gamecore::LedgerKey Timer::Started() const { return {gamecore::Taken::Timer, Timer_.get()}; }
+
+void Timer::StopGameTimer() {
+    Timer_->Stop();
+    // An entrant graph's timer leaves the queue too: it goes with its event.
+    if (GaveBack(Started())) Timer_->Withdraw();
 }
 
 void Timer::OnElapsed(const std::shared_ptr<GameCore::Timers::Timer>&,
                       const std::shared_ptr<GameCore::Timers::ElapsedEventArgs>&) {
     auto self = SharedAs<Timer>();
-    Timer_->Stop();
-    if (GaveBack({gamecore::Taken::Timer, Timer_.get()})) Timer_->Withdraw();
     Close();
 }
 
 void Timer::Close() {
     // A step closed before its time (its state left by another transition) is kept with
     // its body: its game timer must not call it again when the time comes.
-    Timer_->Stop();
-    // An entrant graph's timer leaves the queue too: it goes with its event.
-    if (GaveBack({gamecore::Taken::Timer, Timer_.get()})) Timer_->Withdraw();
+    StopGameTimer();
     if (Bookmark_) Bookmark_->Close();
     Bookmark_ = nullptr;
     WorkflowElement::Close();
 }
 
 void Timer::Abandon() {
-    Timer_->Stop();
-    if (GaveBack({gamecore::Taken::Timer, Timer_.get()})) Timer_->Withdraw();
+    StopGameTimer();
     Bookmark_ = nullptr;
 }
 

@@ -32,6 +32,11 @@ public:
     [[nodiscard]] const std::shared_ptr<GameCore::Workflow::Bookmark>& get_Bookmark() const { return Bookmark_; }
 
 private:
+    /// The ledger's entry of the started game timer.
+    [[nodiscard]] gamecore::LedgerKey Started() const;
+    /// Stops the game timer and, when the graph's ledger holds it, takes it out of the queue.
+    void StopGameTimer();
+
     std::shared_ptr<GameCore::Workflow::Bookmark> Bookmark_;
     std::shared_ptr<GameCore::Timers::Timer> Timer_;
     std::shared_ptr<GameCore::Workflow::InArgument<float>> Duration;
