@@ -34,7 +34,7 @@ void Timer::Execute(const GameCore::Workflow::ContextPtr& context) {
     // Closed from inside that read: a closed step's game timer never starts.
     if (context->get_Status() != GameCore::Workflow::ActivityExecutionStatus::Executing) return;
     Timer_->set_Interval(duration);
-    Took(Started(), [this] { return std::make_shared<StopTimer>(Timer_); });
+    if (!Took(Started(), [this] { return std::make_shared<StopTimer>(Timer_); })) return;
     Timer_->Start();
 }
 
