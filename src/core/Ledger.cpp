@@ -6,7 +6,11 @@
 namespace gamecore {
 
 void Ledger::Record(const LedgerKey& key, std::shared_ptr<Undo> undo) {
-    if (undo == nullptr || GaveBack || Holds(key)) return;
+    if (undo == nullptr || Holds(key)) return;
+    if (GaveBack) {
+        undo->GiveBack();
+        return;
+    }
     if (Entries.capacity() == 0) Entries.reserve(8);
     Entries.push_back(Entry{key, std::move(undo)});
 }

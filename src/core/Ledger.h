@@ -9,8 +9,8 @@
 // that reaches the engine, where the host may end the event again, never runs twice, and a
 // failed undo (handed to the caller) does not keep the others from running. A ledger that
 // has given back what its graph took records nothing more: a step that would take something
-// then does not make its change. A step that gives a thing back gives back only what its
-// ledger still holds.
+// then does not make its change (or, for a change already made, gives it back at once). A
+// step that gives a thing back gives back only what its ledger still holds.
 //
 // The steps find their ledger as they are built: an entrant graph makes its body with its
 // ledger as the one being built (BuildScope), and each recording step keeps it, weakly (the
@@ -64,21 +64,22 @@ public:
 
 class Ledger {
 public:
-    /// Records a change with its undo, unless the thing is already held or the ledger has
-    /// given back (see get_GaveBack).
+    /// Records a change with its undo, unless the thing is already held. A ledger that has
+    /// given back (see get_GaveBack) keeps nothing more: the undo of a change made then is
+    /// run at once.
     void Record(const LedgerKey& key, std::shared_ptr<Undo> undo);
     /// The thing has been given back by a step of the graph: its entry goes, undone by no one.
     /// Whether the ledger held it.
     bool Settle(const LedgerKey& key);
     [[nodiscard]] bool Holds(const LedgerKey& key) const;
     [[nodiscard]] bool Empty() const { return Entries.empty(); }
-    /// Whether the ledger has given back what its graph took (GiveBackAll): it records
-    /// nothing more.
+    /// Whether the ledger has given back what its graph took (GiveBackAll): it keeps nothing
+    /// more.
     [[nodiscard]] bool get_GaveBack() const { return GaveBack; }
 
     /// Gives back every thing still held, newest first, each once: `announce()` before the
     /// first, and an undo that fails goes to `failed(undo, error)` while the rest still run.
-    /// From the first on the ledger records nothing more (see get_GaveBack).
+    /// From the first on the ledger keeps nothing more (see get_GaveBack).
     template <typename Announce, typename Failed>
     void GiveBackAll(Announce announce, Failed failed) {
         GaveBack = true;
@@ -163,14 +164,16 @@ protected:
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
         if (ledger == nullptr) return true;
         if (ledger->get_GaveBack()) return false;
-        if (ledger->Holds(key)) return true;
-        std::shared_ptr<Undo> undo;
-        {
-            Ledger::BuildScope outside(nullptr);
-            undo = makeUndo();
-        }
-        ledger->Record(key, std::move(undo));
+        if (!ledger->Holds(key)) RecordUndo(*ledger, key, makeUndo);
         return true;
+    }
+    /// Records a change the step has just made (nothing for a step built outside any graph);
+    /// a ledger that has given back gives it back at once (see Ledger::Record).
+    template <typename MakeUndo>
+    void TookAlready(const LedgerKey& key, MakeUndo&& makeUndo) {
+        if (Ledger_.expired()) return;
+        std::shared_ptr<Ledger> ledger = Ledger_.lock();
+        if (ledger != nullptr && !ledger->Holds(key)) RecordUndo(*ledger, key, makeUndo);
     }
     /// The thing is given back: its entry is settled. Whether the ledger held it.
     bool GaveBack(const LedgerKey& key) {
@@ -196,6 +199,18 @@ protected:
     }
 
 private:
+    /// Makes the undo outside any body being built (it belongs to no graph's run), and
+    /// records it.
+    template <typename MakeUndo>
+    static void RecordUndo(Ledger& ledger, const LedgerKey& key, MakeUndo& makeUndo) {
+        std::shared_ptr<Undo> undo;
+        {
+            Ledger::BuildScope outside(nullptr);
+            undo = makeUndo();
+        }
+        ledger.Record(key, std::move(undo));
+    }
+
     std::weak_ptr<Ledger> Ledger_;
 };
 

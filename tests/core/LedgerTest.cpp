@@ -1,7 +1,7 @@
 // The ledger of what an event took: given back newest first, each entry once, also when an
 // undo reaches back into the ledger (as a host may end the event again from inside the
 // engine call an undo makes), and a failed undo keeps none of the others from running; once
-// it gives back, it records nothing more.
+// it has begun to give back, it keeps nothing more.
 
 #include <gtest/gtest.h>
 
@@ -54,21 +54,21 @@ TEST(Ledger, GivesBackNewestFirstEachOnceAlsoFromInsideAnUndo) {
     EXPECT_EQ(log, std::vector<std::string>{}) << "nothing twice, and no line for nothing";
 }
 
-TEST(Ledger, RecordsNothingOnceItHasBegunToGiveBack) {
+TEST(Ledger, KeepsNothingOnceItHasBegunToGiveBack) {
     std::vector<std::string> log;
     Ledger ledger;
     auto giveBackAll = [&] { ledger.GiveBackAll([&] { log.push_back("announced"); }, [](const Undo&, const std::exception&) {}); };
-    // A step of the graph that takes something from inside an undo's engine call, and one
-    // that takes something once the ledger has given back.
+    // A change recorded from inside an undo's engine call, and one recorded once the ledger
+    // has given back: each is given back at once, and nothing is kept.
     ledger.Record({Taken::Pin, &kPlayer}, std::make_shared<Undone>(log, "pin", [&] {
         ledger.Record({Taken::Control, &kPlayer}, std::make_shared<Undone>(log, "control"));
+        EXPECT_FALSE(ledger.Holds({Taken::Control, &kPlayer}));
     }));
     giveBackAll();
-    EXPECT_FALSE(ledger.Holds({Taken::Control, &kPlayer}));
     ledger.Record({Taken::Gadget, &kPlayer}, std::make_shared<Undone>(log, "gadget"));
     EXPECT_TRUE(ledger.Empty());
     giveBackAll();
-    EXPECT_EQ(log, (std::vector<std::string>{"announced", "pin"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"announced", "pin", "control", "gadget"}));
 }
 
 TEST(Ledger, GivesBackWhatWasTakenSinceAThingBeforeSettlingIt) {

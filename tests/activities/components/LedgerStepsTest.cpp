@@ -10,6 +10,7 @@
 #include "activities/components/EntrantSetup.h"
 #include "activities/components/PlayerControls.h"
 #include "activities/components/PostRace.h"
+#include "activities/components/Timer.h"
 #include "core/Ledger.h"
 
 namespace gamecore::testing {
@@ -38,6 +39,7 @@ TEST_F(LedgerStepsTest, AStepOfAGraphWhoseLedgerHasGivenBackMakesNoChange) {
     MakeRace();
     auto player = Racer(OpponentKind::LocalHuman, 5, "Player");
     const auto car = player->get_Opponent()->get_Vehicle();
+    std::shared_ptr<C::Timer> timer;
     const struct {
         const char* name;
         std::function<GameCore::Workflow::ElementPtr(LedgerStepsTest&)> step;
@@ -53,6 +55,14 @@ TEST_F(LedgerStepsTest, AStepOfAGraphWhoseLedgerHasGivenBackMakesNoChange) {
         {"a behaviour loaded",
          [&](LedgerStepsTest& t) { return t.InTheGraph<E::LoadBehavior>(event, player, std::string("slot"), std::string("behaviour")); },
          [&] { return !Peer(player->get_Opponent()).loads.empty(); }},
+        // Started before it is recorded: the ledger stops it at once.
+        {"a game timer started",
+         [&](LedgerStepsTest& t) {
+             timer = t.InTheGraph<C::Timer>(
+                 std::make_shared<GameCore::Workflow::InArgument<float>>(std::make_shared<GameCore::Workflow::Variable<float>>(3.0f)));
+             return timer;
+         },
+         [&] { return timer->get_Timer()->get_Enabled() || !GameCore::Timers::Timer::QueuedDueTimes().empty(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
