@@ -58,15 +58,15 @@ void PostEventScreen::Apply() {
 void CleanupAfterEvent::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
     // The driver is cleaned up once: not when the graph's ledger has given it back already.
-    const bool held = GiveBackSince({gamecore::Taken::Driver, entrant.get()},
-                  [&entrant] {
-                      gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released",
-                                      entrant->ToString());
-                  },
-                  [this](const gamecore::Undo& undo, const std::exception& error) {
-                      gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, Event::Components::DescribeUndo(undo),
-                                      gamecore::DescribeError(error));
-                  });
+    const bool held = GiveBackSince(
+        {gamecore::Taken::Driver, entrant.get()},
+        [&entrant] {
+            gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released",
+                            entrant->ToString());
+        },
+        [this](const gamecore::Undo& undo, const std::exception& error) {
+            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, Event::Components::DescribeUndo(undo), gamecore::DescribeError(error));
+        });
     if (held) ApplyOnce();
 }
 
