@@ -52,6 +52,7 @@ struct CoreState {
     std::vector<RepeatedLine> repeatedLines;  // in the order the sites first wrote
     uint64_t traceFrame = 0;                  // frames ended so far (EndTraceFrame)
     std::weak_ptr<Ledger> buildingLedger;     // the ledger of the entrant graph whose body is being built
+    uint32_t buildingEntries = 0;             // the host calls under way when that build began
 };
 
 /// The core share of the current module state. Using the module before static

@@ -1,11 +1,16 @@
 #include "core/Ledger.h"
 
 #include "core/CoreState.h"
+#include "core/HostEntries.h"
 
 namespace gamecore {
 
 void Ledger::Record(const LedgerKey& key, std::shared_ptr<Undo> undo) {
     if (undo == nullptr || Holds(key)) return;
+    if (GaveBack) {
+        undo->GiveBack();
+        return;
+    }
     if (Entries.capacity() == 0) Entries.reserve(8);
     Entries.push_back(Entry{key, std::move(undo)});
 }
@@ -25,16 +30,28 @@ bool Ledger::Holds(const LedgerKey& key) const {
     return false;
 }
 
-std::shared_ptr<Ledger> Ledger::Building() { return HasModuleState() ? State().buildingLedger.lock() : nullptr; }
+std::shared_ptr<Ledger> Ledger::Building() {
+    if (!HasModuleState()) return nullptr;
+    // Only in the host call that opened the scope: one the host makes from inside an engine
+    // call of the build (a frame, a game flow readied, a runner started) counts one more.
+    const CoreState& state = State();
+    return state.buildingEntries == detail::g_hostEntries ? state.buildingLedger.lock() : nullptr;
+}
 
 Ledger::BuildScope::BuildScope(const std::shared_ptr<Ledger>& ledger) {
     if (!HasModuleState()) return;
-    previous_ = State().buildingLedger;
-    State().buildingLedger = ledger;
+    CoreState& state = State();
+    previous_ = state.buildingLedger;
+    previousEntries_ = state.buildingEntries;
+    state.buildingLedger = ledger;
+    state.buildingEntries = detail::g_hostEntries;
 }
 
 Ledger::BuildScope::~BuildScope() {
-    if (HasModuleState()) State().buildingLedger = previous_;
+    if (!HasModuleState()) return;
+    CoreState& state = State();
+    state.buildingLedger = previous_;
+    state.buildingEntries = previousEntries_;
 }
 
 }  // namespace gamecore

@@ -7,12 +7,17 @@
 // settles the entry. When the graph ends, by any path, the ledger gives back what it still
 // holds, newest first, each entry once: it is taken out before its undo runs, so an undo
 // that reaches the engine, where the host may end the event again, never runs twice, and a
-// failed undo (handed to the caller) does not keep the others from running.
+// failed undo (handed to the caller) does not keep the others from running. A ledger that
+// has given back what its graph took records nothing more: a step that would take something
+// then does not make its change (or, for a change already made, gives it back at once). A
+// step that gives a thing back gives back only what its ledger still holds.
 //
 // The steps find their ledger as they are built: an entrant graph makes its body with its
 // ledger as the one being built (BuildScope), and each recording step keeps it, weakly (the
 // graph owns both). A step built outside any graph (free roam's) keeps none and records
-// nothing.
+// nothing. The scope is seen by the host call that made it only: what a call the host makes
+// from inside an engine call of the build builds (a frame, a new game flow, a runner's
+// workflow) belongs to no graph of it.
 //
 // An entry is known by what was taken and whose: a second change of a thing already held
 // keeps the first entry (its undo gives back the world as it was before the first).
@@ -59,20 +64,25 @@ public:
 
 class Ledger {
 public:
-    /// Records a change with its undo, unless the thing is already held.
+    /// Records a change with its undo, unless the thing is already held. A ledger that has
+    /// given back (see get_GaveBack) keeps nothing more: the undo of a change made then is
+    /// run at once.
     void Record(const LedgerKey& key, std::shared_ptr<Undo> undo);
     /// The thing has been given back by a step of the graph: its entry goes, undone by no one.
     /// Whether the ledger held it.
     bool Settle(const LedgerKey& key);
     [[nodiscard]] bool Holds(const LedgerKey& key) const;
     [[nodiscard]] bool Empty() const { return Entries.empty(); }
+    /// Whether the ledger has given back what its graph took (GiveBackAll): it keeps nothing
+    /// more.
+    [[nodiscard]] bool get_GaveBack() const { return GaveBack; }
 
     /// Gives back every thing still held, newest first, each once: `announce()` before the
     /// first, and an undo that fails goes to `failed(undo, error)` while the rest still run.
-    /// Entries recorded meanwhile (by an undo, or from inside one of its engine calls) are
-    /// given back too.
+    /// From the first on the ledger keeps nothing more (see get_GaveBack).
     template <typename Announce, typename Failed>
     void GiveBackAll(Announce announce, Failed failed) {
+        GaveBack = true;
         bool announced = false;
         while (!Entries.empty()) GiveBackNewest(announced, announce, failed);
     }
@@ -81,20 +91,22 @@ public:
     /// when it is not held): a thing taken later that depends on it goes back before it.
     /// While steps of the keeper's run that give things back are still to run (see
     /// set_StepsPending), the later things are left to them, and to the keeper's end.
+    /// Whether the ledger held the thing until then.
     template <typename Announce, typename Failed>
-    void GiveBackSince(const LedgerKey& key, Announce announce, Failed failed) {
+    bool GiveBackSince(const LedgerKey& key, Announce announce, Failed failed) {
         bool announced = false;
         const bool pending = StepsPending && StepsPending();
         while (!pending && Holds(key) && !(Entries.back().key == key)) GiveBackNewest(announced, announce, failed);
-        Settle(key);
+        return Settle(key);
     }
 
     /// Tells whether steps that settle entries are still to run (none: never).
     void set_StepsPending(std::function<bool()> pending) { StepsPending = std::move(pending); }
 
-    /// The ledger of the body being built (null: none).
+    /// The ledger of the body being built (null: none), for the host call that is building
+    /// it; a call the host makes from inside one of the build's engine calls builds for none.
     static std::shared_ptr<Ledger> Building();
-    /// Makes `ledger` the one being built for the scope's life.
+    /// Makes `ledger` the one being built for the scope's life, in the host call under way.
     class BuildScope {
     public:
         explicit BuildScope(const std::shared_ptr<Ledger>& ledger);
@@ -104,6 +116,7 @@ public:
 
     private:
         std::weak_ptr<Ledger> previous_;
+        uint32_t previousEntries_ = 0;
     };
 
 private:
@@ -130,6 +143,7 @@ private:
     };
     std::vector<Entry> Entries;  // oldest first
     std::function<bool()> StepsPending;
+    bool GaveBack = false;
 };
 
 /// A step that records into, or settles entries of, the ledger of the graph that built it.
@@ -142,18 +156,24 @@ protected:
     KeepsLedger() : Ledger_(Ledger::Building()) {}
     /// Records the change about to be made (nothing for a step built outside any graph).
     /// The undo is made only when there is a ledger to hold it, and outside any body being
-    /// built (it belongs to no graph's run).
+    /// built (it belongs to no graph's run). Whether the step is to make the change: not
+    /// once its ledger has given back (its graph has ended, and nothing would give it back).
     template <typename MakeUndo>
-    void Took(const LedgerKey& key, MakeUndo&& makeUndo) {
+    [[nodiscard]] bool Took(const LedgerKey& key, MakeUndo&& makeUndo) {
+        if (Ledger_.expired()) return true;
+        std::shared_ptr<Ledger> ledger = Ledger_.lock();
+        if (ledger == nullptr) return true;
+        if (ledger->get_GaveBack()) return false;
+        if (!ledger->Holds(key)) RecordUndo(*ledger, key, makeUndo);
+        return true;
+    }
+    /// Records a change the step has just made (nothing for a step built outside any graph);
+    /// a ledger that has given back gives it back at once (see Ledger::Record).
+    template <typename MakeUndo>
+    void TookAlready(const LedgerKey& key, MakeUndo&& makeUndo) {
         if (Ledger_.expired()) return;
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
-        if (ledger == nullptr || ledger->Holds(key)) return;
-        std::shared_ptr<Undo> undo;
-        {
-            Ledger::BuildScope outside(nullptr);
-            undo = makeUndo();
-        }
-        ledger->Record(key, std::move(undo));
+        if (ledger != nullptr && !ledger->Holds(key)) RecordUndo(*ledger, key, makeUndo);
     }
     /// The thing is given back: its entry is settled. Whether the ledger held it.
     bool GaveBack(const LedgerKey& key) {
@@ -161,14 +181,36 @@ protected:
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
         return ledger != nullptr && ledger->Settle(key);
     }
+    /// For a step that gives back only what its graph took: its entry is settled. Whether
+    /// the step is to give the thing back: its ledger held it (a thing the ledger no longer
+    /// holds has been given back already), or the step keeps no ledger (built outside any
+    /// graph, it gives back what it is told to).
+    [[nodiscard]] bool GivesBack(const LedgerKey& key) {
+        if (Ledger_.expired()) return true;
+        std::shared_ptr<Ledger> ledger = Ledger_.lock();
+        return ledger == nullptr || ledger->Settle(key);
+    }
     /// The same, after giving back what was taken since (see Ledger::GiveBackSince).
     template <typename Announce, typename Failed>
-    void GiveBackSince(const LedgerKey& key, Announce announce, Failed failed) {
-        if (Ledger_.expired()) return;
-        if (std::shared_ptr<Ledger> ledger = Ledger_.lock()) ledger->GiveBackSince(key, announce, failed);
+    [[nodiscard]] bool GiveBackSince(const LedgerKey& key, Announce announce, Failed failed) {
+        if (Ledger_.expired()) return true;
+        std::shared_ptr<Ledger> ledger = Ledger_.lock();
+        return ledger == nullptr || ledger->GiveBackSince(key, announce, failed);
     }
 
 private:
+    /// Makes the undo outside any body being built (it belongs to no graph's run), and
+    /// records it.
+    template <typename MakeUndo>
+    static void RecordUndo(Ledger& ledger, const LedgerKey& key, MakeUndo& makeUndo) {
+        std::shared_ptr<Undo> undo;
+        {
+            Ledger::BuildScope outside(nullptr);
+            undo = makeUndo();
+        }
+        ledger.Record(key, std::move(undo));
+    }
+
     std::weak_ptr<Ledger> Ledger_;
 };
 

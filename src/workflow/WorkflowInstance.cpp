@@ -81,7 +81,14 @@ void WorkflowInstance::Stop() {
     ++Stops;
     if (!RootContext) return;
     auto self = SharedAs<WorkflowInstance>();
-    ContextPtr root = RootContext;
+    // Before anything of the run ends (an element's close, a graph's give-back, may call the
+    // engine, and the host may run a frame from inside that call): the instance leaves the
+    // running list, so that no pass runs its queue, and without a root context none of its
+    // contexts schedules a child. The run being stopped runs no step again.
+    ContextPtr root = std::move(RootContext);
+    RootContext = nullptr;
+    Stopping = true;
+    LeaveRunning();
     root->Faulted.Remove<&WorkflowInstance::OnFaulted>(this);
     root->StatusChanged.Remove<&WorkflowInstance::OnStatusChanged>(this);
     std::exception_ptr failure;
@@ -97,9 +104,8 @@ void WorkflowInstance::Stop() {
     } catch (...) {
         if (!failure) failure = std::current_exception();
     }
-    RootContext = nullptr;
     DropQueueAndKept();
-    LeaveRunning();
+    Stopping = false;
     if (!RunEnded.Empty()) {
         try {
             RunEnded.Raise(self);

@@ -23,7 +23,10 @@ public:
     ~WorkflowInstance() override;
 
     /// From the start of Start (its root context being made) until Stop or completion.
-    [[nodiscard]] bool get_IsRunning() const { return RootContext != nullptr || Starting; }
+    [[nodiscard]] bool get_IsRunning() const { return RootContext != nullptr || Starting || Stopping; }
+    /// While Stop ends the run: from then on nothing of it runs, in any frame (one the host
+    /// runs from inside an engine call the stop makes included), and nothing is scheduled.
+    [[nodiscard]] bool get_IsStopping() const { return Stopping; }
     void Start();
     void Stop();
     void Enqueue(const ContextPtr& context);
@@ -91,6 +94,7 @@ private:
     uint64_t RunPass = 0;  // the last run pass that ran this instance since it started
     uint64_t Stops = 0;    // the stops asked so far (a start under way learns of one made meanwhile)
     bool Starting = false; // its root context is being made
+    bool Stopping = false; // Stop is ending the run (see get_IsStopping)
 };
 
 }  // namespace GameCore::Workflow

@@ -1,6 +1,7 @@
 // The ledger of what an event took: given back newest first, each entry once, also when an
 // undo reaches back into the ledger (as a host may end the event again from inside the
-// engine call an undo makes), and a failed undo keeps none of the others from running.
+// engine call an undo makes), and a failed undo keeps none of the others from running; once
+// it has begun to give back, it keeps nothing more.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,23 @@ TEST(Ledger, GivesBackNewestFirstEachOnceAlsoFromInsideAnUndo) {
     log.clear();
     giveBackAll();
     EXPECT_EQ(log, std::vector<std::string>{}) << "nothing twice, and no line for nothing";
+}
+
+TEST(Ledger, KeepsNothingOnceItHasBegunToGiveBack) {
+    std::vector<std::string> log;
+    Ledger ledger;
+    auto giveBackAll = [&] { ledger.GiveBackAll([&] { log.push_back("announced"); }, [](const Undo&, const std::exception&) {}); };
+    // A change recorded from inside an undo's engine call, and one recorded once the ledger
+    // has given back: each is given back at once, and nothing is kept.
+    ledger.Record({Taken::Pin, &kPlayer}, std::make_shared<Undone>(log, "pin", [&] {
+        ledger.Record({Taken::Control, &kPlayer}, std::make_shared<Undone>(log, "control"));
+        EXPECT_FALSE(ledger.Holds({Taken::Control, &kPlayer}));
+    }));
+    giveBackAll();
+    ledger.Record({Taken::Gadget, &kPlayer}, std::make_shared<Undone>(log, "gadget"));
+    EXPECT_TRUE(ledger.Empty());
+    giveBackAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"announced", "pin", "control", "gadget"}));
 }
 
 TEST(Ledger, GivesBackWhatWasTakenSinceAThingBeforeSettlingIt) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,6 +21,9 @@
 #include "core/EngineBinding.h"
 #include "e2e/Process.h"
 #include "engine/Journal.h"
+#include "gameplay/Engine.h"
+#include "runtime/Runtime.h"
+#include "types/FinishReason.h"
 #include "runtime/HostApp.h"
 #include "runtime/Module.h"
 #include "support/EngineOverride.h"
@@ -387,6 +391,181 @@ TEST(EventEnding, EveryKindEndedEveryWayLeavesTheGameAsACompletedOne) {
             // The document says the same of every car.
             const std::vector<CarState> cars = CarsOf(run.document);
             EXPECT_EQ(cars, std::vector<CarState>(cars.size(), CarState{false, "none"}));
+        }
+    }
+}
+
+/// How often each driver was cleaned up less how often it was prepared for an event, and
+/// how often each behaviour was released less how often it was loaded (by driver and slot).
+using Balance = std::map<std::string, int>;
+Balance BalanceOfTheGame() {
+    Balance balance;
+    for (const gchost::HostOpponent* driver : gchost::TheWorld().gameplay.opponents) {
+        balance[driver->name + " cleaned up"] = driver->cleanups - driver->prepares;
+        for (const auto& [slot, behavior] : driver->loads) --balance[driver->name + " released " + gchost::HexKey(slot)];
+        for (uint32_t slot : driver->releases) ++balance[driver->name + " released " + gchost::HexKey(slot)];
+    }
+    return balance;
+}
+
+/// What the game shows of an event once it is over, with the balance of what was given back.
+struct Seen {
+    Left left;
+    Balance balance;
+    bool operator==(const Seen&) const = default;
+    friend void PrintTo(const Seen& seen, std::ostream* out) {
+        PrintTo(seen.left, out);
+        *out << "; balance " << ::testing::PrintToString(seen.balance);
+    }
+};
+Seen SeenOfTheGame() { return {LeftOfTheGame(), BalanceOfTheGame()}; }
+
+/// What the host does from inside an engine call of a graph's give-back.
+enum class Reentry {
+    AbortThenFrame,           // the event's Abort(), then a frame (Engine.Update)
+    PlayerFinishedThenFrame,  // the player's finish reason set to completed, then a frame
+};
+
+const char* Name(Reentry act) { return act == Reentry::AbortThenFrame ? "Abort() then a frame" : "the player finished, then a frame"; }
+
+/// A host that disposes the running event between frames, in the frame given, and makes its
+/// act inside the Nth engine call of the Gth graph's give-back, counted from the graph's line
+/// "... its entrant is released" (0: none; the run then counts the calls of each give-back).
+class GiveBackReentry : public gchost::FrameDriver {
+public:
+    GiveBackReentry(int frame, Reentry act, size_t graph, size_t call, Seen& inFreeRoam)
+        : frame_(frame), inFreeRoam_(inFreeRoam) {
+        act_ = act;
+        graph_ = graph;
+        call_ = call;
+        acted_ = false;
+        calls_.clear();
+    }
+
+    void Frame(gchost::HostContext& context, int64_t frame, double) override {
+        if (frame != frame_) return;
+        const auto& events = gchost::TheWorld().gameplay.events;
+        ASSERT_FALSE(events.empty());
+        module_ = context.module;
+        event_ = events.back()->event;
+        ASSERT_NE(event_, nullptr) << "the event runs";
+        engine_ = gamecore::State().handles.Add(GameCore::Engine::get_Instance());
+        linesSeen_ = gchost::TheConsole().Total();
+        gchost::TheJournal().enabled = true;
+        gchost::TheJournal().onCall = &OnCall;
+        module_->Entry<void (*)(void*)>("GameCore.Event", "Dispose()")(event_);
+        gchost::TheJournal().onCall = nullptr;
+        gchost::TheJournal().enabled = false;
+        module_->Release(engine_);
+    }
+    void End(gchost::HostContext&) override { inFreeRoam_ = SeenOfTheGame(); }
+
+    /// The engine calls of each give-back, in the order the graphs gave back.
+    static const std::vector<size_t>& Calls() { return calls_; }
+    static bool Acted() { return acted_; }
+
+private:
+    static void OnCall() {
+        const gchost::Console& console = gchost::TheConsole();
+        for (uint64_t i = linesSeen_; i < console.Total(); ++i) {
+            const std::string& line = console.lines[console.lines.size() - static_cast<size_t>(console.Total() - i)];
+            if (line.find("its entrant is released") != std::string::npos) calls_.push_back(0);
+        }
+        linesSeen_ = console.Total();
+        if (calls_.empty()) return;
+        ++calls_.back();
+        if (calls_.size() != graph_ || calls_.back() != call_) return;
+        acted_ = true;
+        if (act_ == Reentry::AbortThenFrame) {
+            module_->Entry<void (*)(void*)>("GameCore.Event", "Abort()")(event_);
+        } else {
+            module_->Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", "SetFinishReason(Int64,GameCore.FinishReason)")(
+                event_, kPlayer, static_cast<int32_t>(GameCore::FinishReason::kReason_Completed));
+        }
+        module_->Entry<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine_, 0.1f);
+    }
+
+    int frame_;
+    Seen& inFreeRoam_;
+    static inline Reentry act_ = Reentry::AbortThenFrame;
+    static inline size_t graph_ = 0, call_ = 0;
+    static inline bool acted_ = false;
+    static inline std::vector<size_t> calls_;
+    static inline uint64_t linesSeen_ = 0;
+    static inline const gchost::Module* module_ = nullptr;
+    static inline void* event_ = nullptr;
+    static inline void* engine_ = nullptr;
+};
+
+// A host that, inside an engine call of the give-back of an event it disposed, ends the
+// event again its own way and runs a frame: the flow being stopped runs nothing in that
+// frame, each thing is given back once (no driver cleaned up twice, no behaviour released
+// twice), nothing is taken that is not given back (no car left stopped, no post-race
+// screen left up), and the world is left as the same run disposed without the re-entry
+// leaves it, in free roam and after the engine's clean-up; the events that follow run as
+// before. Every give-back of the event's graphs, and every engine call of each.
+TEST(EventEnding, AHostThatReentersAGiveBackWithAFrameGetsEachThingGivenBackOnce) {
+    const struct {
+        const char* name;
+        const char* scenario;
+        int frame;  // the event disposed while it runs
+        int events;
+    } kinds[] = {
+        {"sprint", "sprint.json", 400, 1},
+        {"circuit", "circuit.json", 400, 1},
+        {"team escape", "teamescape.json", 200, 1},
+        {"two races, the first disposed", "two_races.json", 400, 2},
+    };
+    for (const auto& kind : kinds) {
+        // The script but the disposed event's actions after the frame; two seconds of free
+        // roam after the last event.
+        const std::string path = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + kind.scenario;
+        nlohmann::json scenario = nlohmann::json::parse(std::ifstream(path));
+        nlohmann::json script = nlohmann::json::array();
+        bool nextEvent = false;
+        for (const auto& action : scenario["script"]) {
+            nextEvent = nextEvent || (action["frame"].get<int>() > kind.frame && action.value("post", "") == "GameCore.Messages.OnEnterEvent");
+            if (action["frame"].get<int>() < kind.frame || nextEvent) script.push_back(action);
+        }
+        scenario["script"] = script;
+        std::vector<std::string> arguments{"--module", "(this process)", "--json",
+                                           "--scenario", TempFile(std::string("reentry_") + kind.scenario, scenario.dump())};
+        if (!nextEvent) arguments.insert(arguments.end(), {"--frames", std::to_string(kind.frame + 120)});
+        struct Reentered {
+            Seen inFreeRoam, afterCleanup;
+            nlohmann::json document;
+        };
+        auto play = [&](Reentry act, size_t graph, size_t call) {
+            Reentered run;
+            const std::string out = RunInProcess(arguments,
+                                                 [&](gchost::HostContext& context) {
+                                                     context.AddDriver(std::make_unique<GiveBackReentry>(kind.frame, act, graph, call, run.inFreeRoam));
+                                                 },
+                                                 [&] { run.afterCleanup = SeenOfTheGame(); });
+            run.document = nlohmann::json::parse(out, nullptr, false);
+            return run;
+        };
+        const Reentered reference = play(Reentry::AbortThenFrame, 0, 0);
+        const std::vector<size_t> calls = GiveBackReentry::Calls();
+        ASSERT_FALSE(calls.empty()) << kind.name << ": the graphs give back what the event took";
+        for (Reentry act : {Reentry::AbortThenFrame, Reentry::PlayerFinishedThenFrame}) {
+            for (size_t graph = 1; graph <= calls.size(); ++graph) {
+                for (size_t call = 1; call <= calls[graph - 1]; ++call) {
+                    SCOPED_TRACE(std::string(kind.name) + ", " + Name(act) + " inside call " + std::to_string(call) + " of give-back " +
+                                 std::to_string(graph));
+                    const Reentered run = play(act, graph, call);
+                    EXPECT_TRUE(GiveBackReentry::Acted());
+                    ASSERT_FALSE(run.document.is_discarded());
+                    const nlohmann::json& events = run.document["account"]["events"];
+                    ASSERT_EQ(events.size(), static_cast<size_t>(kind.events));
+                    EXPECT_EQ(events[0]["outcome"], "disposed");
+                    if (kind.events > 1) {
+                        EXPECT_EQ(events[1]["outcome"], "completed") << "the next event runs as before";
+                    }
+                    EXPECT_EQ(run.inFreeRoam, reference.inFreeRoam);
+                    EXPECT_EQ(run.afterCleanup, reference.afterCleanup);
+                }
+            }
         }
     }
 }

@@ -6,8 +6,8 @@ namespace GameCore::Activities::Components {
 
 void EnableLoadingScreen::Execute(const Workflow::ContextPtr&) {
     const gamecore::LedgerKey screen{gamecore::Taken::LoadingScreen};
-    if (Enable) Took(screen, [] { return std::make_shared<EnableLoadingScreen>(false); });
-    else GaveBack(screen);
+    if (!Enable) GaveBack(screen);
+    else if (!Took(screen, [] { return std::make_shared<EnableLoadingScreen>(false); })) return;
     ApplyOnce();
 }
 

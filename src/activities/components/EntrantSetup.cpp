@@ -68,7 +68,7 @@ void EnableHud::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
     const gamecore::LedgerKey hud{gamecore::Taken::Hud, entrant.get()};
     if (Toggle == HudToggle::Dispose) GaveBack(hud);
-    else Took(hud, [&] { return std::make_shared<EnableHud>(get_Event(), entrant, HudToggle::Dispose); });
+    else if (!Took(hud, [&] { return std::make_shared<EnableHud>(get_Event(), entrant, HudToggle::Dispose); })) return;
     ApplyOnce();
 }
 
@@ -89,11 +89,11 @@ void EnableGadget::Execute(const Workflow::ContextPtr&) {
     if (player == nullptr) return;
     // A gadget shown is given back by hiding it (which disposes it).
     const gamecore::LedgerKey gadget{gamecore::Taken::Gadget, entrant.get(), std::hash<std::string>{}(Gadget)};
-    if (Toggle == GadgetToggle::Enable)
-        Took(gadget, [&] {
-            return std::make_shared<Event::Components::RunOutside>(std::make_shared<EnableGadget>(get_Event(), entrant, Gadget, GadgetToggle::Disable));
-        });
-    else GaveBack(gadget);
+    if (Toggle != GadgetToggle::Enable) GaveBack(gadget);
+    else if (!Took(gadget, [&] {
+                 return std::make_shared<Event::Components::RunOutside>(std::make_shared<EnableGadget>(get_Event(), entrant, Gadget, GadgetToggle::Disable));
+             }))
+        return;
     gamecore::components::ToggleGadget(gamecore::components::HudOf(*player), Gadget, static_cast<uint32_t>(Toggle));
 }
 
@@ -105,13 +105,13 @@ void HandleTutorial::Execute(const Workflow::ContextPtr&) {
 
 void LoadBehavior::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
-    Took(BehaviorKey(*entrant, Slot), [&] { return std::make_shared<ReleaseBehavior>(get_Event(), entrant, Slot); });
+    if (!Took(BehaviorKey(*entrant, Slot), [&] { return std::make_shared<ReleaseBehavior>(get_Event(), entrant, Slot); })) return;
     entrant->get_Opponent()->LoadBehavior(Slot, Behavior);
 }
 
 void ReleaseBehavior::Execute(const Workflow::ContextPtr&) {
-    GaveBack(BehaviorKey(*RequireEntrant(), Slot));
-    ApplyOnce();
+    // Only the behaviour the graph loaded and has not given back already.
+    if (GivesBack(BehaviorKey(*RequireEntrant(), Slot))) ApplyOnce();
 }
 
 void ReleaseBehavior::Apply() { RequireEntrant()->get_Opponent()->ReleaseBehavior(Slot); }

@@ -111,8 +111,10 @@ private:
     gamecore::NullableString Behavior;
 };
 
-/// The driver frees the behaviour held in the named slot; every entrant. A graph's release
-/// applies it when the event ends before its run.
+/// The driver frees the behaviour held in the named slot. In an entrant graph it frees only
+/// the behaviour the graph loaded and its ledger still holds (a behaviour its ledger gave
+/// back already, or one the graph never loaded, is left alone); built outside any graph it
+/// frees what it is told to. A graph's release applies it when the event ends before its run.
 class ReleaseBehavior : public Component, public TearDownStep, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.ReleaseBehavior")

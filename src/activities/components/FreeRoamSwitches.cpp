@@ -40,8 +40,8 @@ void AssignPowerupConfiguration::Execute(const Workflow::ContextPtr&) {
 void EnablePointsOfInterest::Execute(const Workflow::ContextPtr&) {
     // Recorded before the engine hears of it: a failed switch is undone too.
     const gamecore::LedgerKey points{gamecore::Taken::PointsOfInterest, nullptr, Key};
-    if (Enable) Took(points, [this] { return std::make_shared<EnablePointsOfInterest>(Key, false); });
-    else GaveBack(points);
+    if (!Enable) GaveBack(points);
+    else if (!Took(points, [this] { return std::make_shared<EnablePointsOfInterest>(Key, false); })) return;
     ApplyOnce();
 }
 

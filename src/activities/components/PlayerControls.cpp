@@ -10,7 +10,7 @@ namespace GameCore::Activities::Components {
 void EnableKeyboard::Execute(const Workflow::ContextPtr&) {
     const gamecore::LedgerKey keyboard{gamecore::Taken::Keyboard};
     if (Enable) GaveBack(keyboard);
-    else Took(keyboard, [] { return std::make_shared<EnableKeyboard>(true); });
+    else if (!Took(keyboard, [] { return std::make_shared<EnableKeyboard>(true); })) return;
     ApplyOnce();
 }
 
@@ -23,8 +23,8 @@ std::string EnableKeyboard::ToString() const { return gamecore::Format("EnableKe
 
 void LockVehicle::Execute(const Workflow::ContextPtr&) {
     const gamecore::LedgerKey pin{gamecore::Taken::Pin, Vehicle.get()};
-    if (Lock) Took(pin, [this] { return std::make_shared<LockVehicle>(Vehicle, false); });
-    else GaveBack(pin);
+    if (!Lock) GaveBack(pin);
+    else if (!Took(pin, [this] { return std::make_shared<LockVehicle>(Vehicle, false); })) return;
     ApplyOnce();
 }
 
@@ -44,8 +44,9 @@ std::string LockVehicle::ToString() const { return gamecore::Format("LockVehicle
 void OverrideVehicleControl::Execute(const Workflow::ContextPtr&) {
     const gamecore::LedgerKey control{gamecore::Taken::Control, Vehicle.get()};
     if (Mode == ::Control::Release) GaveBack(control);
-    else if (Mode == ::Control::Coast || Mode == ::Control::Stop)
-        Took(control, [this] { return std::make_shared<OverrideVehicleControl>(Vehicle, ::Control::Release); });
+    else if ((Mode == ::Control::Coast || Mode == ::Control::Stop) &&
+             !Took(control, [this] { return std::make_shared<OverrideVehicleControl>(Vehicle, ::Control::Release); }))
+        return;
     ApplyOnce();
 }
 

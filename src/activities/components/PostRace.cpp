@@ -37,7 +37,7 @@ void PostEventScreen::OnExecute(const Workflow::ContextPtr&) {
     const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*entrant);
     if (player == nullptr) return;
     RequireEvent()->CreateArbitratedPacket();
-    Took({gamecore::Taken::PostRaceScreen, entrant.get()}, [this] { return SharedAs<PostEventScreen>(); });
+    if (!Took({gamecore::Taken::PostRaceScreen, entrant.get()}, [this] { return SharedAs<PostEventScreen>(); })) return;
     Rearm();  // before the engine hears of it: a failed switch is undone too
     gamecore::components::HudOf(*player).EnableGadget(kGadget, true);
 }
@@ -57,16 +57,17 @@ void PostEventScreen::Apply() {
 
 void CleanupAfterEvent::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
-    GiveBackSince({gamecore::Taken::Driver, entrant.get()},
-                  [&entrant] {
-                      gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released",
-                                      entrant->ToString());
-                  },
-                  [this](const gamecore::Undo& undo, const std::exception& error) {
-                      gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, Event::Components::DescribeUndo(undo),
-                                      gamecore::DescribeError(error));
-                  });
-    ApplyOnce();
+    // The driver is cleaned up once: not when the graph's ledger has given it back already.
+    const bool held = GiveBackSince(
+        {gamecore::Taken::Driver, entrant.get()},
+        [&entrant] {
+            gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released",
+                            entrant->ToString());
+        },
+        [this](const gamecore::Undo& undo, const std::exception& error) {
+            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, Event::Components::DescribeUndo(undo), gamecore::DescribeError(error));
+        });
+    if (held) ApplyOnce();
 }
 
 void CleanupAfterEvent::Apply() {

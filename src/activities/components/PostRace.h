@@ -69,7 +69,8 @@ public:
 /// event as its body is built), so what the ledger still holds of later changes (a path to
 /// the final state that skipped their undo) is given back first, newest first, while the
 /// driver is still the event's; an event that ended before the entrant was given a scoring
-/// state still has its driver cleaned up.
+/// state still has its driver cleaned up. A driver the ledger no longer holds has been
+/// cleaned up already (the ledger gave it back): the step leaves it alone.
 class CleanupAfterEvent : public Component,
                           public GameCore::Activities::Event::Components::TearDownStep,
                           private gamecore::KeepsLedger {

@@ -45,7 +45,7 @@ void LaunchPursuitByOpponentHeat::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<InternalLocalHumanOpponent> peer = LocalPeerOf(*RequireEntrant());
     if (peer == nullptr) return;
     const int32_t level = HeatLevel(peer->GetHeat());
-    Took(PursuitLaunched(), [] { return GameCore::Activities::Components::KillPursuit::CreateDefault(); });
+    if (!Took(PursuitLaunched(), [] { return GameCore::Activities::Components::KillPursuit::CreateDefault(); })) return;
     Cops::LaunchPursuit(level, true);
 }
 
@@ -72,7 +72,7 @@ void AssignPursuitEscalation::Execute(const Workflow::ContextPtr&) {
 namespace GameCore::Activities::Components {
 
 void ReinitiatePursuit::Execute(const Workflow::ContextPtr&) {
-    Took(GameCore::Activities::Entrant::Components::PursuitLaunched(), [] { return KillPursuit::CreateDefault(); });
+    if (!Took(GameCore::Activities::Entrant::Components::PursuitLaunched(), [] { return KillPursuit::CreateDefault(); })) return;
     Cops::ReinitiatePursuit(false);
 }
 

@@ -26,7 +26,8 @@ void ActivateSuddenDeath::Execute(const Workflow::ContextPtr&) {
 void LaunchPursuitByEventHeat::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     const int32_t heat = gamecore::attrib::ReadInt32(gamecore::components::AttributesOf(*event).GetInternalCollection(), kHeat);
-    Took(GameCore::Activities::Entrant::Components::PursuitLaunched(), [] { return GameCore::Activities::Components::KillPursuit::CreateDefault(); });
+    if (!Took(GameCore::Activities::Entrant::Components::PursuitLaunched(), [] { return GameCore::Activities::Components::KillPursuit::CreateDefault(); }))
+        return;
     Cops::LaunchPursuit(heat, false);
 }
 

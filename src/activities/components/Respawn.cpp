@@ -76,11 +76,11 @@ void CopyRoutingState::Execute(const Workflow::ContextPtr&) {
 void EnableGhosting::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
     const gamecore::LedgerKey ghost{gamecore::Taken::Ghosting, entrant.get()};
-    if (On)
-        Took(ghost, [&] {
-            return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<EnableGhosting>(get_Event(), entrant, false));
-        });
-    else GaveBack(ghost);
+    if (!On) GaveBack(ghost);
+    else if (!Took(ghost, [&] {
+                 return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<EnableGhosting>(get_Event(), entrant, false));
+             }))
+        return;
     if (LocalPlayerOf(*entrant) != nullptr) gamecore::Deref(Marshal::Get().get(), "the engine's session bridge").EnableGhosting(On, Duration);
     gamecore::Deref(entrant->get_Opponent().get(), "the entrant's driver").EnableCollisions(!On);
 }

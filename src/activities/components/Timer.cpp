@@ -34,8 +34,9 @@ void Timer::Execute(const GameCore::Workflow::ContextPtr& context) {
     // Closed from inside that read: a closed step's game timer never starts.
     if (context->get_Status() != GameCore::Workflow::ActivityExecutionStatus::Executing) return;
     Timer_->set_Interval(duration);
-    Took(Started(), [this] { return std::make_shared<StopTimer>(Timer_); });
     Timer_->Start();
+    // Recorded once started: a graph that has given back has it withdrawn at once.
+    TookAlready(Started(), [this] { return std::make_shared<StopTimer>(Timer_); });
 }
 
 gamecore::LedgerKey Timer::Started() const { return {gamecore::Taken::Timer, Timer_.get()}; }

@@ -45,10 +45,10 @@ void SetCamera::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     const gamecore::LedgerKey camera{gamecore::Taken::Camera};
     if (Preset == kDriving) GaveBack(camera);
-    else
-        Took(camera, [&] {
-            return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<SetCamera>(event, entrant, kDriving));
-        });
+    else if (!Took(camera, [&] {
+                 return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<SetCamera>(event, entrant, kDriving));
+             }))
+        return;
     if (const std::shared_ptr<ISpectateMethod>& method = event->get_SpectateMethod()) method->ClearTarget();
     Cameras::Set(Preset);
 }

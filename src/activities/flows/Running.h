@@ -13,8 +13,11 @@
 //
 // At those same moments each graph gives back what its ledger still holds of what its
 // steps took (the event was disposed, or its flow faulted, first; or its path to its final
-// state skipped a step that gives something back; see Activity). A runner whose graphs all
-// gave back everything they took makes no call for them.
+// state skipped a step that gives something back; see Activity): at once, or, when the
+// graphs' run is being stopped (the runner closes before its graphs' contexts are ended) or
+// an exit of a graph's states is still to run, once the run has ended, when nothing of the
+// graph can act any more. A runner whose graphs all gave back everything they took makes no
+// call for them.
 //
 // The graphs live as long as the runner, and their elements with them (see Activity): a
 // waiter in a graph that has ended still counts, and so does what that graph set. Each

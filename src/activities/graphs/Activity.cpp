@@ -103,8 +103,10 @@ void Activity::TakeOverFromEvent(bool loading, bool pursuit) {
 }
 
 void Activity::ReleaseEntrant(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run) {
-    if (WaitingForRun || Ledger_->Empty()) return;
-    if (run != nullptr && run->get_IsRunning() && ExitStillToRun(*run, get_LastBody())) {
+    if (WaitingForRun) return;
+    // A run being stopped ends the graph's contexts after the runner's close: until it has
+    // ended, a step of the graph could still be under way.
+    if (run != nullptr && (run->get_IsStopping() || (run->get_IsRunning() && ExitStillToRun(*run, get_LastBody())))) {
         // Listening first: an exit that reaches the engine may end the run at once.
         WaitingForRun = true;
         run->RunEnded.Add<&Activity::OnRunEnded>(SharedAs<Activity>());

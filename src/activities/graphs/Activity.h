@@ -68,12 +68,15 @@ public:
     /// The event's graphs have ended, however the event ended; `run` is the workflow
     /// instance that ran them (null: none). What the graph's ledger still holds is given
     /// back, newest first, outside the workflow and each once (an undo that fails is traced
-    /// and the others still run), after one trace line. While the run has still to run an
-    /// exit of the graph's states (the exit of the state the graph left for its final
-    /// state, which goes on after the graph has completed, and settles what it gives back),
-    /// the graph waits for the run's end (see WorkflowInstance::RunEnded), listening before
-    /// anything reaches the engine. So a graph that gave back, or goes on to give back,
-    /// everything it took makes no call here and traces nothing.
+    /// and the others still run), after one trace line; from then on the ledger records
+    /// nothing more. While the run is being stopped (its contexts, the graph's among them,
+    /// are ended after the runner), or has still to run an exit of the graph's states (the
+    /// exit of the state the graph left for its final state, which goes on after the graph
+    /// has completed, and settles what it gives back), the graph waits for the run's end
+    /// (see WorkflowInstance::RunEnded), listening before anything reaches the engine: no
+    /// step of the graph acts while or after its ledger gives back. So a graph that gave
+    /// back, or goes on to give back, everything it took makes no call here and traces
+    /// nothing.
     void ReleaseEntrant(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run);
     /// Whether a body of this graph has taken over from the event what its set-up took of
     /// the player (see TakeOverFromEvent): from then on the graph gives it back, the loading

@@ -2,7 +2,12 @@
 // through every entrant's meeting graph to its tear-down, and the race's entrant graphs
 // through loading, the countdown, the start and the finish.
 
+#include <functional>
+
+#include "activities/components/FreeRoamSwitches.h"
 #include "activities/flows/EventFlowsFixture.h"
+#include "activities/graphs/Activity.h"
+#include "core/Ledger.h"
 
 namespace gamecore::testing {
 namespace {
@@ -59,6 +64,30 @@ struct CarlessDriver {
     static void* Vehicle(void* opponent) {
         const gchost::HostOpponent* driver = gchost::World().gameplay.FindOpponent(opponent);
         return driver != nullptr && driver->personaId == persona ? nullptr : engineAnswer(opponent);
+    }
+};
+
+/// A host that acts inside the first engine call made while an entrant graph's body is
+/// built (the graph's ledger is then the one being built).
+struct InsideAGraphsBuild {
+    static inline std::function<void()> act;
+    static void OnCall() {
+        if (!act || gamecore::Ledger::Building() == nullptr) return;
+        std::function<void()> acting = std::move(act);
+        act = nullptr;
+        acting();
+    }
+};
+
+/// A workflow of the host's, run by a workflow runner: switches the points of interest of one
+/// kind on, then runs until it is stopped.
+class PointsOnFlow : public GameCore::Workflow::Mode {
+public:
+    GC_CLASS_NAME("Tests.PointsOnFlow")
+    static constexpr uint32_t kPoints = 0xc577d2f1;
+    ElementPtr CreateBody() override {
+        return GameCore::Activities::Entrant::SequenceOf(
+            {std::make_shared<GameCore::Activities::Components::EnablePointsOfInterest>(kPoints, true), MakeProbe("Runs", true)});
     }
 };
 
@@ -452,6 +481,55 @@ TEST_F(EventFlowsTest, ARaceGoesPastItsStartWhenTheEngineGivesOneDriverNoCar) {
               (std::vector<std::string>{"CS: LockVehicle: True has no car to lock; skipped", "CS: LockVehicle: False has no car to lock; skipped"}));
     EXPECT_FALSE(static_cast<const gchost::HostVehicle*>(Peer(player).vehicle)->pinned) << "the player's car was pinned and let go";
     EXPECT_EQ(EngineEvent().launches, std::vector<int64_t>{77});
+}
+
+// A graph's body is built with the graph's ledger as the one being built, and the build's
+// steps reach the engine. What the host builds from inside one of those engine calls (a new
+// game flow it readies, a workflow of its own it starts) belongs to no graph: its steps that
+// switch something on record nothing in the graph's ledger, so the graph's end, which gives
+// back what its ledger holds, switches nothing of theirs off.
+TEST_F(EventFlowsTest, WhatTheHostBuildsFromInsideAGraphsBuildRecordsNothingInTheGraphsLedger) {
+    const struct {
+        const char* name;
+        std::function<void(EventFlowsTest&, void* engineHandle)> act;
+    } cases[] = {
+        {"Engine.Ready(): a new game flow, whose free roam switches points of interest on",
+         [](EventFlowsTest& t, void* engineHandle) { t.module->Entry<void (*)(void*)>("GameCore.Engine", "Ready()")(engineHandle); }},
+        {"WorkflowRunner.Start(): a workflow of the host's that switches points of interest on",
+         [](EventFlowsTest& t, void*) {
+             void* runner = t.module->Entry<void* (*)(const char*, void*)>("GameCore.Workflow.WorkflowRunner",
+                                                                          "Create(String,GameCore.InternalCollection)")("Tests.PointsOnFlow", nullptr);
+             ASSERT_NE(runner, nullptr);
+             t.module->Entry<void (*)(void*)>("GameCore.Workflow.WorkflowRunner", "Start()")(runner);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        GameCore::Activator::Register<PointsOnFlow, GameCore::Workflow::WorkflowElement>(&ConstructTest<PointsOnFlow>);
+        GameCore::Engine::SetGameFlowFactory(&GameCore::Activities::Gameflow::CreateRoot);  // the game flow Ready starts
+        void* engineHandle = gamecore::State().handles.Add(engine);
+        bool acted = false;
+        InsideAGraphsBuild::act = [&] {
+            acted = true;
+            c.act(*this, engineHandle);
+        };
+        Journal().enabled = true;
+        Journal().onCall = &InsideAGraphsBuild::OnCall;
+        StartRace(0.3f);
+        for (int i = 0; i < 5 && !acted; ++i) Frame();
+        Journal().onCall = nullptr;
+        Journal().enabled = false;
+        InsideAGraphsBuild::act = nullptr;
+        ASSERT_TRUE(acted);
+        FromTheGameFlowsStartToFreeRoam();  // the new game flow, when there is one, into free roam
+        for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();
+        FinishThePlayerAndLeaveThePostRaceScreen();
+        for (int i = 0; i < 3; ++i) Frame();
+        EXPECT_EQ(GraphTrace("OpponentNormal: Player").back(), Complete("OpponentNormal: Player"));
+        EXPECT_EQ(LinesWith({"is released"}), std::vector<std::string>{}) << "each graph gave back in its own run what it took, and nothing else";
+    }
 }
 
 }  // namespace
