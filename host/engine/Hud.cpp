@@ -20,6 +20,7 @@ using Notice = FlasherFrontEnd::Notice;
 // ---- HUD ----
 void* GameCore__Hud__Hud__79() {
     auto* hud = TheWorld().objects.Make<HostHud>();
+    hud->player = TheWorld().gameplay.joining;  // a local player's HUD is made as the registry takes the player
     Session().huds.push_back(hud);
     return hud;
 }

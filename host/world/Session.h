@@ -21,6 +21,8 @@
 
 namespace gchost {
 
+struct HostOpponent;
+
 struct HostMarshal final : HostObject {
     GCHOST_OBJECT_KIND("GameCore.Marshal")
 };
@@ -70,6 +72,7 @@ struct LoadingState {
 
 struct HostHud final : HostObject {
     GCHOST_OBJECT_KIND("GameCore.Hud")
+    const HostOpponent* player = nullptr;       // the local player the module made it for, as the registry took that player
     std::map<std::string, bool> gadgets;        // shown or hidden, by name; disposed ones leave
     std::vector<std::string> disposed;
     std::vector<std::pair<std::string, bool>> gadgetCalls;
