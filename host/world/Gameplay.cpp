@@ -47,12 +47,6 @@ HostOpponent* GameplayState::DriverOf(int32_t carWorldId) const {
     return nullptr;
 }
 
-HostOpponent* GameplayState::Named(const std::string& name) const {
-    for (HostOpponent* opponent : opponents)
-        if (opponent->name == name) return opponent;
-    return nullptr;
-}
-
 HostOpponent& GameplayState::AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name) {
     World& world = TheWorld();
     auto* opponent = world.objects.Make<HostOpponent>();

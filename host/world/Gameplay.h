@@ -281,8 +281,6 @@ struct GameplayState {
     [[nodiscard]] HostOpponent* LocalHuman() const;
     /// The driver of the moving world's car with that world id, or null.
     [[nodiscard]] HostOpponent* DriverOf(int32_t carWorldId) const;
-    /// The first driver with that name, or null.
-    [[nodiscard]] HostOpponent* Named(const std::string& name) const;
     /// A new driver of the kind with a car, filed with the engine's drivers.
     HostOpponent& AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name);
     /// The grid index the engine gives a driver who joins the session: the lowest from 0 that

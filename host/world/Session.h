@@ -102,6 +102,7 @@ struct HostTrackerEntity final : HostObject {
     float x = 0, y = 0, distance = 0;
     bool visible = false;
     std::string name, clip;
+    const HostOpponent* driver = nullptr;  // the driver it is named after: the one whose name the module asked just before
 };
 
 struct HostMiniMapIconHash final : HostObject {

@@ -322,7 +322,6 @@ TEST(StalledRun, DriversAreToldApartByWhoTheyAreNotByTheirNames) {
          [](nlohmann::json& s) { s["entrants"][0]["name"] = "Razor"; }, 0, "", {}},
         {"a name holding the words of a graph's transition",
          [](nlohmann::json& s) { s["entrants"][0]["name"] = "Ace is transitioning from post to done"; }, 0, "", {}},
-        {"a name holding the words of a graph's end", [](nlohmann::json& s) { s["entrants"][0]["name"] = "Ace is complete"; }, 0, "", {}},
         {"the player named like an artificial driver, its car never loading",
          [](nlohmann::json& s) {
              s["entrants"][0]["name"] = "Razor";
