@@ -28,6 +28,8 @@ constexpr std::string_view kLeavesEventState = "CS: Stategraph Gameflow.StateGra
 constexpr std::string_view kAddingOpponent = "CS: Adding opponent ";
 constexpr std::string_view kToEvent = " to event";
 constexpr uint32_t kQueued = 0x8;  // a driver's status: queued for the coming event
+/// The state of a graph whose entrant's name another entrant has: its lines are told of neither.
+constexpr const char* kUntoldState = "a state its trace does not tell (another entrant has its name)";
 
 bool StartsWith(std::string_view text, std::string_view start) {
     return text.size() >= start.size() && std::char_traits<char>::compare(text.data(), start.data(), start.size()) == 0;
@@ -465,9 +467,7 @@ std::vector<WaitingGraph> WaitingGraphs() {
 }
 
 std::string WaitingText(const WaitingGraph& graph) {
-    return graph.graph + ": " + graph.entrant + " in " +
-           (graph.state ? *graph.state : "a state its trace does not tell (another entrant has its name)") +
-           (graph.loaded == false ? " (not loaded)" : "");
+    return graph.graph + ": " + graph.entrant + " in " + (graph.state ? *graph.state : kUntoldState) + (graph.loaded == false ? " (not loaded)" : "");
 }
 
 nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked) {
@@ -542,8 +542,7 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
     if (account.contains("stalled"))
         for (const auto& entrant : account["stalled"])
             out << "  " << entrant["graph"].get<std::string>() << ": " << entrant["entrant"].get<std::string>() << " is still in "
-                << (entrant["state"].is_string() ? entrant["state"].get<std::string>()
-                                                 : "a state its trace does not tell (another entrant has its name)")
+                << (entrant["state"].is_string() ? entrant["state"].get<std::string>() : kUntoldState)
                 << (entrant.value("loaded", nlohmann::json()) == false ? ", not loaded" : "") << "\n";
     if (account["verdicts"].empty()) out << "Verdict: none\n";
     for (const auto& verdict : account["verdicts"]) {
