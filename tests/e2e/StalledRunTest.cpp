@@ -104,6 +104,18 @@ nlohmann::json Shipped(const std::string& name) {
     return nlohmann::json::parse(file);
 }
 
+/// A run of the scenario as written, with the plain output and with the --json document.
+struct Runs {
+    ProcessResult plain, json;
+};
+Runs RunPlainAndJson(const nlohmann::json& scenario, const std::string& file) {
+    const std::string path = TempFile(file, scenario.dump());
+    Runs runs{RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path}),
+              RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"})};
+    std::remove(path.c_str());
+    return runs;
+}
+
 // What a new user's scenario may get wrong in the sprint (or the two races): the run fails,
 // and lines of the account, the same as the error, name the driver or the action and say what
 // happened and why. Every action of the script takes the effect it is there for, or is named
@@ -269,10 +281,7 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrTheActionWithoutItsE
         SCOPED_TRACE(c.name);
         nlohmann::json scenario = sprint;
         c.change(scenario);
-        const std::string path = TempFile("mistaken.json", scenario.dump());
-        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path});
-        const ProcessResult json = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
-        std::remove(path.c_str());
+        const auto [run, json] = RunPlainAndJson(scenario, "mistaken.json");
         std::string error;
         for (const std::string& line : c.lines) error += (error.empty() ? "" : "; ") + line;
         EXPECT_EQ(run.exitCode, 1);
@@ -341,10 +350,7 @@ TEST(StalledRun, DriversAreToldApartByWhoTheyAreNotByTheirNames) {
         SCOPED_TRACE(c.name);
         nlohmann::json scenario = sprint;
         c.change(scenario);
-        const std::string path = TempFile("named.json", scenario.dump());
-        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path});
-        const ProcessResult json = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
-        std::remove(path.c_str());
+        const auto [run, json] = RunPlainAndJson(scenario, "named.json");
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         const nlohmann::json account = nlohmann::json::parse(json.out)["account"];
         if (!c.stalled.is_null()) {
@@ -377,10 +383,7 @@ TEST(StalledRun, TheGraphsToldOfAnEventAreThatEventsAlone) {
     script[6] = {{"frame", 300}, {"event", "dispose"}};  // the artificial drivers racing; they leave with the event
     script.push_back({{"frame", 310}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 901}, {"connection", 2}});
     script.push_back({{"frame", 311}, {"event", "run"}});
-    const std::string path = TempFile("two_created.json", scenario.dump());
-    const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path});
-    const ProcessResult json = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
-    std::remove(path.c_str());
+    const auto [run, json] = RunPlainAndJson(scenario, "two_created.json");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "gamecore-host: event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow) still running when the scenario's 1200 frames ran "
