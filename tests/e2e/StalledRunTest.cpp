@@ -327,6 +327,21 @@ TEST(StalledRun, DriversAreToldApartByWhoTheyAreNotByTheirNames) {
              s["script"][5]["frame"] = 640;
          },
          1, resume + "ended the event while Razor still raced, who end it without a finish (kReason_Unknown); post it once they have finished\n", {}},
+        {"an artificial driver the module fills an offline race's grid with, whose car never moves",
+         [](nlohmann::json& s) {
+             for (auto& record : s["records"])
+                 if (record["key"] == "events.sprint")
+                     for (const char* attribute : {R"({"key": "0x8e4646d7", "type": "int16", "value": 1})",  // one driver wanted,
+                                                   R"({"key": "0x5839fa1a", "type": "key", "values": ["drivers.razor"]})",  // this one
+                                                   R"({"key": "0xc3a9c2a4", "type": "uint32", "value": 5})"})  // of its car's tier
+                         record["attributes"].push_back(nlohmann::json::parse(attribute));
+             s["entrants"].erase(1);
+             s["script"].erase(3);
+             s["script"].erase(2);  // no artificial driver joins
+             s["script"][2]["connection"] = 1;  // offline
+         },
+         1, "gamecore-host: script[4] at frame 1100 (post GameCore.Messages.OnResumePostrace): ended the event while Razor still raced, who "
+            "end it without a finish (kReason_Unknown); post it once they have finished\n", {}},
         {"the player named like an artificial driver, resuming once both have finished",
          [](nlohmann::json& s) { s["entrants"][0]["name"] = "Razor"; }, 0, "", {}},
         {"a name holding the words of a graph's transition",
