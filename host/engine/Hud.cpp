@@ -20,6 +20,7 @@ using Notice = FlasherFrontEnd::Notice;
 // ---- HUD ----
 void* GameCore__Hud__Hud__79() {
     auto* hud = TheWorld().objects.Make<HostHud>();
+    hud->player = TheWorld().gameplay.joining;  // a local player's HUD is made as the registry takes the player
     Session().huds.push_back(hud);
     return hud;
 }
@@ -185,7 +186,12 @@ float Interop__FrontendFlasher__Timer__823(void* self) {
 void Interop__TrackerEntity__824(void* self) { TheWorld().objects.Release<HostTrackerEntity>(self); }
 void* Interop__TrackerEntity__TrackerEntity__825() { return TheWorld().objects.Make<HostTrackerEntity>(); }
 void Interop__TrackerEntity__SetEntityName__826(void* self, const char* name) {
-    if (auto* t = Tracker(self)) t->name = name ? name : "";
+    auto* t = Tracker(self);
+    if (t == nullptr) return;
+    t->name = name ? name : "";
+    // A marker is named after the driver it follows, whose name the module has just asked.
+    const HostOpponent* named = TheWorld().gameplay.lastNamed;
+    t->driver = named != nullptr && named->name == t->name ? named : nullptr;
 }
 void Interop__TrackerEntity__SetClipName__827(void* self, const char* clip) {
     if (auto* t = Tracker(self)) t->clip = clip ? clip : "";

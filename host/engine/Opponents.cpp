@@ -86,7 +86,7 @@ uint8_t GameCore__InternalOpponent__IsStatus__205(void* self, uint32_t status) {
 const char* GameCore__InternalOpponent__GetOpponentName__206(void* self) {
     auto* o = Opp(self);
     if (o == nullptr) return nullptr;
-    Gameplay().lastNamed = o->id;  // the driver a trace line naming it next is of
+    Gameplay().lastNamed = o;  // the driver a trace line naming it next is of
     return o->name.c_str();
 }
 void GameCore__InternalOpponent__SetOpponentName__207(void* self, const char* name) {
@@ -223,6 +223,9 @@ void* GameCore__InternalOpponentManager__CreateLocalAI__237(void* self, uint32_t
     // Ready and queued, and flagged for removal: an artificial driver serves the coming
     // event only, and the event's last steps have the engine remove it.
     driver.status = 0x4u | 0x8u | 0x20u;
+    // One the module makes itself, not as the host has one join, fills the grid of the event
+    // it runs: that event takes it.
+    if (!Gameplay().artificialJoining && Gameplay().runningEvent) Gameplay().TakeEntrant(driver);
     return &driver;
 }
 void GameCore__InternalOpponentManager__RemoveFlaggedOpponents__238(void* self) {

@@ -14,12 +14,13 @@ std::vector<HostTrackerMarker>::iterator Listed(void* entity) {
     return std::find_if(list.begin(), list.end(), [&](const HostTrackerMarker& m) { return m.entity == entity; });
 }
 
-/// The marker as it stands, and where the car of the driver it names is.
+/// The marker as it stands, and where the car of the driver it follows is.
 void Sample(void* entity, ShownTracker& shown) {
     World& world = TheWorld();
     TrackerSample sample;
     sample.step = world.moving.steps;
     sample.tick = world.clock.ticks;
+    const HostOpponent* driver = nullptr;
     if (const auto* marker = world.objects.Get<HostTrackerEntity>(entity)) {
         shown.id = marker->id;
         shown.name = marker->name;
@@ -27,8 +28,8 @@ void Sample(void* entity, ShownTracker& shown) {
         sample.y = marker->y;
         sample.distance = marker->distance;
         sample.visible = marker->visible;
+        driver = marker->driver;
     }
-    const HostOpponent* driver = world.gameplay.Named(shown.name);
     if (const HostVehicle* car = driver ? world.moving.vehicles.FindByWorldId(driver->car) : nullptr) {
         sample.hasCar = true;
         sample.car = car->position;

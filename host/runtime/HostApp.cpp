@@ -832,16 +832,12 @@ const EventRuns::Run* Unfinished(const EventRuns& events, const std::string& end
 
 /// "event 4001 (flow) still running when the scenario's 800 frames ran out; its graphs wait:
 /// OpponentNormal: Solo in running, ..."
-std::string UnfinishedText(const EventRuns::Run& run, const GameflowStates& gameflow, int64_t framesRun) {
+std::string UnfinishedText(const EventRuns::Run& run, int64_t framesRun) {
     std::string text = "event " + EventLabel(run) + (run.flow.empty() ? "" : " (" + Latin1ToUtf8(run.flow) + ")") +
                        " still running when the scenario's " + std::to_string(framesRun) + " frames ran out; ";
     if (!run.entrantsRan) return text + "no entrant's graph runs in it (an event takes only the drivers queued, status 0x8)";
     std::string waiting;
-    for (const EntrantGraphState& entrant : gameflow.Entrants()) {
-        if (entrant.complete) continue;
-        waiting += (waiting.empty() ? "" : ", ") + entrant.graph + ": " + entrant.entrant + " in " + entrant.state +
-                   (gameflow.NotLoaded(entrant) ? " (not loaded)" : "");
-    }
+    for (const WaitingGraph& graph : WaitingGraphs()) waiting += (waiting.empty() ? "" : ", ") + WaitingText(graph);
     return text + (waiting.empty() ? "every entrant's graph has completed, its flow has not" : "its graphs wait: " + Latin1ToUtf8(waiting));
 }
 
@@ -1000,6 +996,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             }
         }
         resources = Resources(runStarted);  // after the last frame, before the drivers let go of anything
+        TheWorld().gameplay.EntrantsAtEnd();
         if (link) {
             // Once stopped, this says so and waits for no one.
             const std::vector<uint16_t> silent = AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); });
@@ -1041,7 +1038,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         exitCode = kExitSignalBase + stopSignal;
         failure = "stopped by " + SignalName(stopSignal) + " after " + std::to_string(framesRun) + " frames";
     } else {
-        if (running != nullptr) mistakes.push_back(UnfinishedText(*running, gameflow, framesRun));
+        if (running != nullptr) mistakes.push_back(UnfinishedText(*running, framesRun));
         // An event that ended by a fault outranks a run that did not go as written (what the
         // script did after it often found nothing for the fault): the fault's line comes first.
         const EventRuns::Run* faulted = events.FirstFaulted();

@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::string_view kGameflowTransition = "CS: Stategraph Gameflow.StateGraph is transitioning from ";
 constexpr std::string_view kStategraph = "CS: Stategraph ";
-constexpr std::string_view kTransition = " is transitioning from ";
-constexpr std::string_view kComplete = " is complete";
 constexpr std::string_view kEventRuns = "CS: Running Event Id : ";
 constexpr std::string_view kActivityExecutes = "CS: Executing activity ";
 constexpr std::string_view kActivityFaulted = "CS: Faulted activity ";
@@ -30,6 +28,8 @@ constexpr std::string_view kLeavesEventState = "CS: Stategraph Gameflow.StateGra
 constexpr std::string_view kAddingOpponent = "CS: Adding opponent ";
 constexpr std::string_view kToEvent = " to event";
 constexpr uint32_t kQueued = 0x8;  // a driver's status: queued for the coming event
+/// The state of a graph whose entrant's name another entrant has: its lines are told of neither.
+constexpr const char* kUntoldState = "a state its trace does not tell (another entrant has its name)";
 
 bool StartsWith(std::string_view text, std::string_view start) {
     return text.size() >= start.size() && std::char_traits<char>::compare(text.data(), start.data(), start.size()) == 0;
@@ -245,11 +245,7 @@ std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
 
 }  // namespace
 
-bool GameflowStates::Loaded(const std::string& entrant) const {
-    return std::find(loaded_.begin(), loaded_.end(), entrant) != loaded_.end();
-}
-
-bool GameflowStates::HasLoadingStep(std::string_view graph) {
+bool HasLoadingStep(std::string_view graph) {
     // A race's, a meeting place's and a team escape's entrant graphs; a pursuit's graph (and the
     // pursuit phase in a team escape's) starts without one.
     static constexpr std::string_view kLoading[] = {"OpponentNormal", "EntrantMeeting", "EntrantTeamEscape"};
@@ -289,7 +285,10 @@ void EventRuns::Note(std::string_view line) {
                 Add(*id);
                 flowNext_ = true;
                 Changed();
-                if (tellsSession_) TheWorld().gameplay.EventBegun(*id);
+                if (tellsSession_) {
+                    TheWorld().gameplay.EventBegun(*id);
+                    TheWorld().gameplay.EntrantsBegin();
+                }
             }
         }
         return;
@@ -369,6 +368,7 @@ void EventRuns::RunByHost(int64_t eventId, std::string flow) {
     run.flow = std::move(flow);
     run.byHost = true;
     Changed();
+    if (tellsSession_) TheWorld().gameplay.EntrantsBegin();
 }
 
 void EventRuns::DisposedByHost(int64_t eventId) {
@@ -393,14 +393,12 @@ void GameflowStates::Note(std::string_view line) {
     constexpr std::string_view kEntrant = "Entrant ", kLoaded = " is loaded.";
     if (line.empty()) return;
     if (line.front() == kEntrant.front()) {
-        if (StartsWith(line, kEntrant) && EndsWith(line, kLoaded) && line.size() > kEntrant.size() + kLoaded.size()) {
-            const std::string name(line.substr(kEntrant.size(), line.size() - kEntrant.size() - kLoaded.size()));
-            if (!Loaded(name)) loaded_.push_back(name);
-        }
+        if (tellsSession_ && StartsWith(line, kEntrant) && EndsWith(line, kLoaded) && line.size() > kEntrant.size() + kLoaded.size())
+            TheWorld().gameplay.EntrantLoaded(line.substr(kEntrant.size(), line.size() - kEntrant.size() - kLoaded.size()));
         return;
     }
     if (!StartsWith(line, kStategraph)) return;
-    NoteEntrant(line.substr(kStategraph.size()));
+    if (tellsSession_) TheWorld().gameplay.NoteGraphLine(line.substr(kStategraph.size()));
     if (!StartsWith(line, kGameflowTransition)) return;
     line.remove_prefix(kGameflowTransition.size());
     const size_t to = line.find(" to ");
@@ -409,14 +407,9 @@ void GameflowStates::Note(std::string_view line) {
     if (states_.empty() || states_.back() != from) states_.emplace_back(from);
     states_.emplace_back(line.substr(to + 4));
     if (tellsSession_) TheWorld().gameplay.gameflowState = states_.back();
-    if (states_.back() == "event") {  // what is told of the graphs is of the latest event
-        loaded_.clear();
-        entrants_.clear();
-        if (tellsSession_) {
-            ++TheWorld().gameplay.eventStatesEntered;
-            TheWorld().gameplay.entrantStates.clear();
-            TheWorld().gameplay.stateEntries.clear();
-        }
+    if (states_.back() == "event" && tellsSession_) {  // what is told of the graphs is of the latest event
+        ++TheWorld().gameplay.eventStatesEntered;
+        TheWorld().gameplay.EntrantsBegin();
     }
     // A run of many events keeps the first states and the latest ones, with "..." between.
     if (states_.size() > 2 * kKeptStates) {
@@ -458,35 +451,23 @@ std::string FinishReasonName(int64_t reason) {
     return text.str();
 }
 
-void GameflowStates::NoteEntrant(std::string_view line) {
-    // "<graph>: <entrant> is transitioning from <state> to <state>" or "<graph>: <entrant> is complete".
-    const size_t colon = line.find(": ");
-    if (colon == std::string_view::npos) return;
-    const std::string_view graph = line.substr(0, colon);
-    std::string_view rest = line.substr(colon + 2);
-    std::string_view entrant, state;
-    bool complete = false;
-    if (const size_t at = rest.find(kTransition); at != std::string_view::npos) {
-        entrant = rest.substr(0, at);
-        const std::string_view states = rest.substr(at + kTransition.size());
-        const size_t to = states.find(" to ");
-        if (to == std::string_view::npos) return;
-        state = states.substr(to + 4);
-    } else if (EndsWith(rest, kComplete)) {
-        entrant = rest.substr(0, rest.size() - kComplete.size());
-        complete = true;
-    } else {
-        return;
+std::vector<WaitingGraph> WaitingGraphs() {
+    const GameplayState& session = TheWorld().gameplay;
+    std::vector<WaitingGraph> waiting;
+    for (const EntrantGraph& graph : session.graphs) {
+        const bool loads = HasLoadingStep(graph.graph);
+        for (const EventEntrant& entrant : session.entrants) {
+            if (entrant.name != graph.name || (graph.driver != nullptr && graph.driver != entrant.driver)) continue;
+            if (graph.driver != nullptr ? graph.complete : entrant.CleanedUp()) continue;
+            waiting.push_back({graph.graph, graph.name, graph.driver != nullptr ? std::optional(graph.state) : std::nullopt,
+                               loads ? std::optional(entrant.loaded) : std::nullopt});
+        }
     }
-    auto it = std::find_if(entrants_.begin(), entrants_.end(),
-                           [&](const EntrantGraphState& e) { return e.graph == graph && e.entrant == entrant; });
-    if (it == entrants_.end()) it = entrants_.insert(entrants_.end(), {std::string(graph), std::string(entrant), {}, false});
-    if (!complete) it->state = state;
-    it->complete = complete;
-    if (tellsSession_ && !complete) {
-        TheWorld().gameplay.entrantStates[it->entrant][it->graph] = it->state;
-        ++TheWorld().gameplay.stateEntries[it->entrant][it->state];
-    }
+    return waiting;
+}
+
+std::string WaitingText(const WaitingGraph& graph) {
+    return graph.graph + ": " + graph.entrant + " in " + (graph.state ? *graph.state : kUntoldState) + (graph.loaded == false ? " (not loaded)" : "");
 }
 
 nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked) {
@@ -518,13 +499,11 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
     if (events.LeftOut() != 0) account["eventsLeftOut"] = events.LeftOut();
     if (results.is_null()) {
         nlohmann::json stalled = nlohmann::json::array();
-        for (const EntrantGraphState& entrant : gameflow.Entrants())
-            if (!entrant.complete)
-                stalled.push_back({{"graph", Latin1ToUtf8(entrant.graph)},
-                                   {"entrant", Latin1ToUtf8(entrant.entrant)},
-                                   {"state", Latin1ToUtf8(entrant.state)},
-                                   {"loaded", GameflowStates::HasLoadingStep(entrant.graph) ? nlohmann::json(gameflow.Loaded(entrant.entrant))
-                                                                                             : nlohmann::json()}});
+        for (const WaitingGraph& graph : WaitingGraphs())
+            stalled.push_back({{"graph", Latin1ToUtf8(graph.graph)},
+                               {"entrant", Latin1ToUtf8(graph.entrant)},
+                               {"state", graph.state ? nlohmann::json(Latin1ToUtf8(*graph.state)) : nlohmann::json()},
+                               {"loaded", graph.loaded ? nlohmann::json(*graph.loaded) : nlohmann::json()}});
         account["stalled"] = std::move(stalled);
     }
     return account;
@@ -563,7 +542,8 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
     if (account.contains("stalled"))
         for (const auto& entrant : account["stalled"])
             out << "  " << entrant["graph"].get<std::string>() << ": " << entrant["entrant"].get<std::string>() << " is still in "
-                << entrant["state"].get<std::string>() << (entrant.value("loaded", nlohmann::json()) == false ? ", not loaded" : "") << "\n";
+                << (entrant["state"].is_string() ? entrant["state"].get<std::string>() : kUntoldState)
+                << (entrant.value("loaded", nlohmann::json()) == false ? ", not loaded" : "") << "\n";
     if (account["verdicts"].empty()) out << "Verdict: none\n";
     for (const auto& verdict : account["verdicts"]) {
         out << "Verdict " << verdict["root"].get<std::string>() << " for session " << verdict["eventSessionId"].get<int64_t>()

@@ -14,44 +14,42 @@
 
 namespace gchost {
 
-/// The state an entrant's graph is in, from its trace lines.
-struct EntrantGraphState {
-    std::string graph;    // "OpponentNormal"
-    std::string entrant;  // the name the graph traces for its entrant
-    std::string state;    // the state last entered
-    bool complete = false;
-};
-
-/// The game flow's states in the order they were entered, and the state each entrant's graph
-/// is in, from their trace lines.
+/// The game flow's states in the order they were entered, from their trace lines. With
+/// `tellsSession`, the world's session hears each state the game flow enters, and of the
+/// entrants' graphs and loading, from the lines of each tied to its entrant.
 class GameflowStates {
 public:
-    /// With `tellsSession`, the world's session hears each state the game flow enters.
     explicit GameflowStates(bool tellsSession = false) : tellsSession_(tellsSession) {}
-    /// Takes one trace line; only the game flow's and the entrant graphs' transitions count.
+    /// Takes one trace line; only the game flow's, the entrant graphs' transitions and the
+    /// entrants' loading count.
     void Note(std::string_view line);
     [[nodiscard]] const std::vector<std::string>& States() const { return states_; }
-    /// One per graph and entrant of the event the game flow entered last, in the order they
-    /// were first seen (an earlier event's graphs, ended or cut short, are forgotten).
-    [[nodiscard]] const std::vector<EntrantGraphState>& Entrants() const { return entrants_; }
-    /// Whether the entrant of that name was traced as loaded in the current event.
-    [[nodiscard]] bool Loaded(const std::string& entrant) const;
-    /// Whether the entrant's graph waits for a loading it has not seen: only a graph with a
-    /// loading step traces one ("Entrant X is loaded."; a pursuit's graph has none).
-    [[nodiscard]] bool NotLoaded(const EntrantGraphState& entrant) const { return HasLoadingStep(entrant.graph) && !Loaded(entrant.entrant); }
-    /// Whether the entrant graph of that name has a loading step.
-    static bool HasLoadingStep(std::string_view graph);
 
     /// States kept: the first half of them and the latest, once a run has passed twice as many.
     static constexpr size_t kKeptStates = 16;
 
 private:
-    void NoteEntrant(std::string_view line);
     bool tellsSession_;
     std::vector<std::string> states_;
-    std::vector<EntrantGraphState> entrants_;
-    std::vector<std::string> loaded_;  // entrants traced as loaded since the game flow last entered an event
 };
+
+/// Whether the entrant graph of that name has a loading step: a race's, a meeting place's and
+/// a team escape's do ("Entrant X is loaded."), a pursuit's does not.
+bool HasLoadingStep(std::string_view graph);
+
+/// A graph of an entrant of the event begun last that has not completed, as the world's
+/// session knows it: its entrant's name, the state it waits in (nothing when another entrant
+/// of the event has that name, so that its lines are told of neither) and, for a graph with a
+/// loading step, whether the entrant loaded. A graph of a shared name is given once for each
+/// entrant of that name that the module has not cleaned up.
+struct WaitingGraph {
+    std::string graph, entrant;
+    std::optional<std::string> state;
+    std::optional<bool> loaded;
+};
+std::vector<WaitingGraph> WaitingGraphs();
+/// "OpponentNormal: Player in running (not loaded)", as the module's text.
+std::string WaitingText(const WaitingGraph& graph);
 
 /// The events the module ran and how each ended, from its trace lines: an event starts at
 /// "CS: Running Event Id : N" (its flow is the activity executed next), completes with its

@@ -314,6 +314,11 @@ std::string ModuleText(const Json& value, const std::string& where) {
     for (size_t i = 0; i < utf8.size(); ++i) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (lead < 0x80) {
+            if (lead == 0)
+                Fail(where, Shown(value) + " holds the character U+0000, which the module's text cannot hold (it ends at its first U+0000)");
+            if (lead == '\n' || lead == '\r')
+                Fail(where, Shown(value) + " holds a line break (" + (lead == '\n' ? "U+000A" : "U+000D") +
+                                "), which the module's trace and the host's account cannot carry (a line each)");
             text += static_cast<char>(lead);
             continue;
         }

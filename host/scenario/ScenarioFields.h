@@ -57,8 +57,9 @@ float Single(const Json& value, const std::string& where);
 bool Flag(const Json& value, const std::string& where);
 std::string Text(const Json& value, const std::string& where);
 /// A text the module reads (a name, a localised text, a text attribute): the file's UTF-8 as
-/// the module's text, one byte a character (U+0000 to U+00FF). A character beyond U+00FF,
-/// which that text cannot hold, is refused.
+/// the module's text, one byte a character (U+0001 to U+00FF). A character that text cannot
+/// hold (beyond U+00FF, or U+0000, where it ends) is refused, and so is a line break (U+000A,
+/// U+000D), which no line of the module's trace or the host's account can carry.
 std::string ModuleText(const Json& value, const std::string& where);
 /// A 32-bit key (see above).
 uint32_t Key(const Json& value, const std::string& where);

@@ -89,7 +89,9 @@ void JoinArtificial(const Module& module, const OpponentAction& action) {
     void* registry = RegistryOrFail();
     const uint64_t linesBefore = TheConsole().Total();
     gameplay.nextArtificialCar = action.car;  // the engine gives the new driver this car
+    gameplay.artificialJoining = true;
     void* added = module.Entry<Add>("GameCore.OpponentManager", "AddArtificialOpponent(UInt32,Int32)")(registry, action.driver, action.vehicleIndex);
+    gameplay.artificialJoining = false;
     gameplay.nextArtificialCar = 0;
     if (added != nullptr && gameplay.opponents.size() > before) {
         gameplay.Note(RosterNotice::What::Joined, *gameplay.opponents.back());

@@ -263,24 +263,31 @@ private:
     }
 
     /// The resume is there to end the local player's post-race screen once the race has played
-    /// out: it ends the event, and every entrant still racing with it.
+    /// out: it ends the event, and every entrant still racing with it. Both are decided of the
+    /// drivers themselves: the screen the module shows on the player's HUD, and each artificial
+    /// driver of the event the module has not cleaned up since the event took it.
     static std::string ResumeFound() {
         const GameplayState& session = TheWorld().gameplay;
         const HostOpponent* player = session.LocalHuman();
         if (session.gameflowState != "event") return "found no post-race screen: the game flow was in " + session.gameflowState;
         if (player == nullptr) return "found no post-race screen: no local player is in the session";
-        const std::vector<std::string> states = session.EntrantStates(player->name);
-        if (std::find(states.begin(), states.end(), "post") == states.end())
-            return "found no post-race screen: " + player->name + "'s graphs were in " + (states.empty() ? "no state" : Joined(states));
+        if (!session.OnPostRaceScreen(*player)) return "found no post-race screen: " + player->name + "'s graphs were in " + GraphsIn(*player);
         std::vector<std::string> racing;
-        for (const HostOpponent* driver : session.opponents) {
-            if (driver->kind != OpponentKind::LocalArtificial) continue;
-            const std::vector<std::string> driverStates = session.EntrantStates(driver->name);
-            if (std::any_of(driverStates.begin(), driverStates.end(), [](const std::string& state) { return state == "countdown" || state == "running"; }))
-                racing.push_back(driver->name);
-        }
+        for (const EventEntrant& entrant : session.entrants)
+            if (entrant.driver->kind == OpponentKind::LocalArtificial && !entrant.CleanedUp()) racing.push_back(entrant.driver->name);
         if (racing.empty()) return {};
         return "ended the event while " + Joined(racing) + " still raced, who end it without a finish (kReason_Unknown); post it once they have finished";
+    }
+
+    /// The states the graphs of the driver's entrant entered last ("countdown", "post, done"),
+    /// as its trace lines tell them.
+    static std::string GraphsIn(const HostOpponent& driver) {
+        const GameplayState& session = TheWorld().gameplay;
+        const EventEntrant* entrant = session.EntrantOf(driver);
+        if (entrant != nullptr && !session.GraphsTold(*entrant))
+            return "states the trace does not tell (another entrant of the event is named " + driver.name + " too)";
+        const std::vector<std::string> states = entrant != nullptr ? session.GraphStates(*entrant) : std::vector<std::string>();
+        return states.empty() ? "no state" : Joined(states);
     }
 
     static std::string Joined(const std::vector<std::string>& texts) {
@@ -295,7 +302,11 @@ private:
     static bool Pursued(const HostOpponent* player) {
         if (TheWorld().services.police.pursuitActive) return true;
         if (player == nullptr) return false;
-        const std::vector<std::string> states = TheWorld().gameplay.EntrantStates(player->name);
+        const GameplayState& session = TheWorld().gameplay;
+        const EventEntrant* entrant = session.EntrantOf(*player);
+        if (entrant == nullptr) return false;
+        if (!session.GraphsTold(*entrant)) return true;  // its phase is not told: the change is made, not judged
+        const std::vector<std::string> states = session.GraphStates(*entrant);
         return std::any_of(states.begin(), states.end(), [](const std::string& state) { return state == "inpursuit" || state == "cooldown"; });
     }
 
@@ -517,7 +528,7 @@ private:
         size_t action;
         int64_t frame;
         std::string verb;
-        std::string entrant;  // the local player's name
+        const HostOpponent* player;  // the local player
         int64_t entries;      // how often its graphs had entered the phases the change names, then
         std::string phase;    // its pursuit phase then; empty for none
     };
@@ -549,7 +560,7 @@ private:
         }
         // The change takes its effect when the local player's pursuit phase moves as it names,
         // in the engine update that handles the message.
-        pursuits_.push_back({index, frame, action.verb, player->name, PhaseEntries(player->name, action.verb), PursuitPhase(player->name)});
+        pursuits_.push_back({index, frame, action.verb, player, PhaseEntries(*player, action.verb), PursuitPhase(*player)});
         SendMessage(module, report);
         return {};
     }
@@ -563,26 +574,30 @@ private:
         return {"busted"};
     }
 
-    /// How often the graphs of the entrant of that name have entered the phases the change moves
-    /// its pursuit into.
-    static int64_t PhaseEntries(const std::string& entrant, const std::string& verb) {
-        const auto& entries = TheWorld().gameplay.stateEntries;
-        const auto counts = entries.find(entrant);
+    /// How often the graphs of the driver's entrant have entered the phases the change moves its
+    /// pursuit into.
+    static int64_t PhaseEntries(const HostOpponent& player, const std::string& verb) {
+        const EventEntrant* entrant = TheWorld().gameplay.EntrantOf(player);
         int64_t total = 0;
-        if (counts == entries.end()) return total;
+        if (entrant == nullptr) return total;
         for (std::string_view phase : PhasesOf(verb))
-            if (const auto count = counts->second.find(phase); count != counts->second.end()) total += count->second;
+            if (const auto count = entrant->entries.find(phase); count != entrant->entries.end()) total += count->second;
         return total;
     }
 
-    /// The state of the pursuit graph of the entrant of that name; empty when none runs.
-    static std::string PursuitPhase(const std::string& entrant) {
-        const auto& states = TheWorld().gameplay.entrantStates;
-        const auto graphs = states.find(entrant);
-        if (graphs == states.end()) return {};
-        for (const auto& [graph, state] : graphs->second)
-            if (graph.starts_with("OpponentPursuit")) return state;
+    /// The state of the pursuit graph of the driver's entrant; empty when none runs.
+    static std::string PursuitPhase(const HostOpponent& player) {
+        for (const EntrantGraph& graph : TheWorld().gameplay.graphs)
+            if (graph.driver == &player && graph.graph.starts_with("OpponentPursuit")) return graph.state;
         return {};
+    }
+
+    /// Whether the pursuit phases of the driver's entrant are told: no other entrant of the
+    /// event has its name, which the trace lines of its graphs carry.
+    static bool PhasesTold(const HostOpponent& player) {
+        const GameplayState& session = TheWorld().gameplay;
+        const EventEntrant* entrant = session.EntrantOf(player);
+        return entrant == nullptr || session.GraphsTold(*entrant);
     }
 
     /// Pursuit changes posted before the frame, since handled by an engine update: each took its
@@ -592,7 +607,7 @@ private:
         std::vector<PursuitPosted> waiting;
         for (PursuitPosted& posted : pursuits_) {
             if (posted.frame >= frame) waiting.push_back(std::move(posted));
-            else if (PhaseEntries(posted.entrant, posted.verb) > posted.entries) settled_[posted.action] = true;
+            else if (!PhasesTold(*posted.player) || PhaseEntries(*posted.player, posted.verb) > posted.entries) settled_[posted.action] = true;
             else Miss(posted.action, PursuitFound(posted), false, true);
         }
         pursuits_ = std::move(waiting);
@@ -600,11 +615,8 @@ private:
 
     /// "moved no pursuit phase: Player was in inpursuit, and the car gets away only from cooldown; ..."
     static std::string PursuitFound(const PursuitPosted& posted) {
-        std::string found = "moved no pursuit phase: " + posted.entrant;
-        if (posted.phase.empty()) {
-            const std::vector<std::string> states = TheWorld().gameplay.EntrantStates(posted.entrant);
-            return found + " was in no pursuit (its graphs were in " + (states.empty() ? "no state" : Joined(states)) + ")";
-        }
+        std::string found = "moved no pursuit phase: " + posted.player->name;
+        if (posted.phase.empty()) return found + " was in no pursuit (its graphs were in " + GraphsIn(*posted.player) + ")";
         found += " was in " + posted.phase;
         if (posted.verb == "engage")
             return found + (posted.phase == "inpursuit" ? " already" : ", and the police take a pursuit up again only from cooldown (or eluded, in a team escape)");

@@ -184,6 +184,33 @@ struct RosterNotice {
     bool leftSession = false;           // it left the session (made to leave), not only removed by the engine
 };
 
+/// An entrant of the event begun last, known by its driver: the module added that driver to the
+/// event ("CS: Adding opponent <name> to event", traced right after it asked that driver's
+/// name), or made it for the event itself (an artificial driver filling the grid).
+struct EventEntrant {
+    const HostOpponent* driver = nullptr;  // the engine keeps every driver for the run
+    std::string name;                      // its name as the event took it: what its graphs trace
+    bool loaded = false;                   // traced as loaded ("Entrant <name> is loaded.", right after its name was asked)
+    int cleanupsBefore = 0;                // the driver's clean-ups when the event took it
+    std::optional<int> cleanupsAtEnd;      // and after the run's last frame, once it has run
+    /// How often the graphs of the entrant have entered each state, from the trace lines tied to it.
+    std::map<std::string, int64_t, std::less<>> entries;
+    /// Whether the module has cleaned the driver up since the event took it (by the run's last
+    /// frame, once it has run): its graph has reached its end, or the event has ended.
+    [[nodiscard]] bool CleanedUp() const { return cleanupsAtEnd.value_or(driver->cleanups) > cleanupsBefore; }
+};
+
+/// A graph of an entrant of the event begun last, from its trace lines ("CS: Stategraph
+/// <graph>: <name> is transitioning from <state> to <state>", "... is complete"). A line is
+/// tied to the one entrant whose name it carries; a name two entrants share ties it to neither.
+struct EntrantGraph {
+    std::string graph;                     // "OpponentNormal"
+    std::string name;                      // the entrant's name, as the lines carry it
+    const HostOpponent* driver = nullptr;  // its entrant's driver; null when two entrants carry the name
+    std::string state;                     // the state entered last (empty for a shared name: untold)
+    bool complete = false;
+};
+
 /// The scenario's word for a kind of driver: "localHuman", "ai" or "remoteHuman".
 const char* KindName(OpponentKind kind);
 /// The kind a scenario's word names; nothing for another word.
@@ -215,15 +242,20 @@ struct GameplayState {
     // What the run reads from the module's trace as it comes (EventRuns), for the roster:
     std::optional<int64_t> runningEvent;             // the id of the event running now, if any
     std::optional<int64_t> lastEventBegun;           // the id of the event begun last, if any
-    uint32_t lastNamed = 0;                          // the opponent id of the driver whose name the module asked last
+    const HostOpponent* lastNamed = nullptr;         // the driver whose name the module asked last
     std::string gameflowState = "initial";           // the state the module's game flow entered last
     int64_t eventStatesEntered = 0;                  // how often the game flow entered its event state
-    /// The state each entrant's graph entered last in the event the game flow entered last: by
-    /// the entrant's name, then the graph's ("OpponentNormal").
-    std::map<std::string, std::map<std::string, std::string>, std::less<>> entrantStates;
-    /// How often the graphs of each entrant have entered each state, in the same event: by the
-    /// entrant's name, then the state's.
-    std::map<std::string, std::map<std::string, int64_t, std::less<>>, std::less<>> stateEntries;
+    /// The entrants of the event begun last, in the order it took them, and their graphs in the
+    /// order first traced: what is told of an event's entrants is of that event alone.
+    std::vector<EventEntrant> entrants;
+    std::vector<EntrantGraph> graphs;
+    /// The driver the host hands to the module's registry, during that call: a HUD the module
+    /// makes meanwhile is that player's.
+    const HostOpponent* joining = nullptr;
+    /// Whether the host is having an artificial driver join the registry (the script's join):
+    /// a driver the module makes at any other time, while an event runs, is one it makes for
+    /// that event (the grid filled with artificial drivers).
+    bool artificialJoining = false;
     /// An action of the script that did not take the effect it is there for: what it found
     /// instead, or that the run ended before it could (it never ran, or what it waited for
     /// was still to come).
@@ -236,14 +268,19 @@ struct GameplayState {
     };
     std::vector<ScriptMiss> scriptMisses;  // in the order they were settled
 
-    /// The states the graphs of the entrant of that name are in now.
-    [[nodiscard]] std::vector<std::string> EntrantStates(std::string_view name) const;
+    /// The entrant of the event begun last whose driver that is, or null.
+    [[nodiscard]] const EventEntrant* EntrantOf(const HostOpponent& driver) const;
+    /// Whether the trace lines of that entrant's graphs are tied to it: no other entrant of the
+    /// event carries its name.
+    [[nodiscard]] bool GraphsTold(const EventEntrant& entrant) const;
+    /// The states the graphs of that entrant entered last, from the lines tied to it.
+    [[nodiscard]] std::vector<std::string> GraphStates(const EventEntrant& entrant) const;
+    /// Whether the module shows the post-race screen on the HUD it made for that player.
+    [[nodiscard]] bool OnPostRaceScreen(const HostOpponent& player) const;
     [[nodiscard]] HostOpponent* FindOpponent(void* pointer) const;
     [[nodiscard]] HostOpponent* LocalHuman() const;
     /// The driver of the moving world's car with that world id, or null.
     [[nodiscard]] HostOpponent* DriverOf(int32_t carWorldId) const;
-    /// The first driver with that name, or null.
-    [[nodiscard]] HostOpponent* Named(const std::string& name) const;
     /// A new driver of the kind with a car, filed with the engine's drivers.
     HostOpponent& AddOpponent(OpponentKind kind, int64_t personaId, const std::string& name);
     /// The grid index the engine gives a driver who joins the session: the lowest from 0 that
@@ -255,9 +292,22 @@ struct GameplayState {
     void Note(RosterNotice::What what, const HostOpponent& opponent, bool leftSession = false);
     /// An event begins: every driver in the session has it as the first event after its join.
     void EventBegun(int64_t eventId);
+    /// An event begins: it has no entrant yet.
+    void EntrantsBegin();
     /// The module added the driver of that name to the event beginning: the driver it asked
     /// the name of last (the name is the check), whose latest join then raced.
     void EnteredEvent(std::string_view name);
+    /// The run's last frame has run: what is told of the entrants is as of then, not of the
+    /// clean-up of an event the run ended in.
+    void EntrantsAtEnd();
+    /// The event begun last takes the driver as an entrant (once).
+    void TakeEntrant(const HostOpponent& driver);
+    /// The module traced the entrant of that name as loaded: the driver it asked the name of
+    /// last (the name is the check).
+    void EntrantLoaded(std::string_view name);
+    /// A trace line of an entrant's graph, the text after "CS: Stategraph ": tied to the
+    /// entrant of the event begun last whose name it carries; one of another graph is ignored.
+    void NoteGraphLine(std::string_view line);
     /// Files an instance of type Event as a definition with its data.
     void AddDefinition(HostInstance& instance, const EventDefinitionData& data);
     [[nodiscard]] const EventDefinitionData* DataOf(void* definition) const;

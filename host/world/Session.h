@@ -21,6 +21,8 @@
 
 namespace gchost {
 
+struct HostOpponent;
+
 struct HostMarshal final : HostObject {
     GCHOST_OBJECT_KIND("GameCore.Marshal")
 };
@@ -70,6 +72,7 @@ struct LoadingState {
 
 struct HostHud final : HostObject {
     GCHOST_OBJECT_KIND("GameCore.Hud")
+    const HostOpponent* player = nullptr;       // the local player the module made it for, as the registry took that player
     std::map<std::string, bool> gadgets;        // shown or hidden, by name; disposed ones leave
     std::vector<std::string> disposed;
     std::vector<std::pair<std::string, bool>> gadgetCalls;
@@ -99,6 +102,7 @@ struct HostTrackerEntity final : HostObject {
     float x = 0, y = 0, distance = 0;
     bool visible = false;
     std::string name, clip;
+    const HostOpponent* driver = nullptr;  // the driver it is named after: the one whose name the module asked just before
 };
 
 struct HostMiniMapIconHash final : HostObject {

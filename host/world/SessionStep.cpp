@@ -155,7 +155,9 @@ bool JoinRegistry(const Module& module, HostOpponent& opponent) {
     auto add = module.Entry<Add>("GameCore.OpponentManager", local ? "AddLocalHumanOpponent(GameCore.InternalLocalHumanOpponent)"
                                                                      : "AddRemoteHumanOpponent(GameCore.InternalRemoteHumanOpponent)");
     void* wrapped = module.Entry<Wrap>(type, "FromPointer(Int64)")(AsInt64(&opponent));
+    gameplay.joining = &opponent;
     void* added = add(gameplay.opponentManager->registry, wrapped);
+    gameplay.joining = nullptr;
     gameplay.Note(added != nullptr ? RosterNotice::What::Joined : RosterNotice::What::Refused, opponent);
     module.Release(added);
     module.Release(wrapped);

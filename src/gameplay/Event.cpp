@@ -29,6 +29,7 @@
 #include "gameplay/Opponent.h"
 #include "gameplay/OpponentManager.h"
 #include "gameplay/RoutePoint.h"
+#include "gameplay/RoutingState.h"
 #include "gameplay/ScoringState.h"
 #include "gameplay/TimeSpan.h"
 #include "net/Accolades.h"
@@ -295,7 +296,23 @@ uint32_t Event::get_MinTier() { return attributes->get_MinTier(); }
 uint32_t Event::get_MaxTier() { return attributes->get_MaxTier(); }
 int32_t Event::get_LapCount() { return gamecore::WrapAdd(attributes->GetLapCountAttribute(), addedLaps); }
 int32_t Event::get_StrikeLimit() { return gamecore::WrapAdd(attributes->get_StrikeLimit(), strikeAdjustment); }
-void Event::AddLaps(int32_t laps) { addedLaps = gamecore::WrapAdd(addedLaps, laps); }
+void Event::AddLaps(int32_t laps) {
+    // Once an entrant has finished the race its laps are raced, and the lap count is what the
+    // results give: laps added then would count there, never on the track.
+    std::shared_ptr<EntrantInfo> finished;
+    for (size_t i = 0; i < entrants.size() && finished == nullptr; ++i) {
+        const std::shared_ptr<RoutingState>& routing = entrants[i] ? entrants[i]->get_RoutingState() : nullptr;
+        if (routing != nullptr && routing->get_IsRoutingFinished()) finished = entrants[i];
+    }
+    if (finished == nullptr) {
+        addedLaps = gamecore::WrapAdd(addedLaps, laps);
+        return;
+    }
+    const std::shared_ptr<Event> self = SharedAs<Event>();  // the engine may dispose the event from inside a call
+    const std::string name = finished->ToString();
+    gamecore::Trace("GameCore.Event.AddLaps: {0} finished the race at {1} laps, the laps its results give; no lap is added once an entrant has finished",
+                    name, get_LapCount());
+}
 void Event::ResetStrikeLimit() { strikeAdjustment = gamecore::WrapNegate(attributes->get_StrikeLimit()); }
 
 void Event::AddEntrant(const std::shared_ptr<Opponent>& opponent) {

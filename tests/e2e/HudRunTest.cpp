@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "e2e/Process.h"
@@ -53,8 +55,8 @@ TEST(HudRun, TriggersAreReportedByDriverAndFlashersTakeTurnsOnTheHud) {
     EXPECT_EQ(RunScenario(40)["hud"]["flasherUp"], "Heat rising");
 }
 
-TEST(HudRun, ATrackedCarsMarkerFollowsItFrameByFrame) {
-    const nlohmann::json document = RunScenario(200);
+/// The one marker of the run follows Rival's car, frame by frame, as the host's camera sees it.
+void ExpectTheMarkerFollowsRivalsCar(const nlohmann::json& document) {
     ASSERT_EQ(document["trackers"].size(), 1u);
     const auto& tracker = document["trackers"][0];
     EXPECT_EQ(tracker["name"], "Rival");
@@ -82,6 +84,22 @@ TEST(HudRun, ATrackedCarsMarkerFollowsItFrameByFrame) {
         lastZ = z;
     }
     EXPECT_NE(samples[0]["x"], samples[150]["x"]) << "the car has turned the corner";
+}
+
+TEST(HudRun, ATrackedCarsMarkerFollowsItFrameByFrame) { ExpectTheMarkerFollowsRivalsCar(RunScenario(200)); }
+
+// The car sampled is that of the driver the marker follows, the driver itself: the local
+// player named like it, whose car drives the same square faster, is not taken for it.
+TEST(HudRun, AMarkerFollowsItsDriverNotAnotherOfItsName) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/checkpoint_triggers.json");
+    nlohmann::json scenario = nlohmann::json::parse(file);
+    ASSERT_EQ(scenario["script"][0]["name"], "Me");
+    scenario["script"][0]["name"] = "Rival";
+    const std::string path = TempFile("tracked_shared_name.json", scenario.dump());
+    const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--frames", "200", "--json"});
+    std::remove(path.c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ExpectTheMarkerFollowsRivalsCar(nlohmann::json::parse(run.out));
 }
 
 }  // namespace

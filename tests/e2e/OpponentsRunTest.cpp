@@ -129,8 +129,8 @@ private:
 // Blade only, and nothing of the first event's drivers is left in the registry or the engine.
 // The module's text holds one byte a character (U+0000 to U+00FF), the scenario file is UTF-8:
 // a name of those characters comes back exactly as the file writes it, in the account, the
-// JSON document and the error line; a character the module's text cannot hold is refused as
-// the file is read, naming the file and the field.
+// JSON document and the error line; a character the module's text cannot hold, or the
+// account cannot carry, is refused as the file is read, naming the file and the field.
 TEST(OpponentsRun, NamesComeBackAsTheFileWritesThem) {
     std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
     nlohmann::json scenario = nlohmann::json::parse(file);
@@ -184,6 +184,32 @@ TEST(OpponentsRun, NamesComeBackAsTheFileWritesThem) {
         EXPECT_EQ(run.exitCode, 1) << c.field;
         EXPECT_EQ(run.err, "gamecore-host: " + one + ": " + c.field +
                                ": \"Дмитрий\" holds the character U+0414, which the module's text cannot hold (one byte a character: U+0000 to U+00FF)\n");
+        std::remove(one.c_str());
+    }
+    // A character the account cannot carry, wherever the file gives the module a text: U+0000,
+    // where the module's text ends, and a line break, since each trace line and each line of the
+    // account is one line.
+    const std::string nul("Jo\0e", 4);
+    const struct {
+        const char* field;
+        nlohmann::json change;
+        std::string why;
+    } uncarried[] = {
+        {"entrants[0].name", {{"entrants", {{{"kind", "localHuman"}, {"personaId", 4294967301LL}, {"name", "Two\nLines"}}}}},
+         "\"Two\\nLines\" holds a line break (U+000A), which the module's trace and the host's account cannot carry (a line each)"},
+        {"entrants[0].name", {{"entrants", {{{"kind", "localHuman"}, {"personaId", 4294967301LL}, {"name", nul}}}}},
+         "\"Jo\\u0000e\" holds the character U+0000, which the module's text cannot hold (it ends at its first U+0000)"},
+        {"localization.hashes.0x1a2b3c4d", {{"localization", {{"hashes", {{"0x1a2b3c4d", "Ra\rzor"}}}}}},
+         "\"Ra\\rzor\" holds a line break (U+000D), which the module's trace and the host's account cannot carry (a line each)"},
+        {"script[0].name", {{"script", {{{"frame", 1}, {"join", "remoteHuman"}, {"personaId", 4294967302LL}, {"name", "Two\nLines"}}}}},
+         "\"Two\\nLines\" holds a line break (U+000A), which the module's trace and the host's account cannot carry (a line each)"},
+    };
+    for (const auto& c : uncarried) {
+        SCOPED_TRACE(c.why);
+        const std::string one = TempFile("names_uncarried.json", c.change.dump());
+        const ProcessResult run = RunHost({"--module", kModule, "--scenario", one});
+        EXPECT_EQ(run.exitCode, 1) << c.field;
+        EXPECT_EQ(run.err, "gamecore-host: " + one + ": " + c.field + ": " + c.why + "\n");
         std::remove(one.c_str());
     }
     std::remove(path.c_str());

@@ -4,6 +4,8 @@
 // player's post-race screen, the server's verdict, and the game back in free roam.
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -314,6 +316,38 @@ TEST(CircuitRun, ACircuitWrittenFromTheScenarioGuideRunsToItsResults) {
     EXPECT_EQ(verdict["rewards"], nlohmann::json({{"rep", 300}, {"tokens", 30}}));
     ASSERT_EQ(verdict["entrants"].size(), 1u);
     EXPECT_EQ(verdict["entrants"][0]["name"], "Player");
+}
+
+// Laps added once an entrant has finished the race count in no one's race as the results
+// would count them: the module adds none and says why, the run names the action, and the final
+// results give the two laps every entrant raced, also one that finished after them.
+TEST(CircuitRun, LapsAddedOnceAnEntrantHasFinishedAreToldAndTheResultsGiveTheLapsRaced) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/tests/e2e/fixtures/from_docs_circuit.json");
+    const nlohmann::json circuit = nlohmann::json::parse(file);
+    ASSERT_EQ(circuit["script"][5], nlohmann::json::parse(R"({"frame": 1150, "event": "results"})"));
+    const struct {
+        int frame, laps;
+    } cases[] = {{1140, 1}, {1140, -1}, {1000, 1}};  // every entrant finished; the player only (Comet on its second lap)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.laps) + " at frame " + std::to_string(c.frame));
+        nlohmann::json scenario = circuit;
+        scenario["script"].insert(scenario["script"].begin() + 5, nlohmann::json{{"frame", c.frame}, {"event", "addLaps"}, {"laps", c.laps}});
+        const std::string path = TempFile("laps_after_finish.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--json"});
+        std::remove(path.c_str());
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "gamecore-host: script[5] at frame " + std::to_string(c.frame) +
+                               " (event addLaps): Player finished the race at 2 laps, the laps its results give; no lap is added once an "
+                               "entrant has finished\n");
+        ASSERT_EQ(document["packets"].size(), 1u);
+        EXPECT_EQ(document["packets"][0]["packet"]["class"], "Interop.RouteArbitratedPacket");
+        EXPECT_EQ(document["packets"][0]["packet"]["fields"]["NumLaps"], 2);
+        const nlohmann::json& entrants = document["account"]["results"]["entrants"];
+        ASSERT_EQ(entrants.size(), 3u);
+        EXPECT_EQ(entrants[2]["name"], "Comet");
+        EXPECT_NEAR(entrants[2]["time"].get<double>(), 2 * 400.0 / 50.0, 0.2) << "two laps at 50 units a second";
+    }
 }
 
 }  // namespace

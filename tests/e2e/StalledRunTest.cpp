@@ -104,6 +104,18 @@ nlohmann::json Shipped(const std::string& name) {
     return nlohmann::json::parse(file);
 }
 
+/// A run of the scenario as written, with the plain output and with the --json document.
+struct Runs {
+    ProcessResult plain, json;
+};
+Runs RunPlainAndJson(const nlohmann::json& scenario, const std::string& file) {
+    const std::string path = TempFile(file, scenario.dump());
+    Runs runs{RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path}),
+              RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"})};
+    std::remove(path.c_str());
+    return runs;
+}
+
 // What a new user's scenario may get wrong in the sprint (or the two races): the run fails,
 // and lines of the account, the same as the error, name the driver or the action and say what
 // happened and why. Every action of the script takes the effect it is there for, or is named
@@ -269,10 +281,7 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrTheActionWithoutItsE
         SCOPED_TRACE(c.name);
         nlohmann::json scenario = sprint;
         c.change(scenario);
-        const std::string path = TempFile("mistaken.json", scenario.dump());
-        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path});
-        const ProcessResult json = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
-        std::remove(path.c_str());
+        const auto [run, json] = RunPlainAndJson(scenario, "mistaken.json");
         std::string error;
         for (const std::string& line : c.lines) error += (error.empty() ? "" : "; ") + line;
         EXPECT_EQ(run.exitCode, 1);
@@ -293,6 +302,111 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrTheActionWithoutItsE
     std::remove(path.c_str());
     EXPECT_NE(run.out.find("\nFinal results: none received\n"), std::string::npos);
     EXPECT_NE(run.out.find(" tokens\n  1 Player: kReason_CrossedFinish, time 7.350 s"), std::string::npos) << run.out.substr(run.out.find("\nGame flow: "));
+}
+
+// What the host decides of a driver it decides of that driver itself: the post-race screen the
+// module shows on the player's HUD, an artificial driver still racing until the module cleans
+// it up, the state of a graph from the trace lines tied to its one entrant. A player named like
+// an artificial driver is neither taken for it nor it for the player, and no words of a name
+// change a check: the trace's lines of two entrants of one name are told of neither.
+TEST(StalledRun, DriversAreToldApartByWhoTheyAreNotByTheirNames) {
+    const nlohmann::json sprint = Shipped("sprint.json");
+    const std::string resume = "gamecore-host: script[5] at frame 640 (post GameCore.Messages.OnResumePostrace): ";
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        int exitCode;
+        std::string err;
+        nlohmann::json stalled;  // when no final results come
+    } cases[] = {
+        {"the player named like the artificial driver, resuming while it still races",
+         [](nlohmann::json& s) {
+             s["entrants"][0]["name"] = "Razor";
+             s["script"].erase(3);  // Viper
+             s["script"][4]["frame"] = 635;
+             s["script"][5]["frame"] = 640;
+         },
+         1, resume + "ended the event while Razor still raced, who end it without a finish (kReason_Unknown); post it once they have finished\n", {}},
+        {"an artificial driver the module fills an offline race's grid with, whose car never moves",
+         [](nlohmann::json& s) {
+             for (auto& record : s["records"])
+                 if (record["key"] == "events.sprint")
+                     for (const char* attribute : {R"({"key": "0x8e4646d7", "type": "int16", "value": 1})",  // one driver wanted,
+                                                   R"({"key": "0x5839fa1a", "type": "key", "values": ["drivers.razor"]})",  // this one
+                                                   R"({"key": "0xc3a9c2a4", "type": "uint32", "value": 5})"})  // of its car's tier
+                         record["attributes"].push_back(nlohmann::json::parse(attribute));
+             s["entrants"].erase(1);
+             s["script"].erase(3);
+             s["script"].erase(2);  // no artificial driver joins
+             s["script"][2]["connection"] = 1;  // offline
+         },
+         1, "gamecore-host: script[4] at frame 1100 (post GameCore.Messages.OnResumePostrace): ended the event while Razor still raced, who "
+            "end it without a finish (kReason_Unknown); post it once they have finished\n", {}},
+        {"the player named like an artificial driver, resuming once both have finished",
+         [](nlohmann::json& s) { s["entrants"][0]["name"] = "Razor"; }, 0, "", {}},
+        {"a name holding the words of a graph's transition",
+         [](nlohmann::json& s) { s["entrants"][0]["name"] = "Ace is transitioning from post to done"; }, 0, "", {}},
+        {"the player named like an artificial driver, its car never loading",
+         [](nlohmann::json& s) {
+             s["entrants"][0]["name"] = "Razor";
+             s["vehicles"][0]["loadingFrames"] = 100000;
+             s["frames"] = 600;
+             s["script"].erase(6);  // the resume
+             s["script"].erase(5);  // the results
+         },
+         1, "",
+         nlohmann::json::parse(R"([
+             {"graph": "OpponentNormal", "entrant": "Razor", "state": null, "loaded": false},
+             {"graph": "OpponentNormal", "entrant": "Razor", "state": null, "loaded": true},
+             {"graph": "OpponentNormal", "entrant": "Rival", "state": "countdown", "loaded": true},
+             {"graph": "OpponentNormal", "entrant": "Viper", "state": "countdown", "loaded": true}])")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = sprint;
+        c.change(scenario);
+        const auto [run, json] = RunPlainAndJson(scenario, "named.json");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        const nlohmann::json account = nlohmann::json::parse(json.out)["account"];
+        if (!c.stalled.is_null()) {
+            EXPECT_EQ(account["stalled"], c.stalled);
+            EXPECT_TRUE(run.err.ends_with("its graphs wait: OpponentNormal: Razor in a state its trace does not tell (another entrant has its "
+                                          "name) (not loaded), OpponentNormal: Razor in a state its trace does not tell (another entrant "
+                                          "has its name), OpponentNormal: Rival in countdown, OpponentNormal: Viper in countdown\n"))
+                << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(account["actionsWithoutEffect"].size(), c.exitCode == 0 ? 0u : 1u) << account["actionsWithoutEffect"];
+        if (c.exitCode != 0) continue;
+        // Every driver finished the race: the player's name and the artificial driver's, each its own.
+        ASSERT_TRUE(account["results"].is_object());
+        for (const auto& entrant : account["results"]["entrants"])
+            if (entrant["personaId"] != 4294967302LL) EXPECT_EQ(entrant["finishReason"], "kReason_CrossedFinish") << entrant;
+        EXPECT_EQ(account["results"]["entrants"][0]["name"], scenario["entrants"][0]["name"]);
+    }
+}
+
+// What the account tells of an event's graphs is of that event alone: a race the script
+// created and disposed mid-race leaves nothing of its entrants to a second it created, whose
+// graphs wait at the end.
+TEST(StalledRun, TheGraphsToldOfAnEventAreThatEventsAlone) {
+    nlohmann::json scenario = Shipped("sprint.json");
+    auto& script = scenario["script"];
+    script[4] = {{"frame", 10}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 900}, {"connection", 2}};
+    script[5] = {{"frame", 11}, {"event", "run"}};
+    script[6] = {{"frame", 300}, {"event", "dispose"}};  // the artificial drivers racing; they leave with the event
+    script.push_back({{"frame", 310}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 901}, {"connection", 2}});
+    script.push_back({{"frame", 311}, {"event", "run"}});
+    const auto [run, json] = RunPlainAndJson(scenario, "two_created.json");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "gamecore-host: event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow) still running when the scenario's 1200 frames ran "
+              "out; its graphs wait: OpponentNormal: Player in post, OpponentNormal: Rival in running\n");
+    const nlohmann::json account = nlohmann::json::parse(json.out)["account"];
+    ASSERT_EQ(account["events"].size(), 2u);
+    EXPECT_EQ(account["events"][0]["outcome"], "disposed");
+    EXPECT_EQ(account["events"][1]["outcome"], "running");
 }
 
 // A driver the script made leave is none of the scenario's mistakes: no cause is told of its

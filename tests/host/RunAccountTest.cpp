@@ -133,28 +133,57 @@ TEST(RunAccountEvents, AnEventTheScriptRunsEndsByItsFlowOrItsDisposeOnly) {
     ResetWorld();
 }
 
-// The graphs told as waiting are those of the event the game flow entered last: an earlier
-// event's graphs, cut short by its dispose, are not.
+// The graphs told as waiting are those of the event begun last: an earlier event's graphs,
+// cut short by its dispose, are not, whether the game flow ran that event or the script did.
 TEST(RunAccountGraphs, OnlyTheLatestEventsGraphsAreToldAsWaiting) {
-    GameflowStates gameflow;
-    auto enter = [&](const char* from, const char* to) {
-        gameflow.Note(std::string("CS: Stategraph Gameflow.StateGraph is transitioning from ") + from + " to " + to);
-    };
-    auto graph = [&](const char* entrant, const char* to) {
-        gameflow.Note(std::string("CS: Stategraph OpponentNormal: ") + entrant + " is transitioning from loading to " + to);
-    };
-    enter("freeroam", "event");
-    graph("Player", "running");
-    graph("Razor", "running");
-    gameflow.Note("Entrant Razor is loaded.");
-    enter("event", "freeroam");  // disposed: the graphs were cut short, never complete
-    enter("freeroam", "event");
-    graph("Player", "countdown");
+    for (const bool byScript : {false, true}) {
+        SCOPED_TRACE(byScript ? "events the script ran" : "events the game flow ran");
+        ResetWorld();
+        GameplayState& session = TheWorld().gameplay;
+        const HostOpponent& player = session.AddOpponent(OpponentKind::LocalHuman, 1, "Player");
+        const HostOpponent& razor = session.AddOpponent(OpponentKind::LocalArtificial, 2, "Razor");
+        GameflowStates gameflow(true);
+        EventRuns events(true);
+        auto note = [&](const std::string& line) {
+            gameflow.Note(line);
+            events.Note(line);
+        };
+        auto begin = [&](int64_t id) {
+            if (byScript) {
+                events.RunByHost(id, "Flows.Sprint");
+                return;
+            }
+            note("CS: Stategraph Gameflow.StateGraph is transitioning from freeroam to event");
+            note("CS: Running Event Id : " + std::to_string(id));
+        };
+        auto add = [&](const HostOpponent& driver) {  // the module asks the driver's name, then traces it
+            session.lastNamed = &driver;
+            note("CS: Adding opponent " + driver.name + " to event");
+        };
+        auto graph = [&](const char* entrant, const char* to) {
+            note(std::string("CS: Stategraph OpponentNormal: ") + entrant + " is transitioning from loading to " + to);
+        };
+        begin(1);
+        add(player);
+        add(razor);
+        graph("Player", "running");
+        graph("Razor", "running");
+        session.lastNamed = &razor;
+        note("Entrant Razor is loaded.");
+        if (byScript) events.DisposedByHost(1);
+        else note("CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam");  // disposed: cut short, never complete
+        begin(2);
+        add(player);
+        graph("Player", "countdown");
 
-    ASSERT_EQ(gameflow.Entrants().size(), 1u);
-    EXPECT_EQ(gameflow.Entrants()[0].entrant, "Player");
-    EXPECT_EQ(gameflow.Entrants()[0].state, "countdown");
-    EXPECT_FALSE(gameflow.Loaded("Razor"));
+        const std::vector<WaitingGraph> waiting = WaitingGraphs();
+        ASSERT_EQ(waiting.size(), 1u);
+        EXPECT_EQ(waiting[0].entrant, "Player");
+        EXPECT_EQ(waiting[0].state, "countdown");
+        EXPECT_EQ(waiting[0].loaded, false);
+        EXPECT_EQ(session.EntrantOf(razor), nullptr);
+    }
+    ResetWorld();
 }
 
 TEST(RunAccountNames, EachKeyTheScenarioNamedIsPrintedWithItsName) {
