@@ -781,15 +781,15 @@ void GameServer::Frame(int64_t frame) {
 }
 
 void GameServer::Send(ServerDocument document) {
-    // A race's or a team escape's verdict is held for the session, and told to the peers.
-    if (document.root == "RouteEventResult" || document.root == "TeamEscapeEventResult")
+    // Linked, a race's or a team escape's verdict is held for the session, and told to the peers.
+    if (tellVerdict && (document.root == "RouteEventResult" || document.root == "TeamEscapeEventResult"))
         if (const std::optional<ParsedVerdict> parsed = ReadVerdict(document.xml)) {
             HeldVerdict verdict{parsed->eventSessionId, parsed->root, {}};
             for (const ParsedEntrantResult& entrant : parsed->entrants)
                 verdict.entrants.push_back({entrant.personaId, entrant.ranking, entrant.finishReason, entrant.eventDurationInMilliseconds});
             const int64_t session = verdict.eventSessionId;
             KeepLatest(held_, verdict, [&](const HeldVerdict& kept) { return kept.eventSessionId == session; }, kMaxEvents);
-            if (tellVerdict) tellVerdict(verdict);
+            tellVerdict(verdict);
         }
     sent.push_back(std::move(document));
     if (deliver) deliver(sent.back());

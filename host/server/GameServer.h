@@ -194,7 +194,8 @@ public:
     /// Takes a verdict a peer told it holds (its body): kept, for that peer and session, in
     /// place of an earlier one. False, counted, for a body that is not one.
     bool ReceiveVerdict(uint16_t peer, std::span<const uint8_t> body);
-    /// The latest verdict this stand-in sent for a session (a route's or a team escape's).
+    /// The latest verdict this stand-in sent for a session (a route's or a team escape's) while
+    /// `tellVerdict` was set.
     [[nodiscard]] std::optional<HeldVerdict> HeldVerdictOf(int64_t eventSessionId) const;
     /// The latest verdict a peer told it holds for a session.
     [[nodiscard]] std::optional<HeldVerdict> ToldVerdictOf(uint16_t peer, int64_t eventSessionId) const;

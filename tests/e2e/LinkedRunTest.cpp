@@ -410,7 +410,8 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
 // Linked files that race one event alike end as they would alone, whatever else differs: a copy
 // of a third player that races in nothing (status 0) on one side only; 65 players on both (an
 // 'F' names the 64 of the lowest persona ids, and so does the comparison); a circuit of 1 lap
-// to which the script adds 2 after the entry, beside one of 3; the same laps added on both sides.
+// to which the script adds 2 after the entry, beside one of 3; the same laps added on both sides
+// in other frames (one of them once the race is under way).
 TEST(LinkedEvents, FilesThatRaceOneEventAlikeArePlayedToTheirEnd) {
     auto sixtyFive = [](nlohmann::json& scenario) {
         for (int i = 0; i < 63; ++i)
@@ -434,9 +435,9 @@ TEST(LinkedEvents, FilesThatRaceOneEventAlikeArePlayedToTheirEnd) {
         {"1 lap and 2 added beside 3",
          [] { return Changed("circuit.json", "one_and_two.json", [](nlohmann::json& s) { Laps(s, 1), AddLaps(s, 12, 2); }); },
          [] { return Shipped("circuit_rival.json"); }, {}},
-        {"2 laps added on both sides",
+        {"2 laps added on both sides, at other frames",
          [] { return Changed("circuit.json", "added_here.json", [](nlohmann::json& s) { AddLaps(s, 12, 2), Lasting(s, 4500); }); },
-         [] { return Changed("circuit_rival.json", "added_there.json", [](nlohmann::json& s) { AddLaps(s, 12, 2), Lasting(s, 4500); }); }, {}},
+         [] { return Changed("circuit_rival.json", "added_there.json", [](nlohmann::json& s) { AddLaps(s, 200, 2), Lasting(s, 4500); }); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
