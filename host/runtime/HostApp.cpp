@@ -644,7 +644,9 @@ void VerdictsDiffer(const PeerLink& link, const PeerState& peer, std::vector<std
 /// this host has entered an event, is a mismatch. Each verdict this host's own record waits
 /// for must have come (one that did not names the peers whose records it waited for) and name
 /// every remote player its event had (a copy raced here) but those of the peers out of the
-/// link, and the persona of each linked peer that plays that event. A pursuit's verdict is about this host's player alone.
+/// link, and the persona of each linked peer that plays that event; and the verdict this host
+/// holds for each session a linked peer played too must be the one that peer holds
+/// (VerdictsDiffer). A pursuit's verdict is about this host's player alone.
 std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
     constexpr std::string_view kPursuit = "PursuitEventResult";
     const GameServer& server = TheWorld().server;

@@ -13,7 +13,6 @@
 
 #include "net/ArbitrationRelay.h"
 #include "scenario/ScenarioFields.h"
-#include "world/VisitedSet.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -390,12 +389,14 @@ public:
         Mix(text.size());
         Mix(text.data(), text.size());
     }
-    /// A record and the parents it inherits from, every attribute with every element.
+    /// A record and the parents it inherits from, each found by its key (at most kParents: a
+    /// cycle of parents ends there), every attribute with every element.
     void Mix(HostRecord* record) {
+        constexpr int kParents = 16;
         AttributeDatabase& attributes = TheWorld().attributes;
-        VisitedSet<const HostRecord*> visited;
-        for (HostRecord* current = record; current != nullptr && visited.Insert(current);
-             current = current->parentKey == 0 ? nullptr : attributes.Find(current->classKey, current->parentKey)) {
+        int depth = 0;
+        for (HostRecord* current = record; current != nullptr && depth <= kParents;
+             current = current->parentKey == 0 ? nullptr : attributes.FindAnyClass(current->parentKey), ++depth) {
             Mix(current->classKey);
             Mix(current->collectionKey);
             for (const auto& [key, attribute] : current->attributes) {
@@ -448,7 +449,8 @@ uint64_t RouteDigest(uint32_t eventKey) {
     AttributeDatabase& attributes = TheWorld().attributes;
     Digest digest;
     HostRecord* event = attributes.FindAnyClass(eventKey);
-    HostAttribute* layoutKey = event != nullptr ? attributes.Lookup(*event, kLayoutAttribute) : nullptr;
+    HostRecord* holder = event != nullptr ? attributes.Holder(*event, kLayoutAttribute) : nullptr;
+    HostAttribute* layoutKey = holder != nullptr ? holder->Local(kLayoutAttribute) : nullptr;
     if (layoutKey == nullptr || layoutKey->type != AttributeType::CollectionKey || layoutKey->values.empty()) return digest.Value();
     std::vector<uint32_t> keys{static_cast<const HostCollectionKey*>(layoutKey->values.front())->key};
     HostRecord* layout = attributes.FindAnyClass(keys.front());
