@@ -1,6 +1,8 @@
 #include "net/ArbitrationRelay.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -169,6 +171,47 @@ std::optional<RelayedArbitration> DecodeArbitration(std::span<const uint8_t> bod
     relayed.eventKey = *key;
     if (!reader.Record(relayed.record, 0) || !reader.AtEnd()) return std::nullopt;
     return relayed;
+}
+
+namespace {
+
+constexpr const char* kVerdictRoots[] = {"RouteEventResult", "TeamEscapeEventResult"};  // kinds 1 and 2
+constexpr size_t kVerdictHead = 3 * 8;   // session, kind, count
+constexpr size_t kVerdictEntrant = 4 * 8;
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> EncodeVerdict(const HeldVerdict& verdict) {
+    const auto root = std::find(std::begin(kVerdictRoots), std::end(kVerdictRoots), verdict.root);
+    if (root == std::end(kVerdictRoots) || verdict.entrants.size() > (kMaxRelayedRecord - kVerdictHead) / kVerdictEntrant)
+        return std::nullopt;
+    std::vector<uint8_t> body;
+    AppendLittleEndian64(body, static_cast<uint64_t>(verdict.eventSessionId));
+    AppendLittleEndian64(body, static_cast<uint64_t>(root - std::begin(kVerdictRoots)) + 1);
+    AppendLittleEndian64(body, verdict.entrants.size());
+    for (const HeldVerdict::Entrant& entrant : verdict.entrants) {
+        AppendLittleEndian64(body, static_cast<uint64_t>(entrant.personaId));
+        AppendLittleEndian64(body, static_cast<uint64_t>(entrant.ranking));
+        AppendLittleEndian64(body, static_cast<uint64_t>(entrant.finishReason));
+        AppendLittleEndian64(body, entrant.durationInMilliseconds);
+    }
+    return body;
+}
+
+std::optional<HeldVerdict> DecodeVerdict(std::span<const uint8_t> body) {
+    if (body.size() < kVerdictHead || body.size() > kMaxRelayedRecord) return std::nullopt;
+    const uint64_t kind = *ReadLittleEndian64(body, 8);
+    const uint64_t count = *ReadLittleEndian64(body, 16);
+    if (kind < 1 || kind > std::size(kVerdictRoots) || count != (body.size() - kVerdictHead) / kVerdictEntrant ||
+        (body.size() - kVerdictHead) % kVerdictEntrant != 0)
+        return std::nullopt;
+    HeldVerdict verdict;
+    verdict.eventSessionId = static_cast<int64_t>(*ReadLittleEndian64(body, 0));
+    verdict.root = kVerdictRoots[kind - 1];
+    for (size_t at = kVerdictHead; at < body.size(); at += kVerdictEntrant)
+        verdict.entrants.push_back({static_cast<int64_t>(*ReadLittleEndian64(body, at)), static_cast<int64_t>(*ReadLittleEndian64(body, at + 8)),
+                                    static_cast<int64_t>(*ReadLittleEndian64(body, at + 16)), *ReadLittleEndian64(body, at + 24)});
+    return verdict;
 }
 
 }  // namespace gchost

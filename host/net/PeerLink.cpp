@@ -26,18 +26,23 @@ constexpr uint8_t kFrameTag = 'F';
 constexpr uint8_t kDoneTag = 'D';
 constexpr uint8_t kArbitrationTag = 'A';
 constexpr uint8_t kLostTag = 'L';
+constexpr uint8_t kVerdictTag = 'V';
 
-// The lengths of this layout's announcements: the tag, a frame and the run (number, start)...
-constexpr size_t kHead = 1 + 8 + 8 + 8;
-constexpr size_t kFrameLength = kHead + 8 + 8 + 8 + 8 + 8 + 8;  // ... the counts, the event session, key, laps, player count
-constexpr size_t kFramePlayer = 8;                               // ... each player the event races
-constexpr size_t kFramePersona = 8;                              // ... and the persona
-constexpr size_t kDoneLength = kHead + 8 + 8 + 8 + 8;           // ... the counts, why, the peer awaited
-constexpr size_t kLostLength = kHead + 8;                        // ... the run given up
+// The lengths of this layout's announcements: the tag, a frame, the run (number, start) and
+// the layout's number...
+constexpr size_t kLayoutAt = 1 + 8 + 8 + 8;
+constexpr size_t kHead = kLayoutAt + 4;
+constexpr size_t kFrameLength = kHead + 8 + 8 + 8 + 8 + 8 + 8 + 8;  // ... the counts, the event session, key, laps, route, player count
+constexpr size_t kFramePlayer = 8;                                   // ... each player the event races
+constexpr size_t kFramePersona = 8;                                  // ... and the persona
+constexpr size_t kDoneLength = kHead + 8 + 8 + 8 + 8;               // ... the counts, why, the peer awaited
+constexpr size_t kLostLength = kHead + 8;                            // ... the run given up
 // A record's head: the tag, the sender's run number and the record's place in its count.
 constexpr size_t kRecordHead = 1 + 8 + 8;
-static_assert(kFrameLength > 65 && kDoneLength != 1 && kDoneLength != 41 && kLostLength != 9 && kLostLength != 17,
-              "no 'F' or 'D' of this layout has the length of an earlier layout's, nor an 'L' of the layouts before the last");
+// Every announcement of the earlier layouts, which carried no layout number, is 1 byte longer
+// than a multiple of 8; every one of this layout is 5 longer.
+static_assert(kFrameLength % 8 == 5 && kFramePlayer % 8 == 0 && kFramePersona % 8 == 0 && kDoneLength % 8 == 5 && kLostLength % 8 == 5,
+              "no announcement of this layout has the length of an earlier layout's");
 
 // What a wait is for: a frame, or (Finish) every peer done.
 constexpr int64_t kAwaitDone = INT64_MAX;
@@ -82,10 +87,7 @@ struct Word {
     int64_t frame = 0;
     uint64_t run = 0, started = 0;
     uint64_t sent = 0, acked = 0;           // 'F', 'D'
-    int64_t eventSession = 0;               // 'F'
-    uint64_t eventKey = 0;                  // 'F'
-    int64_t eventLaps = 0;                  // 'F'
-    std::vector<int64_t> eventPlayers;      // 'F'
+    PlayedEvent event;                      // 'F'
     std::optional<int64_t> persona;         // 'F'
     uint64_t reason = 0, awaited = 0;       // 'D'
     uint64_t givenUp = 0;                   // 'L'
@@ -114,13 +116,10 @@ struct PeerLink::Socket {
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
     uint64_t run = NewRun();                 // this host's run
     uint64_t started = NewStart();           // and its start
-    uint64_t count = 0;                      // the records ('R', 'A') this host has sent
+    uint64_t count = 0;                      // the records ('R', 'A', 'V') this host has sent
     std::deque<Sent> kept;                   // those some peer has not taken yet
     std::optional<int64_t> persona;          // this host's local player, once known
-    int64_t eventSession = 0;                // the event it plays
-    uint32_t eventKey = 0;
-    int64_t eventLaps = 0;
-    std::vector<int64_t> eventPlayers;
+    PlayedEvent event;                       // the event it plays
     bool done = false;
     std::optional<DoneReason> doneReason;    // why this host is done, when told (SetDone)
     uint16_t doneAwaiting = 0;
@@ -182,7 +181,8 @@ struct PeerLink::Socket {
         SendCounted(kRecordTag, record, true);
     }
 
-    void SendArbitration(std::span<const uint8_t> body) {
+    /// Sends a relayed arbitration record ('A') or a verdict held ('V').
+    void SendBody(uint8_t tag, std::span<const uint8_t> body) {
         if (body.size() > kMaxArbitration) {
             ++counts.droppedOversize;
             return;
@@ -191,7 +191,7 @@ struct PeerLink::Socket {
             ++counts.droppedEmpty;
             return;
         }
-        SendCounted(kArbitrationTag, body, false);
+        SendCounted(tag, body, false);
     }
 
     /// Whether a peer is out of the link: lost, refused, started again or gone.
@@ -248,12 +248,14 @@ struct PeerLink::Socket {
         peer.persona.reset();
     }
 
-    /// The head every announcement begins with: the tag, a frame and this host's run.
+    /// The head every announcement begins with: the tag, a frame, this host's run and the
+    /// layout's number.
     std::vector<uint8_t> Head(uint8_t tag) const {
         std::vector<uint8_t> datagram{tag};
         AppendInt64(datagram, std::max<int64_t>(finished, -1));
         AppendUint64(datagram, run);
         AppendUint64(datagram, started);
+        AppendLittleEndian32(datagram, kLayout);
         return datagram;
     }
 
@@ -270,11 +272,12 @@ struct PeerLink::Socket {
                 AppendUint64(datagram, static_cast<uint64_t>(why));
                 AppendUint64(datagram, why == DoneReason::GaveUpWaiting ? doneAwaiting : 0);
             } else {
-                AppendInt64(datagram, eventSession);
-                AppendUint64(datagram, eventKey);
-                AppendInt64(datagram, eventLaps);
-                AppendUint64(datagram, eventPlayers.size());
-                for (int64_t player : eventPlayers) AppendInt64(datagram, player);
+                AppendInt64(datagram, event.session);
+                AppendUint64(datagram, event.key);
+                AppendInt64(datagram, event.laps);
+                AppendUint64(datagram, event.route);
+                AppendUint64(datagram, event.players.size());
+                for (int64_t player : event.players) AppendInt64(datagram, player);
                 if (persona) AppendInt64(datagram, *persona);
             }
             if (!SendTo(i, datagram)) ++counts.sendFailures;
@@ -351,12 +354,12 @@ struct PeerLink::Socket {
         const bool framed = word.tag == kFrameTag && length >= kFrameLength && players <= kMaxEventPlayers &&
                             (length == kFrameLength + players * kFramePlayer || length == kFrameLength + players * kFramePlayer + kFramePersona);
         const bool shaped = framed || (word.tag == kDoneTag && length == kDoneLength) || (word.tag == kLostTag && length == kLostLength);
-        if (!shaped) return std::nullopt;
+        if (!shaped || ReadLittleEndian32(datagram, kLayoutAt) != kLayout) return std::nullopt;
         const uint8_t* at = datagram.data() + 1;
         word.frame = ReadInt64(at);
         word.run = ReadUint64(at + 8);
         word.started = ReadUint64(at + 16);
-        at += 24;
+        at = datagram.data() + kHead;
         if (word.tag == kLostTag) {
             word.givenUp = ReadUint64(at);
             return word;
@@ -368,26 +371,34 @@ struct PeerLink::Socket {
             word.awaited = ReadUint64(at + 24);
             return word;
         }
-        word.eventSession = ReadInt64(at + 16);
-        word.eventKey = ReadUint64(at + 24);
-        word.eventLaps = ReadInt64(at + 32);
+        word.event.session = ReadInt64(at + 16);
+        word.event.key = static_cast<uint32_t>(ReadUint64(at + 24));
+        word.event.laps = ReadInt64(at + 32);
+        word.event.route = ReadUint64(at + 40);
         at = datagram.data() + kFrameLength;
-        for (uint64_t i = 0; i < players; ++i, at += kFramePlayer) word.eventPlayers.push_back(ReadInt64(at));
+        for (uint64_t i = 0; i < players; ++i, at += kFramePlayer) word.event.players.push_back(ReadInt64(at));
         if (length == kFrameLength + players * kFramePlayer + kFramePersona) word.persona = ReadInt64(at);
         return word;
     }
 
-    /// Whether a datagram is an announcement of an earlier layout: an 'F' of 9, 17, 25, 57 or
-    /// 65 bytes, a 'D' of 1 or 41, an 'L' of 9 or 17.
+    /// Whether a datagram is an announcement of another layout: of an earlier layout, which
+    /// carried no layout number (an 'F' of 9, 17, 25, 57 or 65 bytes, or of 73 or 81 and 8 more
+    /// for each of at most kMaxEventPlayers players; a 'D' of 1, 41 or 57; an 'L' of 9, 17 or 33),
+    /// or one of this layout's lengths that names another layout.
     static bool OtherLayout(std::span<const uint8_t> datagram) {
         const size_t length = datagram.size();
         if (length == 0) return false;
+        bool earlier = false;
         switch (datagram[0]) {
-        case kFrameTag: return length == 9 || length == 17 || length == 25 || length == 57 || length == 65;
-        case kDoneTag: return length == 1 || length == 41;
-        case kLostTag: return length == 9 || length == 17;
+        case kFrameTag:
+            earlier = length == 9 || length == 17 || length == 25 || length == 57 || length == 65 ||
+                      (length >= 73 && length <= 81 + kMaxEventPlayers * 8 && length % 8 == 1);
+            break;
+        case kDoneTag: earlier = length == 1 || length == 41 || length == 57; break;
+        case kLostTag: earlier = length == 9 || length == 17 || length == 33; break;
         default: return false;
         }
+        return earlier || (length % 8 == kHead % 8 && length >= kHead && ReadLittleEndian32(datagram, kLayoutAt) != kLayout);
     }
 
     /// Whether run `a` (number, start) started later than run `b`: by their starts, then by
@@ -457,12 +468,13 @@ struct PeerLink::Socket {
         PeerState& state = peers[peer];
         const size_t length = datagram.size();
         const uint8_t tag = length > 0 ? datagram[0] : 0;
-        if (tag == kRecordTag || tag == kArbitrationTag) return TakeRecord(peer, datagram, net);
+        if (tag == kRecordTag || tag == kArbitrationTag || tag == kVerdictTag) return TakeRecord(peer, datagram, net);
         if (OtherLayout(datagram)) {
             // One stray datagram of another layout says little; a peer that keeps speaking it
             // for kOtherLayoutPatience, with no gap longer than kOtherLayoutGap, is a host of
             // another build.
             ++counts.droppedOtherLayout;
+            ++state.otherLayouts;
             const Clock::time_point now = Now();
             if (!otherLayoutSince[peer] || now - otherLayoutLast[peer] > kOtherLayoutGap) otherLayoutSince[peer] = now;
             otherLayoutLast[peer] = now;
@@ -474,6 +486,7 @@ struct PeerLink::Socket {
         // at a time, waiting for this host after each. No frame is below -1.
         if (!word || word->frame < -1 || word->reason >= static_cast<uint64_t>(DoneReason::Count) || word->awaited > UINT16_MAX) {
             ++counts.droppedMalformed;
+            ++state.malformed;
             return false;
         }
         if (word->tag == kLostTag) {
@@ -511,13 +524,7 @@ struct PeerLink::Socket {
         }
         if (word->persona && state.persona && word->persona != state.persona) return drop(counts.droppedOtherPersona);
         if (word->persona) state.persona = word->persona;
-        if (word->tag == kFrameTag) {
-            state.eventSession = word->eventSession;
-            state.eventKey = static_cast<uint32_t>(word->eventKey);
-            state.eventLaps = word->eventLaps;
-            state.eventPlayers = word->eventPlayers;
-            std::sort(state.eventPlayers.begin(), state.eventPlayers.end());
-        }
+        if (word->tag == kFrameTag) KeepEvent(state, word->frame, std::move(word->event));
         state.acked = std::max(state.acked, word->acked);
         // Its frame, or its done, once every record it had sent by then is here.
         if (state.taken < word->sent) return false;
@@ -538,13 +545,32 @@ struct PeerLink::Socket {
         return true;
     }
 
-    /// Takes a record ('R') or a relayed arbitration record ('A') in its sender's order. False:
-    /// a record is no progress of its own (a peer's frame or done that waited for it is).
+    /// Keeps what a peer's 'F' of a frame says it plays: the latest two frames' (an 'F' repeats
+    /// its frame's word; one of a frame older than both is a late copy).
+    static void KeepEvent(PeerState& state, int64_t frame, PlayedEvent event) {
+        std::sort(event.players.begin(), event.players.end());
+        if (frame == state.eventFrame) {
+            state.event = std::move(event);
+        } else if (frame > Comparable(state.eventFrame)) {
+            state.earlierEvent = std::move(state.event);
+            state.earlierEventFrame = state.eventFrame;
+            state.event = std::move(event);
+            state.eventFrame = frame;
+        } else if (frame >= Comparable(state.earlierEventFrame)) {
+            state.earlierEvent = std::move(event);
+            state.earlierEventFrame = frame;
+        }
+    }
+
+    /// Takes a record ('R'), a relayed arbitration record ('A') or a verdict held ('V') in its
+    /// sender's order. False: a record is no progress of its own (a peer's frame or done that
+    /// waited for it is).
     bool TakeRecord(size_t peer, std::span<const uint8_t> datagram, NetState& net) {
         PeerState& state = peers[peer];
         const size_t length = datagram.size();
         if (length < kRecordHead) {
             ++counts.droppedMalformed;
+            ++state.malformed;
             return false;
         }
         const uint8_t tag = datagram[0];
@@ -580,6 +606,10 @@ struct PeerLink::Socket {
         ++state.taken;
         if (tag == kArbitrationTag) {
             if (net.onRelayed) net.onRelayed(ports[peer], body);
+            return false;
+        }
+        if (tag == kVerdictTag) {
+            if (net.onVerdict) net.onVerdict(ports[peer], body);
             return false;
         }
         net.incoming.emplace_back(body.begin(), body.end());
@@ -694,14 +724,13 @@ uint64_t PeerLink::Run() const { return socket_->run; }
 
 uint64_t PeerLink::Started() const { return socket_->started; }
 
-void PeerLink::SetEvent(int64_t eventSessionId, uint32_t eventKey, int64_t laps, std::vector<int64_t> players) {
-    std::sort(players.begin(), players.end());
-    if (players.size() > kMaxEventPlayers) players.resize(kMaxEventPlayers);
-    socket_->eventSession = eventSessionId;
-    socket_->eventKey = eventKey;
-    socket_->eventLaps = laps;
-    socket_->eventPlayers = std::move(players);
+void PeerLink::SetEvent(PlayedEvent event) {
+    std::sort(event.players.begin(), event.players.end());
+    if (event.players.size() > kMaxEventPlayers) event.players.resize(kMaxEventPlayers);
+    socket_->event = std::move(event);
 }
+
+const PlayedEvent& PeerLink::Event() const { return socket_->event; }
 
 void PeerLink::SetDone(DoneReason why, uint16_t awaited) {
     socket_->doneReason = why;
@@ -740,7 +769,9 @@ const std::vector<uint16_t>& PeerLink::Peers() const { return socket_->ports; }
 
 void PeerLink::Send(std::span<const uint8_t> record) { socket_->Send(record); }
 
-void PeerLink::SendArbitration(std::span<const uint8_t> body) { socket_->SendArbitration(body); }
+void PeerLink::SendArbitration(std::span<const uint8_t> body) { socket_->SendBody(kArbitrationTag, body); }
+
+void PeerLink::SendVerdict(std::span<const uint8_t> body) { socket_->SendBody(kVerdictTag, body); }
 
 size_t PeerLink::Poll(NetState& net) { return socket_->Poll(net); }
 

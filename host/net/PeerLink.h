@@ -14,24 +14,28 @@
 // frame counts only once the records it sent by then are queued here (below).
 //
 // A datagram is one byte saying what it holds (its tag), then its body, integers
-// little-endian. The announcements begin alike: the tag, a frame (int64_t) and the sender's
-// run (its number, uint64_t, and its start, uint64_t; below). 'F': the frame the sender has
-// finished (-1: ready to start), its run, the count of records it has sent (uint64_t: its
-// 'R's and 'A's, every peer the same), the count of this host's it has taken (uint64_t), the
-// event session it plays (int64_t, 0: none), that event's key (uint64_t) and laps (int64_t),
-// the count of the players that event races (uint64_t, at most kMaxEventPlayers) and their
-// persona ids (int64_t each, in ascending order), then, once it has a local player, that
-// player's persona id (int64_t). 'D': the sender is done; the last frame it finished, its run,
-// the two counts as in 'F', why it is done (uint64_t, DoneReason) and the port of the peer it
-// gave up waiting for (uint64_t, 0: none). 'L': the last frame the sender finished, its run,
-// and the run of this host's port it gives up (uint64_t; Lose). 'R' and 'A': the sender's run
-// number, the record's place in the sender's count (uint64_t, from 1), then a gameplay record,
-// or an arbitration record relayed for the game server (net/ArbitrationRelay.h, handed to
-// NetState::onRelayed as it is taken). An 'F' is 73 bytes long and 8 more for each player and
-// for the persona, a 'D' 57 and an 'L' 33: the hosts of the earlier layouts sent 'F's of 9,
-// 17, 25, 57 or 65 bytes, 'D's of 1 or 41 and 'L's of 9 or 17, which this host drops as another
-// layout's (PeerState::otherLayout) rather than read them. The layout just before this one
-// sent 'L's of 33 bytes too, of the same meaning.
+// little-endian. The announcements begin alike: the tag, a frame (int64_t), the sender's run
+// (its number, uint64_t, and its start, uint64_t; below) and the datagram layout's number
+// (uint32_t, kLayout). 'F': the frame the sender has finished (-1: ready to start), its run and
+// layout, the count of records it has sent (uint64_t: its 'R's, 'A's and 'V's, every peer the
+// same), the count of this host's it has taken (uint64_t), then the event it plays
+// (PlayedEvent): its session (int64_t, 0: none), key (uint64_t), laps as raced (int64_t), route
+// digest (uint64_t), the count of the players it races (uint64_t, at most kMaxEventPlayers) and
+// their persona ids (int64_t each, in ascending order); then, once it has a local player, that
+// player's persona id (int64_t). 'D': the sender is done; the last frame it finished, its run
+// and layout, the two counts as in 'F', why it is done (uint64_t, DoneReason) and the port of
+// the peer it gave up waiting for (uint64_t, 0: none). 'L': the last frame the sender finished,
+// its run and layout, and the run of this host's port it gives up (uint64_t; Lose). 'R', 'A'
+// and 'V': the sender's run number, the record's place in the sender's count (uint64_t, from
+// 1), then a gameplay record, an arbitration record relayed for the game server, or the
+// verdict the sender's game server holds for a session (net/ArbitrationRelay.h; the last two
+// handed to NetState::onRelayed and onVerdict as they are taken). An 'F' is 85 bytes long and
+// 8 more for each player and for the persona, a 'D' 61 and an 'L' 37. The hosts of the earlier
+// layouts carried no layout number: they sent 'F's of 9, 17, 25, 57 or 65 bytes, or of 73 and
+// 81 bytes and 8 more for each player, 'D's of 1, 41 or 57 and 'L's of 9, 17 or 33 bytes, all
+// lengths that no announcement of this layout has; such an announcement, and one of this
+// layout's lengths that names another layout, is dropped as another layout's
+// (PeerState::otherLayout) rather than read.
 //
 // No record is lost in silence: records are taken from a peer in the order it counted them,
 // each once; a peer's frame and its done count only once every record it had sent by then is
@@ -138,6 +142,22 @@ enum class DoneReason : uint8_t {
     Count
 };
 
+/// What a host says, in each 'F', of the event it plays now: its session (0: none) and key,
+/// and what the race depends on as the event races it: its laps as raced (its record's laps,
+/// those the scenario's script added that the event took and those it is still to add), a
+/// digest of its route (its layout,
+/// the layout's checkpoints and their triggers) and the players it races (the persona ids of
+/// the human players queued for it, less those lost or disconnected, ascending; at most
+/// PeerLink::kMaxEventPlayers, the lowest, on both ends).
+struct PlayedEvent {
+    int64_t session = 0;
+    uint32_t key = 0;
+    int64_t laps = 0;
+    uint64_t route = 0;
+    std::vector<int64_t> players;
+    bool operator==(const PlayedEvent&) const = default;
+};
+
 /// What one peer has sent and received, and how far it is.
 struct PeerState {
     static constexpr int64_t kUnheard = INT64_MIN;
@@ -157,12 +177,14 @@ struct PeerState {
     bool otherLayout = false;        // it kept sending announcements of another datagram layout for kOtherLayoutPatience
     bool echoes = false;             // its port sent this host's own datagrams back
     bool doneBeforeStart = false;    // its run was done before any frame of it was shared: gone, not ready
-    uint64_t taken = 0;              // its records ('R', 'A') taken, in its order
+    uint64_t taken = 0;              // its records ('R', 'A', 'V') taken, in its order
     uint64_t acked = 0;              // this host's records it said it took
-    int64_t eventSession = 0;        // the event session it says it plays (0: none)
-    uint32_t eventKey = 0;           // and that event's key
-    int64_t eventLaps = 0;           // its laps
-    std::vector<int64_t> eventPlayers;  // and the persona ids of the players it races, ascending
+    PlayedEvent event;               // the event its latest 'F' says it plays
+    int64_t eventFrame = kUnheard;   // and that 'F''s frame
+    PlayedEvent earlierEvent;        // what the 'F' of an earlier frame said, the latest before it
+    int64_t earlierEventFrame = kUnheard;
+    uint64_t malformed = 0;          // datagrams from its port dropped as malformed
+    uint64_t otherLayouts = 0;       // and as another layout's announcements
     DoneReason doneReason = DoneReason::Ran;  // why it is done, once `done`
     uint16_t doneAwaiting = 0;       // the peer it gave up waiting for (DoneReason::GaveUpWaiting)
     uint32_t runs = 0;               // the runs heard on its port
@@ -172,6 +194,12 @@ struct PeerState {
     /// Whether its port holds no host of this build: it has announced no run of its own, and
     /// speaks another layout or sends this host's own datagrams back. A wait names it at once.
     [[nodiscard]] bool NoPeer() const { return !run && (otherLayout || echoes); }
+    /// What its 'F' of that frame said it plays, when that 'F' is one of its latest two.
+    [[nodiscard]] std::optional<PlayedEvent> EventAt(int64_t frame) const {
+        if (frame == eventFrame && frame != kUnheard) return event;
+        if (frame == earlierEventFrame && frame != kUnheard) return earlierEvent;
+        return std::nullopt;
+    }
 };
 
 class PeerLink {
@@ -198,8 +226,11 @@ public:
     /// kSlowRepeat): after a longer one the patience starts again.
     static constexpr std::chrono::milliseconds kOtherLayoutPatience{2000};
     static constexpr std::chrono::milliseconds kOtherLayoutGap{1000};
-    /// The most players an 'F' names.
+    /// The most players an 'F' names: those of the lowest persona ids, on both ends.
     static constexpr size_t kMaxEventPlayers = 64;
+    /// This datagram layout's number, in every announcement after the run; the layouts
+    /// before it carried none.
+    static constexpr uint32_t kLayout = 5;
     /// How long a host that is done and was told every peer is done still says so (Finish).
     static constexpr std::chrono::milliseconds kLinger{400};
 
@@ -227,6 +258,9 @@ public:
     void Send(std::span<const uint8_t> record);
     /// Relays an arbitration record (its encoded body) to every peer now.
     void SendArbitration(std::span<const uint8_t> body);
+    /// Tells every peer now the verdict this host's game server holds for a session (its
+    /// encoded body).
+    void SendVerdict(std::span<const uint8_t> body);
     /// Takes in every waiting datagram: records into net.incoming, announcements into the
     /// peers' states. Returns the number of records queued.
     size_t Poll(NetState& net);
@@ -235,10 +269,11 @@ public:
     /// The persona id of this host's local player, told to the peers with every announcement.
     /// A peer that announced this persona (before or after) is refused.
     void SetLocalPersona(int64_t persona);
-    /// The event this host plays now (its session, key and laps, and the persona ids of the
-    /// players it races, at most kMaxEventPlayers of them; 0 and 0 for none), told to the peers
-    /// with every announcement.
-    void SetEvent(int64_t eventSessionId, uint32_t eventKey, int64_t laps = 0, std::vector<int64_t> players = {});
+    /// The event this host plays now and its terms, told to the peers with every announcement
+    /// from now on (the players sorted, and cut to kMaxEventPlayers).
+    void SetEvent(PlayedEvent event);
+    /// The event this host announces: what its latest 'F' said (or its next says, once set).
+    [[nodiscard]] const PlayedEvent& Event() const;
     /// Why this host is done, told in each 'D' from now on (and the peer it gave up waiting
     /// for). Unset, a host is done because it ran its frames, or stopped when the stop test
     /// answers true.

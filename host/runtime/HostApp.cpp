@@ -86,14 +86,15 @@ std::string HostUsage() {
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
            "  --help, -h         this text\n"
-           "  SIGINT, SIGTERM, SIGHUP  end the run after the frame in progress (a wait for the\n"
-           "                     peers, a real-time frame's sleep or the reading of the scenario\n"
-           "                     ends at once), with its account; linked peers hear it stopped\n"
+           "  SIGINT, SIGTERM, SIGHUP, SIGPIPE (its output closed)  end the run after the frame\n"
+           "                     in progress (a wait for the peers, a real-time frame's sleep or\n"
+           "                     the reading of the scenario ends at once), with its account;\n"
+           "                     linked peers hear it stopped\n"
            "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
-           "            number when SIGHUP (129), SIGINT (130) or SIGTERM (143) stopped the\n"
-           "            run; a run that did not go as the scenario is written (an action of its\n"
-           "            script without its effect, its frames ending with an event still\n"
-           "            running) has failed (1), unless an event ended by a fault (3)\n";
+           "            number when SIGHUP (129), SIGINT (130), SIGPIPE (141) or SIGTERM (143)\n"
+           "            stopped the run; a run that did not go as the scenario is written (an\n"
+           "            action of its script without its effect, its frames ending with an\n"
+           "            event still running) has failed (1), unless an event ended by a fault (3)\n";
 }
 
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
@@ -249,17 +250,20 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void NoteStopSignal(int signal) { gStopSignal = signal; }
 
-/// While it lives, SIGINT, SIGTERM and SIGHUP (a closed terminal) are noted rather than ending
-/// the program, so that the run ends after the frame in progress; a second signal ends the program as the first would
-/// have (the handler is reset when it runs). A noted signal ends every wait of the run: the
-/// peer link's (through its stop test), a real-time frame's sleep (SleepUntil), and, until
-/// RestartCalls, a call that blocks (opening a FIFO that has no writer yet, reading a
-/// terminal), which then fails with EINTR.
+/// While it lives, SIGINT, SIGTERM, SIGHUP (a closed terminal) and SIGPIPE (a closed output:
+/// the reader of its pipe has ended) are noted rather than ending the program, so that the run
+/// ends after the frame in progress and its peers hear that it stopped; a second SIGINT,
+/// SIGTERM or SIGHUP ends the program as the first would have (their handler is reset when it
+/// runs), while SIGPIPE stays noted (every later write to the closed output raises it again,
+/// and fails instead). A noted signal ends every wait of the run: the peer link's (through its
+/// stop test), a real-time frame's sleep (SleepUntil), and, until RestartCalls, a call that
+/// blocks (opening a FIFO that has no writer yet, reading a terminal), which then fails with
+/// EINTR.
 class StopSignals {
 public:
     StopSignals() {
         gStopSignal = 0;
-        Install(SA_RESETHAND, &previousInt_, &previousTerm_, &previousHup_);
+        Install(0, previous_);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -268,7 +272,7 @@ public:
     /// a write of the output short; a handler that has run already stays reset.
     void RestartCalls() {
         const sigset_t before = BlockStops();
-        if (Received() == 0) Install(SA_RESTART | SA_RESETHAND, nullptr, nullptr, nullptr);
+        if (Received() == 0) Install(SA_RESTART, nullptr);
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
     /// The signal received, or 0.
@@ -285,15 +289,13 @@ public:
         }
         return false;
     }
-    /// Gives SIGINT, SIGTERM and SIGHUP back to their earlier handlers and answers the signal
-    /// received, also one that came up to that moment. One that comes later takes the
-    /// earlier handler's course (by default it ends the program by that signal).
+    /// Gives the stop signals back to their earlier handlers and answers the signal received,
+    /// also one that came up to that moment. One that comes later takes the earlier handler's
+    /// course (by default it ends the program by that signal).
     int Restore() {
         if (!restored_) {
             const sigset_t before = BlockStops();
-            sigaction(SIGINT, &previousInt_, nullptr);
-            sigaction(SIGTERM, &previousTerm_, nullptr);
-            sigaction(SIGHUP, &previousHup_, nullptr);
+            for (size_t i = 0; i < std::size(kStops); ++i) sigaction(kStops[i], &previous_[i], nullptr);
             restored_ = true;
             pthread_sigmask(SIG_SETMASK, &before, nullptr);
         }
@@ -301,29 +303,28 @@ public:
     }
 
 private:
-    static void Install(int flags, struct sigaction* previousInt, struct sigaction* previousTerm, struct sigaction* previousHup) {
-        struct sigaction action {};
-        action.sa_handler = NoteStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = flags;
-        sigaction(SIGINT, &action, previousInt);
-        sigaction(SIGTERM, &action, previousTerm);
-        sigaction(SIGHUP, &action, previousHup);
+    static constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+    /// Notes each stop signal with `flags`; the handler of each but SIGPIPE is reset when it runs.
+    static void Install(int flags, struct sigaction* previous) {
+        for (size_t i = 0; i < std::size(kStops); ++i) {
+            struct sigaction action {};
+            action.sa_handler = NoteStopSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = flags | (kStops[i] == SIGPIPE ? 0 : SA_RESETHAND);
+            sigaction(kStops[i], &action, previous != nullptr ? &previous[i] : nullptr);
+        }
     }
-    /// Holds SIGINT, SIGTERM and SIGHUP back until the mask returned is set again.
+    /// Holds the stop signals back until the mask returned is set again.
     static sigset_t BlockStops() {
         sigset_t stops, before;
         sigemptyset(&stops);
-        sigaddset(&stops, SIGINT);
-        sigaddset(&stops, SIGTERM);
-        sigaddset(&stops, SIGHUP);
+        for (int stop : kStops) sigaddset(&stops, stop);
         pthread_sigmask(SIG_BLOCK, &stops, &before);
         return before;
     }
 
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
-    struct sigaction previousHup_ {};
+    struct sigaction previous_[std::size(kStops)] {};
     bool restored_ = false;
 };
 
@@ -334,6 +335,7 @@ std::string SignalName(int signal) {
     if (signal == SIGINT) return "SIGINT";
     if (signal == SIGTERM) return "SIGTERM";
     if (signal == SIGHUP) return "SIGHUP";
+    if (signal == SIGPIPE) return "SIGPIPE";
     return "signal " + std::to_string(signal);
 }
 
@@ -559,12 +561,92 @@ std::vector<HostOpponent*> PlayersOf(const PeerLink& link, uint16_t port) {
     return players;
 }
 
+/// A player by the name the session knows it by: "Rival (persona 4294967302)".
+std::string PlayerCalled(int64_t persona) {
+    std::string name;
+    for (const RosterNotice& notice : TheWorld().gameplay.roster)
+        if (notice.personaId == persona && notice.kind != OpponentKind::LocalArtificial) name = notice.name;
+    return (name.empty() ? "" : Latin1ToUtf8(name) + " ") + "(persona " + std::to_string(persona) + ")";
+}
+
+/// An entrant's result in a verdict: "rank 2, kReason_CrossedFinish, 49.783 s"; "not named".
+std::string ResultText(const std::optional<HeldVerdict>& verdict, int64_t persona) {
+    if (verdict)
+        for (const HeldVerdict::Entrant& entrant : verdict->entrants) {
+            if (entrant.personaId != persona) continue;
+            char time[32];
+            std::snprintf(time, sizeof time, "%.3f s", static_cast<double>(entrant.durationInMilliseconds) / 1000.0);
+            return "rank " + std::to_string(entrant.ranking) + ", " + FinishReasonName(entrant.finishReason) + ", " + time;
+        }
+    return "not named";
+}
+
+/// Why this host's verdict of a session and a peer's differ on a player, where this host knows
+/// it: its game server gave up waiting for that player's record, or the peer raced the event
+/// on other terms than this host.
+std::string CauseOfDifference(const PeerLink& link, int64_t session, const std::optional<PlayedEvent>& theirs, int64_t persona, bool namedHere) {
+    const GameServer& server = TheWorld().server;
+    for (const PeerState& peer : link.PeerStates()) {
+        if (namedHere || peer.persona != persona) continue;
+        const std::optional<GameServer::GaveUpWaiting> gaveUp = server.GaveUpWaitingFor(peer.port, session);
+        if (!gaveUp) continue;
+        return ": this host's game server gave up waiting for the record of 127.0.0.1:" + std::to_string(peer.port) + " at frame " +
+               std::to_string(gaveUp->frame) + ", " + std::to_string(GameServer::kPeerWaitFrames) + " frames after this host's own, and " +
+               (gaveUp->cameAt ? "it came at frame " + std::to_string(*gaveUp->cameAt) : std::string("it had not come by the end"));
+    }
+    for (const GameServer::Entered& event : server.Events()) {
+        if (!theirs || event.eventSessionId != session) continue;
+        const int64_t laps = GameServer::LapsAsRaced(event);
+        if (laps != theirs->laps)
+            return ": the peer raced it over other laps: " + std::to_string(theirs->laps) + " there, " + std::to_string(laps) + " here";
+        if (event.route != theirs->route) return ": the peer raced it over another route (its layout, checkpoints and their triggers)";
+    }
+    return "";
+}
+
+/// Where the verdict this host holds for a session it played and the one a linked peer that
+/// played it holds differ, one line each: a verdict that only one of them holds, or each
+/// entrant whose result differs, with both values and the cause where this host knows it.
+void VerdictsDiffer(const PeerLink& link, const PeerState& peer, std::vector<std::string>& mistakes) {
+    const GameServer& server = TheWorld().server;
+    const std::string name = "127.0.0.1:" + std::to_string(peer.port);
+    const std::vector<PlayedEvent> played = server.PeerPlayed(peer.port);
+    for (const int64_t id : server.SessionsPlayedWith(peer.port)) {
+        const std::optional<HeldVerdict> here = server.HeldVerdictOf(id);
+        const std::optional<HeldVerdict> there = server.ToldVerdictOf(peer.port, id);
+        if (here == there) continue;
+        const auto said = std::find_if(played.begin(), played.end(), [id](const PlayedEvent& event) { return event.session == id; });
+        const std::optional<PlayedEvent> raced = said != played.end() ? std::optional<PlayedEvent>(*said) : std::nullopt;
+        const std::string session = "peer link: session " + std::to_string(id) + "'s verdicts differ";
+        if (!here || !there) {
+            mistakes.push_back(session + ": " + (here ? "this host" : name) + " holds a " + (here ? here : there)->root + " for it, " +
+                               (here ? name : "this host") + " none");
+            continue;
+        }
+        bool differs = false;
+        std::vector<int64_t> personas;
+        for (const std::optional<HeldVerdict>* verdict : {&here, &there})
+            for (const HeldVerdict::Entrant& entrant : (*verdict)->entrants)
+                if (std::find(personas.begin(), personas.end(), entrant.personaId) == personas.end()) personas.push_back(entrant.personaId);
+        for (int64_t persona : personas) {
+            const std::string ours = ResultText(here, persona), theirs = ResultText(there, persona);
+            if (ours == theirs) continue;
+            mistakes.push_back(session + " on " + PlayerCalled(persona) + ": " + ours + " here, " + theirs + " at " + name +
+                               CauseOfDifference(link, id, raced, persona, ours != "not named"));
+            differs = true;
+        }
+        if (!differs) mistakes.push_back(session + ": " + here->root + " here, " + there->root + " at " + name);
+    }
+}
+
 /// What a linked run's verdicts lack, one line each: a run with any has failed. A peer still
 /// linked at the end that plays an event under a session this host plays none under, once
 /// this host has entered an event, is a mismatch. Each verdict this host's own record waits
 /// for must have come (one that did not names the peers whose records it waited for) and name
 /// every remote player its event had (a copy raced here) but those of the peers out of the
-/// link, and the persona of each linked peer that plays that event. A pursuit's verdict is about this host's player alone.
+/// link, and the persona of each linked peer that plays that event; and the verdict this host
+/// holds for each session a linked peer played too must be the one that peer holds
+/// (VerdictsDiffer). A pursuit's verdict is about this host's player alone.
 std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
     constexpr std::string_view kPursuit = "PursuitEventResult";
     const GameServer& server = TheWorld().server;
@@ -574,9 +656,9 @@ std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
         const std::string name = "127.0.0.1:" + std::to_string(peer.port);
         if (!peer.Linked()) {
             for (const HostOpponent* player : PlayersOf(link, peer.port)) outOfLink.push_back(player);
-        } else if (peer.eventSession != 0 && !server.Events().empty() && !server.EventOf(peer.eventSession)) {
-            mistakes.push_back("peer link: " + name + " plays event " + KeyText(peer.eventKey) + " under session " +
-                               std::to_string(peer.eventSession) + ", this host plays no event under that session");
+        } else if (peer.event.session != 0 && !server.Events().empty() && !server.EventOf(peer.event.session)) {
+            mistakes.push_back("peer link: " + name + " plays event " + KeyText(peer.event.key) + " under session " +
+                               std::to_string(peer.event.session) + ", this host plays no event under that session");
         }
     }
     // The players a verdict of the session must name, each with how it is called.
@@ -589,7 +671,7 @@ std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
                 if (player->prepares > 0 && std::find(outOfLink.begin(), outOfLink.end(), player) == outOfLink.end())
                     players.emplace_back(player->personaId,
                                          name + Latin1ToUtf8(player->name) + " (persona " + std::to_string(player->personaId) + ")");
-            if (peer.persona && peer.eventSession == session &&
+            if (peer.persona && peer.event.session == session &&
                 std::none_of(players.begin(), players.end(), [&](const auto& owed) { return owed.first == *peer.persona; }))
                 players.emplace_back(*peer.persona, name + "(persona " + std::to_string(*peer.persona) + ")");
         }
@@ -608,9 +690,9 @@ std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
         std::string waited;
         for (const PeerState& peer : link.PeerStates()) {
             if (!peer.Linked() || std::find(relayed.begin(), relayed.end(), peer.port) != relayed.end()) continue;
-            const std::string what = peer.eventSession == 0 ? "which entered no event"
-                                     : peer.eventSession != session
-                                         ? "which plays event " + KeyText(peer.eventKey) + " under session " + std::to_string(peer.eventSession)
+            const std::string what = peer.event.session == 0 ? "which entered no event"
+                                     : peer.event.session != session
+                                         ? "which plays event " + KeyText(peer.event.key) + " under session " + std::to_string(peer.event.session)
                                          : "which plays it and sent no record by the end";
             waited += (waited.empty() ? "" : "; ") + ("127.0.0.1:" + std::to_string(peer.port)) + ", " + what;
         }
@@ -627,6 +709,8 @@ std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
                 mistakes.push_back("peer link: the verdict " + verdict->root + " for session " + std::to_string(verdict->eventSessionId) +
                                    " does not name " + called);
     }
+    for (const PeerState& peer : link.PeerStates())
+        if (peer.Linked()) VerdictsDiffer(link, peer, mistakes);
     return mistakes;
 }
 
@@ -747,6 +831,17 @@ std::string DoneBeforeStartText(const PeerState& peer, uint16_t ownPort) {
     return "it was done";
 }
 
+/// What came from a peer's port that this host could not take as word from a peer: ": only 233
+/// malformed datagrams came from its port"; empty when nothing came.
+std::string WhatCameText(const PeerState& peer) {
+    std::string came;
+    if (peer.malformed > 0) came = std::to_string(peer.malformed) + " malformed datagram" + (peer.malformed == 1 ? "" : "s");
+    if (peer.otherLayouts > 0)
+        came += (came.empty() ? "" : " and ") + std::to_string(peer.otherLayouts) + " announcement" + (peer.otherLayouts == 1 ? "" : "s") +
+                " of another datagram layout (a host of another build?)";
+    return came.empty() ? "" : ": only " + came + " came from its port";
+}
+
 /// Fails the run when peers are still awaited after `patience` (at the start: by the
 /// deadline, `patience` after this host's own start), naming the one whose doing it was: a
 /// port that holds a host of another build (it speaks only another datagram layout) or sends
@@ -787,12 +882,13 @@ void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chro
                                         "give each host the ports its peers listen on");
     link.SetDone(DoneReason::GaveUpWaiting, peer.port);
     if (peer.doneBeforeStart) {
-        const std::string runs =
-            peer.runs > 1 ? " (" + std::to_string(peer.runs) + " runs came on its port, each done before any frame was shared)" : "";
-        throw std::runtime_error(name + " was done before any frame was shared: " + DoneBeforeStartText(peer, link.Port()) + runs +
-                                 "; no new run came on its port" + within + "; start every linked host again to play together");
+        // Each run that came was done before any frame was shared: none came that stayed.
+        const std::string runs = peer.runs > 1 ? " (the latest of " + std::to_string(peer.runs) + " runs on its port, each done so)" : "";
+        throw std::runtime_error(name + " was done before any frame was shared: " + DoneBeforeStartText(peer, link.Port()) + runs + "; no " +
+                                 (peer.runs > 1 ? "run that stayed" : "new run") + " came on its port" + within +
+                                 "; start every linked host again to play together");
     }
-    if (!peer.run) throw std::runtime_error("peer link: no word from 127.0.0.1:" + std::to_string(peer.port) + within);
+    if (!peer.run) throw std::runtime_error("peer link: no word from 127.0.0.1:" + std::to_string(peer.port) + within + WhatCameText(peer));
     throw std::runtime_error(name + " was not ready to start" + within);
 }
 
@@ -951,12 +1047,14 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         NetState& net = TheWorld().net;
         // Linked hosts start together, keep frame pace, and receive until every one is done.
         // A stop signal ends each wait at once; the peers then hear that this host is done.
-        auto announcePlayer = [&] {
+        // Each announcement says this host's player and the event it plays as it races it now.
+        auto announce = [&] {
             if (const HostOpponent* local = TheWorld().gameplay.LocalHuman()) link->SetLocalPersona(local->personaId);
+            link->SetEvent(TheWorld().server.Playing());
         };
         const std::chrono::milliseconds patience = options.peerTimeout;
         if (link) {
-            announcePlayer();
+            announce();
             // The start ends by --start-timeout from this host's own start, whatever the peers do.
             link->SetDeadline(runStarted + options.startTimeout);
             const std::vector<uint16_t> silent =
@@ -979,7 +1077,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             if (framesRun == frames && frames < lastFrames && options.untilOutOfEvent && LeavingEvent(gameflow, events)) ++frames;
             if (StopSignals::Received()) break;  // the peers hear below that this host is done
             if (link) {
-                announcePlayer();
+                announce();
                 const std::vector<uint16_t> silent =
                     AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
                 if (StopSignals::Received()) break;
@@ -1071,7 +1169,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     TheWorld().net.onSend = nullptr;
     TheWorld().server.relay = nullptr;  // the link is gone, also after a run that failed
     TheWorld().server.linkedPeers = nullptr;
-    TheWorld().server.onPlays = nullptr;
+    TheWorld().server.tellVerdict = nullptr;
     return exitCode;
 }
 

@@ -123,8 +123,9 @@ constexpr int64_t kMaxFramesOutOfEvent = 60;
 /// longest run of the longest steps (about 14,000 years) stays well within its range.
 constexpr double kMaxStepSeconds = 86400.0;
 
-/// Exit codes. A run stopped by SIGINT or SIGTERM exits with 128 + the signal's number; a
-/// failure outranks the signal, and both outrank an event that ended by a fault. A run whose
+/// Exit codes. A run stopped by a stop signal (SIGINT, SIGTERM, SIGHUP, SIGPIPE) exits with
+/// 128 + the signal's number; a failure outranks the signal, and both outrank an event that
+/// ended by a fault. A run whose
 /// scenario's frames ran out with an event still running failed (unless the scenario plays
 /// its part only linked and runs without a peer link).
 constexpr int kExitOk = 0;

@@ -225,7 +225,7 @@ private:
         }
         switch (action.kind) {
             case ActionKind::Message: return SendScriptMessage(module, action, frame, index);
-            case ActionKind::Event: return CallEvent(module, action);
+            case ActionKind::Event: return CallEvent(module, action, index);
             case ActionKind::Catalogue: return CallCatalogue(module, action);
             case ActionKind::Objective: return CallObjectiveMonitor(module, action);
             case ActionKind::Pursuit: return ChangePursuit(module, action, frame, index);
@@ -258,8 +258,42 @@ private:
             const GameplayState& session = TheWorld().gameplay;
             awaiting_.push_back({index, frame, session.gameflowState, session.eventStatesEntered});
         }
-        SendMessage(module, action);
+        SendMessage(module, action, action.enterEvent ? LapsToAdd(index) : 0);
         return found;
+    }
+
+    /// Whether an action enters an event (its message) or creates one.
+    static bool Enters(const ScriptAction& action) {
+        return action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create");
+    }
+
+    /// The actions in the order they run: by frame, then by their place in the script.
+    [[nodiscard]] std::vector<size_t> RunOrder() const {
+        std::vector<size_t> order(actions_.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return actions_[a].frame < actions_[b].frame; });
+        return order;
+    }
+
+    /// The laps the script's addLaps actions after the one that enters (or creates) an event add
+    /// to it: those that run after it and before the script enters or creates another.
+    [[nodiscard]] int64_t LapsToAdd(size_t entering) const {
+        const std::vector<size_t> order = RunOrder();
+        int64_t laps = 0;
+        for (auto at = std::find(order.begin(), order.end(), entering) + 1; at < order.end() && !Enters(actions_[*at]); ++at)
+            if (actions_[*at].kind == ActionKind::Event && actions_[*at].verb == "addLaps") laps += actions_[*at].amount;
+        return laps;
+    }
+
+    /// The session of the event the script entered or created last before an action; 0 for none.
+    [[nodiscard]] int64_t SessionBefore(size_t index) const {
+        const std::vector<size_t> order = RunOrder();
+        int64_t session = 0;
+        for (size_t at : order) {
+            if (at == index) break;
+            if (Enters(actions_[at])) session = actions_[at].eventSessionId;
+        }
+        return session;
     }
 
     /// The resume is there to end the local player's post-race screen once the race has played
@@ -347,7 +381,9 @@ private:
         return found;
     }
 
-    void SendMessage(Module& module, const ScriptAction& action) {
+    /// Sends a message of the script; an enter-event message enters its event, to which the
+    /// script's later actions add `lapsToAdd` laps.
+    void SendMessage(Module& module, const ScriptAction& action, int64_t lapsToAdd = 0) {
         void* message = nullptr;
         const std::string constructor = MessageConstructor(action);
         if (action.enterEvent) {
@@ -366,7 +402,7 @@ private:
                 message = module.Entry<void* (*)(int64_t, int64_t)>(action.message, constructor)(action.arguments[0], action.arguments[1]);
         }
         if (message == nullptr) throw std::runtime_error("the module made no " + action.message);
-        if (action.enterEvent) TheWorld().server.PlaysEvent(action.eventSessionId, action.key);  // told to the peers
+        if (action.enterEvent) TheWorld().server.PlaysEvent(action.eventSessionId, action.key, lapsToAdd);  // told to the peers
         const uint32_t port = action.port.value_or(TheWorld().gameplayPort);
         const char* operation = action.synchronize ? "Synchronize(UInt32)" : "Post(UInt32)";
         module.Entry<void (*)(void*, uint32_t)>("GameCore.Message", operation)(message, port);
@@ -386,8 +422,11 @@ private:
     /// holds, as the engine makes its calls; without one the action finds nothing to act on. A
     /// call the module declines traces why ("GameCore.Event.Run: the event has no flow to
     /// run"), and a request for the final results that gets no answer is told with why.
-    std::string CallEvent(Module& module, const ScriptAction& action) {
+    std::string CallEvent(Module& module, const ScriptAction& action, size_t index) {
         using Call = void (*)(void*);
+        // The laps the script meant for the event it entered last are no longer to come: the
+        // event of the session that takes them races them.
+        if (action.verb == "addLaps") TheWorld().server.AddsLaps(SessionBefore(index), std::nullopt, action.amount);
         if (action.verb == "create") {
             if (event_ != nullptr) module.Release(event_);
             event_ = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
@@ -396,7 +435,7 @@ private:
             eventKey_ = action.key;
             eventRunId_.reset();
             if (event_ == nullptr) return "made no event: the module refused to create it (its trace says why)";
-            TheWorld().server.PlaysEvent(action.eventSessionId, action.key);  // told to the peers
+            TheWorld().server.PlaysEvent(action.eventSessionId, action.key, LapsToAdd(index));  // told to the peers
             return {};
         }
         void* event = HeldEvent();
@@ -415,7 +454,10 @@ private:
         }
         else if (action.verb == "paused") module.Entry<Call>("GameCore.Event", method = "OnPaused()")(event);
         else if (action.verb == "abort") module.Entry<Call>("GameCore.Event", method = "Abort()")(event);
-        else if (action.verb == "addLaps") module.Entry<void (*)(void*, int32_t)>("GameCore.Event", method = "AddLaps(Int32)")(event, action.amount);
+        else if (action.verb == "addLaps") {
+            module.Entry<void (*)(void*, int32_t)>("GameCore.Event", method = "AddLaps(Int32)")(event, action.amount);
+            TheWorld().server.AddsLaps(0, module.Entry<int64_t (*)(void*)>("GameCore.Event", "get_EventSessionId()")(event), action.amount);
+        }
         else if (action.verb == "setFinishReason")
             module.Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", method = "SetFinishReason(Int64,GameCore.FinishReason)")(
                 event, action.persona, action.amount);

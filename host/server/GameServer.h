@@ -27,6 +27,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "net/ArbitrationRelay.h"
+#include "net/PeerLink.h"
 #include "world/PacketStore.h"
 
 namespace gchost {
@@ -114,18 +116,25 @@ public:
     // The event this machine plays under each session (PlaysEvent: the scenario's script
     // entered it). A linked pair plays one event under a session: a relayed record naming
     // another event, or a peer that says it plays another (PeerPlays), is refused, and the
-    // first such mismatch is kept in `otherEvent` (the run fails on it, with that text). The
-    // terms a verdict depends on are compared too, once both play the session of the event
-    // this machine entered last: the event's laps and the players it races (the human players,
-    // local and remote, this machine had when it entered the event, not disconnected).
+    // first such mismatch is kept in `otherEvent` (the run fails on it, with that text). What
+    // the race depends on as the event races it (PlayedEvent: its laps as raced, its route, the
+    // players it races) is compared too, between what this machine and the peer said of one
+    // frame, once both play the session.
     std::optional<std::string> otherEvent;
-    struct EventTerms {
-        int64_t laps = 0;              // the event record's laps (0x0ebdc165), 0 for none
-        std::vector<int64_t> players;  // persona ids, ascending
+    /// One event this machine entered: its session and key, the laps the script added that the
+    /// event took and those it is still to add, and its route's digest as it was entered.
+    struct Entered {
+        int64_t eventSessionId = 0;
+        uint32_t eventKey = 0;
+        int64_t addedLaps = 0;
+        int64_t lapsToAdd = 0;
+        uint64_t route = 0;
     };
-    /// Told each event this machine enters (PlaysEvent), as it enters it: the peers hear it
-    /// with this frame's announcement. Unset, nobody is told.
-    std::function<void(int64_t eventSessionId, uint32_t eventKey)> onPlays;
+
+    // Linked hosts compare the verdicts they hold: each verdict this stand-in sends (a route's
+    // or a team escape's) is told to the peers (`tellVerdict`), and the verdicts the peers tell
+    // (ReceiveVerdict) are kept beside this host's (HeldVerdictOf, ToldVerdictOf).
+    std::function<void(const HeldVerdict& verdict)> tellVerdict;
 
     /// What became of the records the peers relayed.
     struct RelayCounts {
@@ -135,6 +144,8 @@ public:
         uint64_t droppedLocalPlayer = 0;  // naming this machine's own player
         uint64_t droppedForeign = 0;      // kept for a session this machine does not run, and given up for a newer one
         uint64_t droppedOtherEvent = 0;   // naming another event than this machine plays under that session
+        uint64_t verdicts = 0;            // verdicts a peer told it holds, kept
+        uint64_t droppedNotAVerdict = 0;  // told verdicts whose body does not read as one
     };
     RelayCounts relayCounts;
 
@@ -149,23 +160,57 @@ public:
     /// each is counted in relayCounts.
     bool ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body);
     bool ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record, uint32_t eventKey = 0);
-    /// This machine plays the event of that key under the session (told to onPlays).
-    void PlaysEvent(int64_t eventSessionId, uint32_t eventKey);
+    /// This machine plays the event of that key under the session: it enters it now, and the
+    /// scenario's script is to add `lapsToAdd` laps to it later.
+    void PlaysEvent(int64_t eventSessionId, uint32_t eventKey, int64_t lapsToAdd = 0);
+    /// An addLaps of the scenario's script ran: the laps it was to add to the event of the
+    /// session `meantFor` are no longer to come (0: none), and the event of the session
+    /// `takenBy` took them (nothing: no event took them).
+    void AddsLaps(int64_t meantFor, std::optional<int64_t> takenBy, int32_t laps);
+    /// The event this machine plays now (the one it entered last) as it races it now: its laps
+    /// as raced, its route, and the human players queued for it that are in the session and not
+    /// disconnected (at most PeerLink::kMaxEventPlayers, the lowest persona ids). Session 0 when
+    /// it has entered none.
+    [[nodiscard]] PlayedEvent Playing() const;
     /// The key of the event this machine plays under a session; nothing when it plays none.
     [[nodiscard]] std::optional<uint32_t> EventOf(int64_t eventSessionId) const;
-    /// The terms of the event this machine entered last, when it is under that session.
-    [[nodiscard]] std::optional<EventTerms> TermsOf(int64_t eventSessionId) const;
-    /// The events this machine entered (PlaysEvent): session and key, the latest last.
-    [[nodiscard]] const std::vector<std::pair<int64_t, uint32_t>>& Events() const { return events_; }
+    /// The events this machine entered (PlaysEvent), the latest last.
+    [[nodiscard]] const std::vector<Entered>& Events() const { return events_; }
+    /// The laps an event this machine entered races: its record's, those the script added that it
+    /// took and those the script is still to add, as the module counts them (32 bits).
+    [[nodiscard]] static int64_t LapsAsRaced(const Entered& event);
     /// The verdicts still to come: the session and root of each that has this host's own
     /// record and was not sent yet.
     [[nodiscard]] std::vector<std::pair<int64_t, std::string>> AwaitedVerdicts() const;
     /// The peers whose records the verdicts of a session still to come hold.
     [[nodiscard]] std::vector<uint16_t> RelayedFor(int64_t eventSessionId) const;
-    /// A peer says it plays the event of that key under the session (and, given them, with
-    /// those terms): a mismatch with this machine's is kept in `otherEvent`. False for a
-    /// mismatch.
-    bool PeerPlays(uint16_t peer, int64_t eventSessionId, uint32_t eventKey, const EventTerms* terms = nullptr);
+    /// A peer says it plays an event (`theirs`: its latest word, noted for PeerPlayed; or,
+    /// given `ours`, its word of the frame of which this machine said `ours`): another event
+    /// under a session this machine plays one under, or, once both play one session, other
+    /// terms than `ours`, is a mismatch kept in `otherEvent`. False for a mismatch.
+    bool PeerPlays(uint16_t peer, const PlayedEvent& theirs, const PlayedEvent* ours = nullptr);
+    /// What a peer last said of each session it played, the latest last (at most kMaxEvents a peer).
+    [[nodiscard]] std::vector<PlayedEvent> PeerPlayed(uint16_t peer) const;
+    /// Takes a verdict a peer told it holds (its body): kept, for that peer and session, in
+    /// place of an earlier one. False, counted, for a body that is not one.
+    bool ReceiveVerdict(uint16_t peer, std::span<const uint8_t> body);
+    /// The latest verdict this stand-in sent for a session (a route's or a team escape's) while
+    /// `tellVerdict` was set.
+    [[nodiscard]] std::optional<HeldVerdict> HeldVerdictOf(int64_t eventSessionId) const;
+    /// The latest verdict a peer told it holds for a session.
+    [[nodiscard]] std::optional<HeldVerdict> ToldVerdictOf(uint16_t peer, int64_t eventSessionId) const;
+    /// The sessions this machine played that a peer played too: it said it played the same
+    /// event there, or it told a verdict of it.
+    [[nodiscard]] std::vector<int64_t> SessionsPlayedWith(uint16_t peer) const;
+    /// When this stand-in gave up waiting for a peer's record of a session (its frame), and
+    /// when that record came, if it did.
+    struct GaveUpWaiting {
+        int64_t eventSessionId = 0;
+        uint16_t peer = 0;
+        int64_t frame = 0;
+        std::optional<int64_t> cameAt;
+    };
+    [[nodiscard]] std::optional<GaveUpWaiting> GaveUpWaitingFor(uint16_t peer, int64_t eventSessionId) const;
     /// Copies the record at the address and receives it; false for a null or unknown one.
     bool Arbitrate(int64_t eventSessionId, void* record);
     /// An increment the engine handed over for the server: confirmed with an
@@ -197,6 +242,7 @@ private:
         int64_t framesLeft = 0;
         std::vector<std::pair<uint16_t, RecordData>> relayed;  // each peer's latest, in order of first arrival
         int64_t peerWaitLeft = kPeerWaitFrames;
+        bool gaveUp = false;  // the wait for the peers' records ran out
     };
     Pending& PendingFor(int64_t eventSessionId, const std::string& root);
     /// Gives up the oldest sessions kept only for the peers' records beyond kMaxForeignSessions.
@@ -204,10 +250,19 @@ private:
     void Send(ServerDocument document);
     /// Keeps the first mismatch of events with a peer; false.
     bool OtherEvent(uint16_t peer, int64_t eventSessionId, uint32_t theirs, uint32_t ours);
+    /// Whether a peer's event under a session is the one this machine plays there (or either
+    /// names none); else the mismatch is kept (OtherEvent).
+    bool SameEvent(uint16_t peer, int64_t eventSessionId, uint32_t eventKey);
     std::vector<Pending> pending_;
-    std::vector<std::pair<int64_t, uint32_t>> events_;  // session and key, latest last; bounded
-    std::optional<std::pair<int64_t, EventTerms>> terms_;  // the latest event's: its session and terms
-    static constexpr size_t kMaxEvents = 64;
+    std::vector<Entered> events_;  // latest last; bounded
+    /// The events kept (this host's, and what each peer said of its sessions), and the verdicts
+    /// kept for the comparison (this host's and each peer's): those of the latest so many sessions.
+    static constexpr size_t kMaxEvents = 16;
+    std::vector<std::pair<uint16_t, PlayedEvent>> peerEvents_;     // each peer's word of each session, latest last; bounded
+    std::vector<HeldVerdict> held_;                                // this stand-in's latest verdict of each session; bounded
+    std::vector<std::pair<uint16_t, HeldVerdict>> told_;           // each peer's of each session; bounded
+    std::vector<GaveUpWaiting> gaveUp_;                            // bounded
+    int64_t frame_ = 0;                                            // the latest frame (Frame)
     struct PendingNotice {
         ServerNotice notice;
         int64_t framesLeft = 0;

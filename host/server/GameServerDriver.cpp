@@ -64,10 +64,9 @@ public:
                 const uint32_t key = TheWorld().server.EventOf(eventSessionId).value_or(0);
                 if (auto body = EncodeArbitration(eventSessionId, record, key)) link->SendArbitration(*body);
             };
-            // The peers hear which event this machine plays from the frame it enters it on.
-            server.onPlays = [link](int64_t eventSessionId, uint32_t eventKey) {
-                const GameServer::EventTerms terms = TheWorld().server.TermsOf(eventSessionId).value_or(GameServer::EventTerms{});
-                link->SetEvent(eventSessionId, eventKey, terms.laps, terms.players);
+            // The verdicts this stand-in holds go to the peers, and theirs are kept beside them.
+            server.tellVerdict = [link](const HeldVerdict& verdict) {
+                if (auto body = EncodeVerdict(verdict)) link->SendVerdict(*body);
             };
             server.linkedPeers = [link] {
                 std::vector<uint16_t> linked;
@@ -93,6 +92,7 @@ public:
             // Each relayed record is judged as it arrives, so that no other datagram can
             // take the place of a peer's own.
             TheWorld().net.onRelayed = [](uint16_t peer, std::span<const uint8_t> body) { TheWorld().server.ReceiveRelayed(peer, body); };
+            TheWorld().net.onVerdict = [](uint16_t peer, std::span<const uint8_t> body) { TheWorld().server.ReceiveVerdict(peer, body); };
         }
     }
 
@@ -101,11 +101,11 @@ public:
         if (PeerLink* link = context.link) {
             // A peer that said it plays another event under a session this machine plays one
             // under ends the run, as a record of it would, also once it is lost (it may have
-            // left on seeing the mismatch first).
-            // Its laps and players are compared once it plays the session this machine plays.
+            // left on seeing the mismatch first). What the race depends on is compared as both
+            // said it of the last frame this host finished, once both play one session.
             for (const PeerState& peer : link->PeerStates()) {
-                const GameServer::EventTerms terms{peer.eventLaps, peer.eventPlayers};
-                server.PeerPlays(peer.port, peer.eventSession, peer.eventKey, &terms);
+                server.PeerPlays(peer.port, peer.event);
+                if (const std::optional<PlayedEvent> said = peer.EventAt(frame - 1)) server.PeerPlays(peer.port, *said, &link->Event());
             }
         }
         if (server.otherEvent) throw std::runtime_error("peer link: " + *server.otherEvent);
@@ -117,11 +117,12 @@ public:
         server.deliver = nullptr;  // the module may be gone after the run
         server.relay = nullptr;    // and the link with it
         server.linkedPeers = nullptr;
-        server.onPlays = nullptr;
+        server.tellVerdict = nullptr;
         server.peerPersona = nullptr;
         server.localPersona = nullptr;
         server.runsSession = nullptr;
         TheWorld().net.onRelayed = nullptr;
+        TheWorld().net.onVerdict = nullptr;
         if (context.options.json) return;
         for (const PacketResponse& response : TheWorld().packets.responses) {
             context.out << "Packet handed over to " << response.callbackClass << ":\n";
@@ -144,7 +145,9 @@ public:
                                                          {"droppedPersona", counts.droppedPersona},
                                                          {"droppedLocalPlayer", counts.droppedLocalPlayer},
                                                          {"droppedForeign", counts.droppedForeign},
-                                                         {"droppedOtherEvent", counts.droppedOtherEvent}};
+                                                         {"droppedOtherEvent", counts.droppedOtherEvent},
+                                                         {"verdicts", counts.verdicts},
+                                                         {"droppedNotAVerdict", counts.droppedNotAVerdict}};
         }
         auto& server = document["server"] = nlohmann::json::array();
         for (const ServerDocument& sent : TheWorld().server.sent)

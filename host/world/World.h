@@ -54,6 +54,8 @@ struct NetState {
     /// Takes an arbitration record a peer relayed (the peer's port and the body) as it
     /// arrives: the game server stand-in, when the run has one.
     std::function<void(uint16_t peer, std::span<const uint8_t> body)> onRelayed;
+    /// Takes the verdict a peer told it holds (the peer's port and the body) as it arrives.
+    std::function<void(uint16_t peer, std::span<const uint8_t> body)> onVerdict;
 };
 
 struct World {

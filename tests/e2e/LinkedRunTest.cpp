@@ -231,13 +231,15 @@ TEST(LinkedStart, TheStartEndsByItsTimeoutWhateverThePeersPortDoes) {
     const auto took = std::chrono::steady_clock::now() - began;
     EXPECT_LT(took, std::chrono::seconds(8)) << restarts << " restarts";
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("gamecore-host: peer link: " + At(ports[1]) + " was done before any frame was shared: it failed its start ("),
+    // Every run that came was done: the line says none came that stayed, not that none came.
+    EXPECT_NE(run.err.find("gamecore-host: peer link: " + At(ports[1]) + " was done before any frame was shared: it failed its start (the "
+                           "latest of "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("runs came on its port, each done before any frame was shared); no new run came on its port within 3 s of "
-                           "this host's start"),
+    EXPECT_NE(run.err.find(" runs on its port, each done so); no run that stayed came on its port within 3 s of this host's start"),
               std::string::npos)
         << run.err;
+    EXPECT_EQ(run.err.find("no new run came"), std::string::npos) << run.err;
 }
 
 /// Makes a FIFO in the test's temporary folder; its path.
@@ -308,28 +310,69 @@ TEST(LinkedStart, AHostGivenUpWhileStoppedAtItsStartIsToldOfNoEarlierHost) {
     EXPECT_EQ(run.err.find("earlier host"), std::string::npos) << run.err;
 }
 
-// Linked files that define one event differently: the circuit of 3 laps beside a rival's of 1,
-// and three hosts of which the first has no copy of the third player. Every host fails as soon
-// as both have entered the event, naming the peer, the field and both values, before a race
+/// The shipped scenario's event record's laps set.
+void Laps(nlohmann::json& scenario, int laps) {
+    for (nlohmann::json& record : scenario["records"])
+        if (record["key"] == "events.circuit")
+            for (nlohmann::json& attribute : record["attributes"])
+                if (attribute["key"] == "0x0ebdc165") attribute["value"] = laps;
+}
+
+/// An addLaps of the script at that frame.
+void AddLaps(nlohmann::json& scenario, int frame, int laps) { scenario["script"].push_back({{"frame", frame}, {"event", "addLaps"}, {"laps", laps}}); }
+
+/// The run lasts `frames`, its final results asked for and its post-race screen resumed near
+/// the end (a longer race has ended by then).
+void Lasting(nlohmann::json& scenario, int frames) {
+    scenario["frames"] = frames;
+    for (nlohmann::json& action : scenario["script"]) {
+        if (action.value("event", "") == "results") action["frame"] = frames - 200;
+        if (action.value("post", "") == "GameCore.Messages.OnResumePostrace") action["frame"] = frames - 150;
+    }
+}
+
+/// The sprint's finish line at 250 rather than 300: the record's position, its trigger's too
+/// unless `triggerOnly` (then only the trigger moves).
+void FinishAt250(nlohmann::json& scenario, bool triggerOnly = false) {
+    if (!triggerOnly)
+        for (nlohmann::json& record : scenario["records"])
+            if (record["key"] == "checkpoints.finish") record["attributes"][0]["value"] = {0.0, 250.0, 0.0};
+    for (nlohmann::json& trigger : scenario["triggers"])
+        if (trigger["key"] == "checkpoints.finish") trigger["position"] = {0.0, 0.0, 250.0};
+}
+
+// Linked files that define one event differently, as the event races it: the circuit of 3 laps
+// beside a rival's of 1; the circuit to which the script adds 2 laps after it entered the event,
+// beside a rival's of 3; the sprint whose finish line (or only its trigger) is 50 m nearer on one
+// side; three hosts of which the first has no copy of the third player. Every host fails as soon
+// as both have entered the event, naming the peer, what differs and both values, before a race
 // or a verdict could rank one event's players by the other's.
 TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheFieldAndBothValues) {
-    auto oneLap = [](nlohmann::json& scenario) {
-        for (nlohmann::json& record : scenario["records"])
-            if (record["key"] == "events.circuit")
-                for (nlohmann::json& attribute : record["attributes"])
-                    if (attribute["key"] == "0x0ebdc165") attribute["value"] = 1;
-    };
     const std::string two = "Player (persona 4294967301), Rival (persona 4294967302)";
     const std::string three = two + ", Third (persona 4294967303)";
+    const std::string route = "plays event events.sprint (0xda25ae8e) under session 900 with other route (its layout, checkpoints and their "
+                              "triggers): 0x";
     const struct {
         const char* name;
         std::vector<std::function<std::string()>> scenarios;
-        std::vector<std::vector<std::string>> said;  // by each host: what it may say (of the first peer that differs)
+        std::vector<std::vector<std::string>> said;  // by each host: what it may say (of the first peer that differs), up to the values' end
     } cases[] = {
         {"laps",
-         {[] { return Shipped("circuit.json"); }, [&] { return Changed("circuit_rival.json", "one_lap.json", oneLap); }},
+         {[] { return Shipped("circuit.json"); }, [] { return Changed("circuit_rival.json", "one_lap.json", [](nlohmann::json& s) { Laps(s, 1); }); }},
          {{"{1} plays event events.circuit (0x6e86bdd1) under session 900 with other laps: 1 there; 3 here"},
           {"{0} plays event events.circuit (0x6e86bdd1) under session 900 with other laps: 3 there; 1 here"}}},
+        {"laps the script adds after the entry",
+         {[] { return Changed("circuit.json", "five_laps.json", [](nlohmann::json& s) { AddLaps(s, 12, 2); }); },
+          [] { return Shipped("circuit_rival.json"); }},
+         {{"{1} plays event events.circuit (0x6e86bdd1) under session 900 with other laps: 3 there; 5 here"},
+          {"{0} plays event events.circuit (0x6e86bdd1) under session 900 with other laps: 5 there; 3 here"}}},
+        {"the finish line moved",
+         {[] { return Shipped("sprint.json"); }, [] { return Changed("sprint_rival.json", "nearer_finish.json", [](nlohmann::json& s) { FinishAt250(s); }); }},
+         {{"{1} " + route}, {"{0} " + route}}},
+        {"the finish line's trigger moved",
+         {[] { return Shipped("sprint.json"); },
+          [] { return Changed("sprint_rival.json", "nearer_trigger.json", [](nlohmann::json& s) { FinishAt250(s, true); }); }},
+         {{"{1} " + route}, {"{0} " + route}}},
         // The first host knows the third player by its persona alone.
         {"players",
          {[] { return Shipped("sprint.json"); }, [] { return Changed("sprint_rival.json", "rival_of_three.json", WithThird); },
@@ -352,12 +395,144 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
             for (std::string text : c.said[i]) {
                 for (size_t p = 0; p < count; ++p)
                     for (size_t at; (at = text.find("{" + std::to_string(p) + "}")) != std::string::npos;) text.replace(at, 3, At(ports[p]));
-                said = said || run.err.find("gamecore-host: peer link: " + text + ": linked hosts define each event they play alike") != std::string::npos;
+                const size_t at = run.err.find("gamecore-host: peer link: " + text);
+                const std::string line = at == std::string::npos ? "" : run.err.substr(at, run.err.find('\n', at) - at);
+                said = said || line.find(" here: linked hosts define each event they play alike") != std::string::npos;
             }
             EXPECT_TRUE(said) << run.err;
             const nlohmann::json document = nlohmann::json::parse(run.out);
             EXPECT_LT(document["frames"].get<int64_t>(), 100) << "ended before the race";
             EXPECT_TRUE(document["account"].value("verdicts", nlohmann::json::array()).empty());
+        }
+    }
+}
+
+// Linked files that race one event alike end as they would alone, whatever else differs: a copy
+// of a third player that races in nothing (status 0) on one side only; 65 players on both (an
+// 'F' names the 64 of the lowest persona ids, and so does the comparison); a circuit of 1 lap
+// to which the script adds 2 after the entry, beside one of 3; the same laps added on both sides
+// in other frames (one of them once the race is under way).
+TEST(LinkedEvents, FilesThatRaceOneEventAlikeArePlayedToTheirEnd) {
+    auto sixtyFive = [](nlohmann::json& scenario) {
+        for (int i = 0; i < 63; ++i)
+            scenario["entrants"].push_back({{"kind", "remoteHuman"}, {"personaId", 4294968000 + i}, {"name", "Extra" + std::to_string(i)},
+                                            {"vehicle", "car_beta"}, {"status", 12}, {"gridIndex", 2 + i}});
+    };
+    const struct {
+        const char* name;
+        std::function<std::string()> player, rival;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"a copy racing in nothing on one side",
+         [] {
+             return Changed("sprint.json", "idle_copy.json", [](nlohmann::json& s) {
+                 s["entrants"].push_back({{"kind", "remoteHuman"}, {"personaId", kThird}, {"name", "Third"}, {"vehicle", "car_beta"}, {"status", 0}, {"gridIndex", 2}});
+             });
+         },
+         [] { return Shipped("sprint_rival.json"); }, {}},
+        {"65 players on both sides", [&] { return Changed("sprint.json", "player_of_65.json", sixtyFive); },
+         [&] { return Changed("sprint_rival.json", "rival_of_65.json", sixtyFive); }, {"--frames", "100"}},
+        {"1 lap and 2 added beside 3",
+         [] { return Changed("circuit.json", "one_and_two.json", [](nlohmann::json& s) { Laps(s, 1), AddLaps(s, 12, 2); }); },
+         [] { return Shipped("circuit_rival.json"); }, {}},
+        {"2 laps added on both sides, at other frames",
+         [] { return Changed("circuit.json", "added_here.json", [](nlohmann::json& s) { AddLaps(s, 12, 2), Lasting(s, 4500); }); },
+         [] { return Changed("circuit_rival.json", "added_there.json", [](nlohmann::json& s) { AddLaps(s, 200, 2), Lasting(s, 4500); }); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> ports = FreePorts(2);
+        std::vector<std::string> options = c.options;
+        options.push_back("--json");
+        auto player = Host(c.player(), ports[0], {ports[1]}, options);
+        auto rival = Host(c.rival(), ports[1], {ports[0]}, options);
+        for (const ProcessResult& run : {player->Wait(), rival->Wait()}) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.err.find("peer link"), std::string::npos) << run.err;
+        }
+    }
+}
+
+// Three alike files, the third host killed while the others wait for it (--peer-timeout 2), the
+// second entering its event at frame 300, long after the first, which raced with the third's
+// player in its grid: the players each compares are those its event races as it says so, less
+// those lost; both healthy hosts play to their verdicts and end 0, naming only the lost host.
+TEST(LinkedEvents, APlayerLostBeforeAPeerEntersIsNotOneItRaces) {
+    const std::vector<uint16_t> ports = FreePorts(3);
+    const std::string files[] = {
+        Changed("sprint.json", "first_of_three.json", [](nlohmann::json& s) { WithThird(s), s["frames"] = 1500; }),
+        Changed("sprint_rival.json", "second_of_three.json",
+                [](nlohmann::json& s) {
+                    WithThird(s), Lasting(s, 1500);
+                    for (nlohmann::json& action : s["script"])
+                        if (action.contains("eventSessionId")) action["frame"] = 300;
+                }),
+        Changed("sprint_rival.json", "killed_third.json", [](nlohmann::json& s) { AsThird(s), s["frames"] = 1500; }),
+    };
+    std::vector<std::unique_ptr<Process>> hosts;
+    for (size_t i = 0; i < 2; ++i) hosts.push_back(Host(files[i], ports[i], Others(ports, i), {"--json", "--peer-timeout", "2"}));
+    // The third runs in real time, so that the others keep its pace until it is killed.
+    auto third = Host(files[2], ports[2], Others(ports, 2), {"--realtime"});
+    ASSERT_TRUE(AwaitText("is transitioning from countdown to running", [&] { return third->ReadOut(); }));
+    third->Kill();
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("host " + std::to_string(i));
+        const ProcessResult run = hosts[i]->Wait();
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find("gamecore-host: peer link: no progress from " + At(ports[2]) + " for 2 s: lost after frame "), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find(At(ports[1 - i])), std::string::npos) << "names a healthy host\n" << run.err;
+        const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+        ASSERT_EQ(account["verdicts"].size(), 1u);
+        std::vector<std::string> named;
+        for (const nlohmann::json& entrant : account["verdicts"][0]["entrants"]) named.push_back(entrant["name"]);
+        EXPECT_EQ(named, (std::vector<std::string>{"Player", "Rival"}));
+    }
+}
+
+// Two machines, two verdicts: the rival's car is so slow on the circuit that the player's
+// game-server stand-in gives up waiting for its record (600 frames after the player's own) and
+// sends a verdict of the player alone, while the rival's names both; or the player's stand-in
+// answers no record before the run ends, while the rival's does. Each host tells the other the
+// verdict it holds, and both fail, naming the session, the entrant and both values, and the
+// cause where the host knows it.
+TEST(LinkedVerdicts, HostsHoldingDifferentVerdictsOfASessionBothFailNamingTheEntrantAndBothValues) {
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> player, rival;
+        std::vector<std::string> playerSays, rivalSays;  // each in one line, in order
+    } cases[] = {
+        {"the rival's record after the stand-in stopped waiting", [](nlohmann::json& s) { Lasting(s, 5200); },
+         [](nlohmann::json& s) {
+             Lasting(s, 5200);
+             s["vehicles"][0]["drive"]["speed"] = 15;
+         },
+         {"peer link: session 900's verdicts differ on Rival (persona 4294967302): not named here, rank 2, kReason_CrossedFinish, ",
+          " s at {rival}: this host's game server gave up waiting for the record of {rival} at frame ",
+          ", 600 frames after this host's own, and it came at frame "},
+         {"peer link: session 900's verdicts differ on Rival (persona 4294967302): rank 2, kReason_CrossedFinish, ", " s here, not named at {player}"}},
+        {"no verdict on the player's side", [](nlohmann::json& s) { s["server"]["replyAfterFrames"] = 100000; }, [](nlohmann::json&) {},
+         {"gamecore-host: peer link: no verdict came for session 900",
+          "peer link: session 900's verdicts differ: {rival} holds a RouteEventResult for it, this host none"},
+         {"gamecore-host: peer link: session 900's verdicts differ: this host holds a RouteEventResult for it, {player} none"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> ports = FreePorts(2);
+        auto player = Host(Changed("circuit.json", "verdict_player.json", c.player), ports[0], {ports[1]}, {"--json"});
+        auto rival = Host(Changed("circuit_rival.json", "verdict_rival.json", c.rival), ports[1], {ports[0]}, {"--json"});
+        const ProcessResult runs[] = {player->Wait(), rival->Wait()};
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "the player's host" : "the rival's host");
+            EXPECT_EQ(runs[i].exitCode, 1) << runs[i].err;
+            size_t at = 0;
+            for (std::string text : i == 0 ? c.playerSays : c.rivalSays) {
+                for (const auto& [name, port] : {std::pair<std::string, uint16_t>{"{player}", ports[0]}, {"{rival}", ports[1]}})
+                    for (size_t place; (place = text.find(name)) != std::string::npos;) text.replace(place, name.size(), At(port));
+                const size_t found = runs[i].err.find(text, at);
+                EXPECT_NE(found, std::string::npos) << text << "\n" << runs[i].err;
+                if (found != std::string::npos) at = found + text.size();
+            }
         }
     }
 }

@@ -3,14 +3,18 @@
 // a player's connection drops, and its own race goes on to its results, its verdict and the
 // end of the run, with an account of the peer it lost; the host that went, if it is still
 // there, hears that it was given up and ends without waiting for the survivor. A host started
-// again mid-race cannot join. Two hosts that run one player refuse each other.
+// again mid-race cannot join; a host whose output is closed stops as on a signal. Two hosts that
+// run one player refuse each other; a start without word from a peer says what came instead.
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -216,44 +221,189 @@ TEST(PeerRefused, TwoHostsOfOnePlayerRefuseEachOther) {
     }
 }
 
-// A host of an earlier build on the peer's port: its start announcement is an 'F' of 17 bytes
-// (the frame -1 and a persona). The host hears nothing else from its peer, and within a few
-// seconds fails its start naming the cause, without running a frame of its race.
+/// Sends the datagrams to 127.0.0.1:`to` from `from`'s port every 20 ms while it lives, as a
+/// host of another build (or a faulty one) that announces itself over and over.
+class Announcer {
+public:
+    Announcer(uint16_t from, uint16_t to, std::vector<std::vector<uint8_t>> datagrams) : datagrams_(std::move(datagrams)) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(from);
+        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        address.sin_port = htons(to);
+        thread_ = std::thread([this, address] {
+            while (!stop_) {
+                for (const std::vector<uint8_t>& datagram : datagrams_)
+                    ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~Announcer() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    [[nodiscard]] bool Bound() const { return bound_; }
+
+private:
+    std::vector<std::vector<uint8_t>> datagrams_;
+    int fd_ = -1;
+    bool bound_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+/// Little-endian words after a tag: a datagram as the link's layouts write them.
+std::vector<uint8_t> Words(char tag, std::initializer_list<int64_t> words) {
+    std::vector<uint8_t> datagram{static_cast<uint8_t>(tag)};
+    for (int64_t word : words)
+        for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(static_cast<uint64_t>(word) >> (8 * i)));
+    return datagram;
+}
+
+// A host of an earlier build on the peer's port, announcing its start over and over: an 'F' of
+// 17 bytes (the frame -1 and a persona), or of the layout just before this one (81 bytes: the
+// frame, its run, the counts, no event, no players, a persona; a layout without a layout
+// number). The host hears nothing else from its peer, and within a few seconds fails its start
+// naming the cause, without running a frame of its race.
 TEST(PeerLayout, AHostHearingOnlyAnotherLayoutFailsItsStartNamingIt) {
-    const std::vector<uint16_t> ports = FreePorts(2);
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(ports[1]);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    std::vector<uint8_t> start{'F'};
-    for (int64_t word : {int64_t{-1}, int64_t{4294967302}})
-        for (int i = 0; i < 8; ++i) start.push_back(static_cast<uint8_t>(static_cast<uint64_t>(word) >> (8 * i)));
-    std::atomic<bool> stop{false};
-    std::thread earlier([&] {
-        sockaddr_in to = address;
-        to.sin_port = htons(ports[0]);
-        while (!stop) {
-            ::sendto(fd, start.data(), start.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> start;
+    } cases[] = {
+        {"17 bytes", Words('F', {-1, 4294967302})},
+        {"the layout before this one", Words('F', {-1, 0x5EED, 0x5EED, 0, 0, 0, 0, 0, 0, 4294967302})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> ports = FreePorts(2);
+        Announcer earlier(ports[1], ports[0], {c.start});
+        ASSERT_TRUE(earlier.Bound());
+        const auto began = std::chrono::steady_clock::now();
+        const ProcessResult run = SprintHost("sprint.json", ports[0], ports[1], {"--json", "--frames", "120", "--peer-timeout", "2"})->Wait();
+        const auto took = std::chrono::steady_clock::now() - began;
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("gamecore-host: peer link: 127.0.0.1:" + std::to_string(ports[1]) + " speaks another datagram layout"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_LT(took, std::chrono::seconds(15));
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        EXPECT_EQ(document["frames"], 0) << "no race run";
+        EXPECT_GT(document["net"]["link"].value("droppedOtherLayout", uint64_t{0}), 0u);
+    }
+}
+
+// What came from a peer's port that no host of this build would send is said when the start
+// ends without word from it: malformed announcements ('F's of 2 bytes), or another layout's
+// when the start ends before they make a host of another build (--start-timeout 1).
+TEST(PeerLayout, AStartWithoutWordFromAPeerSaysWhatCameFromItsPort) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> datagram;
+        const char* came;
+    } cases[] = {
+        {"malformed", {'F', 1}, " malformed datagrams came from its port"},
+        {"another layout's", Words('F', {-1, 4294967302}), " announcements of another datagram layout (a host of another build?) came from its port"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> ports = FreePorts(2);
+        Announcer faulty(ports[1], ports[0], {c.datagram});
+        ASSERT_TRUE(faulty.Bound());
+        const ProcessResult run = SprintHost("sprint.json", ports[0], ports[1], {"--json", "--start-timeout", "1"})->Wait();
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        const std::string line = "gamecore-host: peer link: no word from 127.0.0.1:" + std::to_string(ports[1]) + " within 1 s of this host's start: only ";
+        const size_t at = run.err.find(line);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        const std::string count = run.err.substr(at + line.size(), run.err.find(c.came, at) - at - line.size());
+        EXPECT_FALSE(count.empty()) << run.err;
+        EXPECT_EQ(count.find_first_not_of("0123456789"), std::string::npos) << "a count, then what came\n" << run.err;
+    }
+}
+
+/// A host of the linked sprint whose standard output is a pipe the test reads, and closes.
+class PipedHost {
+public:
+    PipedHost(const char* scenario, uint16_t listen, uint16_t peer) {
+        int pipe[2];
+        if (::pipe(pipe) != 0) return;
+        read_ = pipe[0];
+        errPath_ = ::testing::TempDir() + "gamecore_e2e_" + std::to_string(::getpid()) + "_piped.err";
+        std::vector<std::string> arguments = {GAMECORE_HOST_PATH, "--module", kModule, "--scenario",
+                                              std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + scenario, "--step", "0.0166667", "--realtime",
+                                              "--listen", std::to_string(listen), "--peer", std::to_string(peer)};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipe[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+    }
+    ~PipedHost() {
+        CloseOutput();
+        if (pid_ > 0) Wait();
+        std::remove(errPath_.c_str());
+    }
+    /// Reads its output until the text has come (or it ends).
+    bool ReadUntil(const std::string& text) {
+        std::string read;
+        char buffer[4096];
+        for (ssize_t n; read.find(text) == std::string::npos && (n = ::read(read_, buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<size_t>(n));
+        return read.find(text) != std::string::npos;
+    }
+    /// Ends the pipe's reader: its next write finds no one.
+    void CloseOutput() {
+        if (read_ >= 0) ::close(read_);
+        read_ = -1;
+    }
+    ProcessResult Wait() {
+        ProcessResult result;
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
-    });
-    const auto began = std::chrono::steady_clock::now();
-    const ProcessResult run = SprintHost("sprint.json", ports[0], ports[1], {"--json", "--frames", "120", "--peer-timeout", "2"})->Wait();
-    const auto took = std::chrono::steady_clock::now() - began;
-    stop = true;
-    earlier.join();
-    ::close(fd);
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("gamecore-host: peer link: 127.0.0.1:" + std::to_string(ports[1]) + " speaks another datagram layout"),
+        pid_ = -1;
+        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+        std::ifstream file(errPath_);
+        result.err.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return result;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int read_ = -1;
+    std::string errPath_;
+};
+
+// The rival's host writes its trace to a pipe whose reader ends mid-race (as `| head` does): its
+// next line meets SIGPIPE, which stops it as SIGTERM would, after the frame in progress, saying
+// it is done; the survivor loses it at once as one that left, not after its peer timeout.
+TEST(LostPeerRun, AHostWhoseOutputIsClosedStopsAndSaysSo) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    auto survivor = SprintHost("sprint.json", ports[0], ports[1], {"--json", "--frames", "1200", "--peer-timeout", "20"});
+    PipedHost rival("sprint_rival.json", ports[1], ports[0]);
+    ASSERT_TRUE(rival.ReadUntil("Rival is transitioning from countdown to running"));
+    const auto closed = std::chrono::steady_clock::now();
+    rival.CloseOutput();
+    const ProcessResult gone = rival.Wait();
+    EXPECT_EQ(gone.exitCode, 128 + SIGPIPE) << gone.err;
+    EXPECT_NE(gone.err.find("gamecore-host: stopped by SIGPIPE after "), std::string::npos) << gone.err;
+    const ProcessResult run = survivor->Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(15)) << "not after the peer timeout";
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find(WithPorts("gamecore-host: peer link: 127.0.0.1:{rival} left before its player's event ended: lost after frame ", ports)),
               std::string::npos)
         << run.err;
-    EXPECT_LT(took, std::chrono::seconds(15));
-    const nlohmann::json document = nlohmann::json::parse(run.out);
-    EXPECT_EQ(document["frames"], 0) << "no race run";
-    EXPECT_GT(document["net"]["link"].value("droppedOtherLayout", uint64_t{0}), 0u);
+    const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+    ASSERT_EQ(account["lostPeers"].size(), 1u);
+    EXPECT_EQ(account["lostPeers"][0].value("reason", ""), "left");
 }
 
 // A port that sends each datagram back to where it came from: the host hears its own run from

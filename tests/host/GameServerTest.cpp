@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -363,8 +364,11 @@ TEST_F(GameServerTest, ARecordOrAPeerOfAnotherEventUnderTheSameSessionIsRefused)
         Server().PlaysEvent(76, 0x3333);  // an earlier event
         Server().PlaysEvent(77, kOurs);
         EXPECT_EQ(Server().EventOf(77), kOurs);
+        gchost::PlayedEvent said;
+        said.session = c.session;
+        said.key = c.key;
         const bool taken = c.relayed ? Server().ReceiveRelayed(7001, *gchost::EncodeArbitration(c.session, RemoteRoute(9, 1, 59000), c.key))
-                                     : Server().PeerPlays(7001, c.session, c.key);
+                                     : Server().PeerPlays(7001, said);
         EXPECT_EQ(taken, !c.refused);
         EXPECT_EQ(Server().relayCounts.droppedOtherEvent, c.relayed && c.refused ? 1u : 0u);
         ASSERT_EQ(Server().otherEvent.has_value(), c.refused);
@@ -373,23 +377,39 @@ TEST_F(GameServerTest, ARecordOrAPeerOfAnotherEventUnderTheSameSessionIsRefused)
                                                 gchost::KeyText(kOurs) + ": a linked pair plays one event under a session");
         }
     }
-    // The same event: its laps and players must be alike; the first difference is named with
-    // both values. This host's event has no laps and no player (the fixture's world has none).
+    // The same event: its laps as raced, its route and its players must be alike, as both said
+    // them of one frame; the first difference is named with both values.
+    gchost::PlayedEvent ours;
+    ours.session = 77;
+    ours.key = kOurs;
+    ours.laps = 3;
+    ours.route = 0xabc;
+    auto with = [&](const std::function<void(gchost::PlayedEvent&)>& change) {
+        gchost::PlayedEvent theirs = ours;
+        change(theirs);
+        return theirs;
+    };
     const struct {
         const char* name;
-        gchost::GameServer::EventTerms theirs;
+        gchost::PlayedEvent theirs;
         const char* said;  // nullptr: taken
     } terms[] = {
-        {"alike", {0, {}}, nullptr},
-        {"other laps", {1, {}}, "127.0.0.1:7001 plays event 0x00001111 under session 77 with other laps: 1 there; 0 here"},
-        {"other players", {0, {5, 6}}, "127.0.0.1:7001 plays event 0x00001111 under session 77 with other players: persona 5, persona 6 "
-                                        "there; no player here"},
+        {"alike", ours, nullptr},
+        {"other laps", with([](gchost::PlayedEvent& e) { e.laps = 5; }),
+         "127.0.0.1:7001 plays event 0x00001111 under session 77 with other laps: 5 there; 3 here"},
+        {"another route", with([](gchost::PlayedEvent& e) { e.route = 0xdef; }),
+         "127.0.0.1:7001 plays event 0x00001111 under session 77 with other route (its layout, checkpoints and their triggers): "
+         "0x0000000000000def there; 0x0000000000000abc here"},
+        {"other players", with([](gchost::PlayedEvent& e) { e.players = {5, 6}; }),
+         "127.0.0.1:7001 plays event 0x00001111 under session 77 with other players: persona 5, persona 6 there; no player here"},
     };
     for (const auto& c : terms) {
         SCOPED_TRACE(c.name);
         Server().otherEvent.reset();
-        EXPECT_EQ(Server().PeerPlays(7001, 77, kOurs, &c.theirs), c.said == nullptr);
-        EXPECT_TRUE(Server().PeerPlays(7001, 78, kOurs, &c.theirs)) << "a session this host does not play is not compared";
+        EXPECT_EQ(Server().PeerPlays(7001, c.theirs, &ours), c.said == nullptr);
+        gchost::PlayedEvent elsewhere = c.theirs;
+        elsewhere.session = 78;
+        EXPECT_TRUE(Server().PeerPlays(7001, elsewhere, &ours)) << "a session this host does not play is not compared";
         ASSERT_EQ(Server().otherEvent.has_value(), c.said != nullptr);
         if (c.said != nullptr) {
             EXPECT_EQ(Server().otherEvent->rfind(c.said, 0), 0u) << *Server().otherEvent;

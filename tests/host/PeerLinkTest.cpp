@@ -238,6 +238,29 @@ TEST(ArbitrationRelay, BodiesThatAreNoRecordReadAsNothing) {
     EXPECT_FALSE(DecodeArbitration(std::vector<uint8_t>(kMaxRelayedRecord + 1, 0)));
 }
 
+// A verdict a peer tells it holds comes from outside too: it reads back as it was told, and a
+// body cut short, one that runs on, of another kind or whose count is not its entrants' is none.
+// A pursuit's verdict, about its own player alone, is not told.
+TEST(ArbitrationRelay, AVerdictToldReadsBackAsItWasAndOtherBodiesAsNothing) {
+    const HeldVerdict verdict{900, "TeamEscapeEventResult", {{4294967302, 1, 6, 31433}, {4294967301, 2, 0x40a, 4294967295u}}};
+    const std::vector<uint8_t> body = *EncodeVerdict(verdict);
+    EXPECT_EQ(DecodeVerdict(body), verdict);
+    for (size_t cut = 0; cut < body.size(); ++cut) EXPECT_FALSE(DecodeVerdict(std::span(body.data(), cut))) << "cut at " << cut;
+    std::vector<uint8_t> longer = body;
+    longer.push_back(0);
+    EXPECT_FALSE(DecodeVerdict(longer));
+    for (uint8_t kind : {0, 3}) {
+        std::vector<uint8_t> other = body;
+        other[8] = kind;
+        EXPECT_FALSE(DecodeVerdict(other)) << "kind " << int{kind};
+    }
+    std::vector<uint8_t> counted = body;
+    counted[16] = 3;
+    EXPECT_FALSE(DecodeVerdict(counted));
+    EXPECT_FALSE(EncodeVerdict({900, "PursuitEventResult", {}}));
+    EXPECT_FALSE(DecodeVerdict(std::vector<uint8_t>(kMaxRelayedRecord + 1, 0)));
+}
+
 TEST(PeerLink, OversizeAndEmptyRecordsAreDroppedAndCounted) {
     PeerLink a{0}, b{0};
     a.SetPeers({b.Port()});
@@ -265,12 +288,13 @@ void AppendLittleEndian(Bytes& datagram, uint64_t value) {
     for (int i = 0; i < 8; ++i) datagram.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-/// The head of an announcement: its tag, a frame and the sender's run.
-Bytes Head(char tag, int64_t frame, uint64_t run, std::optional<uint64_t> started) {
+/// The head of an announcement: its tag, a frame, the sender's run and the layout's number.
+Bytes Head(char tag, int64_t frame, uint64_t run, std::optional<uint64_t> started, uint32_t layout = PeerLink::kLayout) {
     Bytes datagram{static_cast<uint8_t>(tag)};
     AppendLittleEndian(datagram, static_cast<uint64_t>(frame));
     AppendLittleEndian(datagram, run);
     AppendLittleEndian(datagram, started.value_or(run));
+    for (int i = 0; i < 4; ++i) datagram.push_back(static_cast<uint8_t>(layout >> (8 * i)));
     return datagram;
 }
 
@@ -279,7 +303,8 @@ struct Told {
     uint64_t sent = 0, acked = 0;       // the sender's records sent, and this host's taken
     int64_t session = 0;                // the event it plays
     uint64_t key = 0;
-    int64_t laps = 0;                   // and its laps and players
+    int64_t laps = 0;                   // and its laps, route and players
+    uint64_t route = 0;
     std::vector<int64_t> players{};
     std::optional<uint64_t> started;    // its run's start, if not its number
     uint64_t reason = 0, awaited = 0;   // why it is done, and whom it waited for
@@ -294,6 +319,7 @@ Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt,
     AppendLittleEndian(datagram, static_cast<uint64_t>(told.session));
     AppendLittleEndian(datagram, told.key);
     AppendLittleEndian(datagram, static_cast<uint64_t>(told.laps));
+    AppendLittleEndian(datagram, told.route);
     AppendLittleEndian(datagram, told.players.size());
     for (int64_t player : told.players) AppendLittleEndian(datagram, static_cast<uint64_t>(player));
     if (persona) AppendLittleEndian(datagram, static_cast<uint64_t>(*persona));
@@ -518,8 +544,8 @@ TEST(PeerLink, APeerKeepsItsPlayerAndPaceAndIsGivenUpOnceItMakesNoProgress) {
         NetState net;
         std::vector<Bytes> sequence = c.sequence;
         for (Bytes& datagram : sequence)
-            if (datagram.size() == 33 && datagram[0] == 'L' && std::all_of(datagram.begin() + 25, datagram.end(), [](uint8_t b) { return b == 0; })) {
-                datagram.resize(25);
+            if (datagram.size() == 37 && datagram[0] == 'L' && std::all_of(datagram.begin() + 29, datagram.end(), [](uint8_t b) { return b == 0; })) {
+                datagram.resize(29);
                 AppendLittleEndian(datagram, link.Run());
             }
         Clock::time_point now{};
@@ -743,7 +769,7 @@ TEST(PeerLink, APeerAnnouncingThisHostsOwnPersonaIsRefused) {
         EXPECT_TRUE(net.incoming.empty());
         const std::vector<Bytes> heard = peer.Received();
         EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const Bytes& datagram) {
-            return datagram[0] == 'F' && datagram.size() == 81 && ReadLittleEndian64(datagram, 73) == 7u;
+            return datagram[0] == 'F' && datagram.size() == 93 && ReadLittleEndian64(datagram, 85) == 7u;
         })) << "this host's announcements name its player";
         EXPECT_TRUE(std::none_of(heard.begin(), heard.end(), [](const Bytes& datagram) { return datagram[0] == 'R'; }));
     }
@@ -989,14 +1015,37 @@ TEST(PeerLink, APeerDoneBeforeAnyFrameWasSharedIsGoneNotReady) {
     }
 }
 
-// A peer that speaks only an earlier datagram layout ('F's of 9, 17, 25, 57 or 65 bytes) is named by the
-// start's wait after a few seconds, however patient the wait, and none of what it says is taken.
+/// An announcement of the layout before this one, which carried no layout number: an 'F' (the
+/// counts, the event's session, key and laps, its players, and a persona when given) or a 'D'.
+Bytes PreviousLayout(char tag, int64_t frame, std::vector<int64_t> players, std::optional<int64_t> persona) {
+    Bytes datagram = Head(tag, frame, kPeerRun, std::nullopt);
+    datagram.resize(datagram.size() - 4);  // no layout number
+    for (uint64_t word : {uint64_t{0}, uint64_t{0}}) AppendLittleEndian(datagram, word);  // the counts
+    if (tag == 'D') {
+        for (uint64_t word : {uint64_t{0}, uint64_t{0}}) AppendLittleEndian(datagram, word);  // why, the peer awaited
+        return datagram;
+    }
+    for (uint64_t word : {uint64_t{900}, uint64_t{0xda25ae8e}, uint64_t{3}, uint64_t{players.size()}}) AppendLittleEndian(datagram, word);
+    for (int64_t player : players) AppendLittleEndian(datagram, static_cast<uint64_t>(player));
+    if (persona) AppendLittleEndian(datagram, static_cast<uint64_t>(*persona));
+    return datagram;
+}
+
+// A peer that speaks only another datagram layout ('F's of 9, 17, 25, 57 or 65 bytes, or of 73 or
+// 81 and 8 for each player, the layout before this one; or this layout's lengths naming another
+// layout) is named by the start's wait after a few seconds, however patient the wait, and none
+// of what it says is taken.
 TEST(PeerLink, APeerSpeakingOnlyAnotherLayoutIsNamedAtTheStart) {
     const Bytes withRun = Announcement(-1, 5);
+    Bytes later = withRun;
+    later[25] = static_cast<uint8_t>(PeerLink::kLayout + 1);
     const std::vector<Bytes> layouts[] = {
         {Bytes(withRun.begin(), withRun.begin() + 9), Bytes(withRun.begin(), withRun.begin() + 17)},  // frame, and a persona
         {Bytes(withRun.begin(), withRun.begin() + 17), Bytes(withRun.begin(), withRun.begin() + 25)},  // frame and run, and a persona
         {Bytes(withRun.begin(), withRun.begin() + 57), Bytes(withRun.begin(), withRun.begin() + 65)},  // the event, and a persona
+        {PreviousLayout('F', -1, {}, std::nullopt), PreviousLayout('F', -1, {4, 5}, 5)},  // its laps and players, and a persona
+        {PreviousLayout('D', -1, {}, std::nullopt)},
+        {later},
     };
     for (const std::vector<Bytes>& layout : layouts) {
         PeerLink link{0};
