@@ -456,7 +456,9 @@ private:
         else if (action.verb == "abort") module.Entry<Call>("GameCore.Event", method = "Abort()")(event);
         else if (action.verb == "addLaps") {
             module.Entry<void (*)(void*, int32_t)>("GameCore.Event", method = "AddLaps(Int32)")(event, action.amount);
-            TheWorld().server.AddsLaps(0, module.Entry<int64_t (*)(void*)>("GameCore.Event", "get_EventSessionId()")(event), action.amount);
+            // Laps the event declines (it traces why: an entrant has finished) are not raced.
+            if (!Traced(method, linesBefore))
+                TheWorld().server.AddsLaps(0, module.Entry<int64_t (*)(void*)>("GameCore.Event", "get_EventSessionId()")(event), action.amount);
         }
         else if (action.verb == "setFinishReason")
             module.Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", method = "SetFinishReason(Int64,GameCore.FinishReason)")(
