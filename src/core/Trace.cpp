@@ -2,6 +2,7 @@
 #include "core/Trace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,15 @@ void Widen(const char* from, size_t count, uint16_t* to) {
         for (const size_t at : {size_t{0}, count - 8}) {
             const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + at));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(bytes, zero));
+        }
+        return;
+    }
+    if (count >= 4) {  // two rounds of four, overlapping when fewer than eight
+        const __m128i zero = _mm_setzero_si128();
+        for (const size_t at : {size_t{0}, count - 4}) {
+            int32_t four = 0;
+            std::memcpy(&four, from + at, sizeof four);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero));
         }
         return;
     }
@@ -225,9 +235,11 @@ bool WriteSimple(GcPrintWCharArrayFn print, const TraceFormat& format, const For
 }
 
 /// Runs `write` on the shared line buffer; false when a line is already being made there (an
-/// object's text that traces) or the write fails.
+/// object's text that traces) or the write fails. Always inlined: whether the link-time
+/// optimiser folds it into its caller (the path of nearly every trace line) otherwise turns on
+/// unrelated changes elsewhere, and costs the frame a few dozen instructions when it does not.
 template <typename W>
-bool WriteShared(W&& write) noexcept {
+[[gnu::always_inline]] inline bool WriteShared(W&& write) noexcept {
     if (g_writing) return false;
     g_writing = true;
     bool written = false;
