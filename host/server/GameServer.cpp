@@ -585,9 +585,11 @@ bool GameServer::PeerPlays(uint16_t peer, const PlayedEvent& theirs, const Playe
     if (!SameEvent(peer, theirs.session, theirs.key)) return false;
     if (theirs.session == 0 || !EventOf(theirs.session)) return true;
     if (ours == nullptr) {
-        KeepLatest(peerEvents_, std::pair{peer, theirs},
-                   [&](const auto& kept) { return kept.first == peer && kept.second.session == theirs.session; }, kMaxEvents,
-                   [&](const auto& kept) { return kept.first == peer; });
+        // A peer says the same of its event frame after frame: kept again (a copy) only when it changed.
+        const auto same = [&](const auto& kept) { return kept.first == peer && kept.second.session == theirs.session; };
+        const auto kept = std::find_if(peerEvents_.begin(), peerEvents_.end(), same);
+        if (kept == peerEvents_.end() || !(kept->second == theirs))
+            KeepLatest(peerEvents_, std::pair{peer, theirs}, same, kMaxEvents, [&](const auto& kept) { return kept.first == peer; });
         return true;
     }
     // The same event: what the race depends on must be alike on both machines, as each said
