@@ -62,8 +62,13 @@ std::shared_ptr<Event> Event::Create(const std::shared_ptr<Manager>& manager, in
     std::shared_ptr<InternalEvent> engineEvent = gamecore::Deref(world.get_InternalManager().get(), "engine-side manager").GetInternalEvent();
     if (engineEvent == nullptr)
         gamecore::Throw<gamecore::InvalidOperationError>("Event 0x{0:x8}: the engine gives no engine-side event", eventKey);
-    Parts parts = ResolveParts(*record, eventKey);
+    // The engine hands out its one current event, which another of the module's events may
+    // still hold (it runs, or its disposal is under way): the new event claims it before
+    // any other engine call, so that a creation the host makes from inside one of them is
+    // refused too; a creation that fails gives the claim up with the event.
     auto event = std::make_shared<Event>();
+    event->ClaimEngineEvent(engineEvent->Pointer(), eventKey, eventSessionId);
+    Parts parts = ResolveParts(*record, eventKey);
     event->Construct(engineEvent, eventSessionId, manager, std::move(record), connection, std::move(parts));
     return event;
 }
@@ -72,6 +77,35 @@ std::shared_ptr<Event> Event::CreateForEngine(int64_t eventSessionId, uint32_t e
     std::shared_ptr<Engine> engine = Engine::get_Instance();
     if (engine == nullptr) gamecore::Throw<gamecore::InvalidOperationError>("Event 0x{0:x8}: there is no engine object", eventKey);
     return Create(engine->get_Manager(), eventSessionId, eventKey, connection);
+}
+
+void Event::ClaimEngineEvent(const void* engineEvent, uint32_t eventKey, int64_t sessionId) {
+    std::vector<gamecore::GameplayState::EngineEventHolder>& holders = gamecore::Gameplay().engineEventHolders;
+    for (const auto& holder : holders)
+        if (holder.engineEvent == engineEvent)
+            gamecore::Throw<gamecore::InvalidOperationError>(
+                "Event 0x{0:x8}: the engine's current event is held by event 0x{1:x8} of session {2}, which {3}; an event is created "
+                "once the one before it has been disposed",
+                eventKey, holder.eventKey, holder.sessionId, holder.event->HoldingState());
+    holders.push_back({engineEvent, this, eventKey, sessionId});
+}
+
+void Event::GiveUpEngineEvent() noexcept {
+    gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
+    if (state != nullptr) std::erase_if(state->engineEventHolders, [this](const auto& holder) { return holder.event == this; });
+}
+
+const char* Event::HoldingState() const {
+    if (disposed) return "is being disposed";
+    if (disposeAsked) return "is to be disposed once the call under way returns";
+    if (internalEvent == nullptr) return "is being created";
+    return "has not been disposed";
+}
+
+bool Event::EngineEventBeingGivenBack() {
+    for (const auto& holder : gamecore::Gameplay().engineEventHolders)
+        if (holder.event->disposed || holder.event->disposeAsked) return true;
+    return false;
 }
 
 Event::Parts Event::ResolveParts(Data::Collection& record, uint32_t eventKey) {
@@ -134,6 +168,7 @@ Event::~Event() {
             gamecore::Trace("CS: An event dropped without Dispose could not be disposed whole: an unknown error");
         }
     }
+    GiveUpEngineEvent();
     DetachFlow();
 }
 
@@ -211,10 +246,12 @@ void Event::Dispose() {
     // runs there), it waits for the host's outermost call to return: the work under way (a
     // loop over the route, a fault's climb, a graph's release) ends on an event whole.
     if (gamecore::InNestedHostEntry()) {
+        disposeAsked = true;
         gamecore::HoldBackUntilOutermostReturn([self = SharedAs<Event>()] { self->Dispose(); }, true);
         return;
     }
     if (raisingCompleted) {
+        disposeAsked = true;
         disposeAfterRaise = true;
         return;
     }
@@ -272,6 +309,8 @@ void Event::Release(bool whole) {
     if (std::shared_ptr<ObjectiveMonitor> monitor = std::move(objectiveMonitor))
         DisposalStep("its objective monitor could not be disposed", [&] { monitor->Dispose(); });
     objectiveMonitor = nullptr;
+    // The engine's event and monitor are given back: a new event may take them.
+    GiveUpEngineEvent();
     // What the entrants' scoring states still hold (a team-mate marker on the screen) goes
     // with the event; after the entrants' own clean-up there is nothing left to dispose.
     const EntrantList records = std::move(entrants);

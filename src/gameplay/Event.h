@@ -93,6 +93,11 @@ public:
     /// checks that there is an engine-side event, that the record names a flow class and a
     /// scoring method that the activator builds, and that it names a layout record; when
     /// one is missing it throws the invalid-operation error and nothing is registered.
+    /// The engine hands out one current event, which one event at a time holds, with the
+    /// engine's objective monitor, from its creation until its disposal has given both back:
+    /// when the engine hands out an engine-side event that another event still holds (it
+    /// runs, or its disposal is under way or waits for the host's outermost call to return),
+    /// Create throws the invalid-operation error naming that event, and makes no call on it.
     static std::shared_ptr<Event> Create(const std::shared_ptr<Manager>& manager, int64_t eventSessionId, uint32_t eventKey,
                                          ConnectionSupport connection);
     /// Create with the manager of the engine object (for the host, which holds no manager).
@@ -148,6 +153,9 @@ public:
     /// Completed raise, it waits until the raise has returned.
     void Dispose();
     [[nodiscard]] bool get_IsDisposed() const { return disposed; }
+    /// Whether an event that holds an engine-side event is ending: its disposal is under
+    /// way, or asked for and waiting for the call under way to return.
+    static bool EngineEventBeingGivenBack();
 
     // ---- state, queries and adjustments ----
     [[nodiscard]] const std::shared_ptr<Data::Collection>& get_Attributes() const { return attributes; }
@@ -250,6 +258,13 @@ private:
         std::shared_ptr<IScoringMethod> scoringMethod;
     };
     static Parts ResolveParts(Data::Collection& record, uint32_t eventKey);
+    /// Makes this event the holder of the engine-side event; the invalid-operation error
+    /// while another event holds it.
+    void ClaimEngineEvent(const void* engineEvent, uint32_t eventKey, int64_t sessionId);
+    /// Lets go of the claim, when this event holds it.
+    void GiveUpEngineEvent() noexcept;
+    /// How the holder stands, for the refusal of another event's creation.
+    [[nodiscard]] const char* HoldingState() const;
     /// The construction steps, in order, from handing the event to the engine-side event
     /// to subscribing to the flow's completion.
     void Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t sessionId, const std::shared_ptr<Manager>& world,
@@ -328,6 +343,7 @@ private:
     bool disposed = false;
     bool raisingCompleted = false;   // inside the Completed raise
     bool disposeAfterRaise = false;  // Dispose was asked for during it
+    bool disposeAsked = false;       // Dispose waits: for the host's outermost return, or the raise's
     PausedHandlers Paused;
     CompletedHandlers Completed;
 };

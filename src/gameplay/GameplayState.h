@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/LayerState.h"
 #include "core/Object.h"
@@ -14,6 +15,7 @@
 
 namespace GameCore {
 class Engine;
+class Event;
 class FlasherManager;
 class Manager;
 class ObjectiveMonitor;
@@ -59,6 +61,19 @@ struct GameplayState {
     /// The opponent registry the engine's manager holds now (the last one handed to it and
     /// not yet disposed); compared by address only.
     const GameCore::OpponentManager* currentOpponentManager = nullptr;
+    /// Which of the module's events holds each engine-side event (and with it the engine's
+    /// objective monitor): an event claims the one the engine hands it before it makes any
+    /// other engine call, and gives the claim up once its disposal has given both back (or
+    /// its creation failed). Compared by address; the key and session name the holder in a
+    /// refusal without asking the engine. The engine hands out one current event at a time,
+    /// so there is rarely more than one.
+    struct EngineEventHolder {
+        const void* engineEvent = nullptr;
+        const GameCore::Event* event = nullptr;
+        uint32_t eventKey = 0;
+        int64_t sessionId = 0;
+    };
+    std::vector<EngineEventHolder> engineEventHolders;
     /// An event has ended: the workflow's free lists go back to the heap at the end of the
     /// engine's frame (core/Recycler.h).
     bool trimPools = false;

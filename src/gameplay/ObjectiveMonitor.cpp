@@ -96,10 +96,15 @@ void ObjectiveMonitor::NotifyIncrement(int64_t personaId, uint32_t announcementI
 
 void ObjectiveMonitor::Dispose(bool disposing) {
     if (disposed) return;
+    // The engine's monitor is one object that each new monitor readies again: only the
+    // monitor it holds has it clean up, so that one disposed later does not clean up another
+    // event's monitor.
     if (disposing) {
         gamecore::GameplayState& state = gamecore::Gameplay();
-        if (state.readiedObjectiveMonitor == this) state.readiedObjectiveMonitor = nullptr;
-        gamecore::Deref(internalMonitor.get(), "engine objective monitor").Cleanup();
+        if (state.readiedObjectiveMonitor == this) {
+            state.readiedObjectiveMonitor = nullptr;
+            gamecore::Deref(internalMonitor.get(), "engine objective monitor").Cleanup();
+        }
     }
     disposed = true;
 }

@@ -111,7 +111,8 @@ public:
     /// the event's session.
     void OnAnnounceIncrement(const std::shared_ptr<XmlString>& text);
     void Dispose() { Dispose(true); }
-    /// Once: the engine's monitor is told to clean up when disposing.
+    /// Once: the engine's monitor is told to clean up when disposing, while it holds this
+    /// monitor (another readied since is left to the engine).
     virtual void Dispose(bool disposing);
 
     [[nodiscard]] std::shared_ptr<Event> get_Event() const { return event.lock(); }

@@ -125,11 +125,13 @@ void OpponentManager::Dispose() { Dispose(true); }
 
 void OpponentManager::Dispose(bool) {
     if (disposed) return;
-    if (gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
-        state != nullptr && state->currentOpponentManager == this)
-        state->currentOpponentManager = nullptr;
-    InternalOpponentManager_->Reset();
     disposed = true;
+    // As at finalisation: only the registry the engine's manager serves has it reset, so an
+    // older one disposed beside the live one leaves the engine with the live one.
+    gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
+    if (state == nullptr || state->currentOpponentManager != this) return;
+    state->currentOpponentManager = nullptr;
+    InternalOpponentManager_->Reset();
 }
 
 bool OpponentManager::AcceptReceived(const void* owner, const Message& message, std::string& why) {

@@ -77,7 +77,8 @@ public:
     void RemoveFlaggedOpponents();
     /// Empties the list; no opponent is cleaned up and the engine is not told.
     void Cleanup();
-    /// Resets the engine manager once (a later call does nothing).
+    /// Resets the engine manager once (a later call does nothing), while the engine manager
+    /// serves this registry: an older one disposed beside a newer leaves it the newer.
     void Dispose();
 
     /// Whether a driver simulated on this machine has the persona id.

@@ -94,7 +94,11 @@ struct GameplayTest : WorkflowTest {
     static void Load(const nlohmann::json& document) { gchost::LoadScenario(document); }
     static uint32_t Key(const char* name) { return gchost::Hash32(name); }
 
+    /// An event over an engine-side event of its own: the engine is made to hand out a new
+    /// current event, so that tests may hold events of several kinds side by side (an event
+    /// is refused an engine-side event that another still holds).
     std::shared_ptr<GameCore::Event> CreateEvent(int64_t session = 77, const char* key = "events.test") {
+        World().gameplay.currentEvent = nullptr;
         return GameCore::Event::Create(engine->get_Manager(), session, Key(key), GameCore::ConnectionSupport::kConnectionOffline);
     }
     void Frame(float dt = 0.1f) {

@@ -1,6 +1,7 @@
 #include "activities/components/RunEvent.h"
 
 #include "core/Errors.h"
+#include "core/HostEntries.h"
 #include "core/Trace.h"
 #include "engine/events/Marshal.h"
 #include "gameplay/Event.h"
@@ -17,6 +18,15 @@ RunEvent::~RunEvent() {
 void RunEvent::Execute(const Workflow::ContextPtr& context) {
     EndRun();  // a run still open (the step scheduled again) ends first
     if (!EventId) return;
+    // The engine has one current event, and the event before this one may still hold it:
+    // its disposal, made inside an engine call (the run ended just above, or its completion
+    // in a frame the host runs there), waits for the host's outermost call to return. This
+    // run then begins in that return, after the disposal, as it would between frames.
+    if (gamecore::InNestedHostEntry() && GameCore::Event::EngineEventBeingGivenBack()) {
+        Bookmark_ = context->CreateBookmark(std::nullopt, Workflow::BookmarkCallback(), Workflow::BookmarkOptions::MultiResume);
+        gamecore::HoldBackUntilOutermostReturn([self = SharedAs<RunEvent>(), bookmark = Bookmark_] { self->BeginHeldRun(bookmark); });
+        return;
+    }
     std::shared_ptr<GameCore::Event> event = CreateEvent();
     if (!event) return;
     // The creation, the event's id and its start call the engine, and the host may end this
@@ -29,6 +39,24 @@ void RunEvent::Execute(const Workflow::ContextPtr& context) {
         return;
     }
     Bookmark_ = context->CreateBookmark(std::nullopt, Workflow::BookmarkCallback(), Workflow::BookmarkOptions::MultiResume);
+    Start(event);
+}
+
+void RunEvent::BeginHeldRun(const std::shared_ptr<Workflow::Bookmark>& bookmark) {
+    if (Bookmark_ != bookmark || Running) return;  // the step ended meanwhile
+    std::shared_ptr<GameCore::Event> event = CreateEvent();
+    if (!event) {
+        EndRun();  // the wait ends, and the step with it
+        return;
+    }
+    if (Bookmark_ != bookmark) {  // ended during the creation
+        event->Dispose();
+        return;
+    }
+    Start(event);
+}
+
+void RunEvent::Start(const std::shared_ptr<GameCore::Event>& event) {
     Running = event;
     event->add_Completed<&RunEvent::OnEventCompleted>(this);
     gamecore::Trace("CS: Running Event Id : {0}", event->get_EventId());

@@ -23,9 +23,12 @@ namespace GameCore::Activities::Components {
 /// completed and it has been disposed. Without an event-id input it ends at once with no
 /// event. An event that cannot be built or started (an unknown event id, a record without
 /// a flow or scoring class the module knows, a flow that cannot be built) is traced in one
-/// line and the step ends, so that the game goes back to free roam. Ended from outside
-/// while its event runs (the state left, the game flow stopped), it stops and disposes the
-/// event.
+/// line and the step ends, so that the game goes back to free roam; so is an event refused
+/// because another of the module's events holds the engine's current event. When that other
+/// is the event before this one, whose disposal made inside an engine call waits for the
+/// host's outermost call to return, the step waits too and builds its event in that return,
+/// after the disposal. Ended from outside while its event runs (the state left, the game
+/// flow stopped), it stops and disposes the event.
 class RunEvent : public GameCore::Workflow::WorkflowElement {
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.RunEvent")
@@ -54,6 +57,11 @@ private:
     std::shared_ptr<GameCore::Event> CreateEvent();
     /// Lets go of the event (stopped and disposed) and of the wait.
     void EndRun();
+    /// Records the event as the run's and starts it.
+    void Start(const std::shared_ptr<GameCore::Event>& event);
+    /// The run held back until the event before it was disposed: begins it, unless the step
+    /// ended meanwhile (its wait is no longer `bookmark`).
+    void BeginHeldRun(const std::shared_ptr<GameCore::Workflow::Bookmark>& bookmark);
 
     std::shared_ptr<GameCore::Workflow::Bookmark> Bookmark_;
     std::weak_ptr<GameCore::Manager> Manager_;  // the engine's
