@@ -161,11 +161,10 @@ public:
 private:
     static gchost::Journal& Journal() { return gchost::TheJournal(); }
 
-    // ---- the engine-side event: disposed once, never called after ----
+    // ---- the engine-side event: readied for one event, disposed once, never called after ----
     struct EventCalls {
         int disposes = 0;
-        std::string readiedWith;  // the module's event it was handed first
-        bool shared = false;      // handed to a second event before its dispose: the engine has one at a time
+        std::string readiedWith;  // the module's event it was handed
     };
     void EventCall(const gchost::JournalEntry& entry) {
         static const std::string kPrefix = "GameCore__InternalEvent__";
@@ -180,15 +179,16 @@ private:
             return;
         }
         EventCalls& calls = events_[Self(entry)];
-        if (member.rfind("Ready__", 0) == 0) {
-            // The engine hands out its one current event: a host that runs an event of its own
-            // while the game flow enters another has the two share it, and no order holds.
-            const std::string module = entry.arguments.substr(entry.arguments.find(',') + 1);
-            if (calls.readiedWith.empty()) calls.readiedWith = module;
-            else if (calls.readiedWith != module && calls.disposes == 0) calls.shared = true;
-        }
-        if (calls.shared) return;
         if (calls.disposes > 0) Violation("the engine-side event %s was called (%s) after its dispose", Self(entry).c_str(), entry.name.c_str());
+        if (member.rfind("Ready__", 0) == 0) {
+            // One of the module's events holds it, from its Ready to its dispose: the engine
+            // hands out its one current event, and a second event is refused it meanwhile.
+            const std::string module = entry.arguments.substr(entry.arguments.find(',') + 1);
+            if (!calls.readiedWith.empty())
+                Violation("the engine-side event %s was readied for event%s while event%s holds it", Self(entry).c_str(), module.c_str(),
+                          calls.readiedWith.c_str());
+            calls.readiedWith = module;
+        }
         if (member.rfind("Dispose__", 0) == 0) ++calls.disposes;
     }
     static std::string Self(const gchost::JournalEntry& entry) { return entry.arguments.substr(0, entry.arguments.find(',')); }

@@ -30,7 +30,7 @@
 // the scenario's).
 //
 // Checked on every input, beside the sanitizers (SurfaceChecks.h): an engine-side event is
-// disposed at most once and never called after; an event raises Completed at most once; no
+// readied for one event, disposed at most once and never called after; an event raises Completed at most once; no
 // answer packet names an entrant twice; a handler receives the other player's records in the
 // order they came; a lookup in the engine's catalogue finds what the catalogue held when it
 // began; the clean-up leaves nothing held back or queued, no game flow running and every event

@@ -80,12 +80,15 @@ std::shared_ptr<Event> Event::CreateForEngine(int64_t eventSessionId, uint32_t e
 }
 
 void Event::ClaimEngineEvent(const void* engineEvent, uint32_t eventKey, int64_t sessionId) {
+    // Refused while another event holds the engine-side event handed over, and while one is
+    // being disposed: until its disposal has given the engine's objective monitor back too,
+    // the engine's next event would come with a monitor that is still being cleaned up.
     std::vector<gamecore::GameplayState::EngineEventHolder>& holders = gamecore::Gameplay().engineEventHolders;
     for (const auto& holder : holders)
-        if (holder.engineEvent == engineEvent)
+        if (holder.engineEvent == engineEvent || holder.event->disposed)
             gamecore::Throw<gamecore::InvalidOperationError>(
-                "Event 0x{0:x8}: the engine's current event is held by event 0x{1:x8} of session {2}, which {3}; an event is created "
-                "once the one before it has been disposed",
+                "Event 0x{0:x8}: event 0x{1:x8} of session {2} still holds the engine's event and objective monitor: it {3}; an "
+                "event is created once the one before it has been disposed",
                 eventKey, holder.eventKey, holder.sessionId, holder.event->HoldingState());
     holders.push_back({engineEvent, this, eventKey, sessionId});
 }
@@ -98,7 +101,6 @@ void Event::GiveUpEngineEvent() noexcept {
 const char* Event::HoldingState() const {
     if (disposed) return "is being disposed";
     if (disposeAsked) return "is to be disposed once the call under way returns";
-    if (internalEvent == nullptr) return "is being created";
     return "has not been disposed";
 }
 

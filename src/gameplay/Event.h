@@ -8,7 +8,10 @@
 // Lifetime: Create builds it (Ready has then been called on the engine-side event, and the
 // scoring method's arbitration listener is registered); Run starts its flow; when the flow
 // completes, Completed is raised once and its handler disposes the event. Whoever calls
-// Create owns the event; the flow and the engine-side event only refer to it. A flow that
+// Create owns the event; the flow and the engine-side event only refer to it. The event holds
+// the engine-side event and the engine's objective monitor from Create until its disposal has
+// given both back: another event handed the same engine-side event meanwhile, or created
+// while this one is being disposed, is refused (Create). A flow that
 // faults is stopped (whatever still runs in it is cancelled, so an entrant runner gives its
 // barrier names back) and the event completes all the same, so that the game goes back to
 // free roam. Dispose may come at any time and more than once. One that comes while the flow
@@ -96,8 +99,9 @@ public:
     /// The engine hands out one current event, which one event at a time holds, with the
     /// engine's objective monitor, from its creation until its disposal has given both back:
     /// when the engine hands out an engine-side event that another event still holds (it
-    /// runs, or its disposal is under way or waits for the host's outermost call to return),
-    /// Create throws the invalid-operation error naming that event, and makes no call on it.
+    /// runs, or its disposal waits for the host's outermost call to return), or while
+    /// another event's disposal is under way, Create throws the invalid-operation error
+    /// naming that event, and makes no call on what it was handed.
     static std::shared_ptr<Event> Create(const std::shared_ptr<Manager>& manager, int64_t eventSessionId, uint32_t eventKey,
                                          ConnectionSupport connection);
     /// Create with the manager of the engine object (for the host, which holds no manager).
