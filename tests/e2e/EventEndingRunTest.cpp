@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -396,7 +397,8 @@ TEST(EventEnding, EveryKindEndedEveryWayLeavesTheGameAsACompletedOne) {
 }
 
 /// How often each driver was cleaned up less how often it was prepared for an event, and
-/// how often each behaviour was released less how often it was loaded (by driver and slot).
+/// how often each behaviour was released less how often it was loaded (by driver and slot);
+/// a behaviour given back as often as it was loaded is left out.
 using Balance = std::map<std::string, int>;
 Balance BalanceOfTheGame() {
     Balance balance;
@@ -405,6 +407,7 @@ Balance BalanceOfTheGame() {
         for (const auto& [slot, behavior] : driver->loads) --balance[driver->name + " released " + gchost::HexKey(slot)];
         for (uint32_t slot : driver->releases) ++balance[driver->name + " released " + gchost::HexKey(slot)];
     }
+    std::erase_if(balance, [](const auto& entry) { return entry.second == 0 && entry.first.find(" released ") != std::string::npos; });
     return balance;
 }
 
@@ -424,25 +427,51 @@ Seen SeenOfTheGame() { return {LeftOfTheGame(), BalanceOfTheGame()}; }
 enum class Reentry {
     AbortThenFrame,           // the event's Abort(), then a frame (Engine.Update)
     PlayerFinishedThenFrame,  // the player's finish reason set to completed, then a frame
+    CreateAnEvent,            // an event of its own created, run for three frames and disposed (see SecondEvent)
 };
 
-const char* Name(Reentry act) { return act == Reentry::AbortThenFrame ? "Abort() then a frame" : "the player finished, then a frame"; }
+const char* Name(Reentry act) {
+    switch (act) {
+        case Reentry::AbortThenFrame: return "Abort() then a frame";
+        case Reentry::PlayerFinishedThenFrame: return "the player finished, then a frame";
+        case Reentry::CreateAnEvent: return "an event of the host's own";
+    }
+    return "?";
+}
+
+/// The event of its own a host creates (GameCore.Event.Create), runs (Run() and three frames)
+/// and disposes, at once or five frames later, between frames; and where it does so.
+struct SecondEvent {
+    enum When { InsideGiveBack, Beside, RightAfter };  // inside an engine call of the give-back; before the dispose; after it
+    When when = InsideGiveBack;
+    int64_t session = 990;
+    uint32_t key = 0;
+    bool disposedAtOnce = true;
+};
 
 /// A host that disposes the running event between frames, in the frame given, and makes its
 /// act inside the Nth engine call of the Gth graph's give-back, counted from the graph's line
 /// "... its entrant is released" (0: none; the run then counts the calls of each give-back).
 class GiveBackReentry : public gchost::FrameDriver {
 public:
-    GiveBackReentry(int frame, Reentry act, size_t graph, size_t call, Seen& inFreeRoam)
+    GiveBackReentry(int frame, Reentry act, size_t graph, size_t call, Seen& inFreeRoam, SecondEvent second = {})
         : frame_(frame), inFreeRoam_(inFreeRoam) {
         act_ = act;
         graph_ = graph;
         call_ = call;
+        second_ = second;
         acted_ = false;
+        created_ = nullptr;
+        answer_.clear();
         calls_.clear();
     }
 
     void Frame(gchost::HostContext& context, int64_t frame, double) override {
+        if (frame == frame_ + 5 && created_ != nullptr) {  // the host's own event, disposed later
+            context.module->Entry<void (*)(void*)>("GameCore.Event", "Dispose()")(created_);
+            context.module->Release(created_);
+            created_ = nullptr;
+        }
         if (frame != frame_) return;
         const auto& events = gchost::TheWorld().gameplay.events;
         ASSERT_FALSE(events.empty());
@@ -450,12 +479,16 @@ public:
         event_ = events.back()->event;
         ASSERT_NE(event_, nullptr) << "the event runs";
         engine_ = gamecore::State().handles.Add(GameCore::Engine::get_Instance());
+        const bool inside = act_ != Reentry::CreateAnEvent || second_.when == SecondEvent::InsideGiveBack;
+        if (!inside && second_.when == SecondEvent::Beside) Act();
         linesSeen_ = gchost::TheConsole().Total();
+        const bool journal = gchost::TheJournal().enabled;
         gchost::TheJournal().enabled = true;
-        gchost::TheJournal().onCall = &OnCall;
+        if (inside) gchost::TheJournal().onCall = &OnCall;
         module_->Entry<void (*)(void*)>("GameCore.Event", "Dispose()")(event_);
         gchost::TheJournal().onCall = nullptr;
-        gchost::TheJournal().enabled = false;
+        gchost::TheJournal().enabled = journal;
+        if (!inside && second_.when == SecondEvent::RightAfter) Act();
         module_->Release(engine_);
     }
     void End(gchost::HostContext&) override { inFreeRoam_ = SeenOfTheGame(); }
@@ -463,6 +496,8 @@ public:
     /// The engine calls of each give-back, in the order the graphs gave back.
     static const std::vector<size_t>& Calls() { return calls_; }
     static bool Acted() { return acted_; }
+    /// What Create answered the host: "created", or the line the module traced.
+    static const std::string& Answer() { return answer_; }
 
 private:
     static void OnCall() {
@@ -475,20 +510,43 @@ private:
         if (calls_.empty()) return;
         ++calls_.back();
         if (calls_.size() != graph_ || calls_.back() != call_) return;
+        Act();
+    }
+    static void Act() {
         acted_ = true;
+        auto frame = [] { module_->Entry<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine_, 0.1f); };
+        if (act_ == Reentry::CreateAnEvent) {
+            const uint64_t lines = gchost::TheConsole().Total();
+            void* made = module_->Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
+                second_.session, second_.key, 2);
+            answer_ = made != nullptr ? "created" : gchost::TheConsole().Total() > lines ? gchost::TheConsole().lines.back() : "";
+            if (made == nullptr) return;
+            module_->Entry<void (*)(void*)>("GameCore.Event", "Run()")(made);
+            for (int i = 0; i < 3; ++i) frame();
+            if (!second_.disposedAtOnce) {
+                created_ = made;
+                return;
+            }
+            module_->Entry<void (*)(void*)>("GameCore.Event", "Dispose()")(made);
+            module_->Release(made);
+            return;
+        }
         if (act_ == Reentry::AbortThenFrame) {
             module_->Entry<void (*)(void*)>("GameCore.Event", "Abort()")(event_);
         } else {
             module_->Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", "SetFinishReason(Int64,GameCore.FinishReason)")(
                 event_, kPlayer, static_cast<int32_t>(GameCore::FinishReason::kReason_Completed));
         }
-        module_->Entry<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine_, 0.1f);
+        frame();
     }
 
     int frame_;
     Seen& inFreeRoam_;
     static inline Reentry act_ = Reentry::AbortThenFrame;
     static inline size_t graph_ = 0, call_ = 0;
+    static inline SecondEvent second_;
+    static inline void* created_ = nullptr;  // the host's own event, to be disposed later
+    static inline std::string answer_;
     static inline bool acted_ = false;
     static inline std::vector<size_t> calls_;
     static inline uint64_t linesSeen_ = 0;
@@ -496,6 +554,39 @@ private:
     static inline void* event_ = nullptr;
     static inline void* engine_ = nullptr;
 };
+
+/// A shipped scenario.
+nlohmann::json ScenarioOf(const char* file) {
+    return nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + file));
+}
+
+/// The host's arguments for a run of the scenario whose event the host disposes at the frame:
+/// the script but the disposed event's actions after the frame (a next event's are kept),
+/// and two seconds of free roam after the last event. `name` names the scenario's file.
+std::vector<std::string> DisposedAtTheFrame(nlohmann::json scenario, int frame, const std::string& name) {
+    nlohmann::json script = nlohmann::json::array();
+    bool nextEvent = false;
+    for (const auto& action : scenario["script"]) {
+        nextEvent = nextEvent || (action["frame"].get<int>() > frame && action.value("post", "") == "GameCore.Messages.OnEnterEvent");
+        if (action["frame"].get<int>() < frame || nextEvent) script.push_back(action);
+    }
+    scenario["script"] = script;
+    std::vector<std::string> arguments{"--module", "(this process)", "--json", "--scenario", TempFile(name, scenario.dump())};
+    if (!nextEvent) arguments.insert(arguments.end(), {"--frames", std::to_string(frame + 120)});
+    return arguments;
+}
+
+/// The run's account: its events (the game flow's), the first disposed by the host and the
+/// next, if any, completed as before.
+void ExpectTheFirstDisposedAndTheNextCompleted(const nlohmann::json& document, int count) {
+    ASSERT_FALSE(document.is_discarded());
+    const nlohmann::json& events = document["account"]["events"];
+    ASSERT_EQ(events.size(), static_cast<size_t>(count));
+    EXPECT_EQ(events[0]["outcome"], "disposed");
+    if (count > 1) {
+        EXPECT_EQ(events[1]["outcome"], "completed") << "the next event runs as before";
+    }
+}
 
 // A host that, inside an engine call of the give-back of an event it disposed, ends the
 // event again its own way and runs a frame: the flow being stopped runs nothing in that
@@ -517,20 +608,7 @@ TEST(EventEnding, AHostThatReentersAGiveBackWithAFrameGetsEachThingGivenBackOnce
         {"two races, the first disposed", "two_races.json", 400, 2},
     };
     for (const auto& kind : kinds) {
-        // The script but the disposed event's actions after the frame; two seconds of free
-        // roam after the last event.
-        const std::string path = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + kind.scenario;
-        nlohmann::json scenario = nlohmann::json::parse(std::ifstream(path));
-        nlohmann::json script = nlohmann::json::array();
-        bool nextEvent = false;
-        for (const auto& action : scenario["script"]) {
-            nextEvent = nextEvent || (action["frame"].get<int>() > kind.frame && action.value("post", "") == "GameCore.Messages.OnEnterEvent");
-            if (action["frame"].get<int>() < kind.frame || nextEvent) script.push_back(action);
-        }
-        scenario["script"] = script;
-        std::vector<std::string> arguments{"--module", "(this process)", "--json",
-                                           "--scenario", TempFile(std::string("reentry_") + kind.scenario, scenario.dump())};
-        if (!nextEvent) arguments.insert(arguments.end(), {"--frames", std::to_string(kind.frame + 120)});
+        const std::vector<std::string> arguments = DisposedAtTheFrame(ScenarioOf(kind.scenario), kind.frame, std::string("reentry_") + kind.scenario);
         struct Reentered {
             Seen inFreeRoam, afterCleanup;
             nlohmann::json document;
@@ -555,15 +633,239 @@ TEST(EventEnding, AHostThatReentersAGiveBackWithAFrameGetsEachThingGivenBackOnce
                                  std::to_string(graph));
                     const Reentered run = play(act, graph, call);
                     EXPECT_TRUE(GiveBackReentry::Acted());
-                    ASSERT_FALSE(run.document.is_discarded());
-                    const nlohmann::json& events = run.document["account"]["events"];
-                    ASSERT_EQ(events.size(), static_cast<size_t>(kind.events));
-                    EXPECT_EQ(events[0]["outcome"], "disposed");
-                    if (kind.events > 1) {
-                        EXPECT_EQ(events[1]["outcome"], "completed") << "the next event runs as before";
-                    }
+                    ExpectTheFirstDisposedAndTheNextCompleted(run.document, kind.events);
                     EXPECT_EQ(run.inFreeRoam, reference.inFreeRoam);
                     EXPECT_EQ(run.afterCleanup, reference.afterCleanup);
+                }
+            }
+        }
+    }
+}
+
+/// The engine calls of a run, read as they come: where an engine object had two holders
+/// among the module's events at once, was given back twice or by an event that did not take
+/// it, or was called after its release. An engine-side event is readied for one event and
+/// disposed once, with no call after, and is the only one readied meanwhile (the engine has
+/// one current event): its event holds what is taken until then. The objective monitor is
+/// readied, then cleaned up, in turn. A driver is prepared, then cleaned up, by the event that
+/// holds the engine-side event meanwhile, and cleaned up at most once by each event; a
+/// behaviour slot of a driver is loaded, then released, the same way; a HUD gadget is
+/// disposed at most once by each event.
+class OneHolder {
+public:
+    /// Reads the engine calls recorded since the last time, and records from now on.
+    void Read() {
+        for (const gchost::JournalEntry& entry : gchost::TheJournal().entries) Note(entry);
+        gchost::TheJournal().Clear();
+        gchost::TheJournal().enabled = true;
+    }
+    /// Reads the rest (the run is over, the engine cleaned up): what is still held is a fault.
+    std::vector<std::string> Faults() {
+        Read();
+        gchost::TheJournal().enabled = false;
+        std::vector<std::string> faults = faults_;
+        for (const auto& [event, state] : events_)
+            if (state == kReadied) faults.push_back("the engine-side event " + event + " is never disposed");
+        if (monitorReadied_) faults.push_back("the objective monitor is never cleaned up");
+        for (const auto& [what, by] : taken_) faults.push_back(what + " is never given back");
+        return faults;
+    }
+
+private:
+    enum State { kHandedOut, kReadied, kDisposed };
+    static constexpr std::string_view kEvent = "GameCore__InternalEvent__";
+
+    void Note(const gchost::JournalEntry& entry) {
+        const std::string_view name = entry.name;
+        const std::string self = entry.arguments.substr(0, entry.arguments.find(','));
+        auto argument = [&](size_t index) {
+            size_t from = 0;
+            for (size_t i = 0; i < index; ++i) from = entry.arguments.find(", ", from) + 2;
+            return entry.arguments.substr(from, entry.arguments.find(',', from) - from);
+        };
+        if (name.starts_with(kEvent) && !name.starts_with(std::string(kEvent) + "_") && !name.starts_with(std::string(kEvent) + "InternalEvent__")) {
+            State& state = events_.try_emplace(self, kHandedOut).first->second;
+            if (state == kDisposed) Fault(entry.name + " on the engine-side event " + self + " after its dispose");
+            if (name.starts_with(std::string(kEvent) + "Ready__")) {
+                if (state == kReadied) Fault("the engine-side event " + self + " readied again, for " + argument(1));
+                for (const auto& [other, otherState] : events_)
+                    if (otherState == kReadied && other != self) Fault("the engine-side event " + self + " readied while " + other + " is held");
+                state = kReadied;
+                holder_ = self;
+            }
+            if (name.starts_with(std::string(kEvent) + "Dispose__")) {
+                state = kDisposed;
+                if (holder_ == self) holder_ = "no event";
+            }
+            return;
+        }
+        if (name.starts_with("GameCore__InternalObjectiveMonitor__Ready__")) {
+            if (monitorReadied_) Fault("the objective monitor readied for " + argument(1) + " before its clean-up");
+            monitorReadied_ = true;
+        } else if (name.starts_with("GameCore__InternalObjectiveMonitor__Cleanup__")) {
+            if (!monitorReadied_) Fault("the objective monitor cleaned up again");
+            monitorReadied_ = false;
+        } else if (name.starts_with("GameCore__InternalOpponent__Prepare__")) {
+            Take("driver " + self);
+        } else if (name.starts_with("GameCore__InternalOpponent__Cleanup__")) {
+            GiveBack("driver " + self);
+        } else if (name.starts_with("GameCore__InternalOpponent__LoadBehavior__")) {
+            Take("behaviour slot " + argument(1) + " of driver " + self);
+        } else if (name.starts_with("GameCore__InternalOpponent__ReleaseBehavior__")) {
+            GiveBack("behaviour slot " + argument(1) + " of driver " + self);
+        } else if (name.starts_with("GameCore__Hud__DisposeGadget__")) {
+            if (!disposedGadgets_.insert(holder_ + " " + entry.arguments).second)
+                Fault("the gadget " + argument(1) + " of HUD " + self + " disposed again by the event of " + holder_);
+        }
+    }
+    void Take(const std::string& what) {
+        auto [it, fresh] = taken_.try_emplace(what, holder_);
+        if (!fresh) Fault(what + " taken by the event of " + holder_ + " while the event of " + it->second + " holds it");
+        givenBack_.erase(holder_ + " " + what);
+    }
+    /// An event may give back what it holds without an engine call that took it (a meeting
+    /// place's drivers are cleaned up, never prepared), once.
+    void GiveBack(const std::string& what) {
+        if (auto it = taken_.find(what); it != taken_.end()) {
+            if (it->second != holder_) Fault(what + " given back by the event of " + holder_ + ", taken by the event of " + it->second);
+            taken_.erase(it);
+        }
+        if (!givenBack_.insert(holder_ + " " + what).second) Fault(what + " given back again by the event of " + holder_);
+    }
+    void Fault(std::string what) {
+        if (faults_.size() < 20) faults_.push_back(std::move(what));
+    }
+
+    std::map<std::string, State> events_;
+    std::string holder_ = "no event";  // the engine-side event readied last and not disposed
+    bool monitorReadied_ = false;
+    std::map<std::string, std::string> taken_;  // what is held, by the engine-side event of its holder
+    std::set<std::string> givenBack_;  // what each event gave back, after the engine-side event of its holder
+    std::set<std::string> disposedGadgets_;
+    std::vector<std::string> faults_;
+};
+
+/// Has the holders read at every frame.
+class ReadsHolders : public gchost::FrameDriver {
+public:
+    explicit ReadsHolders(OneHolder& holders) : holders_(holders) {}
+    void Begin(gchost::HostContext&) override { holders_.Read(); }
+    void Frame(gchost::HostContext&, int64_t, double) override { holders_.Read(); }
+
+private:
+    OneHolder& holders_;
+};
+
+/// The first event a scenario's script enters (its enter-event action).
+nlohmann::json EnteredFirst(const nlohmann::json& scenario) {
+    for (const auto& action : scenario["script"])
+        if (action.value("post", "") == "GameCore.Messages.OnEnterEvent") return action;
+    return nullptr;
+}
+
+/// The records (and instances) of another shipped scenario that the scenario lacks, added to
+/// it: the other kind of event the host creates. The key of the event the other enters.
+std::string AddRecordsOf(nlohmann::json& scenario, const char* otherFile) {
+    const nlohmann::json other = ScenarioOf(otherFile);
+    for (const char* part : {"records", "instances"}) {
+        for (const auto& item : other[part]) {
+            bool present = false;
+            for (const auto& own : scenario[part]) present = present || own["key"] == item["key"];
+            if (!present) scenario[part].push_back(item);
+        }
+    }
+    return EnteredFirst(other)["eventKey"];
+}
+
+// A host that creates an event of its own (GameCore.Event.Create) while the game flow's event
+// still holds the engine's event (inside its give-back, or beside it while it runs) is refused
+// with an error naming the event that holds it, and nothing is shared: each engine-side
+// event is readied for one event and disposed once, with no call after, and each driver,
+// behaviour slot and HUD gadget is given back once, by the event that took it. Made right
+// after the give-back, the event gets the engine's next event and gives back what it took.
+// Either way the game flow's own event ends as it ends without the host's, and the world is
+// left as that run leaves it. Every kind, an event of the same kind and of another, disposed
+// at once or five frames later.
+TEST(EventEnding, AnEventTheHostCreatesWhileAnotherHoldsTheEnginesEventIsRefusedAndNothingIsShared) {
+    const struct {
+        const char* name;
+        const char* scenario;
+        int frame;  // the game flow's event disposed while it runs
+        int events;
+        const char* other;  // the scenario of the other kind of event
+    } kinds[] = {
+        {"sprint", "sprint.json", 400, 1, "pursuit.json"},
+        {"circuit", "circuit.json", 400, 1, "pursuit.json"},
+        {"two races, the first disposed", "two_races.json", 400, 2, "pursuit.json"},
+        {"meeting place", "meeting.json", 250, 1, "teamescape.json"},
+        {"pursuit", "pursuit.json", 100, 1, "sprint.json"},
+        {"team escape", "teamescape.json", 200, 1, "pursuit.json"},
+    };
+    for (const auto& kind : kinds) {
+        // The other kind's records beside the scenario's own.
+        nlohmann::json scenario = ScenarioOf(kind.scenario);
+        const nlohmann::json entered = EnteredFirst(scenario);  // the game flow's event
+        const std::string otherKey = AddRecordsOf(scenario, kind.other);
+        const std::vector<std::string> arguments = DisposedAtTheFrame(scenario, kind.frame, std::string("second_event_") + kind.scenario);
+        struct Run {
+            Seen inFreeRoam, afterCleanup;
+            nlohmann::json document;
+            std::vector<std::string> faults;
+        };
+        auto play = [&](Reentry act, size_t call, SecondEvent second) {
+            Run run;
+            OneHolder holders;
+            const std::string out = RunInProcess(arguments,
+                                                 [&](gchost::HostContext& context) {
+                                                     context.AddDriver(std::make_unique<ReadsHolders>(holders));
+                                                     context.AddDriver(std::make_unique<GiveBackReentry>(kind.frame, act, call == 0 ? 0 : 1, call,
+                                                                                                         run.inFreeRoam, second));
+                                                 },
+                                                 [&] {
+                                                     run.afterCleanup = SeenOfTheGame();
+                                                     run.faults = holders.Faults();
+                                                 });
+            run.document = nlohmann::json::parse(out, nullptr, false);
+            return run;
+        };
+        const Run reference = play(Reentry::AbortThenFrame, 0, {});
+        ASSERT_FALSE(GiveBackReentry::Calls().empty()) << kind.name << ": the graphs give back what the event took";
+        ASSERT_GE(GiveBackReentry::Calls()[0], 6u) << kind.name;
+        EXPECT_EQ(reference.faults, std::vector<std::string>{}) << kind.name << ": the run without the host's event";
+        const uint32_t flowKey = gchost::Hash32(entered["eventKey"].get<std::string>().c_str());
+        for (const SecondEvent::When when : {SecondEvent::InsideGiveBack, SecondEvent::Beside, SecondEvent::RightAfter}) {
+            for (const size_t call : when == SecondEvent::InsideGiveBack ? std::vector<size_t>{1, 6} : std::vector<size_t>{0}) {
+                for (const bool sameKind : {true, false}) {
+                    for (const bool atOnce : {true, false}) {
+                        const char* where[] = {"inside call ", "beside the running event", "right after the give-back"};
+                        SCOPED_TRACE(std::string(kind.name) + ", " + where[when] + (call != 0 ? std::to_string(call) + " of the give-back" : "") +
+                                     (sameKind ? ", the same kind" : ", another kind") + (atOnce ? ", disposed at once" : ", disposed later"));
+                        const uint32_t key = gchost::Hash32((sameKind ? entered["eventKey"].get<std::string>() : otherKey).c_str());
+                        const Run run = play(Reentry::CreateAnEvent, call, {when, sameKind ? 990 : 991, key, atOnce});
+                        EXPECT_TRUE(GiveBackReentry::Acted());
+                        if (when == SecondEvent::RightAfter) {
+                            EXPECT_EQ(GiveBackReentry::Answer(), "created");
+                        } else {
+                            EXPECT_EQ(GiveBackReentry::Answer(),
+                                      gamecore::Format("GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) failed: "
+                                                       "System.InvalidOperationException: Event 0x{0:x8}: event 0x{1:x8} of session {2} still "
+                                                       "holds the engine's event and objective monitor: it {3}; an event is created once the "
+                                                       "one before it has been disposed",
+                                                       key, flowKey, entered["eventSessionId"].get<int64_t>(),
+                                                       when == SecondEvent::Beside ? "has not been disposed" : "is being disposed"));
+                        }
+                        EXPECT_EQ(run.faults, std::vector<std::string>{});
+                        ExpectTheFirstDisposedAndTheNextCompleted(run.document, kind.events);
+                        // What an event the host made gives back counts in the balance (a
+                        // meeting place cleans up its drivers, which it never prepares): the
+                        // holders above say each was given back once by its own event.
+                        EXPECT_EQ(run.inFreeRoam.left, reference.inFreeRoam.left);
+                        EXPECT_EQ(run.afterCleanup.left, reference.afterCleanup.left);
+                        if (when != SecondEvent::RightAfter) {
+                            EXPECT_EQ(run.inFreeRoam.balance, reference.inFreeRoam.balance);
+                            EXPECT_EQ(run.afterCleanup.balance, reference.afterCleanup.balance);
+                        }
+                    }
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include "gameplay/GameplayFixture.h"
 #include "engine/world/Vehicle.h"
 #include "net/Callbacks.h"
+#include "support/HostActs.h"
 #include "world/PacketStore.h"
 
 namespace gamecore::testing {
@@ -109,6 +110,64 @@ TEST_F(EventTest, CreateRefusesAnIncompleteRecordBeforeTheEngineHearsOfTheEvent)
         EXPECT_EQ(Journal().Count("RegisterArbitrationListener"), 0u);
         EXPECT_EQ(Journal().Count("GameCore__InternalObjectiveMonitor__Ready"), 0u);
     }
+}
+
+// The engine hands out one current event, until it is disposed. One event holds it and the
+// engine's objective monitor, from its creation until its disposal has given both back:
+// another created meanwhile (beside it, from inside its creation, from inside the last call
+// of its disposal) is refused with the invalid-operation error naming the holder, and the
+// engine hears nothing of it; once the holder is disposed, or its creation failed, the next
+// event gets the engine's next event.
+TEST_F(EventTest, AnEngineSideEventHasOneHolderFromItsCreationUntilItsDisposal) {
+    TestFlow::body = MakeProbe("Waiting", true);
+    auto createOverTheCurrentEvent = [&](int64_t session) {
+        return Event::Create(engine->get_Manager(), session, Key("events.named"), GameCore::ConnectionSupport::kConnectionOffline);
+    };
+    auto refusal = [&](int64_t session) -> std::string {
+        try {
+            createOverTheCurrentEvent(session);
+        } catch (const gamecore::InvalidOperationError& error) {
+            return error.what();
+        }
+        return "created";
+    };
+    const std::string named = gamecore::Format("Event 0x{0:x8}: event 0x{0:x8} of session 77 still holds the engine's event and objective monitor: it ",
+                                               Key("events.named"));
+    const std::string after = "; an event is created once the one before it has been disposed";
+    Journal().enabled = true;
+
+    std::string inside;
+    std::shared_ptr<Event> first;
+    {
+        ActInFunction<engine::GameCore__InternalObjectiveMonitor__Ready__190> creating([&] { inside = refusal(78); });
+        first = createOverTheCurrentEvent(77);
+    }
+    EXPECT_EQ(inside, named + "has not been disposed" + after) << "inside its creation";
+    first->Run();
+    Frame();
+    EXPECT_EQ(refusal(78), named + "has not been disposed" + after) << "beside the running event";
+    for (const char* call : {"GameCore__InternalEvent__Ready", "GameCore__InternalObjectiveMonitor__Ready"})
+        EXPECT_EQ(Journal().Count(call), 1u) << call << ": a refused event makes no call";
+    {
+        ActInFunction<engine::GameCore__InternalObjectiveMonitor__Cleanup__191> disposing([&] { inside = refusal(78); });
+        first->Dispose();
+    }
+    EXPECT_EQ(inside, named + "is being disposed" + after) << "inside the last call of its disposal";
+    ASSERT_EQ(World().gameplay.events.size(), 1u);
+    EXPECT_EQ(Journal().Count("GameCore__InternalEvent__Dispose"), 1u);
+    EXPECT_EQ(World().gameplay.objectiveMonitor->cleanups, 1);
+
+    // A creation that fails after the engine handed its event over holds nothing.
+    Load(EventRecord("Tests.NoSuchFlow", "Tests.NamedScoring", "", "events.unregistered_flow"));
+    EXPECT_THROW(Event::Create(engine->get_Manager(), 79, Key("events.unregistered_flow"), GameCore::ConnectionSupport::kConnectionOffline),
+                 gamecore::InvalidOperationError);
+    std::shared_ptr<Event> next = createOverTheCurrentEvent(80);
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(World().gameplay.events.size(), 1u) << "the engine forgot the disposed event";
+    EXPECT_EQ(World().gameplay.events.back()->readiedWith, gamecore::State().handles.Lend(next));
+    EXPECT_FALSE(World().gameplay.events.back()->disposed);
+    EXPECT_EQ(World().gameplay.objectiveMonitor->monitor, gamecore::State().handles.Lend(next->get_ObjectiveMonitor()));
+    next->Dispose();
 }
 
 TEST_F(EventTest, DisposeStopsARunningFlowFirstAndASecondDisposeDoesNothing) {

@@ -108,12 +108,19 @@ TEST_F(ObjectiveMonitorTest, TheEnginesMonitorIsCleanedUpOnceByDisposalOrByTheMo
     Monitor().Dispose();
     EXPECT_EQ(EngineMonitor().cleanups, 1);
 
-    auto older = ObjectiveMonitor::Create(event);
-    auto newer = ObjectiveMonitor::Create(event);
-    older = nullptr;
-    EXPECT_EQ(EngineMonitor().cleanups, 1) << "the engine holds the newer monitor: left alone";
-    newer = nullptr;
-    EXPECT_EQ(EngineMonitor().cleanups, 2) << "the monitor the engine holds went away undisposed";
+    // An older monitor, disposed or going away, leaves the newer one the engine holds alone.
+    for (const bool disposed : {true, false}) {
+        SCOPED_TRACE(disposed ? "the older disposed" : "the older going away");
+        const int cleanups = EngineMonitor().cleanups;
+        auto older = ObjectiveMonitor::Create(event);
+        auto newer = ObjectiveMonitor::Create(event);
+        if (disposed) older->Dispose();
+        older = nullptr;
+        EXPECT_EQ(EngineMonitor().cleanups, cleanups) << "the engine holds the newer monitor: left alone";
+        EXPECT_EQ(EngineMonitor().monitor, gamecore::State().handles.Lend(newer));
+        newer = nullptr;
+        EXPECT_EQ(EngineMonitor().cleanups, cleanups + 1) << "the monitor the engine holds went away undisposed";
+    }
 }
 
 }  // namespace

@@ -106,16 +106,20 @@ TEST_F(OpponentManagerTest, PlayersJoinLeaveAndAreFoundFirstInListOrder) {
     EXPECT_THROW(OpponentManager::Create(nullptr), ArgumentNullError);
 }
 
-TEST_F(OpponentManagerTest, AnOlderRegistryGoingLeavesTheEngineWithTheLiveOne) {
-    auto older = OpponentManager::Create(engineManager);
-    auto live = OpponentManager::Create(engineManager);  // a second engine object made over the same engine
-    void* const handedOver = Host().registry;
-    const int resets = Host().resets;
-    older.reset();
-    EXPECT_EQ(Host().resets, resets) << "the engine's manager holds the live registry";
-    EXPECT_EQ(Host().registry, handedOver);
-    live.reset();
-    EXPECT_EQ(Host().resets, resets + 1) << "the registry it holds resets it when it goes";
+TEST_F(OpponentManagerTest, AnOlderRegistryDisposedOrGoingLeavesTheEngineWithTheLiveOne) {
+    for (const bool disposed : {true, false}) {
+        SCOPED_TRACE(disposed ? "the older disposed" : "the older going away");
+        auto older = OpponentManager::Create(engineManager);
+        auto live = OpponentManager::Create(engineManager);  // a second engine object made over the same engine
+        void* const handedOver = Host().registry;
+        const int resets = Host().resets;
+        if (disposed) older->Dispose();
+        older.reset();
+        EXPECT_EQ(Host().resets, resets) << "the engine's manager holds the live registry";
+        EXPECT_EQ(Host().registry, handedOver);
+        live.reset();
+        EXPECT_EQ(Host().resets, resets + 1) << "the registry it holds resets it when it goes";
+    }
 }
 
 TEST_F(OpponentManagerTest, ArtificialDriversComeFromTheirRecords) {

@@ -13,6 +13,7 @@
 
 #include "activities/flows/EventFlowsFixture.h"
 #include "gameplay/CollisionTrigger.h"
+#include "gameplay/ObjectiveMonitor.h"
 #include "gameplay/PointOfInterest.h"
 #include "gameplay/Trackers.h"
 #include "gameplay/Trigger.h"
@@ -398,6 +399,101 @@ TEST_F(HostOrderTest, ALookUpAfterAHeldEventDisposeLeavesNoTrackerForADriverItsT
     }
     EXPECT_EQ(left[false], "registry 5 ; after the clean-up 0 trackers");
     EXPECT_EQ(left[true], left[false]);
+}
+
+// The engine-side events the journal saw, in the order each was first called: the module's
+// event each was readied for (its handle), then "disposed" once disposed, and "called after
+// its dispose" for any call after that.
+std::vector<std::string> EngineEventsOfTheJournal() {
+    static const std::string kPrefix = "GameCore__InternalEvent__";
+    std::vector<std::pair<std::string, std::string>> events;  // engine-side event, what it saw
+    for (const gchost::JournalEntry& entry : gchost::TheJournal().entries) {
+        if (entry.name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+        const std::string self = entry.arguments.substr(0, entry.arguments.find(','));
+        auto it = std::find_if(events.begin(), events.end(), [&](const auto& seen) { return seen.first == self; });
+        if (it == events.end()) it = events.insert(events.end(), {self, ""});
+        std::string& seen = it->second;
+        if (seen.ends_with("disposed")) seen += ", called after its dispose";
+        if (entry.name.starts_with(kPrefix + "Ready__"))
+            seen += (seen.empty() ? "" : ", ") + std::string("readied for ") + entry.arguments.substr(entry.arguments.find(',') + 2);
+        if (entry.name.starts_with(kPrefix + "Dispose__")) seen += ", disposed";
+    }
+    std::vector<std::string> out;
+    for (const auto& [self, seen] : events) out.push_back(seen);
+    return out;
+}
+
+// A race whose flow completes in a frame the host runs inside an engine call is disposed by
+// the game flow when that call returns; a next race the host enters in a later frame inside
+// the same call waits for that disposal, and is then made over the engine's next event and
+// runs to its end: each engine-side event is readied for one race and disposed once, with
+// no call after, and the engine's objective monitor serves the race that runs.
+TEST_F(HostOrderTest, TheNextRaceEnteredInsideAnEngineCallWaitsForTheHeldDisposalOfTheOneBefore) {
+    InFreeRoam();
+    Journal().enabled = true;
+    EnterTheRaceFromFreeRoam();
+    ASSERT_EQ(World().gameplay.events.size(), 1u);
+    void* const first = World().gameplay.events.back()->event;
+    ASSERT_NE(first, nullptr) << "the first race runs";
+    FrameActingInside([&] {
+        FinishThePlayerAndLeaveThePostRaceScreen();
+        for (int i = 0; i < 3; ++i) Frame();
+        EXPECT_FALSE(World().gameplay.events.back()->disposed) << "its disposal waits for the outermost return";
+        GameCore::Messenger::Post(
+            std::make_shared<GameCore::Messages::OnEnterEvent>(int64_t{78}, Key("events.race"), GameCore::ConnectionSupport::kConnectionOnline),
+            GameCore::Ports::get_Gameplay());
+        for (int i = 0; i < 2; ++i) Frame();
+    });
+    Journal().enabled = true;
+    const size_t moves = GraphTrace("OpponentNormal: Player").size();
+    Frame();
+    for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < moves + 2; ++i) Frame();  // through its countdown
+    const gchost::HostInternalEvent* next = World().gameplay.events.back();
+    ASSERT_NE(next->event, nullptr) << "the next race runs";
+    EXPECT_NE(next->event, first);
+    auto race = State().handles.GetAs<GameCore::Event>(next->event);
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->get_EventSessionId(), 78);
+    EXPECT_EQ(World().gameplay.objectiveMonitor->monitor, State().handles.Lend(race->get_ObjectiveMonitor()));
+    const std::string firstReadied = "readied for " + gchost::Describe(first) + ", disposed";
+    const std::string nextReadied = "readied for " + gchost::Describe(next->event);
+    EXPECT_EQ(EngineEventsOfTheJournal(), (std::vector<std::string>{firstReadied, nextReadied}));
+
+    FinishThePlayerAndLeaveThePostRaceScreen();
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(EngineEventsOfTheJournal(), (std::vector<std::string>{firstReadied, nextReadied + ", disposed"}));
+    EXPECT_EQ(LinesWith({"CS: Running Event Id"}).size(), 2u);
+    EXPECT_EQ(LinesWith({"could not be created"}), std::vector<std::string>{});
+}
+
+// A host that makes a second opponent registry over the engine's manager and then disposes
+// the older one (the engine object's), between frames or inside an engine call: the engine's
+// manager keeps serving the live registry, so a player who joins later reaches it.
+TEST_F(HostOrderTest, AnOlderRegistryDisposedBesideALiveOneLeavesTheEnginesManagerServingTheLiveOne) {
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside an engine call" : "between frames");
+        TearDown();
+        SetUp();
+        InFreeRoam();
+        void* live = nullptr;
+        auto sequence = [&] {
+            void* engineManager = Call<void*>("GameCore.InternalOpponentManager", "FromPointer(Int64)",
+                                              static_cast<int64_t>(reinterpret_cast<intptr_t>(World().gameplay.opponentManager)));
+            live = Call<void*>("GameCore.OpponentManager", ".ctor(GameCore.InternalOpponentManager)", engineManager);
+            Call("GameCore.OpponentManager", "Dispose()", Registry());
+        };
+        if (inside) FrameActingInside(sequence);
+        else sequence();
+        ASSERT_NE(live, nullptr);
+        World().gameplay.AddOpponent(gchost::OpponentKind::RemoteHuman, 9, "Late");
+        for (int i = 0; i < 2; ++i) Frame();
+        ASSERT_NE(World().gameplay.opponentManager->registry, nullptr) << "the engine's manager serves a registry";
+        auto registry = State().handles.GetAs<GameCore::OpponentManager>(live);
+        ASSERT_NE(registry->FindByPersonaId(9), nullptr) << "the late player reached the live registry";
+        std::string joined;
+        for (const auto& opponent : registry->Snapshot()) joined += std::to_string(opponent->get_PersonaId()) + " ";
+        EXPECT_EQ(joined, "5 6 9 ") << "the players rejoin the registry handed to the engine, the late one with them";
+    }
 }
 
 // An at-once call made after a held Event.Dispose() takes effect before it: the event's
