@@ -71,7 +71,12 @@ TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowIsNoFlow) {
     ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", WriteScenario("GameCore.Activities.ResetToPoint"), "--frames",
                                  "10", "--json"});
     ASSERT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(run.err.rfind("gamecore-host: script[2] at frame 2 (event create): made no event: the module refused to create it", 0), 0u) << run.err;
+    // The module's answer names why.
+    EXPECT_EQ(run.err.rfind("gamecore-host: script[2] at frame 2 (event create): the module refused it: GameCore.Event.Create(Int64,UInt32,"
+                            "GameCore.ConnectionSupport) failed: System.InvalidOperationException: Event 0x",
+                            0),
+              0u)
+        << run.err;
     nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << run.out;
     EXPECT_EQ(document["script"]["eventsRefused"], 1);
