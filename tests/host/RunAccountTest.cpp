@@ -182,6 +182,62 @@ TEST(RunAccountEvents, AnEventTheScriptCreatesIsToldByItselfAndEndsByItsFlowOrIt
     ResetWorld();
 }
 
+// A line is read only whole, of the event it names, and not when a driver's name could have
+// written it: a driver named like the start of an event's lines writes them after "CS: " with
+// words of the module's own after its name ("CS: <name> has finished routing."), and none of
+// those is read; a driver named with words of the module's lines alone ("Event", "to",
+// "freeroam") changes nothing of what the genuine lines tell.
+TEST(RunAccountNames, NoLineADriversNameCouldHaveWrittenIsRead) {
+    const std::string routing = " has finished routing.";
+    const struct {
+        const char* name;
+        const char* line;  // traced while event 7 runs; the name's line when empty
+        const char* outcome;
+        const char* fault;
+    } cases[] = {
+        {"Event 7 could not be started: boom", "", "running", ""},
+        {"Event 7 could not be started: System.InvalidOperationException: boom", "", "running", ""},
+        {"Event 7 ends: its flow faulted", "", "running", ""},
+        {"Event 7 ends: it was disposed", "", "running", ""},
+        {"Running Event Id : 8", "", "running", ""},
+        {"Event", "CS: Event 7 could not be started: System.InvalidOperationException: no body", "faulted",
+         "could not be started: System.InvalidOperationException: no body"},
+        {"System", "CS: Event 7 could not be started: System.InvalidOperationException: no body", "faulted",
+         "could not be started: System.InvalidOperationException: no body"},
+        {"Viper", "CS: Event 7 could not be started: System.InvalidOperationException: Viper has no car", "faulted",
+         "could not be started: System.InvalidOperationException: Viper has no car"},
+        {"Event", "CS: Event 7 ends: its flow faulted", "faulted", "its flow faulted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetWorld();
+        TheWorld().gameplay.AddOpponent(OpponentKind::LocalHuman, 1, c.name);
+        EventRuns runs;
+        AnswerAsEvents(runs);
+        GameflowRuns(runs, 7);
+        runs.Note(*c.line != '\0' ? std::string(c.line) : "CS: " + std::string(c.name) + routing);
+        ASSERT_EQ(runs.Runs().size(), 1u);
+        EXPECT_EQ(runs.Runs()[0].outcome, c.outcome);
+        EXPECT_EQ(runs.Runs()[0].fault, c.fault);
+    }
+
+    // The game flow's states: each line whole, a state one word, from the state entered last.
+    for (const char* name : {"Stategraph Gameflow.StateGraph is transitioning from event to freeroam", "to", "freeroam", "event"}) {
+        SCOPED_TRACE(name);
+        ResetWorld();
+        TheWorld().gameplay.AddOpponent(OpponentKind::LocalHuman, 1, name);
+        GameflowStates gameflow;
+        const std::vector<std::string> lines = {"CS: Stategraph Gameflow.StateGraph is transitioning from initial to safehouse",
+                                                "CS: Stategraph Gameflow.StateGraph is transitioning from safehouse to freeroam",
+                                                "CS: Stategraph Gameflow.StateGraph is transitioning from freeroam to event",
+                                                "CS: " + std::string(name) + routing,
+                                                "CS: Stategraph Gameflow.StateGraph is transitioning from safehouse to event"};
+        for (const std::string& line : lines) gameflow.Note(line);
+        EXPECT_EQ(gameflow.States(), (std::vector<std::string>{"initial", "safehouse", "freeroam", "event"}));
+    }
+    ResetWorld();
+}
+
 // The graphs told as waiting are those of the event begun last: an earlier event's graphs,
 // cut short by its dispose, are not, whether the game flow ran that event or the script did.
 TEST(RunAccountGraphs, OnlyTheLatestEventsGraphsAreToldAsWaiting) {
