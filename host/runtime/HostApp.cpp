@@ -93,8 +93,9 @@ std::string HostUsage() {
            "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
            "            number when SIGHUP (129), SIGINT (130), SIGPIPE (141) or SIGTERM (143)\n"
            "            stopped the run; a run that did not go as the scenario is written (an\n"
-           "            action of its script without its effect, its frames ending with an\n"
-           "            event still running) has failed (1), unless an event ended by a fault (3)\n";
+           "            action of its script without its effect or that the module refused,\n"
+           "            its frames ending with an event still running) has failed (1), unless an\n"
+           "            event ended by a fault (3)\n";
 }
 
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
