@@ -256,13 +256,17 @@ bool HasLoadingStep(std::string_view graph) {
 
 bool NameCouldHaveWritten(std::string_view line, size_t head) {
     if (head >= line.size()) return false;
-    for (const HostOpponent* driver : TheWorld().gameplay.opponents) {
-        const std::string& name = driver->name;
-        if (name.empty()) continue;
+    auto straddles = [&](const std::string& name) {
+        if (name.empty()) return false;
         for (size_t at = line.find(name); at != std::string_view::npos && at < head; at = line.find(name, at + 1))
             if (at + name.size() > head) return true;
-    }
-    return false;
+        return false;
+    };
+    // The drivers in the session, and every driver that joined it (one that left may still be
+    // an entrant's driver).
+    const GameplayState& session = TheWorld().gameplay;
+    return std::any_of(session.opponents.begin(), session.opponents.end(), [&](const HostOpponent* driver) { return straddles(driver->name); }) ||
+           std::any_of(session.roster.begin(), session.roster.end(), [&](const RosterNotice& notice) { return straddles(notice.name); });
 }
 
 std::string FlowOfRecord(uint32_t eventKey) {
@@ -423,9 +427,6 @@ std::optional<int64_t> WholeNumber(std::string_view text) {
 
 void EventRuns::Note(std::string_view line) {
     if (atEnd_ || line.empty()) return;
-    // An event the module made is asked who it is at the first line after it was made (the
-    // game flow's step traces its id next), while the engine holds it.
-    if (!runs_.empty()) Identify(runs_.back());
     // An entrant's graph traced a state of its own: as the session ties its lines to the
     // entrants by name, or else by the line's form ("CS: Stategraph <graph>: …").
     bool graphLine = false;
@@ -459,6 +460,7 @@ void EventRuns::Note(std::string_view line) {
     case 'R':  // "CS: Running Event Id : N": the game flow's step runs the event it has just made
         if (StartsWith(line, kEventRuns) && !runs_.empty()) {
             const auto id = WholeNumber(line.substr(kEventRuns.size()));
+            Identify(runs_.back());  // the event is made whole: the step traces this line once its creation has returned
             Run& run = runs_.back();
             if (id && run.event != nullptr && run.identified && !run.byHost && run.outcome == "created" && run.eventId == *id) Begins(run);
         }
