@@ -359,6 +359,7 @@ void EventRuns::Identify(Run& run) {
 
 void EventRuns::Made(const void* engineEvent, void* event) {
     if (atEnd_) return;
+    ended_.reset();
     Run& run = Add();
     run.engineEvent = engineEvent;
     run.event = event;
@@ -375,7 +376,10 @@ void EventRuns::Ended(const void* engineEvent) {
     // Never run: the script's let go of, or the game flow's step ended before it could run it.
     if (run.outcome == "created") run.outcome = run.byHost ? "disposed" : "stopped";
     else if (run.outcome == "running" && run.disposedRunning) run.outcome = "disposed";
-    else if (run.outcome == "running") FlowDone(run);  // its flow ran and runs no more: a fault says so first
+    else if (run.outcome == "running") {
+        FlowDone(run);  // its flow ran and runs no more: a fault says so first
+        ended_ = run.flow;  // its flow's completion is traced next, and is of this event alone
+    }
     Changed();
 }
 
@@ -446,6 +450,10 @@ void EventRuns::Note(std::string_view line) {
         // The flow of an event still held and running: the script's (the game flow's step
         // disposes its event as the flow completes, before this line).
         const std::string_view flow = line.substr(kFlowCompleted.size());
+        if (ended_ && *ended_ == flow) {
+            ended_.reset();
+            return;
+        }
         for (Run& run : runs_)
             if (run.event != nullptr && run.outcome == "running" && !run.flow.empty() && run.flow == flow) {
                 FlowDone(run);

@@ -160,6 +160,7 @@ private:
     size_t leftOut_ = 0;
     std::optional<Run> faultedLeftOut_;  // the first faulted event, when it was left out
     std::string lastFault_;     // the last "CS: Faulted activity" line's text
+    std::optional<std::string> ended_;  // the flow of an event that ended as its flow completed, until that completion is traced
     int64_t graphLinesSeen_ = 0;  // the session's graph lines tied to an entrant, when last looked at
     bool identifying_ = false;  // asking the module (its trace lines are taken as they come)
     bool atEnd_ = false;

@@ -143,6 +143,7 @@ TEST(RunAccountEvents, AnEventTheScriptCreatesIsToldByItselfAndEndsByItsFlowOrIt
          "running"},
         {"its flow completed", true, {"Workflow Instance Completed: Flows.Sprint"}, "completed"},
         {"another flow completed", true, {"Workflow Instance Completed: Flows.Circuit"}, "running"},
+        {"the game flow's event of its flow completed", true, {"gameflow event 8 completes", "Workflow Instance Completed: Flows.Sprint"}, "running"},
         {"aborted, then its flow completed", true, {"abort", "Workflow Instance Completed: Flows.Sprint"}, "aborted"},
         {"its flow faulted", true, {"CS: Faulted activity Flows.Sprint: no route", "CS: Event 7 ends: its flow faulted"}, "faulted"},
         {"another event's fault", true, {"CS: Event 8 ends: its flow faulted"}, "running"},
@@ -161,7 +162,10 @@ TEST(RunAccountEvents, AnEventTheScriptCreatesIsToldByItselfAndEndsByItsFlowOrIt
         if (c.run) runs.RanByHost(EventOf(7));
         EXPECT_EQ(TheWorld().gameplay.runningEvent, c.run ? std::optional<int64_t>(7) : std::nullopt);
         for (const std::string& line : c.lines) {
-            if (line == "end") {
+            if (line == "gameflow event 8 completes") {  // made, run and ended as its flow completes: the completion is traced after
+                GameflowRuns(runs, 8);
+                runs.Ended(EngineEventOf(8));
+            } else if (line == "end") {
                 runs.AtEnd();
             } else if (line == "abort") {
                 runs.AbortedByHost(EventOf(7));
@@ -171,12 +175,12 @@ TEST(RunAccountEvents, AnEventTheScriptCreatesIsToldByItselfAndEndsByItsFlowOrIt
                 runs.Note(line);
             }
         }
-        ASSERT_EQ(runs.Runs().size(), 1u);
+        ASSERT_GE(runs.Runs().size(), 1u);
         EXPECT_EQ(runs.Runs()[0].eventId, 7);
         EXPECT_EQ(runs.Runs()[0].flow, "Flows.Sprint");
         EXPECT_EQ(runs.Runs()[0].ran, c.run);
         EXPECT_EQ(runs.Runs()[0].outcome, c.outcome);
-        EXPECT_EQ(runs.RunningId().has_value(), c.outcome == std::string("running"));
+        EXPECT_EQ(runs.RunningId(), c.outcome == std::string("running") ? std::optional<int64_t>(7) : std::nullopt);
         EXPECT_EQ(TheWorld().gameplay.runningEvent, runs.RunningId());
     }
     ResetWorld();
