@@ -236,7 +236,7 @@ std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
     if (outcome == "completed") return "completed" + empty;
     if (outcome == "aborted") return "aborted by the script, then its flow completed" + empty;
     if (outcome == "created") return "created, never run";
-    if (outcome == "stopped") return ran ? "stopped before its flow completed" + empty : "stopped before it ran";
+    if (outcome == "stopped") return "stopped before it ran";  // the game flow's step ended first
     if (outcome == "disposed") return ran ? "disposed before its flow completed" : "disposed before it ran";
     if (outcome == "faulted") return "ended by a fault: " + NameKeys(event["fault"].get<std::string>());
     if (endedBy == "--frames") return "still running when --frames ended the run";

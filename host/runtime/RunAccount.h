@@ -15,7 +15,12 @@
 
 namespace gchost {
 
-/// The game flow's states in the order they were entered, from their trace lines. With
+class Module;
+
+/// The game flow's states in the order they were entered, from their trace lines, each read
+/// whole ("CS: Stategraph Gameflow.StateGraph is transitioning from <state> to <state>", a
+/// state one word, from the state entered last), so that no line carrying a driver's name reads
+/// as one. With
 /// `tellsSession`, the world's session hears each state the game flow enters, and of the
 /// entrants' graphs and loading, from the lines of each tied to its entrant.
 class GameflowStates {
@@ -75,11 +80,11 @@ bool NameCouldHaveWritten(std::string_view line, size_t head);
 /// fault ("CS: Event N ends: its flow faulted", "CS: Event N could not be started: …", "…
 /// could not be created: …"); or it was disposed while its flow ran ("CS: Event N ends: it was
 /// disposed"). One made and never run is "created" while it lasts, then "disposed" (the
-/// script's) or "stopped" (the game flow's step ended before it ran it). What is told of the events is as of the run's last frame (AtEnd). With
-/// `tellsSession`, it hears the engine's events (GameplayState::eventReadied, eventDisposed)
-/// and tells the world's session as they come which event runs, each event that begins and
-/// each driver added to one ("CS: Adding opponent <name> to event"), so that the roster knows
-/// by identity which joins raced.
+/// script's) or "stopped" (the game flow's step ended before it ran it). What is told of the
+/// events is as of the run's last frame (AtEnd). With `tellsSession`, it hears the engine's
+/// events (GameplayState::eventReadied, eventDisposed) and tells the world's session as they
+/// come which event runs, each event that begins and each driver added to one ("CS: Adding
+/// opponent <name> to event"), so that the roster knows by identity which joins raced.
 class EventRuns {
 public:
     explicit EventRuns(bool tellsSession = false);
@@ -120,10 +125,9 @@ public:
     /// The host's script created the event (GameCore.Event.Create answered it): it is the
     /// script's, and its id and flow are asked of it now.
     void CreatedByHost(void* event);
-    /// The host's script runs the event (before its Run call, which may start its flow and
-    /// fault it at once); RunRefused takes that back when the module refused the call.
+    /// The host's script ran the event (the module took its Run call; the flow starts in the
+    /// engine's next update).
     void RanByHost(void* event);
-    void RunRefused(void* event);
     /// The host's script aborted the event (the module took the call).
     void AbortedByHost(void* event);
     /// The run's last frame has run: what is told of the events is as of then, not of the
@@ -166,7 +170,6 @@ private:
     bool atEnd_ = false;
 };
 
-class Module;
 /// The event's id and flow, asked of the module's event itself (get_EventId, get_CollectionKey).
 EventRuns::Identity AskEvent(const Module& module, void* event);
 

@@ -320,7 +320,7 @@ void Event::AddLaps(int32_t laps) {
                         name, get_LapCount());
         return;
     }
-    const int32_t count = gamecore::WrapAdd(get_LapCount(), laps);
+    const int32_t count = furthest != nullptr ? gamecore::WrapAdd(get_LapCount(), laps) : 0;
     if (furthest == nullptr || count >= begun) {
         addedLaps = gamecore::WrapAdd(addedLaps, laps);
         return;
