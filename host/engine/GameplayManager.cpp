@@ -121,7 +121,10 @@ void GameCore__InternalEvent___InternalEvent__136(void* self) {
     TheWorld().objects.Release<HostInternalEvent>(self);
 }
 void GameCore__InternalEvent__Ready__137(void* self, void* event) {
-    if (auto* e = FindEvent(self)) e->event = e->readiedWith = event;
+    auto* e = FindEvent(self);
+    if (e == nullptr) return;
+    e->event = e->readiedWith = event;
+    if (event != nullptr && Gameplay().eventReadied) Gameplay().eventReadied(*e, event);
 }
 void GameCore__InternalEvent__RegisterArbitrationListener__138(void* self, const char* name) {
     auto* e = FindEvent(self);
@@ -144,6 +147,7 @@ void GameCore__InternalEvent__Dispose__140(void* self) {
     e->lastArbitrationRecord.reset();  // handed to the game server already
     if (Gameplay().currentEvent == e) Gameplay().currentEvent = nullptr;
     EndStaging();  // the cars staged for the event and never taken over by the module are free again
+    if (Gameplay().eventDisposed) Gameplay().eventDisposed(*e);
 }
 void GameCore__InternalEvent__Launched__141(void* self, int64_t eventSessionId) {
     if (auto* e = FindEvent(self)) e->launches.push_back(eventSessionId);

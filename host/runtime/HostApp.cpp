@@ -93,8 +93,9 @@ std::string HostUsage() {
            "exit codes: 0 ok, 1 failure, 2 usage, 3 an event ended by a fault, 128 + the signal's\n"
            "            number when SIGHUP (129), SIGINT (130), SIGPIPE (141) or SIGTERM (143)\n"
            "            stopped the run; a run that did not go as the scenario is written (an\n"
-           "            action of its script without its effect, its frames ending with an\n"
-           "            event still running) has failed (1), unless an event ended by a fault (3)\n";
+           "            action of its script without its effect or that the module refused,\n"
+           "            its frames ending with an event still running) has failed (1), unless an\n"
+           "            event ended by a fault (3)\n";
 }
 
 std::optional<HostOptions> ParseHostArguments(std::span<const std::string> arguments, std::string& error,
@@ -913,7 +914,7 @@ void RefuseOwnPlayer(const PeerLink& link) {
 /// Whether the game flow is still in an event whose flow has completed: it leaves it next.
 bool LeavingEvent(const GameflowStates& gameflow, const EventRuns& events) {
     return !gameflow.States().empty() && gameflow.States().back() == "event" && !events.Runs().empty() &&
-           events.Runs().back().outcome == "completed";
+           (events.Runs().back().outcome == "completed" || events.Runs().back().outcome == "aborted");
 }
 
 /// The event still running when the scenario's own frames ended the run, or null: a run of a
@@ -1033,6 +1034,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
 
         module = hooks.loadModule ? hooks.loadModule(options.modulePath) : Module::Load(options.modulePath);
         context.module = module.get();
+        events.SetIdentify([&module](void* event) { return AskEvent(*module, event); });  // the module's events say who they are
         entryResult = module->Start({});
         started = true;
         if (entryResult != 0) throw std::runtime_error("module entry returned " + std::to_string(entryResult));
@@ -1095,6 +1097,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         }
         resources = Resources(runStarted);  // after the last frame, before the drivers let go of anything
         TheWorld().gameplay.EntrantsAtEnd();
+        events.AtEnd();
         if (link) {
             // Once stopped, this says so and waits for no one.
             const std::vector<uint16_t> silent = AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); });

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "runtime/HostApp.h"
+#include "runtime/Module.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -20,11 +21,9 @@ namespace {
 constexpr std::string_view kGameflowTransition = "CS: Stategraph Gameflow.StateGraph is transitioning from ";
 constexpr std::string_view kStategraph = "CS: Stategraph ";
 constexpr std::string_view kEventRuns = "CS: Running Event Id : ";
-constexpr std::string_view kActivityExecutes = "CS: Executing activity ";
 constexpr std::string_view kActivityFaulted = "CS: Faulted activity ";
 constexpr std::string_view kFlowCompleted = "Workflow Instance Completed: ";
 constexpr std::string_view kEventNamed = "CS: Event ";
-constexpr std::string_view kLeavesEventState = "CS: Stategraph Gameflow.StateGraph is transitioning from event to ";
 constexpr std::string_view kAddingOpponent = "CS: Adding opponent ";
 constexpr std::string_view kToEvent = " to event";
 constexpr uint32_t kQueued = 0x8;  // a driver's status: queued for the coming event
@@ -233,9 +232,12 @@ std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
     const std::string outcome = event["outcome"].get<std::string>();
     // An event that took no entrant ends at once: say so, with the usual cause.
     const std::string empty = event.value("entrantsRan", true) ? "" : ", with no entrant (an event takes only the drivers queued, status 0x8)";
+    const bool ran = event.value("ran", true);
     if (outcome == "completed") return "completed" + empty;
-    if (outcome == "stopped") return "stopped before its flow completed" + empty;
-    if (outcome == "disposed") return "disposed before its flow completed";
+    if (outcome == "aborted") return "aborted by the script, then its flow completed" + empty;
+    if (outcome == "created") return "created, never run";
+    if (outcome == "stopped") return "stopped before it ran";  // the game flow's step ended first
+    if (outcome == "disposed") return ran ? "disposed before its flow completed" : "disposed before it ran";
     if (outcome == "faulted") return "ended by a fault: " + NameKeys(event["fault"].get<std::string>());
     if (endedBy == "--frames") return "still running when --frames ended the run";
     if (endedBy == "scenario") return "still running when the scenario's frames ended the run";
@@ -252,6 +254,51 @@ bool HasLoadingStep(std::string_view graph) {
     return std::find(std::begin(kLoading), std::end(kLoading), graph) != std::end(kLoading);
 }
 
+bool NameCouldHaveWritten(std::string_view line, size_t head) {
+    if (head >= line.size()) return false;
+    auto straddles = [&](const std::string& name) {
+        if (name.empty()) return false;
+        for (size_t at = line.find(name); at != std::string_view::npos && at < head; at = line.find(name, at + 1))
+            if (at + name.size() > head) return true;
+        return false;
+    };
+    // The drivers in the session, and every driver that joined it (one that left may still be
+    // an entrant's driver).
+    const GameplayState& session = TheWorld().gameplay;
+    return std::any_of(session.opponents.begin(), session.opponents.end(), [&](const HostOpponent* driver) { return straddles(driver->name); }) ||
+           std::any_of(session.roster.begin(), session.roster.end(), [&](const RosterNotice& notice) { return straddles(notice.name); });
+}
+
+std::string FlowOfRecord(uint32_t eventKey) {
+    constexpr uint32_t kGameplay = 0x5cea9d46, kFlowClass = 0x8b0aa26b;
+    AttributeDatabase& attributes = TheWorld().attributes;
+    HostRecord* record = attributes.Find(kGameplay, eventKey);
+    HostAttribute* flow = record != nullptr ? attributes.Lookup(*record, kFlowClass) : nullptr;
+    if (flow == nullptr || flow->type != AttributeType::StringKey || flow->values.empty()) return {};
+    return static_cast<const HostStringKey*>(flow->values.front())->text;
+}
+
+EventRuns::Identity AskEvent(const Module& module, void* event) {
+    const uint32_t id = module.Entry<uint32_t (*)(void*)>("GameCore.Event", "get_EventId()")(event);
+    const uint32_t key = module.Entry<uint32_t (*)(void*)>("GameCore.Event", "get_CollectionKey()")(event);
+    return {id, FlowOfRecord(key)};
+}
+
+EventRuns::EventRuns(bool tellsSession) : tellsSession_(tellsSession) {
+    if (!tellsSession_) return;
+    GameplayState& session = TheWorld().gameplay;
+    session.eventReadied = [this](const HostInternalEvent& engineEvent, void* event) { Made(&engineEvent, event); };
+    session.eventDisposed = [this](const HostInternalEvent& engineEvent) { Ended(&engineEvent); };
+    graphLinesSeen_ = session.graphLinesTied;
+}
+
+EventRuns::~EventRuns() {
+    if (!tellsSession_) return;
+    GameplayState& session = TheWorld().gameplay;
+    session.eventReadied = nullptr;
+    session.eventDisposed = nullptr;
+}
+
 std::optional<int64_t> EventRuns::RunningId() const {
     for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
         if (run->outcome == "running") return run->eventId;
@@ -262,76 +309,219 @@ void EventRuns::Changed() {
     if (tellsSession_) TheWorld().gameplay.runningEvent = RunningId();
 }
 
+EventRuns::Run* EventRuns::Held(const void* event) {
+    if (event == nullptr) return nullptr;
+    for (Run& run : runs_)
+        if (run.event == event) return &run;
+    return nullptr;
+}
+
+EventRuns::Run* EventRuns::Running(int64_t eventId) {
+    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
+        if (run->event != nullptr && run->identified && run->eventId == eventId && run->outcome == "running") return &*run;
+    return nullptr;
+}
+
+EventRuns::Run& EventRuns::Add() {
+    // A run of many events keeps the first ones and the latest: the oldest of the latest
+    // that the engine no longer holds goes (the first faulted event is remembered apart).
+    if (runs_.size() >= kKeptRuns) {
+        const auto oldest = std::find_if(runs_.begin() + kKeptRuns / 2, runs_.end(), [](const Run& run) { return run.event == nullptr; });
+        if (oldest != runs_.end()) {
+            const auto first = runs_.begin() + kKeptRuns / 2;
+            const bool faultedBefore = std::any_of(runs_.begin(), first, [](const Run& run) { return run.outcome == "faulted"; });
+            if (!faultedBefore && !faultedLeftOut_ && oldest->outcome == "faulted") faultedLeftOut_ = std::move(*oldest);
+            runs_.erase(oldest);
+            ++leftOut_;
+        }
+    }
+    return runs_.emplace_back();
+}
+
+void EventRuns::Identify(Run& run) {
+    if (run.identified || run.event == nullptr || !identify_ || identifying_) return;
+    void* const event = run.event;  // the run may move while the module answers
+    identifying_ = true;
+    Identity identity;
+    try {
+        identity = identify_(event);
+    } catch (...) {
+        identifying_ = false;
+        throw;
+    }
+    identifying_ = false;
+    if (Run* same = Held(event)) {
+        same->identified = true;
+        same->eventId = identity.eventId;
+        same->flow = std::move(identity.flow);
+    }
+}
+
+void EventRuns::Made(const void* engineEvent, void* event) {
+    if (atEnd_) return;
+    ended_.reset();
+    Run& run = Add();
+    run.engineEvent = engineEvent;
+    run.event = event;
+    Changed();
+}
+
+void EventRuns::Ended(const void* engineEvent) {
+    if (atEnd_) return;
+    // The engine-side event holds one event at a time: the one readied with it first.
+    const auto held = std::find_if(runs_.begin(), runs_.end(), [&](const Run& run) { return run.event != nullptr && run.engineEvent == engineEvent; });
+    if (held == runs_.end()) return;
+    Run& run = *held;
+    run.event = nullptr;
+    // Never run: the script's let go of, or the game flow's step ended before it could run it.
+    if (run.outcome == "created") run.outcome = run.byHost ? "disposed" : "stopped";
+    else if (run.outcome == "running" && run.disposedRunning) run.outcome = "disposed";
+    else if (run.outcome == "running") {
+        FlowDone(run);  // its flow ran and runs no more: a fault says so first
+        ended_ = run.flow;  // its flow's completion is traced next, and is of this event alone
+    }
+    Changed();
+}
+
+void EventRuns::Begins(Run& run) {
+    run.ran = true;
+    run.outcome = "running";
+    const int64_t id = run.eventId;
+    const bool byHost = run.byHost;
+    Changed();
+    if (!tellsSession_) return;
+    if (!byHost) TheWorld().gameplay.EventBegun(id);
+    TheWorld().gameplay.EntrantsBegin();
+}
+
+void EventRuns::CreatedByHost(void* event) {
+    Run* run = Held(event);
+    if (run == nullptr) return;
+    run->byHost = true;
+    Identify(*run);
+}
+
+void EventRuns::RanByHost(void* event) {
+    Run* run = Held(event);
+    if (run == nullptr || run->ran || run->outcome != "created") return;
+    Identify(*run);
+    if ((run = Held(event)) != nullptr) Begins(*run);
+}
+
+void EventRuns::AbortedByHost(void* event) {
+    if (Run* run = Held(event); run != nullptr && run->outcome == "running") run->aborted = true;
+}
+
+namespace {
+/// A fault as the module describes it: "System.InvalidOperationException: …", or "unknown error".
+bool FaultText(std::string_view text) {
+    if (text == "unknown error") return true;
+    const size_t colon = text.find(": ");
+    if (!text.starts_with("System.") || colon == std::string_view::npos) return false;
+    const std::string_view type = text.substr(0, colon);
+    return type.ends_with("Exception") && type.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.") == std::string_view::npos;
+}
+
+/// The whole number the text is, digits only; nothing for any other text.
+std::optional<int64_t> WholeNumber(std::string_view text) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    return LeadingNumber(text);
+}
+}  // namespace
+
 void EventRuns::Note(std::string_view line) {
+    if (atEnd_ || line.empty()) return;
+    // An entrant's graph traced a state of its own: as the session ties its lines to the
+    // entrants by name, or else by the line's form ("CS: Stategraph <graph>: …").
+    bool graphLine = false;
+    if (tellsSession_) {
+        const int64_t tied = TheWorld().gameplay.graphLinesTied;
+        graphLine = tied != graphLinesSeen_;
+        graphLinesSeen_ = tied;
+    } else {
+        graphLine = StartsWith(line, kStategraph) && line.find(": ", kStategraph.size()) < line.find(' ', kStategraph.size());
+    }
+    if (graphLine && !runs_.empty() && runs_.back().outcome == "running") runs_.back().entrantsRan = true;
     // Every line taken here starts with "CS: " or is a flow's completion: the first
-    // characters set the others aside, and the one after "CS: " picks the only prefix the
-    // line can have.
-    if (line.empty()) return;
+    // characters set the others aside, and the one after "CS: " picks the only form the
+    // line can have. Each is read whole, of an event the engine holds.
     if (line.front() == kFlowCompleted.front()) {
         if (!StartsWith(line, kFlowCompleted)) return;
+        // The flow of an event still held and running: the script's (the game flow's step
+        // disposes its event as the flow completes, before this line).
         const std::string_view flow = line.substr(kFlowCompleted.size());
+        if (ended_ && *ended_ == flow) {
+            ended_.reset();
+            return;
+        }
         for (Run& run : runs_)
-            if (run.outcome == "running" && run.flow == flow) run.outcome = "completed";
+            if (run.event != nullptr && run.outcome == "running" && !run.flow.empty() && run.flow == flow) {
+                FlowDone(run);
+                break;
+            }
         Changed();
         return;
     }
     constexpr std::string_view kCs = "CS: ";
     if (line.size() <= kCs.size() || !StartsWith(line, kCs)) return;
     switch (line[kCs.size()]) {
-    case 'R':  // "CS: Running Event Id : "
-        if (StartsWith(line, kEventRuns)) {
-            line.remove_prefix(kEventRuns.size());
-            if (const auto id = LeadingNumber(line)) {
-                Add(*id);
-                flowNext_ = true;
-                Changed();
-                if (tellsSession_) {
-                    TheWorld().gameplay.EventBegun(*id);
-                    TheWorld().gameplay.EntrantsBegin();
-                }
-            }
+    case 'R':  // "CS: Running Event Id : N": the game flow's step runs the event it has just made
+        if (StartsWith(line, kEventRuns) && !runs_.empty()) {
+            const auto id = WholeNumber(line.substr(kEventRuns.size()));
+            Identify(runs_.back());  // the event is made whole: the step traces this line once its creation has returned
+            Run& run = runs_.back();
+            if (id && run.event != nullptr && run.identified && !run.byHost && run.outcome == "created" && run.eventId == *id) Begins(run);
         }
         return;
-    case 'E':  // "CS: Executing activity ", "CS: Event "
-        if (StartsWith(line, kActivityExecutes)) {
-            if (flowNext_ && !runs_.empty()) runs_.back().flow = line.substr(kActivityExecutes.size());
-            flowNext_ = false;
-        } else if (StartsWith(line, kEventNamed)) {
+    case 'E':  // "CS: Event N …"
+        if (StartsWith(line, kEventNamed)) {
             std::string_view rest = line.substr(kEventNamed.size());
-            const auto id = LeadingNumber(rest);
+            const size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
+            const auto id = WholeNumber(rest.substr(0, digits));
             if (!id) return;
+            rest.remove_prefix(digits);
+            const size_t head = line.size() - rest.size();  // the line up to the words after the id
             if (rest == " ends: it was disposed") {
-                if (Run* run = Running(*id)) run->disposed = true;
+                if (Run* run = Running(*id)) run->disposedRunning = true;
                 return;
             }
-            std::string fault;
-            if (rest == " ends: its flow faulted") fault = lastFault_.empty() ? "its flow faulted" : lastFault_;
-            else if (StartsWith(rest, " could not be started: ") || StartsWith(rest, " could not be created: ")) fault = rest.substr(1);
-            else return;
-            Run* run = Running(*id);
-            if (run == nullptr) {
-                run = &Add(*id);  // an event the game flow did not run (made by the engine's own calls)
-                run->namedByKey = fault.starts_with("could not be created: ");  // traced with the key it was to be made from
+            if (rest == " ends: its flow faulted") {
+                if (Run* run = Running(*id)) {
+                    run->outcome = "faulted";
+                    run->fault = lastFault_.empty() ? "its flow faulted" : lastFault_;
+                    lastFault_.clear();
+                    Changed();
+                }
+                return;
+            }
+            constexpr std::string_view kNotStarted = " could not be started: ", kNotCreated = " could not be created: ";
+            const bool started = StartsWith(rest, kNotStarted), created = StartsWith(rest, kNotCreated);
+            if (!started && !created) return;
+            const std::string_view words = started ? kNotStarted : kNotCreated;
+            if (!FaultText(rest.substr(words.size())) || NameCouldHaveWritten(line, head + words.size())) return;
+            Run* run = nullptr;
+            if (started) {
+                run = Running(*id);  // the game flow's step ran it, and its start failed
+                if (run == nullptr) return;
+            } else if (!runs_.empty() && !runs_.back().identified && !runs_.back().byHost && runs_.back().event == nullptr &&
+                       runs_.back().outcome == "stopped" && !runs_.back().ran) {
+                run = &runs_.back();  // made, and let go of before its step could trace its id
+            } else {
+                run = &Add();  // the game flow's step made none
+            }
+            if (created) {
+                run->eventId = *id;
+                run->namedByKey = true;  // traced with the key it was to be made from
             }
             run->outcome = "faulted";
-            run->fault = std::move(fault);
+            run->fault = rest.substr(1);
             lastFault_.clear();
             Changed();
         }
         return;
-    case 'F':  // "CS: Faulted activity "
-        if (StartsWith(line, kActivityFaulted)) lastFault_ = line.substr(kActivityFaulted.size());
-        return;
-    case 'S':  // "CS: Stategraph Gameflow.StateGraph is transitioning from event to "
-        if (StartsWith(line, kLeavesEventState)) {
-            for (Run& run : runs_)
-                if (run.outcome == "running" && !run.byHost) run.outcome = run.disposed ? "disposed" : "stopped";
-            Changed();
-        }
-        // An entrant's graph: "CS: Stategraph <graph>: <entrant> is ..." (the game flow's has no colon).
-        if (StartsWith(line, kStategraph) && line.find(": ", kStategraph.size()) < line.find(' ', kStategraph.size()) && !runs_.empty() &&
-            runs_.back().outcome == "running")
-            runs_.back().entrantsRan = true;
+    case 'F':  // "CS: Faulted activity <activity>: <fault>"
+        if (StartsWith(line, kActivityFaulted) && !NameCouldHaveWritten(line, kActivityFaulted.size()))
+            lastFault_ = line.substr(kActivityFaulted.size());
         return;
     case 'A':  // "CS: Adding opponent <name> to event"
         if (tellsSession_ && StartsWith(line, kAddingOpponent) && EndsWith(line, kToEvent) &&
@@ -341,40 +531,6 @@ void EventRuns::Note(std::string_view line) {
     default:
         return;
     }
-}
-
-EventRuns::Run* EventRuns::Running(int64_t eventId) {
-    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
-        if (run->eventId == eventId && run->outcome == "running") return &*run;
-    return nullptr;
-}
-
-EventRuns::Run& EventRuns::Add(int64_t eventId) {
-    // A run of many events keeps the first ones and the latest: the oldest of the latest
-    // goes (the first faulted event is remembered apart).
-    if (runs_.size() >= kKeptRuns) {
-        const auto oldest = runs_.begin() + kKeptRuns / 2;
-        const bool faultedBefore = std::any_of(runs_.begin(), oldest, [](const Run& run) { return run.outcome == "faulted"; });
-        if (!faultedBefore && !faultedLeftOut_ && oldest->outcome == "faulted") faultedLeftOut_ = std::move(*oldest);
-        runs_.erase(oldest);
-        ++leftOut_;
-    }
-    runs_.push_back({eventId, {}, "running", {}, false, false});
-    return runs_.back();
-}
-
-void EventRuns::RunByHost(int64_t eventId, std::string flow) {
-    Run& run = Add(eventId);
-    run.flow = std::move(flow);
-    run.byHost = true;
-    Changed();
-    if (tellsSession_) TheWorld().gameplay.EntrantsBegin();
-}
-
-void EventRuns::DisposedByHost(int64_t eventId) {
-    for (Run& run : runs_)
-        if (run.byHost && run.eventId == eventId && run.outcome == "running") run.outcome = "disposed";
-    Changed();
 }
 
 const EventRuns::Run* EventRuns::FirstFaulted() const {
@@ -400,12 +556,18 @@ void GameflowStates::Note(std::string_view line) {
     if (!StartsWith(line, kStategraph)) return;
     if (tellsSession_) TheWorld().gameplay.NoteGraphLine(line.substr(kStategraph.size()));
     if (!StartsWith(line, kGameflowTransition)) return;
+    // The whole line: "from <state> to <state>", each state one word, from the state the game
+    // flow entered last (a driver's name always has words of the module's own after it, so no
+    // line that carries one reads so).
     line.remove_prefix(kGameflowTransition.size());
     const size_t to = line.find(" to ");
     if (to == std::string_view::npos) return;
-    const std::string_view from = line.substr(0, to);
+    const std::string_view from = line.substr(0, to), into = line.substr(to + 4);
+    const auto word = [](std::string_view text) { return !text.empty() && text.find(' ') == std::string_view::npos; };
+    if (!word(from) || !word(into) || (current_ && *current_ != from)) return;
+    current_ = std::string(into);
     if (states_.empty() || states_.back() != from) states_.emplace_back(from);
-    states_.emplace_back(line.substr(to + 4));
+    states_.emplace_back(into);
     if (tellsSession_) TheWorld().gameplay.gameflowState = states_.back();
     if (states_.back() == "event" && tellsSession_) {  // what is told of the graphs is of the latest event
         ++TheWorld().gameplay.eventStatesEntered;
@@ -478,6 +640,7 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
         runs.push_back({{"eventId", run.eventId},
                         {"flow", run.flow.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(run.flow))},
                         {"outcome", run.outcome},
+                        {"ran", run.ran},
                         {"fault", run.outcome == "faulted" ? nlohmann::json(Latin1ToUtf8(run.fault)) : nlohmann::json()},
                         {"entrantsRan", run.entrantsRan},
                         {"record", run.namedByKey ? nlohmann::json(EventLabel(run)) : nlohmann::json()}});

@@ -4,6 +4,7 @@
 // packet the host received, and the verdicts the game-server stand-in sent.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -14,7 +15,12 @@
 
 namespace gchost {
 
-/// The game flow's states in the order they were entered, from their trace lines. With
+class Module;
+
+/// The game flow's states in the order they were entered, from their trace lines, each read
+/// whole ("CS: Stategraph Gameflow.StateGraph is transitioning from <state> to <state>", a
+/// state one word, from the state entered last), so that no line carrying a driver's name reads
+/// as one. With
 /// `tellsSession`, the world's session hears each state the game flow enters, and of the
 /// entrants' graphs and loading, from the lines of each tied to its entrant.
 class GameflowStates {
@@ -31,6 +37,7 @@ public:
 private:
     bool tellsSession_;
     std::vector<std::string> states_;
+    std::optional<std::string> current_;  // the state entered last
 };
 
 /// Whether the entrant graph of that name has a loading step: a race's, a meeting place's and
@@ -51,38 +58,81 @@ std::vector<WaitingGraph> WaitingGraphs();
 /// "OpponentNormal: Player in running (not loaded)", as the module's text.
 std::string WaitingText(const WaitingGraph& graph);
 
-/// The events the module ran and how each ended, from its trace lines: an event starts at
-/// "CS: Running Event Id : N" (its flow is the activity executed next), completes with its
-/// flow ("Workflow Instance Completed: <flow>"), ends by a fault ("CS: Event N ends: its flow
-/// faulted", "CS: Event N could not be started: …", "… could not be created: …"), or is stopped
-/// when the game flow leaves its event state first; disposed when it does so after the
-/// event's dispose ("CS: Event N ends: it was disposed"). One that none of these ended is
-/// running. With `tellsSession`, it tells the world's session as they come which event runs,
-/// each event that begins and each driver added to one ("CS: Adding opponent <name> to
-/// event"), so that the roster knows by identity which joins raced.
+/// Whether a name the host knows could have written the trace line, as far as it is read as a
+/// line of a kind whose words run `head` bytes from the line's start, its free text (a fault's
+/// message) after them: a driver's name that begins within those words and runs on past them.
+/// The module writes a driver's name only with words of its own after it, so a line that
+/// matches a kind's whole form (its values checked) without free text is never one; names that
+/// lie within the kind's words ("Event") or within its free text (a fault naming a driver) do
+/// not count.
+bool NameCouldHaveWritten(std::string_view line, size_t head);
+
+/// The events the module made through the engine and how each ended. An event is known by
+/// itself: the module's event that an engine-side event is readied with (Ready) until that
+/// engine-side event is disposed, its id and record asked of the module's event (get_EventId,
+/// get_CollectionKey) and its flow the class its record names. The game flow's run-event step
+/// runs each event it makes ("CS: Running Event Id : N", N the event's own id); the host's
+/// script runs the events it creates itself. How an event ended is what the engine saw and
+/// the module traced of that very event (a line read only when it matches its whole form, its
+/// id that of the event, and no name the host knows could have written it): its flow completed
+/// ("Workflow Instance Completed: <its flow>", or its engine-side event disposed once its flow
+/// had run and was no longer running), after the script's abort ("aborted"); it ended by a
+/// fault ("CS: Event N ends: its flow faulted", "CS: Event N could not be started: …", "…
+/// could not be created: …"); or it was disposed while its flow ran ("CS: Event N ends: it was
+/// disposed"). One made and never run is "created" while it lasts, then "disposed" (the
+/// script's) or "stopped" (the game flow's step ended before it ran it). What is told of the
+/// events is as of the run's last frame (AtEnd). With `tellsSession`, it hears the engine's
+/// events (GameplayState::eventReadied, eventDisposed) and tells the world's session as they
+/// come which event runs, each event that begins and each driver added to one ("CS: Adding
+/// opponent <name> to event"), so that the roster knows by identity which joins raced.
 class EventRuns {
 public:
-    explicit EventRuns(bool tellsSession = false) : tellsSession_(tellsSession) {}
+    explicit EventRuns(bool tellsSession = false);
+    ~EventRuns();
+    EventRuns(const EventRuns&) = delete;
+    EventRuns& operator=(const EventRuns&) = delete;
     struct Run {
         int64_t eventId = 0;
-        std::string flow;              // the flow's class; empty when not seen
-        std::string outcome = "running";  // "running", "completed", "faulted", "stopped" or "disposed"
+        std::string flow;              // the flow's class; empty when not known
+        std::string outcome = "created";  // "created", "running", "completed", "aborted", "faulted", "stopped" or "disposed"
         std::string fault;             // for "faulted": what failed
+        bool ran = false;              // its flow was started
         bool entrantsRan = false;      // an entrant graph traced a state of its own while it ran
-        bool disposed = false;         // disposed while its flow ran; the game flow may not have left it yet
         bool namedByKey = false;       // the trace named it by its record's key (it could not be created), not its id
-        bool byHost = false;           // the host's script ran it, standing in for the game flow's run-event step
+        bool byHost = false;           // the host's script created it, standing in for the game flow's run-event step
+        bool aborted = false;          // the host's script aborted it while its flow ran
+        bool disposedRunning = false;  // traced as disposed while its flow ran
+        // What the engine holds of it: its engine-side event, and the module's event (borrowed)
+        // from Ready until that engine-side event's Dispose.
+        const void* engineEvent = nullptr;
+        void* event = nullptr;
+        bool identified = false;       // its id and flow were asked of the module's event
     };
+    /// The id and the flow of an event, as the module's event answers (see SetIdentify).
+    struct Identity {
+        int64_t eventId = 0;
+        std::string flow;
+    };
+    /// How the module's event of a borrowed handle is asked its id and record (the host's
+    /// calls of get_EventId and get_CollectionKey); the flow is the class the record names.
+    void SetIdentify(std::function<Identity(void* event)> identify) { identify_ = std::move(identify); }
     /// Takes one trace line.
     void Note(std::string_view line);
-    /// An event the host's script created and ran itself (the game flow's run-event step
-    /// would have traced "CS: Running Event Id : N"): it runs from now with that flow, until its
-    /// flow completes or faults, or DisposedByHost. The game flow's leaving its event state
-    /// does not end it.
-    void RunByHost(int64_t eventId, std::string flow);
-    /// The host's script disposed the event of that id that it ran itself: one whose flow was
-    /// still running was disposed before its flow completed.
-    void DisposedByHost(int64_t eventId);
+    /// The engine readied an engine-side event with the module's event (Ready).
+    void Made(const void* engineEvent, void* event);
+    /// The engine-side event was disposed: the event that held it has ended.
+    void Ended(const void* engineEvent);
+    /// The host's script created the event (GameCore.Event.Create answered it): it is the
+    /// script's, and its id and flow are asked of it now.
+    void CreatedByHost(void* event);
+    /// The host's script ran the event (the module took its Run call; the flow starts in the
+    /// engine's next update).
+    void RanByHost(void* event);
+    /// The host's script aborted the event (the module took the call).
+    void AbortedByHost(void* event);
+    /// The run's last frame has run: what is told of the events is as of then, not of the
+    /// clean-up after it.
+    void AtEnd() { atEnd_ = true; }
     /// The events kept: all of them, or in a run of many the first kKeptRuns / 2 and the latest.
     [[nodiscard]] const std::vector<Run>& Runs() const { return runs_; }
     /// Events left out between the first ones and the latest.
@@ -97,15 +147,35 @@ public:
 
 private:
     void Changed();  // tells the session which event runs now
+    /// The event the module's event is, while the engine holds it; null otherwise.
+    Run* Held(const void* event);
+    /// The running event (its flow started, not ended) of that id, while the engine holds it.
     Run* Running(int64_t eventId);
-    Run& Add(int64_t eventId);
+    Run& Add();
+    /// Asks the module's event its id and flow, once.
+    void Identify(Run& run);
+    /// Its flow started: it begins (the session hears of it).
+    void Begins(Run& run);
+    /// Its flow is over (completed, or after an abort).
+    static void FlowDone(Run& run) { run.outcome = run.aborted ? "aborted" : "completed"; }
     bool tellsSession_;
+    std::function<Identity(void*)> identify_;
     std::vector<Run> runs_;
     size_t leftOut_ = 0;
     std::optional<Run> faultedLeftOut_;  // the first faulted event, when it was left out
-    bool flowNext_ = false;     // the next executed activity is the new event's flow
     std::string lastFault_;     // the last "CS: Faulted activity" line's text
+    std::optional<std::string> ended_;  // the flow of an event that ended as its flow completed, until that completion is traced
+    int64_t graphLinesSeen_ = 0;  // the session's graph lines tied to an entrant, when last looked at
+    bool identifying_ = false;  // asking the module (its trace lines are taken as they come)
+    bool atEnd_ = false;
 };
+
+/// The event's id and flow, asked of the module's event itself (get_EventId, get_CollectionKey).
+EventRuns::Identity AskEvent(const Module& module, void* event);
+
+/// The flow class the event record of that key names, as the scenario writes it; empty when
+/// it names none.
+std::string FlowOfRecord(uint32_t eventKey);
 
 /// The event as the host names it: its id ("1001"), or for one the trace named by its
 /// record's key, the key with the scenario's name for it ("events.mini (0x784c605b)").

@@ -172,14 +172,32 @@ public:
             if (action.frame != frame) continue;
             ++run_;
             std::string found;
+            declined_ = false;
+            const uint64_t linesBefore = TheConsole().Total();
             try {
                 found = Run(*module, action, frame, index);
             } catch (const std::runtime_error& refused) {  // told where the script made it
                 throw std::runtime_error("script[" + std::to_string(index) + "] at frame " + std::to_string(frame) + " (" + action.does +
                                          "): " + refused.what());
             }
-            if (!found.empty()) Miss(index, std::move(found));
-            else if (!Awaits(index)) settled_[index] = true;
+            // A call the module refused (an entry that failed) is told with its answer, as one
+            // it declined is; an artificial driver's join tells its own (the driver raced in no
+            // event: the registry refused it).
+            const bool artificialJoin = action.opponent && !action.opponent->leave && action.opponent->kind == OpponentKind::LocalArtificial;
+            if (const auto failed = artificialJoin ? std::nullopt : FailedEntry(*module, linesBefore)) {
+                found = "the module refused it: " + *failed;
+                declined_ = true;
+            }
+            if (declined_) {
+                // Told whatever became of the event (not cut short with it), and never awaited.
+                std::erase_if(awaiting_, [&](const Awaiting& awaiting) { return awaiting.action == index; });
+                std::erase_if(pursuits_, [&](const PursuitPosted& posted) { return posted.action == index; });
+                Miss(index, std::move(found), false, true);
+            } else if (!found.empty()) {
+                Miss(index, std::move(found));
+            } else if (!Awaits(index)) {
+                settled_[index] = true;
+            }
         }
     }
 
@@ -201,14 +219,15 @@ public:
         const std::string ended = framesRun_ == 0 ? "never ran: the run ran no frame" : "never ran: the run ended at frame " + std::to_string(lastFrame_);
         for (size_t index = 0; index < actions_.size(); ++index)
             if (!settled_[index]) Miss(index, ended, true);
-        // The host's reference to an event it created and never disposed goes back.
-        if (context.module != nullptr && event_ != nullptr) context.module->Release(event_);
-        event_ = nullptr;
+        // The host's references to the events it created and never disposed go back.
+        if (context.module != nullptr)
+            for (void* event : created_) context.module->Release(event);
+        created_.clear();
         if (context.module != nullptr) hud_.End(*context.module);
     }
 
     void Report(nlohmann::json& document) const override {
-        document["script"] = {{"actionsRun", run_}, {"eventsCreated", created_}, {"eventsRefused", refused_}};
+        document["script"] = {{"actionsRun", run_}, {"eventsCreated", eventsCreated_}, {"eventsRefused", refused_}};
     }
 
 private:
@@ -418,52 +437,56 @@ private:
     }
 
     /// Creating an event stands in for the game flow's run-event step: the host keeps the
-    /// event as that step would. Every other call is made on the event the engine-side event
-    /// holds, as the engine makes its calls; without one the action finds nothing to act on. A
-    /// call the module declines traces why ("GameCore.Event.Run: the event has no flow to
-    /// run"), and a request for the final results that gets no answer is told with why.
+    /// event as that step would, until its dispose or the end of the run (a later create keeps
+    /// it too). Every other call is made on the event the engine-side event holds, as the engine
+    /// makes its calls; without one the action finds nothing to act on. A call the module
+    /// declines traces why ("GameCore.Event.Run: the event has no flow to run"), one it refuses
+    /// traces its failure ("GameCore.Event.Run() failed: …"): either is told as the action's
+    /// answer. A request for the final results that gets no answer is told with why.
     std::string CallEvent(Module& module, const ScriptAction& action, size_t index) {
         using Call = void (*)(void*);
         // The laps the script meant for the event it entered last are no longer to come: the
         // event of the session that takes them races them.
         if (action.verb == "addLaps") TheWorld().server.AddsLaps(SessionBefore(index), std::nullopt, action.amount);
+        const uint64_t linesBefore = TheConsole().Total();
         if (action.verb == "create") {
-            if (event_ != nullptr) module.Release(event_);
-            event_ = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
+            void* const made = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
                 action.eventSessionId, action.key, action.connection);
-            ++(event_ != nullptr ? created_ : refused_);
-            eventKey_ = action.key;
-            eventRunId_.reset();
-            if (event_ == nullptr) return "made no event: the module refused to create it (its trace says why)";
+            ++(made != nullptr ? eventsCreated_ : refused_);
+            if (made == nullptr) return "made no event: the module refused to create it";  // its failure, when traced, says why
+            created_.push_back(made);
+            if (events_ != nullptr) events_->CreatedByHost(made);
             TheWorld().server.PlaysEvent(action.eventSessionId, action.key, LapsToAdd(index));  // told to the peers
             return {};
         }
         void* event = HeldEvent();
         if (event == nullptr) return "found no event running";
-        const uint64_t linesBefore = TheConsole().Total();
         const char* method = nullptr;
+        // What the module answered of the call: nothing when it took it.
+        auto declined = [&]() -> std::optional<std::string> {
+            if (std::optional<std::string> failed = FailedEntry(module, linesBefore)) return failed;
+            return method != nullptr ? Traced(method, linesBefore) : std::nullopt;
+        };
         if (action.verb == "run") {
-            // The event the script created runs: the run's record of events has it from now on,
-            // as it would have it from the game flow's run-event step (before the flow starts,
-            // which may fault at once).
-            if (event == event_ && !eventRunId_ && events_ != nullptr) {
-                eventRunId_ = module.Entry<uint32_t (*)(void*)>("GameCore.Event", "get_EventId()")(event);
-                events_->RunByHost(*eventRunId_, FlowOf(eventKey_));
-            }
             module.Entry<Call>("GameCore.Event", method = "Run()")(event);
-        }
-        else if (action.verb == "paused") module.Entry<Call>("GameCore.Event", method = "OnPaused()")(event);
-        else if (action.verb == "abort") module.Entry<Call>("GameCore.Event", method = "Abort()")(event);
-        else if (action.verb == "addLaps") {
+            // The event the script created runs: the run's record of events has it from now
+            // on, as it would have it from the game flow's run-event step.
+            if (!declined() && events_ != nullptr && IsCreated(event)) events_->RanByHost(event);
+        } else if (action.verb == "paused") {
+            module.Entry<Call>("GameCore.Event", method = "OnPaused()")(event);
+        } else if (action.verb == "abort") {
+            module.Entry<Call>("GameCore.Event", method = "Abort()")(event);
+            if (!declined() && events_ != nullptr) events_->AbortedByHost(event);
+        } else if (action.verb == "addLaps") {
             module.Entry<void (*)(void*, int32_t)>("GameCore.Event", method = "AddLaps(Int32)")(event, action.amount);
-            // Laps the event declines (it traces why: an entrant has finished) are not raced.
-            if (!Traced(method, linesBefore))
+            // Laps the event declines (it traces why: they would not be raced as its results
+            // give them) are not raced.
+            if (!declined())
                 TheWorld().server.AddsLaps(0, module.Entry<int64_t (*)(void*)>("GameCore.Event", "get_EventSessionId()")(event), action.amount);
-        }
-        else if (action.verb == "setFinishReason")
+        } else if (action.verb == "setFinishReason") {
             module.Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", method = "SetFinishReason(Int64,GameCore.FinishReason)")(
                 event, action.persona, action.amount);
-        else if ((method = RequestOf(action.verb)) != nullptr) {
+        } else if ((method = RequestOf(action.verb)) != nullptr) {
             // The engine's request with a callback of its own, handed to the module wrapped by
             // the module; the answer is kept with the packets.
             void* callback = MakeCallback();
@@ -476,25 +499,44 @@ private:
                 answers != nullptr && std::any_of(answers->received.begin(), answers->received.end(), [](const auto& packet) { return packet.has_value(); });
             ReleaseCallback(callback);
             if (!answered) return UnansweredFound(action.verb, Traced(method, linesBefore));
+            return {};
         } else if (action.verb == "dispose") {
             module.Entry<Call>("GameCore.Event", method = "Dispose()")(event);
-            if (event == event_ && eventRunId_ && events_ != nullptr) events_->DisposedByHost(*eventRunId_);
-            if (event_ != nullptr) module.Release(event_);
-            event_ = nullptr;
-            eventRunId_.reset();
+            // The host's reference to an event it created goes back once it is disposed.
+            if (const auto created = std::find(created_.begin(), created_.end(), event); created != created_.end()) {
+                created_.erase(created);
+                module.Release(event);
+            }
         }
-        return method != nullptr ? Traced(method, linesBefore).value_or("") : "";
+        if (method == nullptr) return {};
+        std::optional<std::string> answer = declined();
+        if (answer) declined_ = true;
+        return answer.value_or("");
     }
 
-    /// The flow class the event record of that key names, as the scenario writes it; empty
-    /// when it names none.
-    static std::string FlowOf(uint32_t eventKey) {
-        constexpr uint32_t kGameplay = 0x5cea9d46, kFlowClass = 0x8b0aa26b;
-        AttributeDatabase& attributes = TheWorld().attributes;
-        HostRecord* record = attributes.Find(kGameplay, eventKey);
-        HostAttribute* flow = record != nullptr ? attributes.Lookup(*record, kFlowClass) : nullptr;
-        if (flow == nullptr || flow->type != AttributeType::StringKey || flow->values.empty()) return {};
-        return static_cast<const HostStringKey*>(flow->values.front())->text;
+    /// Whether the host's script created the event and still holds it.
+    [[nodiscard]] bool IsCreated(const void* event) const { return std::find(created_.begin(), created_.end(), event) != created_.end(); }
+
+    /// The module's answer to a call of the host that it refused, among the lines written since
+    /// `linesBefore`: the line of an entry that failed ("GameCore.Event.Run() failed:
+    /// System.ArgumentException: …"; docs/abi.md, "No exceptions cross"), a method the module
+    /// lists, that no name the host knows could have written; nothing when none failed.
+    static std::optional<std::string> FailedEntry(const Module& module, uint64_t linesBefore) {
+        constexpr std::string_view kFailed = " failed: ";
+        const Console& console = TheConsole();
+        const size_t written = static_cast<size_t>(std::min<uint64_t>(console.Total() - linesBefore, console.lines.size()));
+        for (size_t i = written; i > 0; --i) {  // the first written first
+            const std::string& line = console.lines[console.lines.size() - i];
+            const size_t failed = line.find(kFailed);
+            if (failed == std::string::npos) continue;
+            const std::string_view entry(line.data(), failed);
+            const size_t open = entry.find('(');
+            const size_t dot = open == std::string_view::npos ? std::string_view::npos : entry.rfind('.', open);
+            if (dot == std::string_view::npos || !entry.ends_with(')') || module.FindMethod(entry.substr(0, dot), entry.substr(dot + 1)) == nullptr)
+                continue;
+            if (!NameCouldHaveWritten(line, failed + kFailed.size())) return NameKeys(line);
+        }
+        return std::nullopt;
     }
 
     /// What a request that the module left unanswered found: what the module traced of it, or
@@ -686,12 +728,11 @@ private:
     std::vector<std::pair<size_t, int64_t>> missedInEvent_;  // each miss recorded while an event ran: its place, the event
     int64_t claimed_ = 0;  // the game flow's entries into its event state claimed by enter-event messages
     std::optional<size_t> taker_;  // the enter-event message that claimed the latest
-    void* event_ = nullptr;  // the host's reference to the event it created
-    uint32_t eventKey_ = 0;  // the key of its record
-    std::optional<uint32_t> eventRunId_;  // its id once it runs
+    std::vector<void*> created_;  // the host's references to the events it created, until each is disposed
+    bool declined_ = false;  // the module declined or refused the action being run
     EventRuns* events_ = nullptr;  // the run's record of events
     HudScript hud_;
-    int64_t created_ = 0, refused_ = 0;
+    int64_t eventsCreated_ = 0, refused_ = 0;
 };
 
 }  // namespace

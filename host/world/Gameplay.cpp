@@ -174,6 +174,7 @@ void GameplayState::NoteGraphLine(std::string_view line) {
         complete = ends;
     }
     if (of == nullptr) return;
+    ++graphLinesTied;
     const HostOpponent* driver = shared ? nullptr : of->driver;
     auto known = std::find_if(graphs.begin(), graphs.end(),
                               [&](const EntrantGraph& g) { return g.graph == graph && g.name == name && g.driver == driver; });

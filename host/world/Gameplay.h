@@ -224,6 +224,11 @@ struct GameplayState {
     /// Takes a driver the engine removed out of the module's opponent registry; set while
     /// the engine object runs.
     std::function<void(const HostOpponent& driver)> leaveRegistry;
+    /// Told of each event the module makes through the engine: an engine-side event readied
+    /// with the module's event (its borrowed handle), and the engine-side event disposed (the
+    /// end of the module's event that held it). Set by the run's record of events.
+    std::function<void(const HostInternalEvent& engineEvent, void* event)> eventReadied;
+    std::function<void(const HostInternalEvent& engineEvent)> eventDisposed;
 
     HostOpponentManager* opponentManager = nullptr;  // made on first use, for the run
     HostIconManager* iconManager = nullptr;
@@ -308,6 +313,8 @@ struct GameplayState {
     /// A trace line of an entrant's graph, the text after "CS: Stategraph ": tied to the
     /// entrant of the event begun last whose name it carries; one of another graph is ignored.
     void NoteGraphLine(std::string_view line);
+    /// Graph lines tied to an entrant so far (NoteGraphLine), also those of a shared name.
+    int64_t graphLinesTied = 0;
     /// Files an instance of type Event as a definition with its data.
     void AddDefinition(HostInstance& instance, const EventDefinitionData& data);
     [[nodiscard]] const EventDefinitionData* DataOf(void* definition) const;

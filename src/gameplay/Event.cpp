@@ -338,21 +338,37 @@ uint32_t Event::get_MaxTier() { return attributes->get_MaxTier(); }
 int32_t Event::get_LapCount() { return gamecore::WrapAdd(attributes->GetLapCountAttribute(), addedLaps); }
 int32_t Event::get_StrikeLimit() { return gamecore::WrapAdd(attributes->get_StrikeLimit(), strikeAdjustment); }
 void Event::AddLaps(int32_t laps) {
-    // Once an entrant has finished the race its laps are raced, and the lap count is what the
-    // results give: laps added then would count there, never on the track.
-    std::shared_ptr<EntrantInfo> finished;
+    // The lap count is what the results give, so laps are added only as the race can run them:
+    // once an entrant has finished the race its laps are raced (laps added then would count in
+    // the results, never on the track), and an entrant races at least the laps it has begun (a
+    // count below them would end its race after more laps than the results give).
+    std::shared_ptr<EntrantInfo> finished, furthest;
+    int32_t begun = 0;
     for (size_t i = 0; i < entrants.size() && finished == nullptr; ++i) {
         const std::shared_ptr<RoutingState>& routing = entrants[i] ? entrants[i]->get_RoutingState() : nullptr;
-        if (routing != nullptr && routing->get_IsRoutingFinished()) finished = entrants[i];
+        if (routing == nullptr) continue;
+        if (routing->get_IsRoutingFinished()) {
+            finished = entrants[i];
+        } else if (routing->get_LapsBegun() > begun) {
+            begun = routing->get_LapsBegun();
+            furthest = entrants[i];
+        }
     }
-    if (finished == nullptr) {
+    const std::shared_ptr<Event> self = SharedAs<Event>();  // the engine may dispose the event from inside a call
+    if (finished != nullptr) {
+        const std::string name = finished->ToString();
+        gamecore::Trace("GameCore.Event.AddLaps: {0} finished the race at {1} laps, the laps its results give; no lap is added once an entrant has finished",
+                        name, get_LapCount());
+        return;
+    }
+    const int32_t count = furthest != nullptr ? gamecore::WrapAdd(get_LapCount(), laps) : 0;
+    if (furthest == nullptr || count >= begun) {
         addedLaps = gamecore::WrapAdd(addedLaps, laps);
         return;
     }
-    const std::shared_ptr<Event> self = SharedAs<Event>();  // the engine may dispose the event from inside a call
-    const std::string name = finished->ToString();
-    gamecore::Trace("GameCore.Event.AddLaps: {0} finished the race at {1} laps, the laps its results give; no lap is added once an entrant has finished",
-                    name, get_LapCount());
+    const std::string name = furthest->ToString();
+    gamecore::Trace("GameCore.Event.AddLaps: {0} is on lap {1}: {2} laps added would leave {3}, which its results would give while it races {1}; no lap is added",
+                    name, begun, laps, count);
 }
 void Event::ResetStrikeLimit() { strikeAdjustment = gamecore::WrapNegate(attributes->get_StrikeLimit()); }
 

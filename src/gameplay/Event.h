@@ -190,8 +190,10 @@ public:
     int32_t get_StrikeLimit();
     [[nodiscard]] bool get_SuddenDeath() const { return suddenDeath; }
     void set_SuddenDeath(bool value) { suddenDeath = value; }
-    /// Adds to the lap count, negative values included; once an entrant has finished the race
-    /// (its routing finished) the count stays the laps raced, and the call traces why.
+    /// Adds to the lap count, negative values included, as the race can run it: once an
+    /// entrant has finished the race (its routing finished), or when the count would fall below
+    /// the laps an entrant has begun, the count stays (the laps the results give are the laps
+    /// raced), and the call traces why.
     void AddLaps(int32_t laps);
     /// Sets the adjustment so that the strike limit is 0.
     void ResetStrikeLimit();

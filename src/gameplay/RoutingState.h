@@ -31,6 +31,10 @@ public:
     [[nodiscard]] virtual bool get_IsRoutingFinished() const { return IsRoutingFinished; }
     virtual void set_IsRoutingFinished(bool finished) { IsRoutingFinished = finished; }
 
+    /// The laps the entrant has begun: none on a route run once (point to point); a circuit
+    /// state counts them (scoring/RoutingStates.h).
+    [[nodiscard]] virtual int32_t get_LapsBegun() const { return 0; }
+
     /// Copies the four fields into the target's fields directly (not through its setters,
     /// and whatever the target's class, so a circuit target keeps its lap) and answers
     /// true; a null target copies nothing and answers false. Both states then share the

@@ -1,8 +1,11 @@
 #include "scoring/RoutingStates.h"
 
 #include "core/Object.h"
+#include "core/Wrapping.h"
 
 namespace GameCore::Routing {
+
+int32_t CircuitRoutingState::get_LapsBegun() const { return get_IsRoutingFinished() ? Lap : gamecore::WrapAdd(Lap, 1); }
 
 bool CircuitRoutingState::CopyTo(const std::shared_ptr<RoutingState>& target) {
     auto circuit = gamecore::As<CircuitRoutingState>(target);

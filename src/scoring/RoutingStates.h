@@ -22,6 +22,8 @@ public:
 
     [[nodiscard]] int32_t get_Lap() const { return Lap; }
     void set_Lap(int32_t lap) { Lap = lap; }
+    /// The laps completed, and the one the entrant is on until it has finished.
+    [[nodiscard]] int32_t get_LapsBegun() const override;
 
     /// Onto another circuit state only: the lap, then the base fields, and true. Any other
     /// target (a null one too) is left as it was, and the answer is false.

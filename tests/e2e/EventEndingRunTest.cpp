@@ -381,6 +381,8 @@ TEST(EventEnding, EveryKindEndedEveryWayLeavesTheGameAsACompletedOne) {
                 EXPECT_EQ(outcome, "completed");
             } else if (end == Ending::Faulted) {
                 EXPECT_EQ(outcome, "faulted");
+            } else if (end == Ending::Aborted) {
+                EXPECT_EQ(outcome, "aborted");
             } else if (end == Ending::PlayerLeaves && kind.endsWithoutPlayer) {
                 EXPECT_EQ(outcome, "completed");
             } else if (end != Ending::Aborted && end != Ending::AbortThenDisposeInsideAnEngineCall && end != Ending::RivalLeaves) {

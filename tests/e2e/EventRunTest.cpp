@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "e2e/InProcessHost.h"
 #include "e2e/Process.h"
 #include "e2e/RunDocument.h"
+#include "runtime/RunAccount.h"
 #include "workflow/WorkflowElement.h"
 
 namespace gamecore::e2e {
@@ -71,7 +73,12 @@ TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowIsNoFlow) {
     ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", WriteScenario("GameCore.Activities.ResetToPoint"), "--frames",
                                  "10", "--json"});
     ASSERT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(run.err.rfind("gamecore-host: script[2] at frame 2 (event create): made no event: the module refused to create it", 0), 0u) << run.err;
+    // The module's answer names why.
+    EXPECT_EQ(run.err.rfind("gamecore-host: script[2] at frame 2 (event create): the module refused it: GameCore.Event.Create(Int64,UInt32,"
+                            "GameCore.ConnectionSupport) failed: System.InvalidOperationException: Event 0x",
+                            0),
+              0u)
+        << run.err;
     nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << run.out;
     EXPECT_EQ(document["script"]["eventsRefused"], 1);
@@ -105,6 +112,97 @@ TEST(EventRun, AnEventCreatedByTheScriptRunsAndIsDisposedAndTheSummaryShowsItsLi
     for (const auto& line : document["console"]) completed |= line == "Workflow Instance Completed: Tests.HostRunFlow";
     EXPECT_TRUE(confirmed) << "the server's confirmation reached the event's objective monitor";
     EXPECT_TRUE(completed);
+}
+
+// Each event the script creates is in the account by itself, whether it ran or not, and ends
+// by what became of it: a second create neither drops the first nor ends it.
+TEST(EventRun, EachEventTheScriptCreatesIsToldByItselfRunOrNot) {
+    nlohmann::json scenario = nlohmann::json::parse(kScenario);
+    scenario["records"][0]["attributes"].push_back({{"key", "0xcda0569d"}, {"type", "uint32"}, {"value", 1001}});  // its id
+    const nlohmann::json create = {{"event", "create"}, {"eventKey", "events.host"}, {"eventSessionId", 77}, {"connection", 1}};
+    auto at = [](int frame, nlohmann::json action) {
+        action["frame"] = frame;
+        return action;
+    };
+    const nlohmann::json run = {{"event", "run"}}, dispose = {{"event", "dispose"}};
+    const struct {
+        const char* name;
+        nlohmann::json script;
+        std::vector<std::pair<std::string, bool>> events;  // each event's outcome, and whether it ran
+        const char* told;  // the first event's line in the readable account
+    } cases[] = {
+        {"created, never run", {at(2, create)}, {{"created", false}}, "Event 1001 (Tests.HostRunFlow): created, never run"},
+        {"created and disposed, never run", {at(2, create), at(8, dispose)}, {{"disposed", false}},
+         "Event 1001 (Tests.HostRunFlow): disposed before it ran"},
+        {"created, run and disposed", {at(2, create), at(3, run), at(8, dispose)}, {{"completed", true}},
+         "Event 1001 (Tests.HostRunFlow): completed, with no entrant (an event takes only the drivers queued, status 0x8)"},
+        {"a second created once the first was disposed", {at(2, create), at(4, dispose), at(5, create)}, {{"disposed", false}, {"created", false}},
+         "Event 1001 (Tests.HostRunFlow): disposed before it ran"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario["script"] = c.script;
+        const std::string path = TempFile("created_events.json", scenario.dump());
+        const nlohmann::json document = RunHostWithFlow<HostRunFlow>({"--scenario", path, "--frames", "10", "--json"});
+        ASSERT_FALSE(document.is_discarded());
+        const nlohmann::json& events = document["account"]["events"];
+        ASSERT_EQ(events.size(), c.events.size()) << events;
+        for (size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events[i]["eventId"], 1001);
+            EXPECT_EQ(events[i]["flow"], "Tests.HostRunFlow");
+            EXPECT_EQ(events[i]["outcome"], c.events[i].first);
+            EXPECT_EQ(events[i]["ran"], c.events[i].second);
+        }
+        std::ostringstream plain;
+        gchost::PrintRunAccount(document["account"], plain);
+        EXPECT_NE(plain.str().find("\n" + std::string(c.told) + "\n"), std::string::npos) << plain.str();
+        std::remove(path.c_str());
+    }
+}
+
+// Every action of the script the module refuses (an entry that fails) or declines (it traces
+// why) fails the run, named with its frame and the module's answer, also while the event it
+// acted on still runs at the end; an event's end is never told of another. A create while the
+// sprint runs, then a run: whichever of the two the module refuses is told, and the sprint
+// alone completes.
+TEST(EventRun, AnActionTheModuleRefusesOrDeclinesFailsTheRunWithTheModulesAnswer) {
+    const nlohmann::json sprint = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json"));
+    {
+        nlohmann::json scenario = sprint;
+        auto& script = scenario["script"];
+        script.insert(script.begin() + 5, nlohmann::json::parse(
+            R"({"frame": 300, "event": "create", "eventKey": "events.sprint", "eventSessionId": 901, "connection": 2})"));
+        script.insert(script.begin() + 6, nlohmann::json::parse(R"({"frame": 301, "event": "run"})"));
+        const std::string path = TempFile("create_while_running.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        const bool createRefused =
+            run.err.find("script[5] at frame 300 (event create): the module refused it: GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) "
+                         "failed: System.") != std::string::npos;
+        const bool runRefused = run.err.find("script[6] at frame 301 (event run): the module refused it: GameCore.Event.Run() failed: System.") !=
+                                std::string::npos;
+        EXPECT_TRUE(createRefused || runRefused) << run.err;
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        size_t completed = 0;
+        for (const auto& event : document["account"]["events"]) {
+            completed += event["outcome"] == "completed";
+            EXPECT_NE(event["outcome"], "faulted");
+        }
+        EXPECT_EQ(completed, 1u) << document["account"]["events"];
+        EXPECT_EQ(document["account"]["events"][0]["outcome"], "completed");
+    }
+    {
+        // Declined while the race runs, the run cut short by --frames with the race running.
+        nlohmann::json scenario = sprint;
+        scenario["script"].insert(scenario["script"].begin() + 5, nlohmann::json::parse(
+            R"({"frame": 300, "event": "setFinishReason", "persona": 5, "reason": 2})"));
+        const std::string path = TempFile("declined.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--frames", "400"});
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "gamecore-host: script[5] at frame 300 (event setFinishReason): persona 5 is no prepared entrant of the event\n");
+    }
 }
 
 // The two-races scenario with the first race disposed while it runs: it ends as a completed

@@ -328,8 +328,9 @@ TEST(HostExecutable, TheAccountTellsWhatEachScenarioShows) {
          {"Trigger triggers.square_cp1 (0x49ae9a98): entered 5 times (Me 3, Rival 2)",
           "Trigger triggers.square_cp3 (0x4bae9dbe): entered 4 times (Me 2, Rival 2)"}},
         // The meeting's three locators are at x = 10, 0 and -10 of z = 200 (render coordinates
-        // (-10, 200, 0) and so on); the four entrants are placed there.
-        {"meeting", {"Event 2001 (GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow): completed"}},
+        // (-10, 200, 0) and so on); the four entrants are placed there. The script's abort ends
+        // the meetings its result did not.
+        {"meeting", {"Event 2001 (GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow): aborted by the script, then its flow completed"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);

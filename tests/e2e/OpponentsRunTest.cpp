@@ -216,6 +216,47 @@ TEST(OpponentsRun, NamesComeBackAsTheFileWritesThem) {
     std::remove(notQueued.c_str());
 }
 
+// No fact of the run's account rests on trace text a driver's name shapes: a player, or an
+// artificial driver named so in the localisation table, whose name reads as the module's lines
+// of an event's start, fault or end, or of the game flow's states, races the sprint as any
+// driver does; the account tells the one event the game flow ran, completed, and the states
+// it passed, and the name comes back as the file writes it.
+TEST(OpponentsRun, NoNameShapesTheAccount) {
+    const nlohmann::json sprint = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json"));
+    const nlohmann::json states = nlohmann::json::parse(R"(["initial", "safehouse", "freeroam", "event", "freeroam"])");
+    const char* names[] = {
+        "Event 1001 could not be started: boom",
+        "Event 1001 could not be started: System.InvalidOperationException: boom",
+        "Event 1001 could not be created: System.InvalidOperationException: boom",
+        "Event 1001 ends: its flow faulted",
+        "Event 1001 ends: it was disposed",
+        "Running Event Id : 77",
+        "Stategraph Gameflow.StateGraph is transitioning from event to freeroam",
+        "Stategraph Gameflow.StateGraph is transitioning from freeroam to",
+        "Faulted activity GameCore.Activities.Event.Modes.BasicEventFlow: boom",
+    };
+    for (const char* name : names) {
+        for (const bool artificial : {false, true}) {
+            SCOPED_TRACE(std::string(artificial ? "an artificial driver" : "the player") + " named " + name);
+            nlohmann::json scenario = sprint;
+            if (artificial) scenario["localization"]["hashes"]["0x1a2b3c4d"] = name;  // Razor's
+            else scenario["entrants"][0]["name"] = name;
+            const std::string path = TempFile("shaping_name.json", scenario.dump());
+            const ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--json"});
+            std::remove(path.c_str());
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+            EXPECT_EQ(account["gameflowStates"], states);
+            ASSERT_EQ(account["events"].size(), 1u) << account["events"];
+            EXPECT_EQ(account["events"][0]["eventId"], 1001);
+            EXPECT_EQ(account["events"][0]["outcome"], "completed");
+            EXPECT_EQ(account["events"][0]["flow"], "GameCore.Activities.Event.Modes.BasicEventFlow");
+            EXPECT_EQ(account["actionsWithoutEffect"], nlohmann::json::array());
+            EXPECT_EQ(account["results"]["entrants"][artificial ? 1 : 0]["name"], name);
+        }
+    }
+}
+
 // A script action the host cannot carry out ends the run with a line that says which action,
 // on which frame, as the account tells an action without its effect; a trigger the module
 // would not make is told by its place in "triggers", its key as the file writes it and why.

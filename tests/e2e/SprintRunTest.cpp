@@ -350,5 +350,40 @@ TEST(CircuitRun, LapsAddedOnceAnEntrantHasFinishedAreToldAndTheResultsGiveTheLap
     }
 }
 
+// Laps taken off the 3-lap circuit count in the results only as the race runs them: on the
+// first lap the race runs one and the results give one; once the player is on its second lap a
+// count of one would end its race after two laps, so the module adds none and says why, the
+// run names the action, and every car races the three laps the results give.
+TEST(CircuitRun, LapsTakenOffBelowALapBegunAreToldAndTheResultsGiveTheLapsRaced) {
+    const nlohmann::json circuit = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/circuit.json"));
+    ASSERT_EQ(circuit["script"][5], nlohmann::json::parse(R"({"frame": 2650, "event": "results"})"));
+    const struct {
+        int frame;  // of addLaps -2
+        int laps;   // raced, and given by the results
+        const char* err;
+    } cases[] = {
+        {500, 1, ""},
+        {900, 3,
+         "gamecore-host: script[5] at frame 900 (event addLaps): Player is on lap 2: -2 laps added would leave 1, which its results would "
+         "give while it races 2; no lap is added\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("addLaps -2 at frame " + std::to_string(c.frame));
+        nlohmann::json scenario = circuit;
+        scenario["script"].insert(scenario["script"].begin() + 5, nlohmann::json{{"frame", c.frame}, {"event", "addLaps"}, {"laps", -2}});
+        const std::string path = TempFile("laps_taken_off.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--json"});
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, *c.err == '\0' ? 0 : 1);
+        EXPECT_EQ(run.err, c.err);
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        size_t laps = 0;  // the player's lap flashers
+        for (const auto& flasher : document["hud"]["flashers"]) laps += flasher["message"].get<std::string>().rfind("Lap ", 0) == 0;
+        EXPECT_EQ(laps, static_cast<size_t>(c.laps));
+        ASSERT_EQ(document["packets"].size(), 1u);
+        EXPECT_EQ(document["packets"][0]["packet"]["fields"]["NumLaps"], c.laps);
+    }
+}
+
 }  // namespace
 }  // namespace gamecore::e2e

@@ -488,7 +488,10 @@ TEST(ScenarioDocumentExample, EveryRivalFileRunAloneEndsItsEventOrSaysItRunsOnly
                       std::string::npos,
                   linkedOnly)
             << run.err;
-        for (const auto& event : events) EXPECT_EQ(event["outcome"], linkedOnly ? "running" : "completed");
+        // A file whose script aborts its event (a meeting's) tells it aborted.
+        const auto& script = scenario["script"];
+        const bool aborts = std::any_of(script.begin(), script.end(), [](const nlohmann::json& action) { return action.value("event", "") == "abort"; });
+        for (const auto& event : events) EXPECT_EQ(event["outcome"], linkedOnly ? "running" : aborts ? "aborted" : "completed");
     }
     EXPECT_EQ(rivals, 4u);
 }

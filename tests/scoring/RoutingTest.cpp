@@ -165,11 +165,18 @@ TEST_F(RoutingTest, ACircuitEndsAtTheLapCountReadAtEachLapCompletion) {
         int32_t recordLaps;
         int32_t addedDuringLap2;
         int32_t laps;  // driven when the route ends
+        const char* declined = "";  // why the event adds none of the laps, as it traces it after the entrant's name
     } cases[] = {
         {"one lap", "GameCore.Scoring.RouteScoringMethod", 1, 0, 1},
         {"no lap count ends after the first lap", "GameCore.Scoring.RouteScoringMethod", 0, 0, 1},
         {"three laps and two added during lap 2", "GameCore.Scoring.RouteScoringMethod", 3, 2, 5},
-        {"three laps and three taken off during lap 2", "GameCore.Scoring.RouteScoringMethod", 3, -3, 2},
+        {"three laps and one taken off during lap 2", "GameCore.Scoring.RouteScoringMethod", 3, -1, 2},
+        // A count below the lap an entrant is on would end its race after that lap while the
+        // results give the count: the event adds none and says why.
+        {"three laps and two taken off during lap 2", "GameCore.Scoring.RouteScoringMethod", 3, -2, 3,
+         " is on lap 2: -2 laps added would leave 1, which its results would give while it races 2; no lap is added"},
+        {"three laps and three taken off during lap 2", "GameCore.Scoring.RouteScoringMethod", 3, -3, 3,
+         " is on lap 2: -3 laps added would leave 0, which its results would give while it races 2; no lap is added"},
         {"null scoring counts laps all the same", "GameCore.Scoring.NullScoringMethod", 2, 0, 2},
     };
     for (const auto& c : cases) {
@@ -184,6 +191,7 @@ TEST_F(RoutingTest, ACircuitEndsAtTheLapCountReadAtEachLapCompletion) {
             SetPlain(*gchost::TheWorld().attributes.Find(kGameplayClass, Key(key.c_str())), 0x0ebdc165,
                      gchost::AttributeType::Int32, c.recordLaps);
         Use(key.c_str(), {"checkpoints.a", "checkpoints.finish"}, 100 + (&c - cases));
+        const uint64_t linesBefore = Console().Total();
         int32_t laps = 0;
         for (int32_t lap = 0; lap < 10 && driver.finishes == 0; ++lap) {
             if (lap == 1) event->AddLaps(c.addedDuringLap2);
@@ -192,6 +200,20 @@ TEST_F(RoutingTest, ACircuitEndsAtTheLapCountReadAtEachLapCompletion) {
             laps = Lap();
         }
         EXPECT_EQ(laps, c.laps);
+        if (c.recordLaps >= 1) {
+            EXPECT_EQ(event->get_LapCount(), c.laps) << "the count the results give";
+        }
+        std::vector<std::string> declined;
+        for (uint64_t line = linesBefore; line < Console().Total(); ++line) {
+            const std::string& text = Console().lines[Console().lines.size() - static_cast<size_t>(Console().Total() - line)];
+            if (text.starts_with("GameCore.Event.AddLaps: ")) declined.push_back(text);
+        }
+        if (*c.declined == '\0') {
+            EXPECT_EQ(declined, std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(declined.size(), 1u);
+            EXPECT_TRUE(declined[0].ends_with(c.declined)) << declined[0];
+        }
         EXPECT_EQ(driver.finishes, 1);
         EXPECT_TRUE(driver.State().get_IsRoutingFinished());
         if (auto scored = gamecore::As<RouteScoringState>(driver.entrant->get_ScoringState())) { EXPECT_EQ(scored->get_Lap(), c.laps); }
