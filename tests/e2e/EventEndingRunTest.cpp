@@ -579,11 +579,16 @@ std::vector<std::string> DisposedAtTheFrame(nlohmann::json scenario, int frame, 
 }
 
 /// The run's account: its events (the game flow's), the first disposed by the host and the
-/// next, if any, completed as before.
-void ExpectTheFirstDisposedAndTheNextCompleted(const nlohmann::json& document, int count) {
+/// next, if any, completed as before; with `hostsOwn`, the event the host made of its own
+/// right after the first (through the module's entries, not the script), told by itself
+/// between the two, never as the game flow's.
+void ExpectTheFirstDisposedAndTheNextCompleted(const nlohmann::json& document, int count, bool hostsOwn = false) {
     ASSERT_FALSE(document.is_discarded());
-    const nlohmann::json& events = document["account"]["events"];
-    ASSERT_EQ(events.size(), static_cast<size_t>(count));
+    nlohmann::json events = document["account"]["events"];
+    ASSERT_EQ(events.size(), static_cast<size_t>(count + (hostsOwn ? 1 : 0)));
+    if (hostsOwn) {
+        events.erase(1);
+    }
     EXPECT_EQ(events[0]["outcome"], "disposed");
     if (count > 1) {
         EXPECT_EQ(events[1]["outcome"], "completed") << "the next event runs as before";
@@ -857,7 +862,7 @@ TEST(EventEnding, AnEventTheHostCreatesWhileAnotherHoldsTheEnginesEventIsRefused
                                                        when == SecondEvent::Beside ? "has not been disposed" : "is being disposed"));
                         }
                         EXPECT_EQ(run.faults, std::vector<std::string>{});
-                        ExpectTheFirstDisposedAndTheNextCompleted(run.document, kind.events);
+                        ExpectTheFirstDisposedAndTheNextCompleted(run.document, kind.events, when == SecondEvent::RightAfter);
                         // What an event the host made gives back counts in the balance (a
                         // meeting place cleans up its drivers, which it never prepares): the
                         // holders above say each was given back once by its own event.
