@@ -1,0 +1,102 @@
+#include "runtime/PrintableText.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+namespace gchost {
+
+namespace {
+
+/// The length of the well-formed UTF-8 sequence at the start of the text, with its code point
+/// in `code`; 0 when the first byte begins none (the ranges of the Unicode standard: no
+/// overlong form, no surrogate, nothing beyond U+10FFFF).
+size_t Sequence(std::string_view text, uint32_t& code) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead == 0xE0) length = 3, low = 0xA0;
+    else if (lead == 0xED) length = 3, high = 0x9F;
+    else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
+    else if (lead == 0xF0) length = 4, low = 0x90;
+    else if (lead == 0xF4) length = 4, high = 0x8F;
+    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+    if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    code = lead & (0x7Fu >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if (i > 1 && (byte(i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i) & 0x3Fu);
+    }
+    return length;
+}
+
+/// Whether the character is no printable text (see the header).
+bool Unprintable(uint32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029 || code == 0x061C || code == 0x200E ||
+           code == 0x200F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+}  // namespace
+
+std::string Printable(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        uint32_t code = 0;
+        const size_t length = Sequence(utf8, code);
+        char escape[16];
+        if (length == 0) {
+            std::snprintf(escape, sizeof escape, "\u2039" "0x%02X" "\u203A", static_cast<unsigned>(static_cast<unsigned char>(utf8[0])));
+            out += escape;
+            utf8.remove_prefix(1);
+            continue;
+        }
+        if (Unprintable(code)) {
+            std::snprintf(escape, sizeof escape, "\u2039" "U+%04X" "\u203A", static_cast<unsigned>(code));
+            out += escape;
+        } else {
+            out.append(utf8.data(), length);
+        }
+        utf8.remove_prefix(length);
+    }
+    return out;
+}
+
+bool PrintableAscii(std::string_view text) {
+    // Eight bytes at a time: a byte is printable ASCII when its top bit is clear, adding 0x60
+    // sets it (0x20 or more) and adding 0x01 does not (not 0x7F); no sum carries into the next
+    // byte, since each adds to the low seven bits only.
+    constexpr uint64_t kTop = 0x8080808080808080u, kLow = 0x7F7F7F7F7F7F7F7Fu;
+    size_t at = 0;
+    for (uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const uint64_t low = word & kLow;
+        if (((word | (low + 0x0101010101010101u) | ~(low + 0x6060606060606060u)) & kTop) != 0) return false;
+    }
+    for (; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c < 0x20 || c > 0x7E) return false;
+    }
+    return true;
+}
+
+void WriteLine(std::ostream& out, std::string_view utf8) {
+    if (PrintableAscii(utf8)) out << utf8 << '\n';
+    else out << Printable(utf8) << '\n';
+}
+
+std::string Shortened(std::string_view utf8, size_t longest) {
+    if (utf8.size() <= longest) return std::string(utf8);
+    size_t cut = longest;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;  // not within a character
+    return std::string(utf8.substr(0, cut)) + "...";
+}
+
+}  // namespace gchost
