@@ -17,6 +17,7 @@
 #include <ostream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "engine/Journal.h"
 #include "net/NetProbe.h"
@@ -87,6 +88,7 @@ std::string HostUsage() {
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
            "  --help, -h         this text\n"
+           "  An option's value may also follow it after '=': --scenario=FILE.\n"
            "  SIGINT, SIGTERM, SIGHUP, SIGPIPE (its output closed)  end the run after the frame\n"
            "                     in progress (a wait for the peers, a real-time frame's sleep or\n"
            "                     the reading of the scenario ends at once), with its account;\n"
@@ -105,8 +107,17 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
     bool haveModule = false, haveFrames = false, haveStep = false, haveTimeout = false, haveStartTimeout = false;
     if (help) *help = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
+        // "--option=value" gives the option its value as "--option value" does, as GNU tools take it.
+        const std::string& argument = arguments[i];
+        const size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
+        const std::string option = argument.substr(0, equals);
+        std::optional<std::string> attached;
+        if (equals != std::string::npos) attached = argument.substr(equals + 1);
         auto value = [&](std::string& out) {
+            if (attached) {
+                out = *std::exchange(attached, std::nullopt);
+                return true;
+            }
             if (i + 1 >= arguments.size()) {
                 error = option + " needs a value";
                 return false;
@@ -131,6 +142,11 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             return error.empty();
         };
         std::string text;
+        // An option that takes no value leaves the one attached to it.
+        auto refuseAttached = [&] {
+            if (attached) error = option + " takes no value, not '" + *attached + "'";
+            return error.empty();
+        };
         if (option == "--module") {
             if (!once(haveModule) || !value(options.modulePath)) return std::nullopt;
             if (options.modulePath.empty()) {
@@ -186,12 +202,13 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
         } else if (option == "--net-probe") {
             options.netProbe = true;
         } else if (option == "--help" || option == "-h") {
-            if (help) *help = true;
+            if (refuseAttached() && help) *help = true;
             return std::nullopt;
         } else {
-            error = "unknown argument '" + option + "'";
+            error = "unknown argument '" + argument + "'";
             return std::nullopt;
         }
+        if (!refuseAttached()) return std::nullopt;
     }
     if (options.modulePath.empty()) error = "--module is required (there is no libgamecore.so beside this program)";
     else if (!options.listenPort && !options.peerPorts.empty()) error = "--peer needs --listen";
