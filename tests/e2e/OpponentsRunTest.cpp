@@ -270,7 +270,9 @@ TEST(OpponentsRun, EveryLineTheHostWritesIsOneLineOfPrintableText) {
         SCOPED_TRACE(c.error);
         const std::string path = TempFile("unprintable.json", c.file);
         for (const bool json : {false, true}) {
-            const ProcessResult run = RunHost({"--module", kModule, "--scenario", path, json ? "--json" : "--frames=0"});
+            std::vector<std::string> arguments = {"--module", kModule, "--scenario", path};
+            if (json) arguments.push_back("--json");
+            const ProcessResult run = RunHost(arguments);
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_EQ(run.err, "gamecore-host: " + path + ": " + c.error + "\n");
             if (json) EXPECT_EQ(nlohmann::json::parse(run.out)["error"], path + ": " + c.error);
