@@ -5,6 +5,10 @@
 #include <cstring>
 #include <ostream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gchost {
 
 namespace {
@@ -70,20 +74,25 @@ std::string Printable(std::string_view utf8) {
 }
 
 bool PrintableAscii(std::string_view text) {
-    // Eight bytes at a time: a byte is printable ASCII when its top bit is clear, adding 0x60
-    // sets it (0x20 or more) and adding 0x01 does not (not 0x7F); no sum carries into the next
-    // byte, since each adds to the low seven bits only.
-    constexpr uint64_t kTop = 0x8080808080808080u, kLow = 0x7F7F7F7F7F7F7F7Fu;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t at = 0;
-    for (uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        const uint64_t low = word & kLow;
-        if (((word | (low + 0x0101010101010101u) | ~(low + 0x6060606060606060u)) & kTop) != 0) return false;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time (every trace line is asked): as signed bytes, printable ASCII is
+    // above 0x1F and below 0x7F, and every byte of 0x80 or more is below zero. The last bytes
+    // are asked as the sixteen that end the text.
+    if (text.size() >= 16) {
+        const __m128i aboveControls = _mm_set1_epi8(0x1F), delete_ = _mm_set1_epi8(0x7F);
+        const auto printable = [&](size_t from) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+            return _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(chunk, aboveControls), _mm_cmplt_epi8(chunk, delete_))) == 0xFFFF;
+        };
+        for (; at + 16 <= text.size(); at += 16)
+            if (!printable(at)) return false;
+        return at == text.size() || printable(text.size() - 16);
     }
-    for (; at < text.size(); ++at) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x20 || c > 0x7E) return false;
-    }
+#endif
+    for (; at < text.size(); ++at)
+        if (bytes[at] < 0x20 || bytes[at] > 0x7E) return false;
     return true;
 }
 

@@ -36,12 +36,13 @@ TEST(PrintableText, EscapesWhatIsNotPrintableAndNothingElse) {
 }
 
 TEST(PrintableText, PrintableAsciiIsEveryByteFromSpaceToTilde) {
-    for (size_t at = 0; at < 17; ++at)
-        for (int byte = 0; byte < 256; ++byte) {
-            std::string text(17, 'x');
-            text[at] = static_cast<char>(byte);
-            EXPECT_EQ(PrintableAscii(text), byte >= 0x20 && byte <= 0x7E) << "byte " << byte << " at " << at;
-        }
+    for (const size_t length : {1, 15, 16, 17, 40})
+        for (size_t at = 0; at < length; ++at)
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string text(length, 'x');
+                text[at] = static_cast<char>(byte);
+                EXPECT_EQ(PrintableAscii(text), byte >= 0x20 && byte <= 0x7E) << "byte " << byte << " at " << at << " of " << length;
+            }
     EXPECT_TRUE(PrintableAscii(""));
 }
 
