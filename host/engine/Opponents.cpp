@@ -203,17 +203,7 @@ void* GameCore__InternalOpponentManager__CreateLocalAI__237(void* self, uint32_t
     if (manager == nullptr || vehicle == nullptr) return nullptr;
     manager->aiRequests.emplace_back(nameHash, vehicle);
     if (Gameplay().refuseArtificialDrivers) return nullptr;
-    // The driver's name is the localised text of its name hash.
-    const LocalizationTable& table = TheWorld().session.localization;
-    auto named = table.byHash.find(nameHash);
-    std::string name;
-    if (named != table.byHash.end()) {
-        name = named->second;
-    } else {
-        char buffer[24];
-        std::snprintf(buffer, sizeof buffer, "AI %08X", nameHash);
-        name = buffer;
-    }
+    const std::string name = TheWorld().session.localization.ArtificialDriverName(nameHash);
     uint32_t offlineId = manager->nextOfflineId++;
     const int32_t gridIndex = Gameplay().FreeGridIndex();
     HostOpponent& driver = Gameplay().AddOpponent(OpponentKind::LocalArtificial, static_cast<int64_t>(offlineId), name);

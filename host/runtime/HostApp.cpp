@@ -17,11 +17,13 @@
 #include <ostream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "engine/Journal.h"
 #include "net/NetProbe.h"
 #include "net/PeerLink.h"
 #include "runtime/Module.h"
+#include "runtime/PrintableText.h"
 #include "runtime/RunAccount.h"
 #include "runtime/Runtime.h"
 #include "world/SessionStep.h"
@@ -86,6 +88,7 @@ std::string HostUsage() {
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
            "  --help, -h         this text\n"
+           "  An option's value may also follow it after '=': --scenario=FILE.\n"
            "  SIGINT, SIGTERM, SIGHUP, SIGPIPE (its output closed)  end the run after the frame\n"
            "                     in progress (a wait for the peers, a real-time frame's sleep or\n"
            "                     the reading of the scenario ends at once), with its account;\n"
@@ -105,8 +108,17 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
     bool haveModule = false, haveFrames = false, haveStep = false, haveTimeout = false, haveStartTimeout = false;
     if (help) *help = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
+        // "--option=value" gives the option its value as "--option value" does, as GNU tools take it.
+        const std::string& argument = arguments[i];
+        const size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
+        const std::string option = argument.substr(0, equals);
+        std::optional<std::string> attached;
+        if (equals != std::string::npos) attached = argument.substr(equals + 1);
         auto value = [&](std::string& out) {
+            if (attached) {
+                out = *std::exchange(attached, std::nullopt);
+                return true;
+            }
             if (i + 1 >= arguments.size()) {
                 error = option + " needs a value";
                 return false;
@@ -131,6 +143,11 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             return error.empty();
         };
         std::string text;
+        // An option that takes no value leaves the one attached to it.
+        auto refuseAttached = [&] {
+            if (attached) error = option + " takes no value, not '" + *attached + "'";
+            return error.empty();
+        };
         if (option == "--module") {
             if (!once(haveModule) || !value(options.modulePath)) return std::nullopt;
             if (options.modulePath.empty()) {
@@ -186,12 +203,13 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
         } else if (option == "--net-probe") {
             options.netProbe = true;
         } else if (option == "--help" || option == "-h") {
-            if (help) *help = true;
+            if (refuseAttached() && help) *help = true;
             return std::nullopt;
         } else {
-            error = "unknown argument '" + option + "'";
+            error = "unknown argument '" + argument + "'";
             return std::nullopt;
         }
+        if (!refuseAttached()) return std::nullopt;
     }
     if (options.modulePath.empty()) error = "--module is required (there is no libgamecore.so beside this program)";
     else if (!options.listenPort && !options.peerPorts.empty()) error = "--peer needs --listen";
@@ -332,6 +350,16 @@ private:
 /// A stop signal came before the module was loaded: the run ends without it.
 struct StoppedBeforeStart {};
 
+}  // namespace
+
+void Say(std::ostream& err, std::string_view message) {
+    err << "gamecore-host: ";
+    WriteLine(err, message);
+    err.flush();
+}
+
+namespace {
+
 std::string SignalName(int signal) {
     if (signal == SIGINT) return "SIGINT";
     if (signal == SIGTERM) return "SIGTERM";
@@ -470,7 +498,7 @@ void PrintWorldAccount(const nlohmann::json& document, std::ostream& out) {
 
 /// The end of a run for a person: what ran, where the cars ended, what went between the
 /// peers, how busy the module was, and what the event came to. Read from the run's JSON document.
-void PrintAccount(const nlohmann::json& document, std::ostream& out) {
+void WriteAccount(const nlohmann::json& document, std::ostream& out) {
     auto number = [](const nlohmann::json& value, int decimals) {
         std::ostringstream text;
         text.setf(std::ios::fixed);
@@ -510,13 +538,37 @@ void PrintAccount(const nlohmann::json& document, std::ostream& out) {
     PrintRunAccount(document["account"], out);
 }
 
+/// Each text of the value as printable text, in place.
+void MakePrintable(nlohmann::json& value) {
+    if (value.is_string()) {
+        std::string& text = value.get_ref<std::string&>();
+        if (!PrintableAscii(text)) text = Printable(text);
+    } else if (value.is_structured()) {
+        for (nlohmann::json& item : value) MakePrintable(item);
+    }
+}
+
+/// The account, written from a copy of the document whose every text is printable text, so
+/// that no name, key or answer of the module can break a line of it; each line it makes is
+/// then written by the same rule.
+void PrintAccount(const nlohmann::json& document, std::ostream& out) {
+    nlohmann::json shown = document;
+    MakePrintable(shown);
+    std::ostringstream text;
+    WriteAccount(shown, text);
+    const std::string lines = text.str();
+    for (size_t from = 0; from < lines.size();) {
+        const size_t end = std::min(lines.find('\n', from), lines.size());
+        WriteLine(out, std::string_view(lines).substr(from, end - from));
+        from = end + 1;
+    }
+}
+
 void PrintJournal(std::ostream& out) {
     out << "journal:\n";
-    for (const auto& entry : TheJournal().entries) {
-        out << "  " << entry.name << '(' << Latin1ToUtf8(entry.arguments) << ')';  // the module's text, as the JSON document gives it
-        if (!entry.result.empty()) out << " -> " << Latin1ToUtf8(entry.result);
-        out << '\n';
-    }
+    for (const auto& entry : TheJournal().entries)  // the module's text, as the JSON document gives it
+        WriteLine(out, "  " + entry.name + '(' + Latin1ToUtf8(entry.arguments) + ')' +
+                           (entry.result.empty() ? std::string() : " -> " + Latin1ToUtf8(entry.result)));
 }
 
 std::string PortList(const std::vector<uint16_t>& ports) {
@@ -539,7 +591,7 @@ std::vector<uint16_t> AwaitPeers(std::ostream& err, const char* what, std::chron
     const std::chrono::milliseconds first = std::min(patience, std::chrono::milliseconds(1000));
     std::vector<uint16_t> awaited = wait(first);
     if (awaited.empty() || first == patience || StopSignals::Received() != 0) return awaited;
-    err << "gamecore-host: waiting for " << PortList(awaited) << " " << what << '\n' << std::flush;
+    Say(err, "waiting for " + PortList(awaited) + " " + what);
     return wait(patience);
 }
 
@@ -680,7 +732,7 @@ std::vector<std::string> LinkedVerdictMistakes(const PeerLink& link) {
             if (player->kind == OpponentKind::RemoteHuman && player->prepares > 0 &&
                 std::find(outOfLink.begin(), outOfLink.end(), player) == outOfLink.end() &&
                 std::none_of(players.begin(), players.end(), [&](const auto& owed) { return owed.first == player->personaId; }))
-                players.emplace_back(player->personaId, player->name + " (persona " + std::to_string(player->personaId) + "), whom no linked peer plays");
+                players.emplace_back(player->personaId, Latin1ToUtf8(player->name) + " (persona " + std::to_string(player->personaId) + "), whom no linked peer plays");
         return players;
     };
     // Every event this host entered that sent a record has its verdict, whoever it is owed to;
@@ -761,7 +813,7 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
             }
         context.link->Lose(port);
         std::string players;
-        for (const std::string& name : lost.players) players += (players.empty() ? "" : ", ") + name;
+        for (const std::string& name : lost.players) players += (players.empty() ? "" : ", ") + Latin1ToUtf8(name);
         std::string what;
         switch (why) {
         case Loss::Silent: what = "no progress from " + peer + " for " + PatienceText(context.options.peerTimeout); break;
@@ -776,7 +828,7 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
         if (why != Loss::ThisHostLeft)
             what += ": lost after frame " + std::to_string(framesRun) + "; " +
                     (players.empty() ? "none of its players is in the session" : players + " disconnected");
-        context.err << "gamecore-host: peer link: " << what << '\n' << std::flush;
+        Say(context.err, "peer link: " + what);
         TheWorld().net.lostPeers.push_back(std::move(lost));
     }
 }
@@ -905,7 +957,7 @@ void RefuseOwnPlayer(const PeerLink& link) {
         if (!peer.refused) continue;
         const HostOpponent* local = TheWorld().gameplay.LocalHuman();
         throw std::runtime_error("peer link: 127.0.0.1:" + std::to_string(peer.port) + " plays this machine's own player (" +
-                                 (local != nullptr ? local->name + ", " : std::string()) + "persona " +
+                                 (local != nullptr ? Latin1ToUtf8(local->name) + ", " : std::string()) + "persona " +
                                  (local != nullptr ? std::to_string(local->personaId) : std::string("?")) +
                                  "): each linked host needs a scenario with a local player of its own");
     }
@@ -938,19 +990,6 @@ std::string UnfinishedText(const EventRuns::Run& run, int64_t framesRun) {
     return text + (waiting.empty() ? "every entrant's graph has completed, its flow has not" : "its graphs wait: " + Latin1ToUtf8(waiting));
 }
 
-/// Whether the text has a byte of 0x80 or more (a character beyond ASCII): eight bytes at a
-/// time, since every trace line is asked.
-bool BeyondAscii(std::string_view text) {
-    size_t at = 0;
-    for (uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if ((word & 0x8080808080808080u) != 0) return true;
-    }
-    for (; at < text.size(); ++at)
-        if (static_cast<unsigned char>(text[at]) >= 0x80) return true;
-    return false;
-}
-
 /// Writes a trace line and a newline, then flushes: what `out << line << '\n' << std::flush`
 /// writes, handed to the stream's buffer at once when the stream is good and plain (no tied
 /// stream, no field width, no exceptions asked for), else by those very insertions.
@@ -980,7 +1019,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         return kExitOk;
     }
     if (!parsed) {
-        err << "gamecore-host: " << usageError << '\n' << HostUsage();
+        Say(err, usageError);
+        err << HostUsage();
         return kExitUsage;
     }
 
@@ -1006,8 +1046,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     console.onLine = [&out, &gameflow, &events, plain = !options.json](const std::string& line) {
         gameflow.Note(line);
         events.Note(line);
-        if (plain && BeyondAscii(line)) WriteTraceLine(out, Latin1ToUtf8(line));  // the module's text, as UTF-8
-        else if (plain) WriteTraceLine(out, line);
+        if (plain && PrintableAscii(line)) WriteTraceLine(out, line);
+        else if (plain) WriteTraceLine(out, Printable(Latin1ToUtf8(line)));  // the module's text, as printable UTF-8
     };
     TheJournal().enabled = options.journal;
     StopSignals signals;
@@ -1148,7 +1188,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         for (const std::string& mistake : mistakes) failure += (failure.empty() ? "" : "; ") + mistake;
         exitCode = faulted != nullptr ? kExitEventFaulted : mistakes.empty() ? kExitOk : kExitFailure;
     }
-    if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
+    failure = Printable(failure);  // the error line and the document's error say the same
+    if (!failure.empty()) Say(err, failure);
     if (resources.is_null()) resources = Resources(runStarted);
     const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, resources, account);
     if (options.json) {
@@ -1163,7 +1204,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     const int lateSignal = signals.Restore();
     if (stopSignal == 0 && lateSignal != 0 && exitCode != kExitFailure) {
         exitCode = kExitSignalBase + lateSignal;
-        err << "gamecore-host: stopped by " << SignalName(lateSignal) << " after the account was written\n";
+        Say(err, "stopped by " + SignalName(lateSignal) + " after the account was written");
     }
 
     // The module stays loaded; only the host's own hooks into it are taken back.

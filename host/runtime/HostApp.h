@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -147,5 +148,8 @@ std::string FindModuleBeside(const std::string& executable, const std::string& b
 
 /// Text whose bytes are characters U+0000..U+00FF, as UTF-8 (for the JSON output).
 std::string Latin1ToUtf8(std::string_view bytes);
+/// Writes a message of the host on its error output: "gamecore-host: ", then the message (UTF-8)
+/// as one line of printable text (runtime/PrintableText.h); flushed.
+void Say(std::ostream& err, std::string_view message);
 
 }  // namespace gchost

@@ -6,6 +6,7 @@
 #include "runtime/EngineDriver.h"
 #include "runtime/HostApp.h"
 #include "runtime/MovingWorldDriver.h"
+#include "runtime/PrintableText.h"
 #include "scenario/Scenario.h"
 #include "scenario/ScenarioClasses.h"
 #include "scenario/ScenarioScript.h"
@@ -33,11 +34,14 @@ private:
 // without --frames lasts as long as the scenario.
 void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
     ScenarioSummary summary = LoadScenarioFile(path);
-    if (!context.options.json) context.out << summary.Text() << "\n" << std::flush;
+    if (!context.options.json) {
+        WriteLine(context.out, summary.Text());
+        context.out.flush();
+    }
     context.AddDriver(std::make_unique<ScenarioReport>(summary.Text()));
     context.options.runsOnlyLinked = summary.runsLinked;
     if (summary.runsLinked && !context.options.listenPort)
-        context.err << "gamecore-host: " << path << " plays its part only linked with its peer (--listen, --peer); alone its event does not end\n";
+        Say(context.err, path + " plays its part only linked with its peer (--listen, --peer); alone its event does not end");
     // The class names it gives are checked once the module has registered its classes.
     NoteRegisteredClasses();
     context.AddDriver(MakeClassCheck(path, summary.classNames, summary.script.value_or(std::vector<ScriptAction>{})));

@@ -1,7 +1,6 @@
 #include "runtime/Runtime.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -78,7 +77,6 @@ void Console::Write(const uint16_t* chars, int32_t count) {
 }
 
 void Console::FinishLine() {
-    if (echo) std::printf("%s\n", current_.c_str());
     if (onLine) onLine(current_);
     if (lines.size() >= 2 * kTail) {
         // The older half goes; its storage serves the lines that take its place.

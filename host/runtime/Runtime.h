@@ -12,15 +12,14 @@
 namespace gchost {
 
 /// Console output of the module ("PrintWCharArray"): characters are narrowed to their low
-/// 8 bits and collected into lines. Each finished line goes to `onLine` (and stdout with
-/// `echo`) as it comes; `lines` keeps only a bounded tail, so that a module that traces
+/// 8 bits and collected into lines. Each finished line goes to `onLine` as it comes (the run
+/// writes it from there, as printable text); `lines` keeps only a bounded tail, so that a module that traces
 /// without end (a flood of bad records from a peer) cannot grow the host without bound.
 class Console {
 public:
     /// `lines` holds at least the last kTail lines and never more than twice as many.
     static constexpr size_t kTail = 10000;
 
-    bool echo = false;  // also print each finished line on stdout
     std::function<void(const std::string&)> onLine;  // called with each finished line
     std::vector<std::string> lines;  // the latest lines, oldest first
 

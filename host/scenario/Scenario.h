@@ -13,16 +13,19 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "runtime/PrintableText.h"
 #include "scenario/ScenarioReferences.h"
 #include "scenario/ScenarioScript.h"
 #include "scenario/ScenarioSession.h"
 
 namespace gchost {
 
-/// A scenario that cannot be loaded: the message names the file, the place and the fault.
+/// A scenario that cannot be loaded: the message names the file, the place and the fault. It
+/// is kept as printable text (runtime/PrintableText.h): the keys and literals of the file it
+/// quotes can neither break its line nor end it early at a U+0000.
 class ScenarioError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ScenarioError(const std::string& message) : std::runtime_error(Printable(message)) {}
 };
 
 /// Frames a run of a scenario lasts when neither the command line nor the scenario says.

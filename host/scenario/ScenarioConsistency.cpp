@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/HostApp.h"
 #include "runtime/RunAccount.h"
 #include "scenario/ScenarioFields.h"
 #include "scenario/ScenarioReferences.h"
@@ -36,6 +37,7 @@ constexpr uint32_t kLocators = 0x785796c1;
 constexpr std::string_view kCircuit = "GameCore.Routing.CircuitRoutingMethod";
 constexpr std::string_view kPointToPoint = "GameCore.Routing.P2PRoutingMethod";
 constexpr std::string_view kMeetingPlace = "GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow";
+constexpr std::string_view kPursuitFlow = "GameCore.Activities.Event.Modes.BasicPursuitFlow";
 
 /// The records of the document, each with its place in it.
 class Records {
@@ -263,6 +265,106 @@ void CheckAddedLaps(const Records& records, std::span<const ScriptAction> script
     }
 }
 
+/// Why an artificial driver named "" is refused, after "the engine would name it \"\" (".
+constexpr const char* kEmptyArtificialName =
+    "the text of its record's name hash, 0x25afe084, in localization.hashes): the trace and the account tell a driver by its name, "
+    "and an empty one tells no one; give the hash a text";
+
+/// A driver in the session, from its join (an entrant's from the start) until it leaves.
+struct SessionDriver {
+    std::string place;  // "entrants[0]", "script[3]"
+    std::string name;   // as the module has it
+    OpponentKind kind = OpponentKind::RemoteHuman;
+    int64_t personaId = 0;  // an artificial driver's is its number in the order they join, from 1
+    bool queued = false;    // an event begun takes it as an entrant
+};
+
+/// Who each event the script enters or creates takes as its entrants (the drivers queued when
+/// it begins), and what that allows:
+/// - a single-player pursuit takes the local player alone: it runs a pursuit graph for each
+///   entrant, and only the police's pursuit of the local player's car ever ends one;
+/// - a pursuit action of the script (but "heat") takes its effect when the local player's
+///   pursuit phase moves, which the trace tells by its entrant's name: no other entrant of its
+///   event has that name.
+/// The script runs in frame order, the actions of one frame in the order written; an
+/// artificial driver serves the next event that begins, and leaves as it ends.
+void CheckEventEntrants(const json& document, const Records& records, std::span<const ScriptAction> script) {
+    constexpr uint32_t kGameplay = 0x5cea9d46, kNamedDrivers = 0x5839fa1a;
+    // The artificial drivers an event fills its grid with are named as those who join.
+    for (HostRecord* record : records.All()) {
+        HostAttribute* drivers = Value(*record, kNamedDrivers, AttributeType::CollectionKey);
+        for (uint32_t i = 0; drivers != nullptr && i < drivers->Length(); ++i)
+            if (JoiningArtificialName(static_cast<const HostCollectionKey*>(drivers->values[i])->key).empty())
+                Fail(records.AttributePlace(*record, kNamedDrivers), "the engine would name the artificial driver " +
+                                                                         KeyText(static_cast<const HostCollectionKey*>(drivers->values[i])->key) +
+                                                                         " \"\" (" + kEmptyArtificialName);
+    }
+    std::vector<SessionDriver> session;
+    if (auto entrants = document.find("entrants"); entrants != document.end() && entrants->is_array())
+        for (size_t i = 0; i < entrants->size(); ++i) {
+            const json& entrant = (*entrants)[i];
+            const std::string where = Item("entrants", i);
+            SessionDriver driver{where, ModuleText(entrant.at("name"), where + ".name"), *KindNamed(entrant.at("kind").get<std::string>())};
+            if (auto persona = entrant.find("personaId"); persona != entrant.end())
+                driver.personaId = Integer(*persona, kPersonaMin, kPersonaMax, where + ".personaId");
+            if (auto status = entrant.find("status"); status != entrant.end())
+                driver.queued = (IntegerOf<uint32_t>(*status, where + ".status") & 0x8u) != 0;
+            session.push_back(std::move(driver));
+        }
+    std::vector<size_t> order(script.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&script](size_t a, size_t b) { return script[a].frame < script[b].frame; });
+    int64_t nextArtificial = 1;  // the engine numbers the artificial drivers' persona ids from 1
+    std::vector<SessionDriver> entrants;  // of the event begun last
+    std::string event, begunBy;           // that event ("\"events.tag\" (records[0])") and the action that began it
+    for (size_t index : order) {
+        const ScriptAction& action = script[index];
+        const std::string where = Item("script", index);
+        if (action.opponent && action.opponent->leave) {
+            std::erase_if(session, [&](const SessionDriver& driver) { return driver.personaId == action.opponent->personaId; });
+        } else if (action.opponent && action.opponent->kind == OpponentKind::LocalArtificial) {
+            const std::string name = JoiningArtificialName(action.opponent->driver);
+            if (name.empty()) Fail(where + ".driver", std::string("the engine would name this artificial driver \"\" (") + kEmptyArtificialName);
+            session.push_back({where, name, OpponentKind::LocalArtificial, nextArtificial++, true});
+        } else if (action.opponent) {
+            session.push_back({where, action.opponent->name, action.opponent->kind, action.opponent->personaId, (action.opponent->status & 0x8u) != 0});
+        } else if (action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create")) {
+            HostRecord* record = TheWorld().attributes.Find(kGameplay, action.key);
+            event = record != nullptr ? records.Named(*record) : KeyText(action.key);
+            begunBy = where;
+            entrants.clear();
+            for (const SessionDriver& driver : session)
+                if (driver.queued) entrants.push_back(driver);
+            if (record != nullptr && ClassName(*record, kFlow) == kPursuitFlow)
+                for (const SessionDriver& driver : entrants) {
+                    if (driver.kind == OpponentKind::LocalHuman) continue;
+                    const bool artificial = driver.kind == OpponentKind::LocalArtificial;
+                    const std::string name = Shown(json(Latin1ToUtf8(driver.name)));
+                    Fail(artificial ? driver.place : driver.place + ".status",
+                         (artificial ? "the artificial driver " + name + " joins before " + begunBy + " begins the single-player pursuit " +
+                                           event + ", the next event, which would take it as a second entrant"
+                                     : name + " is queued (status 0x8) when " + begunBy + " begins the single-player pursuit " + event +
+                                           ", which would take it as a second entrant") +
+                             ": a pursuit takes the local player alone, the second entrant's pursuit would never end, nor the event "
+                             "with it, and the results would answer with that driver; " +
+                             (artificial ? "have it join after the pursuit" : "give it a status without 0x8, or have it join after the pursuit"));
+                }
+            // The artificial drivers serve this event, and leave as it ends.
+            std::erase_if(session, [](const SessionDriver& driver) { return driver.kind == OpponentKind::LocalArtificial; });
+        } else if (action.kind == ActionKind::Pursuit && action.verb != "heat") {
+            const auto player = std::find_if(entrants.begin(), entrants.end(), [](const SessionDriver& driver) { return driver.kind == OpponentKind::LocalHuman; });
+            if (player == entrants.end()) continue;
+            for (const SessionDriver& other : entrants)
+                if (&other != &*player && other.name == player->name)
+                    Fail(where + ".pursuit", "acts on the local player " + Shown(json(Latin1ToUtf8(player->name))) + " (" + player->place +
+                                             "), whose pursuit phase the trace tells by its entrant's name, and " + other.place +
+                                             "'s driver has that name too in the event " + event + " that " + begunBy +
+                                             " began: the trace tells the phase of neither, so whether the action took its effect could "
+                                             "not be judged; give each driver a name of its own");
+        }
+    }
+}
+
 /// A finish reason the script sets is one the module names.
 void CheckFinishReasons(std::span<const ScriptAction> script) {
     const std::vector<int64_t> reasons = FinishReasons();
@@ -301,6 +403,7 @@ void CheckScenarioConsistency(const nlohmann::json& document, std::span<HostReco
             CheckScoringAndCheckpoints(places, *record);
     CheckCars(document, script);
     CheckAddedLaps(places, script);
+    CheckEventEntrants(document, places, script);
     CheckFinishReasons(script);
 }
 

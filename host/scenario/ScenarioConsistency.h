@@ -20,6 +20,12 @@
 //   script enters the next event, the one it serves (it leaves as that event ends, and a
 //   driver who joins while the event runs can race only in a later one).
 // - A finish reason the script sets is one the module names.
+// - An event takes as entrants the drivers queued when it begins. A single-player pursuit takes
+//   the local player alone: the police's pursuit of the player's car ends only the player's
+//   pursuit graph, so a second entrant's would never end, nor the event. A pursuit action's
+//   effect is judged from the trace lines of the player's entrant, which carry its name: no
+//   other entrant of the event has that name.
+// - An artificial driver, which the engine names by its record's name hash, is not named "".
 
 #include <span>
 #include <vector>

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "runtime/PrintableText.h"
 #include "runtime/Runtime.h"
 #include "scenario/Scenario.h"
 #include "world/World.h"
@@ -66,16 +67,12 @@ namespace {
 
 constexpr size_t kLongestShown = 60;
 
-/// A name from the file (a key) as a place shows it: cut when long.
-std::string PlaceName(std::string_view name) {
-    if (name.size() <= kLongestShown) return std::string(name);
-    return std::string(name.substr(0, kLongestShown)) + "...";
-}
+/// A name from the file (a key) as a place shows it: cut when long. The error that shows it
+/// is written as printable text (ScenarioError).
+std::string PlaceName(std::string_view name) { return Shortened(name, kLongestShown); }
 
 /// A literal as an error shows it, in the quotes it came in: cut when long.
-std::string Literal(std::string_view text) {
-    return "'" + (text.size() <= kLongestShown ? std::string(text) : std::string(text.substr(0, kLongestShown)) + "...") + "'";
-}
+std::string Literal(std::string_view text) { return "'" + Shortened(text, kLongestShown) + "'"; }
 
 /// Appends the value as dump() writes it, stopping once `text` is longer than kLongestShown;
 /// the nesting followed is therefore never deeper than kLongestShown.
@@ -302,13 +299,22 @@ bool Flag(const Json& value, const std::string& where) {
     return value.get<bool>();
 }
 
-std::string Text(const Json& value, const std::string& where) {
+namespace {
+const std::string& AnyText(const Json& value, const std::string& where) {
     if (!value.is_string()) Fail(where, "expected a text, not " + Shown(value));
-    return value.get<std::string>();
+    return value.get_ref<const std::string&>();
+}
+}  // namespace
+
+std::string Text(const Json& value, const std::string& where) {
+    const std::string& text = AnyText(value, where);
+    if (text.find('\0') != std::string::npos)
+        Fail(where, Shown(value) + " holds the character U+0000, which no text of the host or the module can hold (it ends at its first U+0000)");
+    return text;
 }
 
 std::string ModuleText(const Json& value, const std::string& where) {
-    const std::string utf8 = Text(value, where);  // the parser has checked it is UTF-8
+    const std::string& utf8 = AnyText(value, where);  // the parser has checked it is UTF-8
     std::string text;
     text.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i) {

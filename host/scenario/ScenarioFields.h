@@ -55,6 +55,7 @@ int64_t FrameNumber(const Json& value, const std::string& where);
 float Single(const Json& value, const std::string& where);
 /// true or false.
 bool Flag(const Json& value, const std::string& where);
+/// A text. One that holds U+0000 is refused: every text of the host and the module ends at it.
 std::string Text(const Json& value, const std::string& where);
 /// A text the module reads (a name, a localised text, a text attribute): the file's UTF-8 as
 /// the module's text, one byte a character (U+0001 to U+00FF). A character that text cannot

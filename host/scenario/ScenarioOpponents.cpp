@@ -51,20 +51,25 @@ void JoinHuman(const Module& module, const OpponentAction& action) {
     JoinRegistry(module, driver);
 }
 
+/// The name hash the driver's record holds, if it holds one.
+std::optional<uint32_t> NameHash(uint32_t driverKey) {
+    AttributeDatabase& db = TheWorld().attributes;
+    HostRecord* record = db.FindAnyClass(driverKey);
+    HostAttribute* hash = record != nullptr ? db.Lookup(*record, kDriverNameHash) : nullptr;
+    if (hash == nullptr || hash->type != AttributeType::UInt32 || hash->cells.empty()) return std::nullopt;
+    uint32_t value = 0;
+    std::memcpy(&value, hash->cells.front().bytes.data(), sizeof value);
+    return value;
+}
+
 /// The name of the artificial driver of that record, as the engine would name it: the text of
 /// its name hash; else the record's name, else its key.
 std::string ArtificialName(uint32_t driverKey) {
-    AttributeDatabase& db = TheWorld().attributes;
-    HostRecord* record = db.FindAnyClass(driverKey);
-    if (record != nullptr) {
-        if (HostAttribute* hash = db.Lookup(*record, kDriverNameHash); hash != nullptr && hash->type == AttributeType::UInt32 && !hash->cells.empty()) {
-            uint32_t value = 0;
-            std::memcpy(&value, hash->cells.front().bytes.data(), sizeof value);
-            const auto& texts = TheWorld().session.localization.byHash;
-            if (auto text = texts.find(value); text != texts.end()) return text->second;
-        }
-        if (!record->name.empty()) return record->name;
+    if (const std::optional<uint32_t> hash = NameHash(driverKey)) {
+        const auto& texts = TheWorld().session.localization.byHash;
+        if (auto text = texts.find(*hash); text != texts.end()) return text->second;
     }
+    if (HostRecord* record = TheWorld().attributes.FindAnyClass(driverKey); record != nullptr && !record->name.empty()) return record->name;
     return HexKey(driverKey);
 }
 
@@ -114,6 +119,19 @@ void Leave(const Module& module, const OpponentAction& action) {
 
 }  // namespace
 
+std::string ReadDriverName(const scenario::Fields& fields) {
+    std::string name = scenario::ModuleText(fields.Need("name"), fields.Where("name"));
+    if (name.empty())
+        scenario::Fail(fields.Where("name"), "a driver's name is empty: the trace and the account tell a driver by its name, and an empty "
+                                             "one tells no one; give the driver a name");
+    return name;
+}
+
+std::string JoiningArtificialName(uint32_t driverKey) {
+    // A record without the name hash gives the engine the hash 0.
+    return TheWorld().session.localization.ArtificialDriverName(NameHash(driverKey).value_or(0));
+}
+
 bool IsOpponentAction(const nlohmann::json& item) { return item.is_object() && (item.contains("join") || item.contains("leave")); }
 
 OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string& where) {
@@ -141,7 +159,7 @@ OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string&
     const Fields fields(item, where, {"frame", "join", "personaId", "name", "status", "car"});
     ReadCar(fields, action);
     action.personaId = Integer(fields.Need("personaId"), kPersonaMin, kPersonaMax, fields.Where("personaId"));
-    fields.ReadModuleText("name", action.name);
+    action.name = ReadDriverName(fields);
     fields.Read("status", action.status);
     return action;
 }

@@ -37,6 +37,15 @@ struct OpponentAction {
     int32_t car = 0;                                // the world id of the car the driver drives; 0 for its own
 };
 
+namespace scenario {
+class Fields;
+}
+/// A human driver's "name", which the driver needs: a module text, not empty.
+std::string ReadDriverName(const scenario::Fields& fields);
+/// The name the engine gives the artificial driver of that record as it joins (the text of the
+/// record's name hash, 0x25afe084, else "AI " and the hash).
+std::string JoiningArtificialName(uint32_t driverKey);
+
 /// Whether a script action is a join or a leave.
 bool IsOpponentAction(const nlohmann::json& item);
 /// Reads a join or a leave; a malformed one is a ScenarioError naming `where`.

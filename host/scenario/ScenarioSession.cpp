@@ -8,6 +8,7 @@
 #include "runtime/Runtime.h"
 #include "scenario/Scenario.h"
 #include "scenario/ScenarioFields.h"
+#include "scenario/ScenarioOpponents.h"
 #include "world/Vectors.h"
 #include "world/World.h"
 
@@ -34,9 +35,8 @@ void LoadEntrant(const json& entry, const std::string& where) {
     if (k == OpponentKind::LocalHuman && gameplay.LocalHuman() != nullptr) Fail(where, "a second local player");
     int64_t persona = 0;
     if (const json* v = fields.Find("personaId")) persona = Integer(*v, kPersonaMin, kPersonaMax, fields.Where("personaId"));
-    std::string name;
-    fields.ReadModuleText("name", name);
-    HostOpponent& o = gameplay.AddOpponent(k, persona, name);
+    // An artificial driver is refused below, whatever its name.
+    HostOpponent& o = gameplay.AddOpponent(k, persona, k == OpponentKind::LocalArtificial ? std::string() : ReadDriverName(fields));
     fields.ReadModuleText("motto", o.motto);
     fields.Read("level", o.level);
     fields.Read("icon", o.iconIndex);

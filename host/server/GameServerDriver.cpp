@@ -12,6 +12,7 @@
 #include "net/ArbitrationRelay.h"
 #include "net/PeerLink.h"
 #include "runtime/Module.h"
+#include "runtime/PrintableText.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -125,12 +126,14 @@ public:
         TheWorld().net.onVerdict = nullptr;
         if (context.options.json) return;
         for (const PacketResponse& response : TheWorld().packets.responses) {
-            context.out << "Packet handed over to " << response.callbackClass << ":\n";
-            context.out << (response.packet ? ToText(*response.packet) : std::string("  (none)\n"));
+            WriteLine(context.out, "Packet handed over to " + Latin1ToUtf8(response.callbackClass) + ":");
+            context.out << (response.packet ? ToText(*response.packet) : std::string("  (none)\n"));  // its lines printable text
         }
-        for (const ServerDocument& document : TheWorld().server.sent)
-            context.out << "Server sent " << document.root << " for session " << document.eventSessionId << " at frame "
-                        << document.frame << ":\n  " << document.xml << "\n";
+        for (const ServerDocument& document : TheWorld().server.sent) {
+            WriteLine(context.out, "Server sent " + document.root + " for session " + std::to_string(document.eventSessionId) + " at frame " +
+                                       std::to_string(document.frame) + ":");
+            WriteLine(context.out, "  " + document.xml);
+        }
     }
 
     void Report(nlohmann::json& document) const override {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/HostApp.h"
+#include "runtime/PrintableText.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -72,14 +73,20 @@ std::string ValueText(const FieldValue& value) {
     return "\"" + Latin1ToUtf8(std::get<std::string>(value)) + "\"";  // the module's text
 }
 
+/// Appends one line of the text: the module's names and texts in it as printable text.
+void AppendLine(std::string& out, const std::string& line) {
+    out += Printable(line);
+    out += '\n';
+}
+
 void AppendText(const RecordData& record, const std::string& indent, std::string& out) {
-    for (const auto& [name, value] : record.fields) out += indent + name + " = " + ValueText(value) + "\n";
+    for (const auto& [name, value] : record.fields) AppendLine(out, indent + Latin1ToUtf8(name) + " = " + ValueText(value));
     for (const auto& [slot, part] : record.parts) {
-        out += indent + slot + ": " + part.className + "\n";
+        AppendLine(out, indent + Latin1ToUtf8(slot) + ": " + Latin1ToUtf8(part.className));
         AppendText(part, indent + "  ", out);
     }
     for (size_t i = 0; i < record.lines.size(); ++i) {
-        out += indent + "line " + std::to_string(i + 1) + ": " + record.lines[i].className + "\n";
+        AppendLine(out, indent + "line " + std::to_string(i + 1) + ": " + Latin1ToUtf8(record.lines[i].className));
         AppendText(record.lines[i], indent + "  ", out);
     }
 }
@@ -120,7 +127,8 @@ const RecordData* RecordData::Part(const std::string& slot) const {
 }
 
 std::string ToText(const RecordData& record) {
-    std::string out = record.className + "\n";
+    std::string out;
+    AppendLine(out, Latin1ToUtf8(record.className));
     AppendText(record, "  ", out);
     return out;
 }

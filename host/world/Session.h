@@ -150,6 +150,10 @@ struct LocalizationTable {
     /// The answer for an unknown key or hash (the key itself, or "#" and the hash in hex),
     /// kept so the address stays valid.
     std::unordered_map<std::string, std::string> fallback;
+
+    /// The name the engine gives an artificial driver whose record names it by that hash: the
+    /// text of the hash, else "AI " and the hash in eight hexadecimal digits.
+    [[nodiscard]] std::string ArtificialDriverName(uint32_t nameHash) const;
 };
 
 /// The session-state log behind GameCore.BrillGC.

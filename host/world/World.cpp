@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/Journal.h"
+#include "runtime/PrintableText.h"
 #include "runtime/Runtime.h"
 
 namespace gchost {
@@ -27,10 +28,10 @@ void ResetWorld() {
 
 namespace {
 
-/// A name as the host prints it: cut when long.
+/// A key's name (the scenario's UTF-8) as the host prints it: cut when long, as printable text.
 std::string ShownName(const std::string& name) {
     constexpr size_t kLongest = 60;
-    return name.size() <= kLongest ? name : name.substr(0, kLongest) + "...";
+    return Printable(Shortened(name, kLongest));
 }
 
 }  // namespace

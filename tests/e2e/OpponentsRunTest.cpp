@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -255,6 +258,101 @@ TEST(OpponentsRun, NoNameShapesTheAccount) {
             EXPECT_EQ(account["results"]["entrants"][artificial ? 1 : 0]["name"], name);
         }
     }
+}
+
+/// Whether the text is whole lines of printable UTF-8: each ends with a line feed, and no line
+/// holds another control, a line or paragraph separator, a bidirectional control or a byte
+/// outside well-formed UTF-8.
+::testing::AssertionResult PrintableLines(const std::string& text) {
+    if (!text.empty() && text.back() != '\n') return ::testing::AssertionFailure() << "the last line has no end: " << text;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+        const unsigned lead = byte(i);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        uint32_t code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
+        for (size_t k = 1; k < length; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80) return ::testing::AssertionFailure() << "not UTF-8 at byte " << i << ": " << text;
+            code = (code << 6) | (byte(i + k) & 0x3F);
+        }
+        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (length == 0 || code < least[length] || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+            return ::testing::AssertionFailure() << "not UTF-8 at byte " << i << ": " << text;
+        const bool control = (code < 0x20 && code != '\n') || (code >= 0x7F && code < 0xA0) || code == 0x2028 || code == 0x2029 ||
+                             code == 0x202E || code == 0x2066;
+        if (control) return ::testing::AssertionFailure() << "U+" << std::hex << code << " raw at byte " << std::dec << i << ": " << text;
+        i += length;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every line the host writes is one line of printable UTF-8, whatever the file or the module
+// put in it: a character that is not printable text is written as "‹U+000B›", a byte that is
+// not UTF-8 as "‹0xFF›", and the rest as it stands. A key of the file in a load error can
+// neither split the error line, nor end it at its U+0000, nor reach the terminal as an escape
+// sequence; a name of controls the module's text can hold comes back in every line escaped,
+// and exactly as written in the JSON document.
+TEST(OpponentsRun, EveryLineTheHostWritesIsOneLineOfPrintableText) {
+    const struct {
+        std::string file;
+        std::string error;
+    } refused[] = {
+        {R"({"vehic\u0000les": []})", R"(vehic‹U+0000›les: unknown key; the nearest known is "vehicles")"},
+        {R"({"vehic\nles": []})", R"(vehic‹U+000A›les: unknown key; the nearest known is "vehicles")"},
+        {R"({"vehic\rles": []})", R"(vehic‹U+000D›les: unknown key; the nearest known is "vehicles")"},
+        {R"({"vehic\u001b[2Jles": []})", R"(vehic‹U+001B›[2Jles: unknown key; the nearest known is "vehicles")"},
+        {R"({"vehic\u0085les": []})", R"(vehic‹U+0085›les: unknown key; the nearest known is "vehicles")"},
+        {R"({"vehic\u2028les": []})", R"(vehic‹U+2028›les: unknown key; the nearest known is "vehicles")"},
+        {"{\"name\": \"ab\xFF\"}",
+         R"(not valid JSON: parse error at line 1, column 13: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '"ab‹0xFF›')"},
+        {R"({"name": "Jo\u0000e"})",
+         R"(name: "Jo\u0000e" holds the character U+0000, which no text of the host or the module can hold (it ends at its first U+0000))"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.error);
+        const std::string path = TempFile("unprintable.json", c.file);
+        for (const bool json : {false, true}) {
+            std::vector<std::string> arguments = {"--module", kModule, "--scenario", path};
+            if (json) arguments.push_back("--json");
+            const ProcessResult run = RunHost(arguments);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "gamecore-host: " + path + ": " + c.error + "\n");
+            if (json) EXPECT_EQ(nlohmann::json::parse(run.out)["error"], path + ": " + c.error);
+            else EXPECT_TRUE(PrintableLines(run.out));
+        }
+        std::remove(path.c_str());
+    }
+
+    // The controls a name of the module's text may hold, between characters that stand as they are.
+    const std::string name = "Jo\x0B\x0C\x1C\x1D\x1E\xC2\x85\t\x7F\xC2\xA0\xC3\xA9\\\"e";
+    const std::string shown = "Jo‹U+000B›‹U+000C›‹U+001C›‹U+001D›‹U+001E›‹U+0085›‹U+0009›‹U+007F›\xC2\xA0\xC3\xA9\\\"e";
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
+    nlohmann::json scenario = nlohmann::json::parse(file);
+    scenario["entrants"][0]["name"] = name;
+    const std::string path = TempFile("unprintable_name.json", scenario.dump());
+    const ProcessResult plain = RunHost({"--module", kModule, "--scenario", path, "--journal"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_TRUE(PrintableLines(plain.out));
+    for (const std::string& line : {"CS: Adding opponent " + shown + " to event\n", "PersonaName = \"" + shown + "\"\n",
+                                   "\nDrivers: " + shown + " (local) joined, Rival joined", "\nPlaced: " + shown + " at (",
+                                   "entered 3 times (Razor 1, Viper 1, " + shown + " 1)\n", "\n  1 " + shown + " (local): kReason_CrossedFinish"})
+        EXPECT_NE(plain.out.find(line), std::string::npos) << line;
+    const ProcessResult json = RunHost({"--module", kModule, "--scenario", path, "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    EXPECT_EQ(document["opponents"][0]["name"], name);
+    EXPECT_EQ(document["account"]["results"]["entrants"][0]["name"], name);
+    EXPECT_EQ(document["movingWorld"]["placements"][0]["driver"], name);
+
+    scenario["entrants"][0]["status"] = 4;  // not queued: the player races in no event, and the error line names it
+    const std::string notQueued = TempFile("unprintable_not_queued.json", scenario.dump());
+    const ProcessResult failed = RunHost({"--module", kModule, "--scenario", notQueued});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err.rfind("gamecore-host: " + shown + " (local) raced in no event", 0), 0u) << failed.err;
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+    EXPECT_TRUE(PrintableLines(failed.err));
+    EXPECT_TRUE(PrintableLines(failed.out));
+    std::remove(path.c_str());
+    std::remove(notQueued.c_str());
 }
 
 // A script action the host cannot carry out ends the run with a line that says which action,

@@ -381,8 +381,11 @@ TEST(StalledRun, DriversAreToldApartByWhoTheyAreNotByTheirNames) {
         if (c.exitCode != 0) continue;
         // Every driver finished the race: the player's name and the artificial driver's, each its own.
         ASSERT_TRUE(account["results"].is_object());
-        for (const auto& entrant : account["results"]["entrants"])
-            if (entrant["personaId"] != 4294967302LL) EXPECT_EQ(entrant["finishReason"], "kReason_CrossedFinish") << entrant;
+        for (const auto& entrant : account["results"]["entrants"]) {
+            if (entrant["personaId"] != 4294967302LL) {
+                EXPECT_EQ(entrant["finishReason"], "kReason_CrossedFinish") << entrant;
+            }
+        }
         EXPECT_EQ(account["results"]["entrants"][0]["name"], scenario["entrants"][0]["name"]);
     }
 }

@@ -429,7 +429,7 @@ TEST(ScenarioDocumentExample, OneChangeThatWouldRunWrongIsRefusedBeforeTheRun) {
          "(records[0]) has none: the layout's laps close the host's route, so the cars drive on around it, while the module counts the "
          "event's laps and ends the race after one; give the event the lap count too, or leave the layout's out"},
         {"the player's car given to a driver who joins",
-         [](Json& s) { s["script"].push_back({{"frame", 6}, {"join", "remoteHuman"}, {"personaId", 4294967302}, {"car", 1}}); },
+         [](Json& s) { s["script"].push_back({{"frame", 6}, {"join", "remoteHuman"}, {"personaId", 4294967302}, {"name", "Rival"}, {"car", 1}}); },
          "script[5].car: car 1 is also the car of entrants[0], still in the session then; a car has one driver at a time (the host "
          "tells its crossings to one of them, so the other would never finish): give each driver a car of its own"},
         {"a finish reason outside the table",

@@ -57,6 +57,45 @@ TEST(HostArguments, AcceptedForms) {
     EXPECT_FALSE(options->scenarioPath || options->listenPort || options->json || options->journal);
 }
 
+// "--option=value" gives an option its value as "--option value" does, as GNU tools take it;
+// an option that takes no value refuses one so given, naming it.
+TEST(HostArguments, AValueMayFollowItsOptionAfterAnEqualsSign) {
+    std::string error;
+    auto options = ParseHostArguments(Args{"--module=m.so", "--scenario=s=1.json", "--frames=12", "--step=0.05", "--listen=4000",
+                                           "--peer=4001", "--peer", "4002", "--peer-timeout=0.25", "--start-timeout=90"},
+                                      error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->modulePath, "m.so");
+    EXPECT_EQ(options->scenarioPath, "s=1.json") << "only the first '=' parts the option from its value";
+    EXPECT_EQ(options->frames, 12);
+    EXPECT_DOUBLE_EQ(options->step, 0.05);
+    EXPECT_EQ(options->listenPort, 4000);
+    EXPECT_EQ(options->peerPorts, (std::vector<uint16_t>{4001, 4002}));
+    EXPECT_EQ(options->peerTimeout, std::chrono::milliseconds(250));
+    EXPECT_EQ(options->startTimeout, std::chrono::seconds(90));
+
+    const struct {
+        Args args;
+        const char* error;
+    } refused[] = {
+        {{"--module=m", "--json=yes"}, "--json takes no value, not 'yes'"},
+        {{"--module=m", "--realtime="}, "--realtime takes no value, not ''"},
+        {{"--module=m", "--help=1"}, "--help takes no value, not '1'"},
+        {{"--module=m", "--frames="}, "--frames needs a whole number from 0 to 5184000 (a day at 60 frames a second), not ''"},
+        {{"--module=m", "--frames=3", "--frames", "4"}, "--frames is given twice"},
+        {{"--module=m", "--bogus=1"}, "unknown argument '--bogus=1'"},
+        {{"--module="}, "--module needs a path"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.error);
+        bool help = false;
+        EXPECT_FALSE(ParseHostArguments(c.args, error, &help));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(help);
+        error.clear();
+    }
+}
+
 TEST(HostArguments, UsageErrors) {
     const std::vector<Args> cases = {
         {},

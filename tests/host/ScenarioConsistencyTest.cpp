@@ -227,10 +227,10 @@ TEST_F(ScenarioConsistencyTest, ACarHasOneDriverAtATime) {
     // Two humans of "entrants" and the script's actions: a driver holds its car from its join
     // until it leaves; an artificial driver (numbered 1, 2, ... as they join) until it leaves
     // or until the event it serves, entered at frame 100.
-    const json a = {{"kind", "localHuman"}, {"personaId", 4294967301}, {"car", 1}};
-    const json b = {{"kind", "remoteHuman"}, {"personaId", 4294967302}, {"car", 2}};
+    const json a = {{"kind", "localHuman"}, {"personaId", 4294967301}, {"name", "A"}, {"car", 1}};
+    const json b = {{"kind", "remoteHuman"}, {"personaId", 4294967302}, {"name", "B"}, {"car", 2}};
     const auto join = [](int frame, int64_t persona, int car) {
-        return json{{"frame", frame}, {"join", "remoteHuman"}, {"personaId", persona}, {"car", car}};
+        return json{{"frame", frame}, {"join", "remoteHuman"}, {"personaId", persona}, {"name", "J"}, {"car", car}};
     };
     const auto leave = [](int frame, int64_t persona) { return json{{"frame", frame}, {"leave", persona}}; };
     const auto artificial = [](int frame, int car) { return json{{"frame", frame}, {"join", "ai"}, {"driver", "drivers.razor"}, {"car", car}}; };
@@ -273,6 +273,114 @@ TEST_F(ScenarioConsistencyTest, ACarHasOneDriverAtATime) {
         document["script"] = c.script;
         EXPECT_EQ(Refusal(document), c.refusal);
     }
+}
+
+/// The event "events.race" of `flow` and `scoring` with the local player "Player" of entrants[0]
+/// and the other human of `other` (none when null); the driver record "drivers.razor" names its
+/// driver "Razor" (0x25afe084 and localization.hashes).
+json Session(const char* flow, const char* scoring, const json& other, const json& script) {
+    json document = Scenario(flow, scoring);
+    document["records"][4]["attributes"] = {Attribute("0x25afe084", "uint32", 0x1a2b3c4d)};
+    document["localization"] = {{"hashes", {{"0x1a2b3c4d", "Razor"}}}};
+    document["entrants"] = {{{"kind", "localHuman"}, {"personaId", 4294967301}, {"name", "Player"}, {"status", 12}}};
+    if (!other.is_null()) document["entrants"].push_back(other);
+    document["script"] = script;
+    return document;
+}
+
+json Enter(int frame) {
+    return {{"frame", frame}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventKey", "events.race"}, {"eventSessionId", frame}, {"connection", 2}};
+}
+json JoinRazor(int frame) { return {{"frame", frame}, {"join", "ai"}, {"driver", "drivers.razor"}}; }
+json Human(const char* name, uint32_t status) {
+    return {{"kind", "remoteHuman"}, {"personaId", 4294967302}, {"name", name}, {"status", status}};
+}
+
+// A single-player pursuit runs a pursuit graph for each of its entrants, and the police's
+// pursuit of the local player's car ends only the player's: a second driver queued when it
+// begins (an artificial driver joined before it, which serves the next event, or another human
+// queued) would be an entrant that never ends, and the results would answer with it.
+TEST_F(ScenarioConsistencyTest, ASinglePlayerPursuitTakesTheLocalPlayerAlone) {
+    constexpr const char* kPursuit = "GameCore.Activities.Event.Modes.BasicPursuitFlow";
+    constexpr const char* kPursuitScoring = "GameCore.Scoring.PursuitScoringMethod";
+    const std::string why = ": a pursuit takes the local player alone, the second entrant's pursuit would never end, nor the event with "
+                            "it, and the results would answer with that driver; ";
+    const struct {
+        const char* name;
+        const char* flow;
+        json other, script;
+        std::string refusal;
+    } cases[] = {
+        {"the player alone", kPursuit, nullptr, {Enter(100)}, "loaded"},
+        {"an artificial driver joined before it", kPursuit, nullptr, {JoinRazor(10), Enter(100)},
+         "x.json: script[0]: the artificial driver \"Razor\" joins before script[1] begins the single-player pursuit \"events.race\" "
+         "(records[0]), the next event, which would take it as a second entrant" + why + "have it join after the pursuit"},
+        {"an artificial driver joined after it began", kPursuit, nullptr, {Enter(100), JoinRazor(110)}, "loaded"},
+        {"an artificial driver who left before it", kPursuit, nullptr, {JoinRazor(10), {{"frame", 20}, {"leave", 1}}, Enter(100)}, "loaded"},
+        {"another human queued", kPursuit, Human("Rival", 12), {Enter(100)},
+         "x.json: entrants[1].status: \"Rival\" is queued (status 0x8) when script[0] begins the single-player pursuit \"events.race\" "
+         "(records[0]), which would take it as a second entrant" + why + "give it a status without 0x8, or have it join after the pursuit"},
+        {"another human not queued", kPursuit, Human("Rival", 4), {Enter(100)}, "loaded"},
+        {"an artificial driver in a race", "GameCore.Activities.Event.Modes.BasicEventFlow", Human("Rival", 12), {JoinRazor(10), Enter(100)}, "loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool race = std::string(c.flow) != kPursuit;
+        json document = Session(c.flow, race ? "GameCore.Scoring.RouteScoringMethod" : kPursuitScoring, c.other, c.script);
+        if (race) Route(document, kPointToPoint);
+        EXPECT_EQ(Refusal(document), c.refusal);
+    }
+}
+
+// A pursuit action takes its effect when the local player's pursuit phase moves, which the trace
+// tells by the name of the player's entrant: while another entrant of the event has that name,
+// the phase is told of neither, and the action is refused rather than made without a judgement.
+TEST_F(ScenarioConsistencyTest, APursuitActionNeedsThePlayersNameToBeItsOwnInTheEvent) {
+    constexpr const char* kTeamEscape = "GameCore.Activities.Event.Modes.TeamEscapeFlow";
+    constexpr const char* kTeamEscapeScoring = "GameCore.Scoring.TeamEscapeScoringMethod";
+    const json evade = {{"frame", 200}, {"pursuit", "evade"}};
+    const std::string why = "'s driver has that name too in the event \"events.race\" (records[0]) that script[0] began: the trace tells "
+                            "the phase of neither, so whether the action took its effect could not be judged; give each driver a name of its own";
+    const struct {
+        const char* name;
+        json other, script;
+        std::string refusal;
+    } cases[] = {
+        {"a rival of another name", Human("Rival", 12), {Enter(100), evade}, "loaded"},
+        {"a rival of the player's name", Human("Player", 12), {Enter(100), evade},
+         "x.json: script[1].pursuit: acts on the local player \"Player\" (entrants[0]), whose pursuit phase the trace tells by its "
+         "entrant's name, and entrants[1]" + why},
+        {"the same, setting only the heat", Human("Player", 12), {Enter(100), {{"frame", 200}, {"pursuit", "heat"}, {"heat", 2}}}, "loaded"},
+        {"the same, the rival not in the event", Human("Player", 4), {Enter(100), evade}, "loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(Session(kTeamEscape, kTeamEscapeScoring, c.other, c.script)), c.refusal);
+    }
+    // An artificial driver named like the player, joined before the event.
+    json document = Session(kTeamEscape, kTeamEscapeScoring, nullptr, {{{"frame", 10}, {"join", "ai"}, {"driver", "drivers.razor"}}, Enter(100), evade});
+    document["localization"]["hashes"]["0x1a2b3c4d"] = "Player";
+    EXPECT_EQ(Refusal(document), "x.json: script[2].pursuit: acts on the local player \"Player\" (entrants[0]), whose pursuit phase the trace "
+                                 "tells by its entrant's name, and script[0]'s driver has that name too in the event \"events.race\" "
+                                 "(records[0]) that script[1] began: the trace tells the phase of neither, so whether the action took its "
+                                 "effect could not be judged; give each driver a name of its own");
+}
+
+// The engine names an artificial driver by the text of its record's name hash: an empty text
+// would make a driver no line can tell, whether it joins by the script or fills an event's grid.
+TEST_F(ScenarioConsistencyTest, AnArtificialDriverIsNeverNamedEmpty) {
+    const std::string why = "the text of its record's name hash, 0x25afe084, in localization.hashes): the trace and the account tell a "
+                            "driver by its name, and an empty one tells no one; give the hash a text";
+    json joins = Session("GameCore.Activities.Event.Modes.BasicEventFlow", "GameCore.Scoring.RouteScoringMethod", nullptr, {JoinRazor(10), Enter(100)});
+    Route(joins, kPointToPoint);
+    joins["localization"]["hashes"]["0x1a2b3c4d"] = "";
+    EXPECT_EQ(Refusal(joins), "x.json: script[0].driver: the engine would name this artificial driver \"\" (" + why);
+
+    json fills = joins;
+    fills["script"] = {Enter(100)};
+    Attributes(fills, 0).push_back({{"key", "0x5839fa1a"}, {"type", "key"}, {"values", {"drivers.razor"}}});
+    EXPECT_EQ(Refusal(fills), "x.json: records[0].attributes[4]: the engine would name the artificial driver drivers.razor (" +
+                                  HexKey(Hash32("drivers.razor")) + ") \"\" (" + why);
 }
 
 TEST_F(ScenarioConsistencyTest, AFinishReasonTheScriptSetsIsOneTheModuleNames) {

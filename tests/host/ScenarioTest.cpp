@@ -114,7 +114,7 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
         {R"({"records": [{"key": 1}, {"key": 2, "attributes": [{"key": 1, "type": "int32", "value": 1, "value": 2}]}]})",
          "records[1].attributes[0].value: this key appears twice in its object (only one can hold)"},
         // What is defined once is defined once.
-        {R"({"entrants": [{"kind": "localHuman", "personaId": 7}, {"kind": "remoteHuman", "personaId": "7"}]})",
+        {R"({"entrants": [{"kind": "localHuman", "personaId": 7, "name": "A"}, {"kind": "remoteHuman", "personaId": "7", "name": "B"}]})",
          "entrants[1].personaId: \"7\" is also the persona id of entrants[0]"},
         {R"({"entrants": [{"kind": "remoteHuman", "name": "A"}, {"kind": "remoteHuman", "name": "B"}]})",
          "entrants[1]: persona id 0 (the default) is also the persona id of entrants[0]"},
@@ -123,10 +123,15 @@ TEST_F(ScenarioTest, BadScenariosFailWithTheirPlace) {
         {R"({"records": [{"key": "e"}], "eventDefinitions": [{"key": "e", "eventId": 1}, {"key": "e", "eventId": 2}]})",
          "eventDefinitions[1].key: \"e\" is also the key of eventDefinitions[0]"},
         // What is named is defined, or the error names the nearest defined name.
-        {R"({"vehicles": [{"name": "a"}, {"name": "b"}], "entrants": [{"kind": "localHuman", "car": 3}]})",
+        {R"({"vehicles": [{"name": "a"}, {"name": "b"}], "entrants": [{"kind": "localHuman", "name": "P", "car": 3}]})",
          "entrants[0].car: no car 3 in \"vehicles\" (it defines cars 1 to 2); the nearest defined is car 2"},
-        {R"({"script": [{"frame": 1, "join": "remoteHuman", "personaId": 3, "car": 1}]})",
+        {R"({"script": [{"frame": 1, "join": "remoteHuman", "personaId": 3, "name": "R", "car": 1}]})",
          "script[0].car: no car 1 in \"vehicles\" (it defines none)"},
+        // A driver has a name, which tells it in the trace and the account.
+        {R"({"entrants": [{"kind": "remoteHuman", "personaId": 7}]})", "entrants[0]: \"name\" is required"},
+        {R"({"entrants": [{"kind": "localHuman", "personaId": 7, "name": ""}]})", "entrants[0].name: a driver's name is empty: the trace and the account tell a driver by its name, and an empty one tells no one; give the driver a name"},
+        {R"({"script": [{"frame": 1, "join": "localHuman", "personaId": 3}]})", "script[0]: \"name\" is required"},
+        {R"({"script": [{"frame": 1, "join": "remoteHuman", "personaId": 3, "name": ""}]})", "script[0].name: a driver's name is empty: the trace and the account tell a driver by its name, and an empty one tells no one; give the driver a name"},
         {R"({"records": [{"key": "triggers.cp1"}, {"key": "events.sprint"}], "triggers": [{"key": "triggers.cp2"}]})",
          "triggers[0].key: no record \"triggers.cp2\" in \"records\"; the nearest defined is \"triggers.cp1\""},
         {R"({"records": [{"key": "drivers.razor"}], "script": [{"frame": 1, "join": "ai", "driver": "drivers.razr"}]})",
@@ -221,7 +226,7 @@ TEST_F(ScenarioTest, AFlasherActionsRecordIsAFlasherRecordOfTheScenario) {
 TEST_F(ScenarioTest, AnArtificialDriverOfTheEntrantsIsRefusedNamingTheJoinActionToUse) {
     const std::string join = "an artificial driver of \"entrants\" never joins the registry, so it never races; have it join by the script "
                              "before the enter-event message: {\"frame\": 1, \"join\": \"ai\", \"driver\": <its driver record>";
-    EXPECT_EQ(LoadError(R"({"vehicles": [{"name": "a"}, {"name": "b"}], "entrants": [{"kind": "localHuman", "personaId": 4294967301, "status": 12},
+    EXPECT_EQ(LoadError(R"({"vehicles": [{"name": "a"}, {"name": "b"}], "entrants": [{"kind": "localHuman", "personaId": 4294967301, "name": "P", "status": 12},
                             {"kind": "ai", "name": "Razor", "status": 12, "car": 2}]})",
                         "x.json"),
               "x.json: entrants[1].kind: " + join + ", \"car\": 2}");
@@ -447,7 +452,7 @@ TEST_F(ScenarioTest, UnknownKeysAreRefusedAtEveryLevelNamingTheNearestKnownKey) 
         {R"({"vehicles": [{"name": "a", "drive": {"waypoints": [[0,0,0],[1,0,0]], "sped": 3}}]})",
          R"(vehicles[0].drive.sped: unknown key; the nearest known is "speed")"},
         {R"({"entrants": [{"kind": "ai", "nmae": "x"}]})", R"(entrants[0].nmae: unknown key; the nearest known is "name")"},
-        {R"({"entrants": [{"kind": "localHuman", "skills": [{"skill": 1, "rnak": 1}]}]})",
+        {R"({"entrants": [{"kind": "localHuman", "name": "P", "skills": [{"skill": 1, "rnak": 1}]}]})",
          R"(entrants[0].skills[0].rnak: unknown key; the nearest known is "rank")"},
         {R"({"eventDefinitions": [{"key": "e", "eventId": 1, "radious": 3}]})",
          R"(eventDefinitions[0].radious: unknown key; the nearest known is "radius")"},

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Two scripts/run started at once (the linked hosts of the README). On a tree already built
-# neither sets up, configures or builds again, and both hosts start; after a source change one
-# builds while the other waits for it, and both hosts start; once the presets change, a run
-# configures again. The fixture tree holds scripts/run as it is, a set-up and a configuration
+# neither sets up, configures or builds again, neither waits for the other, and both hosts
+# start; after a source change one builds while the other waits for it, and both hosts start;
+# once the presets change, a run configures again. A scenario given as --scenario=FILE stands
+# for the default one. The fixture tree holds scripts/run as it is, a set-up and a configuration
 # that each leave a mark when they run, and a release preset whose one build step leaves its
 # mark and fails when a second build runs it at the same time; the host it builds prints its
-# arguments.
+# arguments. While both run, ninja takes a second to find whether there is work, so that the two
+# runs' checks meet.
 set -u
 run=$1
 tree=$(mktemp -d)
@@ -44,12 +46,16 @@ echo 1 > "$tree/source.txt"
 JOBS=1 "$tree/scripts/run" --first >/dev/null 2>"$tree/err0" || { cat "$tree/err0"; echo "the first build failed"; exit 1; }
 grep -qx build "$tree/marks" || { echo "the first run built nothing"; exit 1; }
 
+mkdir "$tree/bin"
+printf '#!/bin/sh\nfor a in "$@"; do [ "$a" != -n ] || sleep 1; done\nexec "%s" "$@"\n' "$(command -v ninja)" > "$tree/bin/ninja"
+chmod +x "$tree/bin/ninja"
+
 # Both runs at once, each host started with its own arguments.
 together() {
   rm -f "$tree/marks"
-  JOBS=1 "$tree/scripts/run" --listen 1 >"$tree/out1" 2>"$tree/err1" &
+  PATH="$tree/bin:$PATH" JOBS=1 "$tree/scripts/run" --listen 1 >"$tree/out1" 2>"$tree/err1" &
   one=$!
-  JOBS=1 "$tree/scripts/run" --listen 2 >"$tree/out2" 2>"$tree/err2" &
+  PATH="$tree/bin:$PATH" JOBS=1 "$tree/scripts/run" --listen 2 >"$tree/out2" 2>"$tree/err2" &
   two=$!
   failed=0
   wait $one || failed=1
@@ -62,6 +68,10 @@ together() {
 
 together
 [ ! -e "$tree/marks" ] || { echo "a run on the built tree did more than start its host:"; cat "$tree/marks"; exit 1; }
+! grep -q "waiting" "$tree/err1" "$tree/err2" || { echo "a run on the built tree said it waited for a build, with nothing to build"; exit 1; }
+
+JOBS=1 "$tree/scripts/run" --scenario="$tree/other.json" --json >"$tree/out0" 2>"$tree/err0" || { cat "$tree/err0"; exit 1; }
+grep -qx "host --scenario=$tree/other.json --json" "$tree/out0" || { echo "--scenario=FILE did not stand for the default scenario:"; cat "$tree/out0"; exit 1; }
 
 echo 2 > "$tree/source.txt"
 together

@@ -1,0 +1,111 @@
+#include "runtime/PrintableText.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace gchost {
+
+namespace {
+
+/// The length of the well-formed UTF-8 sequence at the start of the text, with its code point
+/// in `code`; 0 when the first byte begins none (the ranges of the Unicode standard: no
+/// overlong form, no surrogate, nothing beyond U+10FFFF).
+size_t Sequence(std::string_view text, uint32_t& code) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead == 0xE0) length = 3, low = 0xA0;
+    else if (lead == 0xED) length = 3, high = 0x9F;
+    else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
+    else if (lead == 0xF0) length = 4, low = 0x90;
+    else if (lead == 0xF4) length = 4, high = 0x8F;
+    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+    if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    code = lead & (0x7Fu >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if (i > 1 && (byte(i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i) & 0x3Fu);
+    }
+    return length;
+}
+
+/// Whether the character is no printable text (see the header).
+bool Unprintable(uint32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029 || code == 0x061C || code == 0x200E ||
+           code == 0x200F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+}  // namespace
+
+std::string Printable(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        uint32_t code = 0;
+        const size_t length = Sequence(utf8, code);
+        char escape[16];
+        if (length == 0) {
+            std::snprintf(escape, sizeof escape, "\u2039" "0x%02X" "\u203A", static_cast<unsigned>(static_cast<unsigned char>(utf8[0])));
+            out += escape;
+            utf8.remove_prefix(1);
+            continue;
+        }
+        if (Unprintable(code)) {
+            std::snprintf(escape, sizeof escape, "\u2039" "U+%04X" "\u203A", static_cast<unsigned>(code));
+            out += escape;
+        } else {
+            out.append(utf8.data(), length);
+        }
+        utf8.remove_prefix(length);
+    }
+    return out;
+}
+
+bool PrintableAscii(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time (every trace line is asked): as signed bytes, printable ASCII is
+    // above 0x1F and below 0x7F, and every byte of 0x80 or more is below zero. The last bytes
+    // are asked as the sixteen that end the text.
+    if (text.size() >= 16) {
+        const __m128i aboveControls = _mm_set1_epi8(0x1F), delete_ = _mm_set1_epi8(0x7F);
+        const auto printable = [&](size_t from) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+            return _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(chunk, aboveControls), _mm_cmplt_epi8(chunk, delete_))) == 0xFFFF;
+        };
+        for (; at + 16 <= text.size(); at += 16)
+            if (!printable(at)) return false;
+        return at == text.size() || printable(text.size() - 16);
+    }
+#endif
+    for (; at < text.size(); ++at)
+        if (bytes[at] < 0x20 || bytes[at] > 0x7E) return false;
+    return true;
+}
+
+void WriteLine(std::ostream& out, std::string_view utf8) {
+    if (PrintableAscii(utf8)) out << utf8 << '\n';
+    else out << Printable(utf8) << '\n';
+}
+
+std::string Shortened(std::string_view utf8, size_t longest) {
+    if (utf8.size() <= longest) return std::string(utf8);
+    size_t cut = longest;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;  // not within a character
+    return std::string(utf8.substr(0, cut)) + "...";
+}
+
+}  // namespace gchost

@@ -1,0 +1,35 @@
+#pragma once
+// The one rule for every line the host writes (its messages on the error output, the trace
+// and the account on the standard output): what came from a scenario file, the command line
+// or the module is written as printable text, so that each message is one line of valid
+// UTF-8 that no terminal acts on and no tool that splits lines splits.
+//
+// A character that is not printable text is written as its code point in single guillemets,
+// "‹U+000B›": the controls (U+0000 to U+001F, the tab and the line breaks among them, U+007F,
+// and U+0080 to U+009F, U+0085 among them), the line and paragraph separators (U+2028,
+// U+2029) and the bidirectional controls, which reorder how the rest of a line reads (U+061C,
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069). A byte that is not part of well-formed
+// UTF-8 is written as its value, "‹0xFF›". Every other character stands as it is, quotes and
+// backslashes included. The module's text holds the characters U+0001 to U+00FF only, never
+// "‹" (U+2039), so a name the module gives comes back exactly: read each "‹U+XXXX›" back as
+// its character. Writing a text that is printable already changes nothing.
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace gchost {
+
+/// The UTF-8 text as printable text (see above).
+std::string Printable(std::string_view utf8);
+/// Whether every byte of the text is printable ASCII (U+0020 to U+007E): such a text, in any
+/// encoding the host uses, is printable as it stands.
+bool PrintableAscii(std::string_view text);
+/// Writes the text as printable text, then a line's end.
+void WriteLine(std::ostream& out, std::string_view utf8);
+/// The UTF-8 text cut, when longer, to at most `longest` bytes at a character's boundary,
+/// with "..." after it.
+std::string Shortened(std::string_view utf8, size_t longest);
+
+}  // namespace gchost
