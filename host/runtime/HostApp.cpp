@@ -20,6 +20,7 @@
 
 #include "engine/Journal.h"
 #include "linked/LinkedRun.h"
+#include "linked/LinkedSessions.h"
 #include "net/NetProbe.h"
 #include "net/PeerLink.h"
 #include "runtime/Module.h"
@@ -606,6 +607,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     HostOptions options = std::move(*parsed);
     // Declared before the context, so that the drivers go first, while both still exist.
     std::unique_ptr<PeerLink> link;
+    std::unique_ptr<LinkedSessions> sessions;
     std::unique_ptr<Module> module;
     HostContext context{options, out, err, nullptr, nullptr, {}};
     int32_t entryResult = 0;
@@ -650,6 +652,11 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         }
         signals.RestartCalls();
         if (StopSignals::Received() != 0) throw StoppedBeforeStart{};
+        if (link) {
+            // The sessions this host plays with its peers, each compared as its words come.
+            sessions = std::make_unique<LinkedSessions>(*link, TheWorld().server.sessionsToPlay);
+            context.sessions = sessions.get();
+        }
 
         module = hooks.loadModule ? hooks.loadModule(options.modulePath) : Module::Load(options.modulePath);
         context.module = module.get();
@@ -746,12 +753,19 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     // run alone, whose event does not end.
     std::vector<std::string> mistakes;
     if (!(options.runsOnlyLinked && !options.listenPort)) mistakes = ScenarioMistakes(account);
-    if (linked && failure.empty() && stopSignal == 0)
-        for (std::string& mistake : LinkedVerdictMistakes(*link)) mistakes.push_back(std::move(mistake));
+    // What linked hosts saw differ between what they hold fails the run whatever ended it; what
+    // a run that ran its frames lacks at its end fails it as the scenario's mistakes do.
+    std::vector<std::string> differences;
+    if (linked && sessions) {
+        if (failure.empty() && stopSignal == 0)
+            for (std::string& mistake : sessions->AtEnd()) mistakes.push_back(std::move(mistake));
+        differences = sessions->Differences();
+    }
     const EventRuns::Run* running = Unfinished(events, endedBy, options);
     int exitCode = kExitOk;
-    if (!failure.empty()) {
+    if (!failure.empty() || (stopSignal != 0 && !differences.empty())) {
         exitCode = kExitFailure;
+        for (const std::string& difference : differences) failure += (failure.empty() ? "" : "; ") + difference;
     } else if (stopSignal != 0) {
         exitCode = kExitSignalBase + stopSignal;
         failure = "stopped by " + SignalName(stopSignal) + " after " + std::to_string(framesRun) + " frames";
@@ -762,8 +776,9 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         const EventRuns::Run* faulted = events.FirstFaulted();
         if (faulted != nullptr)
             mistakes.insert(mistakes.begin(), "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(Latin1ToUtf8(faulted->fault)));
+        mistakes.insert(mistakes.end(), differences.begin(), differences.end());
         for (const std::string& mistake : mistakes) failure += (failure.empty() ? "" : "; ") + mistake;
-        exitCode = faulted != nullptr ? kExitEventFaulted : mistakes.empty() ? kExitOk : kExitFailure;
+        exitCode = !differences.empty() ? kExitFailure : faulted != nullptr ? kExitEventFaulted : mistakes.empty() ? kExitOk : kExitFailure;
     }
     if (!failure.empty()) err << "gamecore-host: " << failure << '\n';
     if (resources.is_null()) resources = Resources(runStarted);
@@ -790,6 +805,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     TheWorld().server.relay = nullptr;  // the link is gone, also after a run that failed
     TheWorld().server.linkedPeers = nullptr;
     TheWorld().server.tellVerdict = nullptr;
+    TheWorld().server.playedBefore = nullptr;  // the sessions go with the run
+    TheWorld().net.onVerdict = nullptr;
     return exitCode;
 }
 

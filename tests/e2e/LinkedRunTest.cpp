@@ -24,6 +24,8 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/Process.h"
+#include "runtime/Runtime.h"
+#include "world/World.h"
 
 namespace gamecore::e2e {
 namespace {
@@ -93,6 +95,11 @@ bool AwaitBound(uint16_t port) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+/// A copy of a third player joining, queued, at that frame.
+void JoinThird(nlohmann::json& scenario, int frame) {
+    scenario["script"].push_back({{"frame", frame}, {"join", "remoteHuman"}, {"personaId", kThird}, {"name", "Third"}, {"status", 12}});
 }
 
 /// The script's enter-event message taken out: the host enters no event.
@@ -331,6 +338,31 @@ void Lasting(nlohmann::json& scenario, int frames) {
     }
 }
 
+/// The sprint's layout written with its start, checkpoints and finish on a parent record.
+void LayoutFromParent(nlohmann::json& scenario) {
+    nlohmann::json& records = scenario["records"];
+    for (nlohmann::json& record : records)
+        if (record["key"] == "layouts.sprint") {
+            records.push_back({{"key", "layouts.base"}, {"attributes", record["attributes"]}});
+            record["parent"] = "layouts.base";
+            record["attributes"] = nlohmann::json::array();
+            return;
+        }
+}
+
+/// The game-server stand-in scripted to time the sprint's session out at frame 300.
+void TimedOut(nlohmann::json& scenario) {
+    scenario["server"]["script"] = {{{"frame", 300}, {"notice", "EventTimedOut"}, {"eventSessionId", 900}}};
+}
+
+/// The team escape's time limit (0x7585f041) set.
+void TimeLimit(nlohmann::json& scenario, double seconds) {
+    for (nlohmann::json& record : scenario["records"])
+        if (record["key"] == "events.escape")
+            for (nlohmann::json& attribute : record["attributes"])
+                if (attribute["key"] == "0x7585f041") attribute["value"] = seconds;
+}
+
 /// The sprint's finish line at 250 rather than 300: the record's position, its trigger's too
 /// unless `triggerOnly` (then only the trigger moves).
 void FinishAt250(nlohmann::json& scenario, bool triggerOnly = false) {
@@ -350,8 +382,12 @@ void FinishAt250(nlohmann::json& scenario, bool triggerOnly = false) {
 TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheFieldAndBothValues) {
     const std::string two = "Player (persona 4294967301), Rival (persona 4294967302)";
     const std::string three = two + ", Third (persona 4294967303)";
-    const std::string route = "plays event events.sprint (0xda25ae8e) under session 900 with other route (its layout, checkpoints and their "
-                              "triggers): 0x";
+    const std::string route = "plays event events.sprint (0xda25ae8e) under session 900 with other route (its layout and every record "
+                              "reached from it, with their parents and triggers): 0x";
+    const std::string escape = "events.escape (" + gchost::HexKey(gchost::Hash32("events.escape")) + ")";
+    const std::string records = "with other records (the event's and every one reached from it, with their parents and triggers): 0x";
+    const std::string script = "plays event events.sprint (0xda25ae8e) under session 900 with other game-server script (the notices it "
+                               "sends for the session): 0x";
     const struct {
         const char* name;
         std::vector<std::function<std::string()>> scenarios;
@@ -373,6 +409,18 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
          {[] { return Shipped("sprint.json"); },
           [] { return Changed("sprint_rival.json", "nearer_trigger.json", [](nlohmann::json& s) { FinishAt250(s, true); }); }},
          {{"{1} " + route}, {"{0} " + route}}},
+        // A finish the layout inherits from its parent is read as the module reads it.
+        {"the finish line moved, the layout's parent naming it",
+         {[] { return Changed("sprint.json", "parent_layout.json", LayoutFromParent); },
+          [] { return Changed("sprint_rival.json", "parent_nearer.json", [](nlohmann::json& s) { LayoutFromParent(s), FinishAt250(s); }); }},
+         {{"{1} " + route}, {"{0} " + route}}},
+        {"the team escape's time limit",
+         {[] { return Shipped("teamescape.json"); },
+          [] { return Changed("teamescape_rival.json", "five_seconds.json", [](nlohmann::json& s) { TimeLimit(s, 5.0); }); }},
+         {{"{1} plays event " + escape + " under session 930 " + records}, {"{0} plays event " + escape + " under session 930 " + records}}},
+        {"the game server's script",
+         {[] { return Changed("sprint.json", "timed_out.json", TimedOut); }, [] { return Shipped("sprint_rival.json"); }},
+         {{"{1} " + script}, {"{0} " + script}}},
         // The first host knows the third player by its persona alone.
         {"players",
          {[] { return Shipped("sprint.json"); }, [] { return Changed("sprint_rival.json", "rival_of_three.json", WithThird); },
@@ -408,10 +456,12 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
 }
 
 // Linked files that race one event alike end as they would alone, whatever else differs: a copy
-// of a third player that races in nothing (status 0) on one side only; 65 players on both (an
-// 'F' names the 64 of the lowest persona ids, and so does the comparison); a circuit of 1 lap
-// to which the script adds 2 after the entry, beside one of 3; the same laps added on both sides
-// in other frames (one of them once the race is under way).
+// of a third player that races in nothing (status 0) on one side only; 65 players on both; a
+// circuit of 1 lap to which the script adds 2 after the entry, beside one of 3; the same laps
+// added on both sides in other frames (one of them once the race is under way); the sprint's
+// layout written out on one side and inherited from a parent record on the other; a copy of a
+// third player joining queued a few frames apart on the two sides, once the race has taken its
+// entrants.
 TEST(LinkedEvents, FilesThatRaceOneEventAlikeArePlayedToTheirEnd) {
     auto sixtyFive = [](nlohmann::json& scenario) {
         for (int i = 0; i < 63; ++i)
@@ -438,6 +488,11 @@ TEST(LinkedEvents, FilesThatRaceOneEventAlikeArePlayedToTheirEnd) {
         {"2 laps added on both sides, at other frames",
          [] { return Changed("circuit.json", "added_here.json", [](nlohmann::json& s) { AddLaps(s, 12, 2), Lasting(s, 4500); }); },
          [] { return Changed("circuit_rival.json", "added_there.json", [](nlohmann::json& s) { AddLaps(s, 200, 2), Lasting(s, 4500); }); }, {}},
+        {"the layout inherited from a parent on one side", [] { return Changed("sprint.json", "inherited.json", LayoutFromParent); },
+         [] { return Shipped("sprint_rival.json"); }, {}},
+        {"a third player's copy joining at frames 300 and 303",
+         [] { return Changed("sprint.json", "joins_300.json", [](nlohmann::json& s) { JoinThird(s, 300); }); },
+         [] { return Changed("sprint_rival.json", "joins_303.json", [](nlohmann::json& s) { JoinThird(s, 303); }); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

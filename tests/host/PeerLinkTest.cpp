@@ -303,9 +303,11 @@ struct Told {
     uint64_t sent = 0, acked = 0;       // the sender's records sent, and this host's taken
     int64_t session = 0;                // the event it plays
     uint64_t key = 0;
-    int64_t laps = 0;                   // and its laps, route and players
-    uint64_t route = 0;
-    std::vector<int64_t> players{};
+    int64_t laps = 0;                   // and its laps, digests and players
+    uint64_t route = 0, records = 0, script = 0;
+    std::optional<std::vector<int64_t>> entrants{};
+    std::vector<int64_t> left{}, lost{};
+    bool over = false;
     std::optional<uint64_t> started;    // its run's start, if not its number
     uint64_t reason = 0, awaited = 0;   // why it is done, and whom it waited for
 };
@@ -320,8 +322,13 @@ Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt,
     AppendLittleEndian(datagram, told.key);
     AppendLittleEndian(datagram, static_cast<uint64_t>(told.laps));
     AppendLittleEndian(datagram, told.route);
-    AppendLittleEndian(datagram, told.players.size());
-    for (int64_t player : told.players) AppendLittleEndian(datagram, static_cast<uint64_t>(player));
+    AppendLittleEndian(datagram, told.records);
+    AppendLittleEndian(datagram, told.script);
+    AppendLittleEndian(datagram, (told.entrants ? 1u : 0u) | (told.over ? 2u : 0u));
+    std::vector<int64_t> entrants = told.entrants.value_or(std::vector<int64_t>{});
+    for (const std::vector<int64_t>* list : {&entrants, &told.left, &told.lost}) AppendLittleEndian(datagram, list->size());
+    for (const std::vector<int64_t>* list : {&entrants, &told.left, &told.lost})
+        for (int64_t player : *list) AppendLittleEndian(datagram, static_cast<uint64_t>(player));
     if (persona) AppendLittleEndian(datagram, static_cast<uint64_t>(*persona));
     return datagram;
 }
@@ -769,7 +776,7 @@ TEST(PeerLink, APeerAnnouncingThisHostsOwnPersonaIsRefused) {
         EXPECT_TRUE(net.incoming.empty());
         const std::vector<Bytes> heard = peer.Received();
         EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const Bytes& datagram) {
-            return datagram[0] == 'F' && datagram.size() == 93 && ReadLittleEndian64(datagram, 85) == 7u;
+            return datagram[0] == 'F' && datagram.size() == 133 && ReadLittleEndian64(datagram, 125) == 7u;
         })) << "this host's announcements name its player";
         EXPECT_TRUE(std::none_of(heard.begin(), heard.end(), [](const Bytes& datagram) { return datagram[0] == 'R'; }));
     }
