@@ -17,7 +17,7 @@ struct LinkedSessions::PeerSession {
     std::unique_ptr<PlayedEvent> word;    // its latest word of the session
     bool last = false;                    // that word is its last of the session: its event is over, or it plays another
     std::unique_ptr<HeldVerdict> told;    // its verdict
-    std::string toldRoot;                 // the kind of verdict it told, once it did
+    const char* toldRoot = nullptr;       // the kind of verdict it told, once it did
     bool verdictsCompared = false, entrantsCompared = false, leftCompared = false;
 };
 
@@ -29,13 +29,20 @@ struct LinkedSessions::Session {
     std::unique_ptr<PlayedEvent> word;    // this host's latest word of it
     bool last = false;                    // and that is its last
     std::unique_ptr<HeldVerdict> held;    // this host's verdict
-    std::string heldRoot;                 // the kind of verdict this host held, once it did
+    const char* heldRoot = nullptr;       // the kind of verdict this host held, once it did
     std::vector<PeerSession> peers;       // parallel to the link's peers
 };
 
 namespace {
 
 std::string At(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
+
+/// A verdict's kind as a text that lives for the run, so that a session keeps no copy of it.
+const char* KindOf(const std::string& root) {
+    for (const char* kind : {"RouteEventResult", "TeamEscapeEventResult"})
+        if (root == kind) return kind;
+    return "verdict";
+}
 
 /// "Player (persona 4294967301), persona 4294967303": the players by the names this machine
 /// knows them by.
@@ -209,7 +216,7 @@ void LinkedSessions::Held(const HeldVerdict& verdict) {
     Session* session = Find(verdict.eventSessionId);
     if (session == nullptr) return;
     session->held = std::make_unique<HeldVerdict>(verdict);
-    session->heldRoot = verdict.root;
+    session->heldRoot = KindOf(verdict.root);
     // The players it must name now: each remote entrant whose host is still linked (one no
     // peer plays included), and the player of each linked peer that plays the session.
     const std::vector<PeerState>& peers = link_.PeerStates();
@@ -259,7 +266,7 @@ bool LinkedSessions::Told(uint16_t port, std::span<const uint8_t> body) {
     }
     ++counts_.verdicts;
     said.played = true;
-    said.toldRoot = verdict->root;
+    said.toldRoot = KindOf(verdict->root);
     said.told = std::make_unique<HeldVerdict>(std::move(*verdict));
     CompareVerdicts(*session, peer);
     Release(*session);
@@ -374,11 +381,12 @@ std::vector<std::string> LinkedSessions::AtEnd() {
         for (size_t peer = 0; peer < session.peers.size(); ++peer) {
             PeerSession& said = session.peers[peer];
             if (!peers[peer].Linked() || !said.played) continue;
-            if (session.heldRoot.empty() != said.toldRoot.empty()) {
-                const bool here = !session.heldRoot.empty();
+            if ((session.heldRoot == nullptr) != (said.toldRoot == nullptr)) {
+                const bool here = session.heldRoot != nullptr;
                 const std::string name = At(peers[peer].port);
                 mistakes.push_back("peer link: session " + std::to_string(session.id) + "'s verdicts differ: " + (here ? "this host" : name) +
-                                   " holds a " + (here ? session.heldRoot : said.toldRoot) + " for it, " + (here ? name : "this host") + " none");
+                                   " holds a " + std::string(here ? session.heldRoot : said.toldRoot) + " for it, " + (here ? name : "this host") +
+                                   " none");
             }
             CompareLeft(session, peer, true);
         }
@@ -392,11 +400,11 @@ std::optional<uint32_t> LinkedSessions::KeyOf(int64_t session) const {
     return found->key;
 }
 
-size_t LinkedSessions::VerdictsKept() const {
+size_t LinkedSessions::Kept() const {
     size_t kept = 0;
     for (const Session& session : sessions_) {
-        kept += session.held != nullptr;
-        for (const PeerSession& said : session.peers) kept += said.told != nullptr;
+        kept += (session.held != nullptr) + (session.word != nullptr);
+        for (const PeerSession& said : session.peers) kept += (said.told != nullptr) + (said.word != nullptr);
     }
     return kept;
 }

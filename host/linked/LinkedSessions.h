@@ -82,8 +82,8 @@ public:
     [[nodiscard]] std::vector<std::string> AtEnd();
     /// The key of the event this host played under a session it entered; nothing for another.
     [[nodiscard]] std::optional<uint32_t> KeyOf(int64_t session) const;
-    /// The verdicts kept (this host's and the peers'), each until it is compared.
-    [[nodiscard]] size_t VerdictsKept() const;
+    /// The words and verdicts kept (this host's and the peers'), each until it is compared.
+    [[nodiscard]] size_t Kept() const;
     [[nodiscard]] const Counts& VerdictCounts() const { return counts_; }
 
 private:

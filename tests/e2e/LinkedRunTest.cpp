@@ -44,8 +44,8 @@ std::string Changed(const std::string& shipped, const std::string& name, const s
 
 /// A host of a linked run, listening on `listen` and linked with `peers`, at 60 frames a second.
 std::unique_ptr<Process> Host(const std::string& scenario, uint16_t listen, const std::vector<uint16_t>& peers,
-                              const std::vector<std::string>& options, const std::string& module = kModule) {
-    std::vector<std::string> arguments = {GAMECORE_HOST_PATH, "--module", module, "--scenario", scenario, "--step", "0.0166667",
+                              const std::vector<std::string>& options, const std::string& module = kModule, const std::string& step = "0.0166667") {
+    std::vector<std::string> arguments = {GAMECORE_HOST_PATH, "--module", module, "--scenario", scenario, "--step", step,
                                           "--listen", std::to_string(listen)};
     for (uint16_t peer : peers) arguments.insert(arguments.end(), {"--peer", std::to_string(peer)});
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -589,6 +589,140 @@ TEST(LinkedVerdicts, HostsHoldingDifferentVerdictsOfASessionBothFailNamingTheEnt
                 if (found != std::string::npos) at = found + text.size();
             }
         }
+    }
+}
+
+/// The sprint played as `events` events in a row at 20 frames a second, under sessions 900,
+/// 901, ...: the first entered at frame `firstEntry`, its results asked for at frame 1100 and its
+/// post-race screen resumed at 1150; each later one every 300 frames from frame 1200.
+void Repeated(nlohmann::json& scenario, int events, int firstEntry) {
+    constexpr int kFirstLater = 1200, kPeriod = 300;
+    nlohmann::json script = nlohmann::json::array();
+    for (const nlohmann::json& action : scenario["script"])
+        if (action["frame"].get<int>() < 10) script.push_back(action);
+    auto play = [&](int session, int entry, int results, int resume) {
+        script.push_back({{"frame", entry}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventSessionId", session}, {"eventKey", "events.sprint"},
+                          {"connection", 2}});
+        script.push_back({{"frame", results}, {"event", "results"}});
+        script.push_back({{"frame", resume}, {"post", "GameCore.Messages.OnResumePostrace"}});
+    };
+    play(900, firstEntry, 1100, 1150);
+    for (int k = 1; k < events; ++k) {
+        const int start = kFirstLater + (k - 1) * kPeriod;
+        play(900 + k, start, start + kPeriod - 60, start + kPeriod - 30);
+    }
+    scenario["script"] = script;
+    scenario["frames"] = kFirstLater + (events - 1) * kPeriod;
+}
+
+// Twenty sprints in a row, alike but that the rival enters the first 700 frames late, so that
+// the player's game-server stand-in gives up waiting for the rival's record and ranks the
+// player alone, while the rival's ranks both. Each session is compared as soon as both
+// verdicts are here, however many sessions follow: both hosts fail naming the first session's
+// difference, the cause where the host knows it, and no other session.
+TEST(LinkedVerdicts, EverySessionOfALongRunIsComparedAsSoonAsBothVerdictsAreHeld) {
+    constexpr int kEvents = 20;
+    const std::vector<uint16_t> ports = FreePorts(2);
+    auto player = Host(Changed("sprint.json", "twenty_player.json", [](nlohmann::json& s) { Repeated(s, kEvents, 10); }), ports[0], {ports[1]},
+                       {"--json"}, kModule, "0.05");
+    auto rival = Host(Changed("sprint_rival.json", "twenty_rival.json", [](nlohmann::json& s) { Repeated(s, kEvents, 710); }), ports[1],
+                      {ports[0]}, {"--json"}, kModule, "0.05");
+    const ProcessResult runs[] = {player->Wait(), rival->Wait()};
+    const std::string differ = "peer link: session 900's verdicts differ on Rival (persona 4294967302): ";
+    const std::string says[][2] = {
+        {differ + "not named here, rank 2, kReason_CrossedFinish, ",
+         " at " + At(ports[1]) + ": this host's game server gave up waiting for the record of " + At(ports[1]) + " at frame "},
+        {differ + "rank 2, kReason_CrossedFinish, ", " here, not named at " + At(ports[0])},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the player's host" : "the rival's host");
+        EXPECT_EQ(runs[i].exitCode, 1) << runs[i].err;
+        const size_t at = runs[i].err.find(says[i][0]);
+        EXPECT_NE(at, std::string::npos) << runs[i].err;
+        EXPECT_NE(runs[i].err.find(says[i][1], at), std::string::npos) << runs[i].err;
+        EXPECT_EQ(runs[i].err.find("session 9"), runs[i].err.find("session 900")) << "only the first session differs\n" << runs[i].err;
+        const nlohmann::json document = nlohmann::json::parse(runs[i].out);
+        EXPECT_EQ(document["account"]["verdicts"].back()["eventSessionId"], 900 + kEvents - 1) << "every event was played";
+    }
+}
+
+/// How often the text is in what `read` answers, waiting until it is there `times`, as long as
+/// it takes a busy machine; false when it never is.
+template <typename Read>
+bool AwaitTimes(const std::string& text, size_t times, Read read) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const std::string read_ = read();
+        size_t count = 0;
+        for (size_t at = read_.find(text); at != std::string::npos; at = read_.find(text, at + 1)) ++count;
+        if (count >= times) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// The twenty sprints of the player whose first session's verdicts differ, the rival's host
+// stopped (SIGSTOP) once its third race is under way, long after both hosts took each other's
+// verdict of the first: the player loses it after its peer timeout and races on alone, yet fails
+// on the difference both held; the rival, continued once the player has ended, hears it was
+// given up while a race they raced together was under way, and fails naming the player and its
+// frame, with the difference too.
+TEST(LinkedVerdicts, ADifferenceSeenFailsTheRunOnceThePeerIsLostAndTheHostGivenUpMidEventFails) {
+    constexpr int kEvents = 20;
+    const std::vector<uint16_t> ports = FreePorts(2);
+    auto player = Host(Changed("sprint.json", "lost_player.json", [](nlohmann::json& s) { Repeated(s, kEvents, 10); }), ports[0], {ports[1]},
+                       {"--json", "--peer-timeout", "1"}, kModule, "0.05");
+    auto rival = Host(Changed("sprint_rival.json", "lost_rival.json", [](nlohmann::json& s) { Repeated(s, kEvents, 710); }), ports[1], {ports[0]},
+                      {"--peer-timeout", "60"}, kModule, "0.05");
+    ASSERT_TRUE(AwaitTimes("Rival is transitioning from countdown to running", 3, [&] { return rival->ReadOut(); }));
+    rival->Signal(SIGSTOP);
+    const ProcessResult played = player->Wait();
+    rival->Signal(SIGCONT);
+    const ProcessResult gone = rival->Wait();
+    const std::string differ = "peer link: session 900's verdicts differ on Rival (persona 4294967302): ";
+
+    EXPECT_EQ(played.exitCode, 1) << played.err;
+    EXPECT_NE(played.err.find("gamecore-host: peer link: no progress from " + At(ports[1]) + " for 1 s: lost after frame "), std::string::npos)
+        << played.err;
+    EXPECT_NE(played.err.find(differ + "not named here"), std::string::npos) << played.err;
+    const nlohmann::json account = nlohmann::json::parse(played.out)["account"];
+    EXPECT_EQ(account["verdicts"].back()["eventSessionId"], 900 + kEvents - 1) << "the player raced on alone";
+
+    EXPECT_EQ(gone.exitCode, 1) << gone.err;
+    EXPECT_NE(gone.err.find("gamecore-host: peer link: " + At(ports[0]) + " gave this host up after its frame "), std::string::npos) << gone.err;
+    EXPECT_NE(gone.err.find(", which it raced with this host, was under way here: what this host plays of it from then on, and its verdict, are "
+                            "its own alone"),
+              std::string::npos)
+        << gone.err;
+    EXPECT_NE(gone.err.find(differ + "rank 2"), std::string::npos) << gone.err;
+}
+
+// Both files with 63 more queued players, of lower persona ids than the two who race, and the
+// rival's copy made to leave mid-race on the player's side only: the two machines' races differ
+// in who left, though the rival's host plays on. Each host compares the players who left the
+// event, every one of them, once its frames are run, and both fail naming the player and both
+// sides.
+TEST(LinkedEvents, APlayerThatLeavesTheEventOnOneHostOnlyFailsBoth) {
+    auto crowded = [](nlohmann::json& scenario) {
+        for (int i = 0; i < 63; ++i)
+            scenario["entrants"].push_back({{"kind", "remoteHuman"}, {"personaId", 4294966000 + i}, {"name", "Extra" + std::to_string(i)},
+                                            {"vehicle", "car_beta"}, {"status", 12}, {"gridIndex", 2 + i}});
+    };
+    const std::vector<uint16_t> ports = FreePorts(2);
+    auto player = Host(Changed("sprint.json", "left_here.json",
+                               [&](nlohmann::json& s) {
+                                   crowded(s);
+                                   s["script"].push_back({{"frame", 400}, {"leave", kRival}});
+                               }),
+                       ports[0], {ports[1]}, {"--json", "--frames", "600"});
+    auto rival = Host(Changed("sprint_rival.json", "left_there.json", crowded), ports[1], {ports[0]}, {"--json", "--frames", "600"});
+    const ProcessResult runs[] = {player->Wait(), rival->Wait()};
+    const std::string rivalCalled = "Rival (persona " + std::to_string(kRival) + ")";
+    const std::string said[] = {rivalCalled + " here, no player at " + At(ports[1]), "no player here, " + rivalCalled + " at " + At(ports[0])};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the player's host" : "the rival's host");
+        EXPECT_EQ(runs[i].exitCode, 1) << runs[i].err;
+        EXPECT_NE(runs[i].err.find("peer link: session 900's players who left it differ: " + said[i]), std::string::npos) << runs[i].err;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "engine/EngineFunctions.h"
 #include "net/ArbitrationRelay.h"
@@ -391,6 +392,58 @@ TEST(PeerLink, ReceivedDatagramsAreChecked) {
     EXPECT_EQ(link.Counts().droppedStranger, 1u);
     EXPECT_EQ(link.PeerStates()[0].received, 2u);
     EXPECT_EQ(link.PeerStates()[0].finished, -1);
+}
+
+// What an 'F' says of the event its sender plays is read whole, every list in ascending order,
+// whatever the number of players; one whose counts do not fit its length is malformed, also
+// counts meant to overflow the sum; and an event of more players than the longest datagram
+// holds cannot be announced.
+TEST(PeerLink, AnAnnouncementSaysTheEventItPlaysWhole) {
+    PeerLink link{0};
+    RawSocket peer;
+    link.SetPeers({peer.port});
+    NetState net;
+    Told told;
+    told.session = 900, told.key = 0xda25ae8e, told.laps = 3, told.route = 0x1111, told.records = 0x2222, told.script = 0x3333;
+    told.entrants = std::vector<int64_t>{};
+    for (int64_t i = 500; i > 0; --i) told.entrants->push_back(4294966000 + i);  // far more than a layout-5 'F' carried
+    told.left = {4294966499, 4294966010};
+    told.lost = {4294966007};
+    told.over = true;
+    peer.SendTo(link.Port(), Announcement(-1, 5, kPeerRun, told));
+    Bytes overrun = Announcement(-1, 5, kPeerRun, told);
+    overrun.pop_back();  // its persona cut short: the lists no longer fit
+    // Counts of 2^63, 2^63 and 1 (at 101, 109 and 117): a sum that wraps to 1 would fit the one
+    // player's room after them.
+    Bytes overflowing = Announcement(-1, std::nullopt, kPeerRun, Told{});
+    overflowing[101 + 7] = overflowing[109 + 7] = 0x80;
+    overflowing[117] = 1;
+    overflowing.resize(overflowing.size() + 8);
+    peer.SendTo(link.Port(), overrun);
+    peer.SendTo(link.Port(), overflowing);
+    Settle(link, net);
+    const PeerState& state = link.PeerStates()[0];
+    ASSERT_EQ(state.eventFrame, -1);
+    const PlayedEvent& said = state.event;
+    EXPECT_EQ(said.session, 900);
+    EXPECT_EQ(said.key, 0xda25ae8eu);
+    EXPECT_EQ(said.laps, 3);
+    EXPECT_EQ(std::tie(said.route, said.records, said.script), std::make_tuple(0x1111ull, 0x2222ull, 0x3333ull));
+    ASSERT_TRUE(said.entrants);
+    EXPECT_EQ(said.entrants->size(), 500u);
+    EXPECT_TRUE(std::is_sorted(said.entrants->begin(), said.entrants->end()));
+    EXPECT_EQ(said.left, (std::vector<int64_t>{4294966010, 4294966499}));
+    EXPECT_EQ(said.lost, (std::vector<int64_t>{4294966007}));
+    EXPECT_TRUE(said.over);
+    EXPECT_EQ(state.persona, 5);
+    EXPECT_EQ(link.Counts().droppedMalformed, 2u);
+
+    PlayedEvent crowded;
+    crowded.session = 900;
+    crowded.entrants.emplace(PeerLink::kMaxEventPlayers + 1, 4294966000);
+    EXPECT_THROW(link.SetEvent(crowded), std::length_error);
+    crowded.entrants->pop_back();
+    EXPECT_NO_THROW(link.SetEvent(crowded));
 }
 
 // Two hosts in step: a record sent in a frame is here once the sender has announced that
