@@ -336,8 +336,10 @@ std::optional<std::string> LinkedSessions::Unsettled(uint16_t port) const {
         if (session.id == said_ && !session.last)
             return gaveUp + ", while the " + event + ", which it raced with this host, was under way here: what this host plays of it from "
                             "then on, and its verdict, are its own alone";
-        const bool verdict = session.held != nullptr ||
-                             std::any_of(awaited.begin(), awaited.end(), [&](const auto& kept) { return kept.first == session.id; });
+        // A pursuit's verdict is about this host's player alone: never compared.
+        const bool verdict = session.held != nullptr || std::any_of(awaited.begin(), awaited.end(), [&](const auto& kept) {
+                                 return kept.first == session.id && kept.second != "PursuitEventResult";
+                             });
         if (verdict && !session.peers[peer].verdictsCompared)
             return gaveUp + ", before the verdicts of the " + event + ", which it raced with this host, were compared: this host's verdict of "
                             "it is its own alone";
