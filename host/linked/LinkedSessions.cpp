@@ -28,6 +28,7 @@ struct LinkedSessions::Session {
     uint32_t key = 0;                     // the event it plays under it
     std::unique_ptr<PlayedEvent> word;    // this host's latest word of it
     bool last = false;                    // and that is its last
+    bool compared = false;                // and every linked peer's last word was compared with it
     std::unique_ptr<HeldVerdict> held;    // this host's verdict
     const char* heldRoot = nullptr;       // the kind of verdict this host held, once it did
     std::vector<PeerSession> peers;       // parallel to the link's peers
@@ -139,6 +140,7 @@ void LinkedSessions::Said(const PlayedEvent& ours) {
     if (session == nullptr) return;
     session->entered = true;
     session->key = ours.key;
+    if (session->compared) return;  // its last word was compared: what it says on (it may name the session for long) changes nothing
     if (session->word == nullptr || !(*session->word == ours)) session->word = std::make_unique<PlayedEvent>(ours);
     session->last = session->last || ours.over;
     for (size_t peer = 0; peer < session->peers.size(); ++peer) {
@@ -321,7 +323,10 @@ void LinkedSessions::Release(Session& session) {
         words = words && session.peers[peer].leftCompared;
     }
     if (verdicts) session.held.reset();
-    if (words && session.last) session.word.reset();
+    if (words && session.last) {
+        session.word.reset();
+        session.compared = true;
+    }
 }
 
 std::optional<std::string> LinkedSessions::Unsettled(uint16_t port) const {

@@ -46,8 +46,10 @@ constexpr size_t kRecordHead = 1 + 8 + 8;
 static_assert(kFrameLength % 8 == 5 && kFramePlayer % 8 == 0 && kFramePersona % 8 == 0 && kDoneLength % 8 == 5 && kLostLength % 8 == 5,
               "no announcement of this layout has the length of an earlier layout's");
 
-// The most players of a layout-4 'F' (the last without a layout number).
+// The most players an 'F' of the last layout without a number named.
 constexpr uint64_t kEarlierLayoutPlayers = 64;
+static_assert(PeerLink::kMaxEventPlayers == (PeerLink::kMaxDatagram - kFrameLength - kFramePersona) / kFramePlayer,
+              "the most players an 'F' names are those the longest datagram holds");
 
 // The bits of an 'F''s flags: the event has taken its entrants; it has ended.
 constexpr uint64_t kEntrantsTaken = 1, kEventOver = 2;
@@ -319,8 +321,8 @@ struct PeerLink::Socket {
     }
 
     size_t Poll(NetState& net) {
-        // The head, then one more byte than a record or a relayed arbitration record may have,
-        // so that MSG_TRUNC reports any longer datagram.
+        // Room for the longest datagram and one byte more: a record or a relayed arbitration
+        // record longer than its kind allows is seen whole, and dropped.
         std::vector<uint8_t>& buffer = received;
         size_t queued = 0;
         // Bounded per poll, so that a flooding peer cannot hold the frame.
