@@ -536,7 +536,13 @@ TEST(LinkedEvents, APlayerLostBeforeAPeerEntersIsNotOneItRaces) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.err.find("gamecore-host: peer link: no progress from " + At(ports[2]) + " for 2 s: lost after frame "), std::string::npos)
             << run.err;
-        EXPECT_EQ(run.err.find(At(ports[1 - i])), std::string::npos) << "names a healthy host\n" << run.err;
+        // A healthy host a frame behind (the killed one's last word reached it later) may be
+        // among those a wait notes it waits for; no failure or loss names it.
+        std::string said;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("gamecore-host: waiting for ", 0) != 0) said += line + "\n";
+        EXPECT_EQ(said.find(At(ports[1 - i])), std::string::npos) << "names a healthy host\n" << run.err;
         const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
         ASSERT_EQ(account["verdicts"].size(), 1u);
         std::vector<std::string> named;
