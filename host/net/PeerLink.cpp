@@ -32,9 +32,11 @@ constexpr uint8_t kVerdictTag = 'V';
 // the layout's number...
 constexpr size_t kLayoutAt = 1 + 8 + 8 + 8;
 constexpr size_t kHead = kLayoutAt + 4;
-constexpr size_t kFrameLength = kHead + 8 + 8 + 8 + 8 + 8 + 8 + 8;  // ... the counts, the event session, key, laps, route, player count
-constexpr size_t kFramePlayer = 8;                                   // ... each player the event races
-constexpr size_t kFramePersona = 8;                                  // ... and the persona
+// ... the counts; the event's session, key, laps, route, records and script; whether its
+// entrants were taken; the counts of its entrants, of those that left and of the players lost
+constexpr size_t kFrameLength = kHead + 8 * 12;
+constexpr size_t kFramePlayer = 8;   // ... each of those players
+constexpr size_t kFramePersona = 8;  // ... and the persona
 constexpr size_t kDoneLength = kHead + 8 + 8 + 8 + 8;               // ... the counts, why, the peer awaited
 constexpr size_t kLostLength = kHead + 8;                            // ... the run given up
 // A record's head: the tag, the sender's run number and the record's place in its count.
@@ -43,6 +45,14 @@ constexpr size_t kRecordHead = 1 + 8 + 8;
 // than a multiple of 8; every one of this layout is 5 longer.
 static_assert(kFrameLength % 8 == 5 && kFramePlayer % 8 == 0 && kFramePersona % 8 == 0 && kDoneLength % 8 == 5 && kLostLength % 8 == 5,
               "no announcement of this layout has the length of an earlier layout's");
+
+// The most players an 'F' of the last layout without a number named.
+constexpr uint64_t kEarlierLayoutPlayers = 64;
+static_assert(PeerLink::kMaxEventPlayers == (PeerLink::kMaxDatagram - kFrameLength - kFramePersona) / kFramePlayer,
+              "the most players an 'F' names are those the longest datagram holds");
+
+// The bits of an 'F''s flags: the event has taken its entrants; it has ended.
+constexpr uint64_t kEntrantsTaken = 1, kEventOver = 2;
 
 // What a wait is for: a frame, or (Finish) every peer done.
 constexpr int64_t kAwaitDone = INT64_MAX;
@@ -118,6 +128,7 @@ struct PeerLink::Socket {
     uint64_t started = NewStart();           // and its start
     uint64_t count = 0;                      // the records ('R', 'A', 'V') this host has sent
     std::deque<Sent> kept;                   // those some peer has not taken yet
+    std::vector<uint8_t> received = std::vector<uint8_t>(kMaxDatagram + 1);  // what Poll reads into: any datagram, and one byte more
     std::optional<int64_t> persona;          // this host's local player, once known
     PlayedEvent event;                       // the event it plays
     bool done = false;
@@ -276,8 +287,14 @@ struct PeerLink::Socket {
                 AppendUint64(datagram, event.key);
                 AppendInt64(datagram, event.laps);
                 AppendUint64(datagram, event.route);
-                AppendUint64(datagram, event.players.size());
-                for (int64_t player : event.players) AppendInt64(datagram, player);
+                AppendUint64(datagram, event.records);
+                AppendUint64(datagram, event.script);
+                AppendUint64(datagram, (event.entrants ? kEntrantsTaken : 0) | (event.over ? kEventOver : 0));
+                const std::vector<int64_t> none;
+                const std::vector<int64_t>* lists[] = {event.entrants ? &*event.entrants : &none, &event.left, &event.lost};
+                for (const std::vector<int64_t>* list : lists) AppendUint64(datagram, list->size());
+                for (const std::vector<int64_t>* list : lists)
+                    for (int64_t player : *list) AppendInt64(datagram, player);
                 if (persona) AppendInt64(datagram, *persona);
             }
             if (!SendTo(i, datagram)) ++counts.sendFailures;
@@ -304,22 +321,22 @@ struct PeerLink::Socket {
     }
 
     size_t Poll(NetState& net) {
-        // The head, then one more byte than a record or a relayed arbitration record may have,
-        // so that MSG_TRUNC reports any longer datagram.
-        uint8_t buffer[kRecordHead + std::max(kMaxRecord, kMaxArbitration) + 1];
+        // Room for the longest datagram and one byte more: a record or a relayed arbitration
+        // record longer than its kind allows is seen whole, and dropped.
+        std::vector<uint8_t>& buffer = received;
         size_t queued = 0;
         // Bounded per poll, so that a flooding peer cannot hold the frame.
         for (size_t attempt = 0; attempt < kMaxWaiting; ++attempt) {
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
-            ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 break;  // EAGAIN: nothing more waits; any other error ends this poll as well
             }
             // A longer datagram than the buffer was cut short, and is still too long for its kind.
-            const size_t length = std::min(static_cast<size_t>(n), sizeof buffer);
-            const std::span<const uint8_t> datagram(buffer, length);
+            const size_t length = std::min(static_cast<size_t>(n), buffer.size());
+            const std::span<const uint8_t> datagram(buffer.data(), length);
             const std::optional<size_t> peer = PeerOf(from);
             if (!peer || Out(*peer)) {
                 ++counts.droppedStranger;
@@ -348,11 +365,17 @@ struct PeerLink::Socket {
         if (length == 0) return std::nullopt;
         Word word;
         word.tag = datagram[0];
-        // An 'F' names its players' count before them: it is shaped when its length fits it.
+        // An 'F' names the counts of its players before them: it is shaped when its length fits
+        // them (each count is checked against the length first, so that no sum overflows).
+        uint64_t counts[3] = {0, 0, 0};
         uint64_t players = 0;
-        if (word.tag == kFrameTag && length >= kFrameLength) players = ReadUint64(datagram.data() + kFrameLength - 8);
-        const bool framed = word.tag == kFrameTag && length >= kFrameLength && players <= kMaxEventPlayers &&
-                            (length == kFrameLength + players * kFramePlayer || length == kFrameLength + players * kFramePlayer + kFramePersona);
+        bool counted = word.tag == kFrameTag && length >= kFrameLength;
+        for (size_t i = 0; counted && i < 3; ++i) {
+            counts[i] = ReadUint64(datagram.data() + kFrameLength - 24 + 8 * i);
+            counted = counts[i] <= (length - kFrameLength) / kFramePlayer - players;
+            if (counted) players += counts[i];
+        }
+        const bool framed = counted && (length == kFrameLength + players * kFramePlayer || length == kFrameLength + players * kFramePlayer + kFramePersona);
         const bool shaped = framed || (word.tag == kDoneTag && length == kDoneLength) || (word.tag == kLostTag && length == kLostLength);
         if (!shaped || ReadLittleEndian32(datagram, kLayoutAt) != kLayout) return std::nullopt;
         const uint8_t* at = datagram.data() + 1;
@@ -375,15 +398,23 @@ struct PeerLink::Socket {
         word.event.key = static_cast<uint32_t>(ReadUint64(at + 24));
         word.event.laps = ReadInt64(at + 32);
         word.event.route = ReadUint64(at + 40);
+        word.event.records = ReadUint64(at + 48);
+        word.event.script = ReadUint64(at + 56);
+        const uint64_t flags = ReadUint64(at + 64);
         at = datagram.data() + kFrameLength;
-        for (uint64_t i = 0; i < players; ++i, at += kFramePlayer) word.event.players.push_back(ReadInt64(at));
+        std::vector<int64_t> entrants;
+        std::vector<int64_t>* lists[3] = {&entrants, &word.event.left, &word.event.lost};
+        for (size_t i = 0; i < 3; ++i)
+            for (uint64_t n = 0; n < counts[i]; ++n, at += kFramePlayer) lists[i]->push_back(ReadInt64(at));
+        if ((flags & kEntrantsTaken) != 0) word.event.entrants = std::move(entrants);
+        word.event.over = (flags & kEventOver) != 0;
         if (length == kFrameLength + players * kFramePlayer + kFramePersona) word.persona = ReadInt64(at);
         return word;
     }
 
     /// Whether a datagram is an announcement of another layout: of an earlier layout, which
     /// carried no layout number (an 'F' of 9, 17, 25, 57 or 65 bytes, or of 73 or 81 and 8 more
-    /// for each of at most kMaxEventPlayers players; a 'D' of 1, 41 or 57; an 'L' of 9, 17 or 33),
+    /// for each of at most kEarlierLayoutPlayers players; a 'D' of 1, 41 or 57; an 'L' of 9, 17 or 33),
     /// or one of this layout's lengths that names another layout.
     static bool OtherLayout(std::span<const uint8_t> datagram) {
         const size_t length = datagram.size();
@@ -392,7 +423,7 @@ struct PeerLink::Socket {
         switch (datagram[0]) {
         case kFrameTag:
             earlier = length == 9 || length == 17 || length == 25 || length == 57 || length == 65 ||
-                      (length >= 73 && length <= 81 + kMaxEventPlayers * 8 && length % 8 == 1);
+                      (length >= 73 && length <= 81 + kEarlierLayoutPlayers * 8 && length % 8 == 1);
             break;
         case kDoneTag: earlier = length == 1 || length == 41 || length == 57; break;
         case kLostTag: earlier = length == 9 || length == 17 || length == 33; break;
@@ -548,7 +579,7 @@ struct PeerLink::Socket {
     /// Keeps what a peer's 'F' of a frame says it plays: the latest two frames' (an 'F' repeats
     /// its frame's word; one of a frame older than both is a late copy).
     static void KeepEvent(PeerState& state, int64_t frame, PlayedEvent event) {
-        std::sort(event.players.begin(), event.players.end());
+        event.Sort();
         if (frame == state.eventFrame) {
             state.event = std::move(event);
         } else if (frame > Comparable(state.eventFrame)) {
@@ -725,10 +756,22 @@ uint64_t PeerLink::Run() const { return socket_->run; }
 uint64_t PeerLink::Started() const { return socket_->started; }
 
 void PeerLink::SetEvent(PlayedEvent event) {
-    std::sort(event.players.begin(), event.players.end());
-    if (event.players.size() > kMaxEventPlayers) event.players.resize(kMaxEventPlayers);
+    const size_t players = event.Players();
+    if (players > kMaxEventPlayers)
+        throw std::length_error("peer link: the event of session " + std::to_string(event.session) + " names " + std::to_string(players) +
+                                " players (its entrants, those that left and those lost), more than the " +
+                                std::to_string(kMaxEventPlayers) + " an announcement can carry: such an event cannot be played linked");
+    event.Sort();
     socket_->event = std::move(event);
 }
+
+void PlayedEvent::Sort() {
+    if (entrants) std::sort(entrants->begin(), entrants->end());
+    std::sort(left.begin(), left.end());
+    std::sort(lost.begin(), lost.end());
+}
+
+size_t PlayedEvent::Players() const { return (entrants ? entrants->size() : 0) + left.size() + lost.size(); }
 
 const PlayedEvent& PeerLink::Event() const { return socket_->event; }
 

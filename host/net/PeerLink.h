@@ -19,22 +19,25 @@
 // (uint32_t, kLayout). 'F': the frame the sender has finished (-1: ready to start), its run and
 // layout, the count of records it has sent (uint64_t: its 'R's, 'A's and 'V's, every peer the
 // same), the count of this host's it has taken (uint64_t), then the event it plays
-// (PlayedEvent): its session (int64_t, 0: none), key (uint64_t), laps as raced (int64_t), route
-// digest (uint64_t), the count of the players it races (uint64_t, at most kMaxEventPlayers) and
-// their persona ids (int64_t each, in ascending order); then, once it has a local player, that
-// player's persona id (int64_t). 'D': the sender is done; the last frame it finished, its run
+// (PlayedEvent): its session (int64_t, 0: none), key (uint64_t), laps as raced (int64_t), the
+// digests of its route, of its records and of the game server's script for it (uint64_t each),
+// its flags (uint64_t: bit 0, its entrants were taken; bit 1, it has ended), the counts of its entrants, of those
+// that left and of the players lost (uint64_t each), then those persona ids (int64_t each, each
+// list in ascending order); then, once it has a local player, that player's persona id
+// (int64_t). 'D': the sender is done; the last frame it finished, its run
 // and layout, the two counts as in 'F', why it is done (uint64_t, DoneReason) and the port of
 // the peer it gave up waiting for (uint64_t, 0: none). 'L': the last frame the sender finished,
 // its run and layout, and the run of this host's port it gives up (uint64_t; Lose). 'R', 'A'
 // and 'V': the sender's run number, the record's place in the sender's count (uint64_t, from
 // 1), then a gameplay record, an arbitration record relayed for the game server, or the
 // verdict the sender's game server holds for a session (net/ArbitrationRelay.h; the last two
-// handed to NetState::onRelayed and onVerdict as they are taken). An 'F' is 85 bytes long and
-// 8 more for each player and for the persona, a 'D' 61 and an 'L' 37. The hosts of the earlier
-// layouts carried no layout number: they sent 'F's of 9, 17, 25, 57 or 65 bytes, or of 73 and
-// 81 bytes and 8 more for each player, 'D's of 1, 41 or 57 and 'L's of 9, 17 or 33 bytes, all
-// lengths that no announcement of this layout has; such an announcement, and one of this
-// layout's lengths that names another layout, is dropped as another layout's
+// handed to NetState::onRelayed and onVerdict as they are taken). An 'F' is 125 bytes long and
+// 8 more for each player it names and for the persona, a 'D' 61 and an 'L' 37. The hosts of the
+// layouts before the fifth carried no layout number: they sent 'F's of 9, 17, 25, 57 or 65
+// bytes, or of 73 and 81 bytes and 8 more for each player, 'D's of 1, 41 or 57 and 'L's of 9, 17
+// or 33 bytes, all lengths that no announcement of a numbered layout has; such an announcement,
+// and one of a numbered layout's lengths that names another layout than this one (the fifth's
+// 'F's of 85 bytes and 8 more for each player), is dropped as another layout's
 // (PeerState::otherLayout) rather than read.
 //
 // No record is lost in silence: records are taken from a peer in the order it counted them,
@@ -143,19 +146,31 @@ enum class DoneReason : uint8_t {
 };
 
 /// What a host says, in each 'F', of the event it plays now: its session (0: none) and key,
-/// and what the race depends on as the event races it: its laps as raced (its record's laps,
-/// those the scenario's script added that the event took and those it is still to add), a
-/// digest of its route (its layout,
-/// the layout's checkpoints and their triggers) and the players it races (the persona ids of
-/// the human players queued for it, less those lost or disconnected, ascending; at most
-/// PeerLink::kMaxEventPlayers, the lowest, on both ends).
+/// and the event as the module reads it on that machine: its laps as raced (its record's laps,
+/// those the scenario's script added that the event took and those it is still to add); a
+/// digest of its route (the layout record and every record reached from it, each with what it
+/// inherits, and the gameplay triggers of those records) and one of its records (the event's
+/// own record, its laps aside, and every record reached from it, alike); a digest of what the
+/// game-server stand-in is scripted to do in its session; and its players: the entrants its
+/// grid took (none told before it took them), those of them that left the session since but
+/// with their host, and the players of the peers this host lost (persona ids, each list
+/// ascending); and whether it has ended there.
 struct PlayedEvent {
     int64_t session = 0;
     uint32_t key = 0;
     int64_t laps = 0;
     uint64_t route = 0;
-    std::vector<int64_t> players;
+    uint64_t records = 0;
+    uint64_t script = 0;
+    std::optional<std::vector<int64_t>> entrants;
+    std::vector<int64_t> left;
+    std::vector<int64_t> lost;
+    bool over = false;  // the event has ended on that machine
     bool operator==(const PlayedEvent&) const = default;
+    /// Each list in ascending order.
+    void Sort();
+    /// How many persona ids it names.
+    [[nodiscard]] size_t Players() const;
 };
 
 /// What one peer has sent and received, and how far it is.
@@ -226,11 +241,14 @@ public:
     /// kSlowRepeat): after a longer one the patience starts again.
     static constexpr std::chrono::milliseconds kOtherLayoutPatience{2000};
     static constexpr std::chrono::milliseconds kOtherLayoutGap{1000};
-    /// The most players an 'F' names: those of the lowest persona ids, on both ends.
-    static constexpr size_t kMaxEventPlayers = 64;
+    /// The longest datagram: what one UDP datagram over IPv4 holds.
+    static constexpr size_t kMaxDatagram = 65507;
+    /// The most persona ids one 'F' names (entrants, those that left and those lost, and the
+    /// persona): what the longest datagram holds. An event of more cannot be played linked.
+    static constexpr size_t kMaxEventPlayers = (kMaxDatagram - 125 - 8) / 8;
     /// This datagram layout's number, in every announcement after the run; the layouts
-    /// before it carried none.
-    static constexpr uint32_t kLayout = 5;
+    /// before the fifth carried none.
+    static constexpr uint32_t kLayout = 6;
     /// How long a host that is done and was told every peer is done still says so (Finish).
     static constexpr std::chrono::milliseconds kLinger{400};
 
@@ -270,7 +288,8 @@ public:
     /// A peer that announced this persona (before or after) is refused.
     void SetLocalPersona(int64_t persona);
     /// The event this host plays now and its terms, told to the peers with every announcement
-    /// from now on (the players sorted, and cut to kMaxEventPlayers).
+    /// from now on (its lists sorted). An event that names more than kMaxEventPlayers players
+    /// is the std::length_error error, naming the count: no announcement could carry them all.
     void SetEvent(PlayedEvent event);
     /// The event this host announces: what its latest 'F' said (or its next says, once set).
     [[nodiscard]] const PlayedEvent& Event() const;

@@ -31,6 +31,7 @@
 namespace gchost {
 
 class EventRuns;
+class LinkedSessions;
 class Module;
 class PeerLink;
 struct HostContext;
@@ -85,6 +86,7 @@ struct HostContext {
     PeerLink* link = nullptr;   // null without --listen
     std::vector<std::unique_ptr<FrameDriver>> drivers;
     EventRuns* events = nullptr;  // the run's record of the events the module ran, when it keeps one
+    LinkedSessions* sessions = nullptr;  // the sessions played with the peers, compared with theirs (with --listen)
 
     void AddDriver(std::unique_ptr<FrameDriver> driver) { drivers.push_back(std::move(driver)); }
 };

@@ -13,6 +13,7 @@
 
 #include "net/ArbitrationRelay.h"
 #include "scenario/ScenarioFields.h"
+#include "server/EventDigest.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -370,141 +371,8 @@ bool GameServer::ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body) {
 
 namespace {
 
-constexpr uint32_t kLapsAttribute = 0x0ebdc165;    // an event's laps
-constexpr uint32_t kLayoutAttribute = 0x7668d5a9;  // an event's track layout
-constexpr uint32_t kDriverQueued = 0x8, kDriverDisconnected = 0x400;  // a driver's status
-
-/// A 64-bit digest (FNV-1a) of what is mixed into it.
-class Digest {
-public:
-    void Mix(const void* bytes, size_t size) {
-        for (size_t i = 0; i < size; ++i) value_ = (value_ ^ static_cast<const uint8_t*>(bytes)[i]) * 0x100000001b3ull;
-    }
-    template <typename T>
-    void Mix(const T& value) {
-        static_assert(std::is_arithmetic_v<T>);
-        Mix(&value, sizeof value);
-    }
-    void Mix(const std::string& text) {
-        Mix(text.size());
-        Mix(text.data(), text.size());
-    }
-    /// A record and the parents it inherits from, each found by its key (at most kParents: a
-    /// cycle of parents ends there), every attribute with every element.
-    void Mix(HostRecord* record) {
-        constexpr int kParents = 16;
-        AttributeDatabase& attributes = TheWorld().attributes;
-        int depth = 0;
-        for (HostRecord* current = record; current != nullptr && depth <= kParents;
-             current = current->parentKey == 0 ? nullptr : attributes.FindAnyClass(current->parentKey), ++depth) {
-            Mix(current->classKey);
-            Mix(current->collectionKey);
-            for (const auto& [key, attribute] : current->attributes) {
-                if (attribute.removed) continue;
-                Mix(key);
-                Mix(static_cast<int>(attribute.type));
-                Mix(attribute.Length());
-                for (const HostAttribute::Cell& cell : attribute.cells) Mix(cell.bytes.data(), cell.bytes.size());
-                for (const std::string& text : attribute.texts) Mix(text);
-                for (const HostObject* value : attribute.values) Mix(attribute.type, value);
-            }
-        }
-    }
-    [[nodiscard]] uint64_t Value() const { return value_; }
-
-private:
-    void Mix(AttributeType type, const HostObject* value) {
-        switch (type) {
-        case AttributeType::Vector: {
-            const auto* vector = static_cast<const HostVector3*>(value);
-            for (float f : {vector->x, vector->y, vector->z}) Mix(f);
-            break;
-        }
-        case AttributeType::CollectionKey: Mix(static_cast<const HostCollectionKey*>(value)->key); break;
-        case AttributeType::StringKey:
-            Mix(static_cast<const HostStringKey*>(value)->key);
-            Mix(static_cast<const HostStringKey*>(value)->text);
-            break;
-        case AttributeType::Word: Mix(static_cast<const HostWord*>(value)->bits); break;
-        case AttributeType::BlackBoardSlot: {
-            const auto* slot = static_cast<const HostBlackBoardSlot*>(value);
-            Mix(slot->channel), Mix(slot->boardKey), Mix(slot->flags);
-            break;
-        }
-        case AttributeType::BehaviorSlot: {
-            const auto* slot = static_cast<const HostBehaviorSlot*>(value);
-            Mix(slot->channelKey), Mix(slot->typeKey), Mix(slot->flags);
-            break;
-        }
-        default: break;
-        }
-    }
-    uint64_t value_ = 0xcbf29ce484222325ull;
-};
-
-/// The digest of an event's route as this machine has it: its track layout's record, every
-/// record the layout names (its start, checkpoints, finish and the rest), and the gameplay
-/// triggers of those records.
-uint64_t RouteDigest(uint32_t eventKey) {
-    AttributeDatabase& attributes = TheWorld().attributes;
-    Digest digest;
-    HostRecord* event = attributes.FindAnyClass(eventKey);
-    HostRecord* holder = event != nullptr ? attributes.Holder(*event, kLayoutAttribute) : nullptr;
-    HostAttribute* layoutKey = holder != nullptr ? holder->Local(kLayoutAttribute) : nullptr;
-    if (layoutKey == nullptr || layoutKey->type != AttributeType::CollectionKey || layoutKey->values.empty()) return digest.Value();
-    std::vector<uint32_t> keys{static_cast<const HostCollectionKey*>(layoutKey->values.front())->key};
-    HostRecord* layout = attributes.FindAnyClass(keys.front());
-    digest.Mix(layout);
-    if (layout != nullptr)
-        for (const auto& [key, attribute] : layout->attributes)
-            if (!attribute.removed && attribute.type == AttributeType::CollectionKey)
-                for (const HostObject* value : attribute.values) keys.push_back(static_cast<const HostCollectionKey*>(value)->key);
-    for (size_t i = 1; i < keys.size(); ++i) digest.Mix(attributes.FindAnyClass(keys[i]));
-    for (const ScenarioTrigger& trigger : TheWorld().moving.collision.gameplayTriggers) {
-        if (std::find(keys.begin(), keys.end(), trigger.key) == keys.end()) continue;
-        digest.Mix(trigger.key);
-        digest.Mix(trigger.type);
-        for (float f : trigger.position) digest.Mix(f);
-        for (float f : trigger.size) digest.Mix(f);
-        digest.Mix(trigger.parameter);
-        digest.Mix(trigger.enabled);
-    }
-    return digest.Value();
-}
-
-/// "Player (persona 4294967301), persona 4294967303": the players by the names this machine
-/// knows them by.
-std::string PlayersText(const std::vector<int64_t>& players) {
-    if (players.empty()) return "no player";
-    std::string text;
-    for (int64_t persona : players) {
-        std::string name;
-        for (const HostOpponent* driver : TheWorld().gameplay.opponents)
-            if (driver->personaId == persona && driver->kind != OpponentKind::LocalArtificial) name = driver->name;
-        text += (text.empty() ? "" : ", ") + (name.empty() ? "" : name + " (") + "persona " + std::to_string(persona) + (name.empty() ? "" : ")");
-    }
-    return text;
-}
-
-/// "0x00c0ffee00c0ffee"
-std::string DigestText(uint64_t digest) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(digest));
-    return text;
-}
-
-/// Keeps `item` in place of the one `same` finds, else last; of those `alike` (the item's
-/// kind: all, or those of its peer) at most `most`, the oldest given up.
-template <typename T, typename Same, typename Alike>
-void KeepLatest(std::vector<T>& kept, T item, Same same, size_t most, Alike alike) {
-    std::erase_if(kept, same);
-    kept.push_back(std::move(item));
-    if (static_cast<size_t>(std::count_if(kept.begin(), kept.end(), alike)) > most) kept.erase(std::find_if(kept.begin(), kept.end(), alike));
-}
-template <typename T, typename Same>
-void KeepLatest(std::vector<T>& kept, T item, Same same, size_t most) {
-    KeepLatest(kept, std::move(item), same, most, [](const T&) { return true; });
-}
+constexpr uint32_t kLapsAttribute = 0x0ebdc165;  // an event's laps
+constexpr uint32_t kDriverDisconnected = 0x400;  // a driver's status
 
 }  // namespace
 
@@ -520,38 +388,63 @@ int64_t GameServer::LapsAsRaced(const Entered& event) {
 }
 
 void GameServer::PlaysEvent(int64_t eventSessionId, uint32_t eventKey, int64_t lapsToAdd) {
-    KeepLatest(events_, Entered{eventSessionId, eventKey, 0, lapsToAdd, RouteDigest(eventKey)},
-               [&](const Entered& kept) { return kept.eventSessionId == eventSessionId; }, kMaxEvents);
+    const EventDigests digests = DigestEvent(eventKey);
+    current_ = Entered{eventSessionId, eventKey, 0, lapsToAdd, digests.route, digests.records, DigestScript(script, eventSessionId), std::nullopt};
 }
 
 void GameServer::AddsLaps(int64_t meantFor, std::optional<int64_t> takenBy, int32_t laps) {
-    for (Entered& event : events_) {
-        if (meantFor != 0 && event.eventSessionId == meantFor) event.lapsToAdd -= laps;
-        if (takenBy && event.eventSessionId == *takenBy) event.addedLaps += laps;
+    if (!current_) return;
+    if (meantFor != 0 && current_->eventSessionId == meantFor) current_->lapsToAdd -= laps;
+    if (takenBy && current_->eventSessionId == *takenBy) current_->addedLaps += laps;
+}
+
+void GameServer::GridOrdered(const std::vector<int64_t>& personas) {
+    if (!current_ || current_->entrants) return;
+    std::vector<std::pair<int64_t, const HostOpponent*>> entrants;
+    for (int64_t persona : personas) {
+        const HostOpponent* driver = nullptr;
+        for (const HostOpponent* candidate : TheWorld().gameplay.opponents)
+            if (candidate->personaId == persona) driver = candidate;
+        // An artificial driver is each machine's own; a persona no driver has is named as it came.
+        if (driver == nullptr || driver->kind != OpponentKind::LocalArtificial) entrants.emplace_back(persona, driver);
     }
+    current_->entrants = std::move(entrants);
+}
+
+void GameServer::EventEnded(int64_t eventSessionId) {
+    if (current_ && current_->eventSessionId == eventSessionId) current_->over = true;
 }
 
 PlayedEvent GameServer::Playing() const {
     PlayedEvent playing;
-    if (events_.empty()) return playing;
-    const Entered& event = events_.back();
+    playing.lost = lostPlayers;
+    if (!current_) {
+        playing.Sort();
+        return playing;
+    }
+    const Entered& event = *current_;
     playing.session = event.eventSessionId;
     playing.key = event.eventKey;
     playing.laps = LapsAsRaced(event);
     playing.route = event.route;
-    for (const HostOpponent* driver : TheWorld().gameplay.opponents)
-        if (driver->kind != OpponentKind::LocalArtificial && (driver->status & kDriverQueued) != 0 && (driver->status & kDriverDisconnected) == 0)
-            playing.players.push_back(driver->personaId);
-    std::sort(playing.players.begin(), playing.players.end());
-    playing.players.erase(std::unique(playing.players.begin(), playing.players.end()), playing.players.end());
-    if (playing.players.size() > PeerLink::kMaxEventPlayers) playing.players.resize(PeerLink::kMaxEventPlayers);
+    playing.records = event.records;
+    playing.script = event.script;
+    playing.over = event.over;
+    if (event.entrants) {
+        playing.entrants.emplace();
+        for (const auto& [persona, driver] : *event.entrants) {
+            playing.entrants->push_back(persona);
+            const bool lost = std::find(lostPlayers.begin(), lostPlayers.end(), persona) != lostPlayers.end();
+            if (driver != nullptr && (driver->status & kDriverDisconnected) != 0 && !lost) playing.left.push_back(persona);
+        }
+    }
+    playing.Sort();
     return playing;
 }
 
 std::optional<uint32_t> GameServer::EventOf(int64_t eventSessionId) const {
-    for (const Entered& event : events_)
-        if (event.eventSessionId == eventSessionId) return event.eventKey;
-    return std::nullopt;
+    if (current_ && current_->eventSessionId == eventSessionId) return current_->eventKey;
+    return playedBefore ? playedBefore(eventSessionId) : std::nullopt;
 }
 
 std::vector<std::pair<int64_t, std::string>> GameServer::AwaitedVerdicts() const {
@@ -581,85 +474,7 @@ bool GameServer::SameEvent(uint16_t peer, int64_t eventSessionId, uint32_t event
     return eventSessionId == 0 || eventKey == 0 || !ours || *ours == eventKey || OtherEvent(peer, eventSessionId, eventKey, *ours);
 }
 
-bool GameServer::PeerPlays(uint16_t peer, const PlayedEvent& theirs, const PlayedEvent* ours) {
-    if (!SameEvent(peer, theirs.session, theirs.key)) return false;
-    if (theirs.session == 0 || !EventOf(theirs.session)) return true;
-    if (ours == nullptr) {
-        // A peer says the same of its event frame after frame: kept again (a copy) only when it changed.
-        const auto same = [&](const auto& kept) { return kept.first == peer && kept.second.session == theirs.session; };
-        const auto kept = std::find_if(peerEvents_.begin(), peerEvents_.end(), same);
-        if (kept == peerEvents_.end() || !(kept->second == theirs))
-            KeepLatest(peerEvents_, std::pair{peer, theirs}, same, kMaxEvents, [&](const auto& kept) { return kept.first == peer; });
-        return true;
-    }
-    // The same event: what the race depends on must be alike on both machines, as each said
-    // it of the same frame.
-    if (ours->session != theirs.session) return true;
-    std::string field, there, here;
-    if (theirs.laps != ours->laps) {
-        field = "laps";
-        there = std::to_string(theirs.laps);
-        here = std::to_string(ours->laps);
-    } else if (theirs.route != ours->route) {
-        field = "route (its layout, checkpoints and their triggers)";
-        there = DigestText(theirs.route);
-        here = DigestText(ours->route);
-    } else if (theirs.players != ours->players) {
-        field = "players";
-        there = PlayersText(theirs.players);
-        here = PlayersText(ours->players);
-    } else {
-        return true;
-    }
-    if (!otherEvent)
-        otherEvent = "127.0.0.1:" + std::to_string(peer) + " plays event " + KeyText(theirs.key) + " under session " +
-                     std::to_string(theirs.session) + " with other " + field + ": " + there + " there; " + here +
-                     " here: linked hosts define each event they play alike";
-    return false;
-}
-
-std::vector<PlayedEvent> GameServer::PeerPlayed(uint16_t peer) const {
-    std::vector<PlayedEvent> played;
-    for (const auto& [port, event] : peerEvents_)
-        if (port == peer) played.push_back(event);
-    return played;
-}
-
-bool GameServer::ReceiveVerdict(uint16_t peer, std::span<const uint8_t> body) {
-    std::optional<HeldVerdict> verdict = DecodeVerdict(body);
-    if (!verdict) {
-        ++relayCounts.droppedNotAVerdict;
-        return false;
-    }
-    ++relayCounts.verdicts;
-    const int64_t session = verdict->eventSessionId;
-    KeepLatest(told_, std::pair{peer, std::move(*verdict)},
-               [&](const auto& kept) { return kept.first == peer && kept.second.eventSessionId == session; }, kMaxEvents,
-               [&](const auto& kept) { return kept.first == peer; });
-    return true;
-}
-
-std::optional<HeldVerdict> GameServer::HeldVerdictOf(int64_t eventSessionId) const {
-    for (const HeldVerdict& verdict : held_)
-        if (verdict.eventSessionId == eventSessionId) return verdict;
-    return std::nullopt;
-}
-
-std::optional<HeldVerdict> GameServer::ToldVerdictOf(uint16_t peer, int64_t eventSessionId) const {
-    for (const auto& [port, verdict] : told_)
-        if (port == peer && verdict.eventSessionId == eventSessionId) return verdict;
-    return std::nullopt;
-}
-
-std::vector<int64_t> GameServer::SessionsPlayedWith(uint16_t peer) const {
-    std::vector<int64_t> sessions;
-    auto note = [&](uint16_t port, int64_t session) {
-        if (port == peer && EventOf(session) && std::find(sessions.begin(), sessions.end(), session) == sessions.end()) sessions.push_back(session);
-    };
-    for (const auto& [port, event] : peerEvents_) note(port, event.session);
-    for (const auto& [port, verdict] : told_) note(port, verdict.eventSessionId);
-    return sessions;
-}
+bool GameServer::PeerPlays(uint16_t peer, const PlayedEvent& theirs) { return SameEvent(peer, theirs.session, theirs.key); }
 
 std::optional<GameServer::GaveUpWaiting> GameServer::GaveUpWaitingFor(uint16_t peer, int64_t eventSessionId) const {
     for (const GaveUpWaiting& gaveUp : gaveUp_)
@@ -761,10 +576,7 @@ void GameServer::Frame(int64_t frame) {
                     missing.push_back(peer);
         if (!missing.empty() && it->peerWaitLeft <= 0 && !it->gaveUp) {
             it->gaveUp = true;  // the verdict goes without their records
-            for (uint16_t peer : missing)
-                KeepLatest(gaveUp_, GaveUpWaiting{it->eventSessionId, peer, frame, std::nullopt},
-                           [&](const GaveUpWaiting& kept) { return kept.peer == peer && kept.eventSessionId == it->eventSessionId; }, kMaxEvents,
-                           [&](const GaveUpWaiting& kept) { return kept.peer == peer; });
+            for (uint16_t peer : missing) gaveUp_.push_back(GaveUpWaiting{it->eventSessionId, peer, frame, std::nullopt});
         }
         if (!missing.empty() && it->peerWaitLeft > 0) {
             --it->peerWaitLeft;
@@ -791,8 +603,6 @@ void GameServer::Send(ServerDocument document) {
             HeldVerdict verdict{parsed->eventSessionId, parsed->root, {}};
             for (const ParsedEntrantResult& entrant : parsed->entrants)
                 verdict.entrants.push_back({entrant.personaId, entrant.ranking, entrant.finishReason, entrant.eventDurationInMilliseconds});
-            const int64_t session = verdict.eventSessionId;
-            KeepLatest(held_, verdict, [&](const HeldVerdict& kept) { return kept.eventSessionId == session; }, kMaxEvents);
             tellVerdict(verdict);
         }
     sent.push_back(std::move(document));

@@ -33,6 +33,8 @@
 
 namespace gchost {
 
+struct HostOpponent;
+
 /// The data-contract namespaces of the server's documents.
 inline constexpr const char kEventNamespace[] = "http://schemas.datacontract.org/2004/07/Oxar.HALVO.ENGINE.DataLayer.Serialization.Event";
 inline constexpr const char kLuckyDrawNamespace[] =
@@ -117,23 +119,35 @@ public:
     // entered it). A linked pair plays one event under a session: a relayed record naming
     // another event, or a peer that says it plays another (PeerPlays), is refused, and the
     // first such mismatch is kept in `otherEvent` (the run fails on it, with that text). What
-    // the race depends on as the event races it (PlayedEvent: its laps as raced, its route, the
-    // players it races) is compared too, between what this machine and the peer said of one
-    // frame, once both play the session.
+    // else the two must have alike, as each plays the event (PlayedEvent), linked hosts compare
+    // themselves (linked/LinkedSessions.h).
     std::optional<std::string> otherEvent;
-    /// One event this machine entered: its session and key, the laps the script added that the
-    /// event took and those it is still to add, and its route's digest as it was entered.
+    /// The event this machine entered last: its session and key, the laps the script added that
+    /// the event took and those it is still to add, its digests as it was entered, and its
+    /// entrants once its grid took them (each by its persona id, with the engine's driver of
+    /// that persona when there is one: the engine keeps every driver for the run).
     struct Entered {
         int64_t eventSessionId = 0;
         uint32_t eventKey = 0;
         int64_t addedLaps = 0;
         int64_t lapsToAdd = 0;
         uint64_t route = 0;
+        uint64_t records = 0;
+        uint64_t script = 0;
+        std::optional<std::vector<std::pair<int64_t, const HostOpponent*>>> entrants;
+        bool over = false;  // its event has ended (EventEnded)
     };
+    /// The sessions the scenario's script enters, each once (read with the scenario).
+    std::vector<int64_t> sessionsToPlay;
+    /// The key of the event this machine played under an earlier session than the one it
+    /// plays now, when the run still keeps it (a linked run does); unset, none is known.
+    std::function<std::optional<uint32_t>(int64_t eventSessionId)> playedBefore;
+    /// The persona ids of the players whose hosts this host lost (the link): they left with
+    /// their host, which the other hosts may hear of at other times or not at all.
+    std::vector<int64_t> lostPlayers;
 
     // Linked hosts compare the verdicts they hold: each verdict this stand-in sends (a route's
-    // or a team escape's) is told to the peers (`tellVerdict`), and the verdicts the peers tell
-    // (ReceiveVerdict) are kept beside this host's (HeldVerdictOf, ToldVerdictOf).
+    // or a team escape's) is told to the peers and held beside theirs (`tellVerdict`).
     std::function<void(const HeldVerdict& verdict)> tellVerdict;
 
     /// What became of the records the peers relayed.
@@ -144,8 +158,6 @@ public:
         uint64_t droppedLocalPlayer = 0;  // naming this machine's own player
         uint64_t droppedForeign = 0;      // kept for a session this machine does not run, and given up for a newer one
         uint64_t droppedOtherEvent = 0;   // naming another event than this machine plays under that session
-        uint64_t verdicts = 0;            // verdicts a peer told it holds, kept
-        uint64_t droppedNotAVerdict = 0;  // told verdicts whose body does not read as one
     };
     RelayCounts relayCounts;
 
@@ -161,21 +173,28 @@ public:
     bool ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body);
     bool ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record, uint32_t eventKey = 0);
     /// This machine plays the event of that key under the session: it enters it now, and the
-    /// scenario's script is to add `lapsToAdd` laps to it later.
+    /// scenario's script is to add `lapsToAdd` laps to it later. Its digests are taken now.
     void PlaysEvent(int64_t eventSessionId, uint32_t eventKey, int64_t lapsToAdd = 0);
     /// An addLaps of the scenario's script ran: the laps it was to add to the event of the
     /// session `meantFor` are no longer to come (0: none), and the event of the session
     /// `takenBy` took them (nothing: no event took them).
     void AddsLaps(int64_t meantFor, std::optional<int64_t> takenBy, int32_t laps);
+    /// The module ordered a grid of these persona ids: the first grid ordered for the event
+    /// this machine plays now is the one its entrants are (the human players among them).
+    void GridOrdered(const std::vector<int64_t>& personas);
+    /// The event of that session, the one this machine plays now, has ended here: its engine
+    /// side has let the module's event go.
+    void EventEnded(int64_t eventSessionId);
     /// The event this machine plays now (the one it entered last) as it races it now: its laps
-    /// as raced, its route, and the human players queued for it that are in the session and not
-    /// disconnected (at most PeerLink::kMaxEventPlayers, the lowest persona ids). Session 0 when
-    /// it has entered none.
+    /// as raced, its digests, its entrants once taken and those of them that left the session
+    /// since but with their host, the players lost with their host, and whether it has ended.
+    /// Session 0 when it has entered none.
     [[nodiscard]] PlayedEvent Playing() const;
-    /// The key of the event this machine plays under a session; nothing when it plays none.
+    /// The key of the event this machine plays under a session; nothing when it plays none (or
+    /// none that the run still keeps: playedBefore).
     [[nodiscard]] std::optional<uint32_t> EventOf(int64_t eventSessionId) const;
-    /// The events this machine entered (PlaysEvent), the latest last.
-    [[nodiscard]] const std::vector<Entered>& Events() const { return events_; }
+    /// The event this machine entered last, if any.
+    [[nodiscard]] const std::optional<Entered>& Current() const { return current_; }
     /// The laps an event this machine entered races: its record's, those the script added that it
     /// took and those the script is still to add, as the module counts them (32 bits).
     [[nodiscard]] static int64_t LapsAsRaced(const Entered& event);
@@ -184,26 +203,12 @@ public:
     [[nodiscard]] std::vector<std::pair<int64_t, std::string>> AwaitedVerdicts() const;
     /// The peers whose records the verdicts of a session still to come hold.
     [[nodiscard]] std::vector<uint16_t> RelayedFor(int64_t eventSessionId) const;
-    /// A peer says it plays an event (`theirs`: its latest word, noted for PeerPlayed; or,
-    /// given `ours`, its word of the frame of which this machine said `ours`): another event
-    /// under a session this machine plays one under, or, once both play one session, other
-    /// terms than `ours`, is a mismatch kept in `otherEvent`. False for a mismatch.
-    bool PeerPlays(uint16_t peer, const PlayedEvent& theirs, const PlayedEvent* ours = nullptr);
-    /// What a peer last said of each session it played, the latest last (at most kMaxEvents a peer).
-    [[nodiscard]] std::vector<PlayedEvent> PeerPlayed(uint16_t peer) const;
-    /// Takes a verdict a peer told it holds (its body): kept, for that peer and session, in
-    /// place of an earlier one. False, counted, for a body that is not one.
-    bool ReceiveVerdict(uint16_t peer, std::span<const uint8_t> body);
-    /// The latest verdict this stand-in sent for a session (a route's or a team escape's) while
-    /// `tellVerdict` was set.
-    [[nodiscard]] std::optional<HeldVerdict> HeldVerdictOf(int64_t eventSessionId) const;
-    /// The latest verdict a peer told it holds for a session.
-    [[nodiscard]] std::optional<HeldVerdict> ToldVerdictOf(uint16_t peer, int64_t eventSessionId) const;
-    /// The sessions this machine played that a peer played too: it said it played the same
-    /// event there, or it told a verdict of it.
-    [[nodiscard]] std::vector<int64_t> SessionsPlayedWith(uint16_t peer) const;
+    /// A peer says it plays an event (its latest word): another event under a session this
+    /// machine plays one under is a mismatch kept in `otherEvent`. False for a mismatch.
+    bool PeerPlays(uint16_t peer, const PlayedEvent& theirs);
     /// When this stand-in gave up waiting for a peer's record of a session (its frame), and
-    /// when that record came, if it did.
+    /// when that record came, if it did. One is kept for each session and peer it gave up on
+    /// (never in a run whose peers relay their records in time).
     struct GaveUpWaiting {
         int64_t eventSessionId = 0;
         uint16_t peer = 0;
@@ -254,15 +259,9 @@ private:
     /// names none); else the mismatch is kept (OtherEvent).
     bool SameEvent(uint16_t peer, int64_t eventSessionId, uint32_t eventKey);
     std::vector<Pending> pending_;
-    std::vector<Entered> events_;  // latest last; bounded
-    /// The events kept (this host's, and what each peer said of its sessions), and the verdicts
-    /// kept for the comparison (this host's and each peer's): those of the latest so many sessions.
-    static constexpr size_t kMaxEvents = 16;
-    std::vector<std::pair<uint16_t, PlayedEvent>> peerEvents_;     // each peer's word of each session, latest last; bounded
-    std::vector<HeldVerdict> held_;                                // this stand-in's latest verdict of each session; bounded
-    std::vector<std::pair<uint16_t, HeldVerdict>> told_;           // each peer's of each session; bounded
-    std::vector<GaveUpWaiting> gaveUp_;                            // bounded
-    int64_t frame_ = 0;                                            // the latest frame (Frame)
+    std::optional<Entered> current_;     // the event entered last
+    std::vector<GaveUpWaiting> gaveUp_;  // one a session and peer given up on
+    int64_t frame_ = 0;                  // the latest frame (Frame)
     struct PendingNotice {
         ServerNotice notice;
         int64_t framesLeft = 0;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "linked/LinkedSessions.h"
 #include "net/ArbitrationRelay.h"
 #include "net/PeerLink.h"
 #include "runtime/Module.h"
@@ -65,9 +66,16 @@ public:
                 const uint32_t key = TheWorld().server.EventOf(eventSessionId).value_or(0);
                 if (auto body = EncodeArbitration(eventSessionId, record, key)) link->SendArbitration(*body);
             };
-            // The verdicts this stand-in holds go to the peers, and theirs are kept beside them.
-            server.tellVerdict = [link](const HeldVerdict& verdict) {
+            // The verdicts this stand-in holds go to the peers, and each is compared with theirs
+            // as soon as both are here.
+            LinkedSessions* sessions = context.sessions;
+            sessions_ = sessions;
+            server.tellVerdict = [link, sessions](const HeldVerdict& verdict) {
                 if (auto body = EncodeVerdict(verdict)) link->SendVerdict(*body);
+                if (sessions != nullptr) sessions->Held(verdict);
+            };
+            server.playedBefore = [sessions](int64_t eventSessionId) -> std::optional<uint32_t> {
+                return sessions != nullptr ? sessions->KeyOf(eventSessionId) : std::nullopt;
             };
             server.linkedPeers = [link] {
                 std::vector<uint16_t> linked;
@@ -93,23 +101,42 @@ public:
             // Each relayed record is judged as it arrives, so that no other datagram can
             // take the place of a peer's own.
             TheWorld().net.onRelayed = [](uint16_t peer, std::span<const uint8_t> body) { TheWorld().server.ReceiveRelayed(peer, body); };
-            TheWorld().net.onVerdict = [](uint16_t peer, std::span<const uint8_t> body) { TheWorld().server.ReceiveVerdict(peer, body); };
+            TheWorld().net.onVerdict = [sessions](uint16_t peer, std::span<const uint8_t> body) {
+                if (sessions != nullptr) sessions->Told(peer, body);
+            };
         }
+        sessionOf_ = module->Entry<int64_t (*)(void*)>("GameCore.Event", "get_EventSessionId()");
     }
 
     void Frame(HostContext& context, int64_t frame, double) override {
         GameServer& server = TheWorld().server;
+        NoteEventEnded(server);
         if (PeerLink* link = context.link) {
             // A peer that said it plays another event under a session this machine plays one
             // under ends the run, as a record of it would, also once it is lost (it may have
-            // left on seeing the mismatch first). What the race depends on is compared as both
-            // said it of the last frame this host finished, once both play one session.
-            for (const PeerState& peer : link->PeerStates()) {
-                server.PeerPlays(peer.port, peer.event);
-                if (const std::optional<PlayedEvent> said = peer.EventAt(frame - 1)) server.PeerPlays(peer.port, *said, &link->Event());
+            // left on seeing the mismatch first).
+            for (const PeerState& peer : link->PeerStates()) server.PeerPlays(peer.port, peer.event);
+            if (server.otherEvent) throw std::runtime_error("peer link: " + *server.otherEvent);
+            // The rest is compared with the peers still linked, never with a lost one's last
+            // word: the terms as both said them of the last frame this host finished, and the
+            // sessions' entrants and players who left as each word comes.
+            if (LinkedSessions* sessions = context.sessions) {
+                const PlayedEvent& ours = link->Event();
+                sessions->Said(ours);
+                heard_.resize(link->PeerStates().size(), PeerState::kUnheard);
+                for (size_t i = 0; i < link->PeerStates().size(); ++i) {
+                    const PeerState& peer = link->PeerStates()[i];
+                    if (!peer.Linked()) continue;
+                    if (const std::optional<PlayedEvent> said = peer.EventAt(frame - 1)) sessions->Compare(peer.port, *said, ours);
+                    // Each frame's word once, in order (the link keeps the latest two).
+                    for (const int64_t at : {peer.earlierEventFrame, peer.eventFrame})
+                        if (at != PeerState::kUnheard && at > heard_[i]) {
+                            sessions->Heard(peer.port, *peer.EventAt(at));
+                            heard_[i] = at;
+                        }
+                }
             }
         }
-        if (server.otherEvent) throw std::runtime_error("peer link: " + *server.otherEvent);
         server.Frame(frame);
     }
 
@@ -119,6 +146,7 @@ public:
         server.relay = nullptr;    // and the link with it
         server.linkedPeers = nullptr;
         server.tellVerdict = nullptr;
+        server.playedBefore = nullptr;
         server.peerPersona = nullptr;
         server.localPersona = nullptr;
         server.runsSession = nullptr;
@@ -136,6 +164,21 @@ public:
         }
     }
 
+    /// The event this machine plays now has ended once the engine side has let go of the
+    /// module's event of its session (held it, then none holds it).
+    void NoteEventEnded(GameServer& server) {
+        const std::optional<GameServer::Entered>& current = server.Current();
+        if (!current || current->over || sessionOf_ == nullptr) return;
+        bool held = false;
+        for (const HostInternalEvent* event : TheWorld().gameplay.events)
+            held = held || (event->event != nullptr && sessionOf_(event->event) == current->eventSessionId);
+        if (held) {
+            heldSession_ = current->eventSessionId;
+        } else if (heldSession_ == current->eventSessionId) {
+            server.EventEnded(current->eventSessionId);
+        }
+    }
+
     void Report(nlohmann::json& document) const override {
         auto& packets = document["packets"] = nlohmann::json::array();
         for (const PacketResponse& response : TheWorld().packets.responses)
@@ -143,14 +186,17 @@ public:
                                {"packet", response.packet ? ToJson(*response.packet) : nlohmann::json()}});
         if (document.contains("net") && document["net"].contains("link")) {
             const GameServer::RelayCounts& counts = TheWorld().server.relayCounts;
+            const LinkedSessions::Counts told = sessions_ != nullptr ? sessions_->VerdictCounts() : LinkedSessions::Counts{};
             document["net"]["link"]["relayedRecords"] = {{"taken", counts.taken},
                                                          {"droppedNotARecord", counts.droppedNotARecord},
                                                          {"droppedPersona", counts.droppedPersona},
                                                          {"droppedLocalPlayer", counts.droppedLocalPlayer},
                                                          {"droppedForeign", counts.droppedForeign},
                                                          {"droppedOtherEvent", counts.droppedOtherEvent},
-                                                         {"verdicts", counts.verdicts},
-                                                         {"droppedNotAVerdict", counts.droppedNotAVerdict}};
+                                                         {"verdicts", told.verdicts},
+                                                         {"droppedNotAVerdict", told.droppedNotAVerdict},
+                                                         {"droppedUnplayedVerdict", told.droppedUnplayed},
+                                                         {"droppedComparedVerdict", told.droppedCompared}};
         }
         auto& server = document["server"] = nlohmann::json::array();
         for (const ServerDocument& sent : TheWorld().server.sent)
@@ -160,6 +206,12 @@ public:
                              {"delivered", sent.delivered},
                              {"xml", sent.xml}});
     }
+
+private:
+    LinkedSessions* sessions_ = nullptr;     // the run's, while it is linked
+    std::vector<int64_t> heard_;             // the latest frame of each peer's word handed to the sessions
+    int64_t (*sessionOf_)(void*) = nullptr;  // the module's GameCore.Event get_EventSessionId()
+    int64_t heldSession_ = 0;                // the session of the module's event the engine side held last
 };
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/Process.h"
+#include "runtime/Runtime.h"
+#include "world/World.h"
 
 namespace gamecore::e2e {
 namespace {
@@ -42,8 +44,8 @@ std::string Changed(const std::string& shipped, const std::string& name, const s
 
 /// A host of a linked run, listening on `listen` and linked with `peers`, at 60 frames a second.
 std::unique_ptr<Process> Host(const std::string& scenario, uint16_t listen, const std::vector<uint16_t>& peers,
-                              const std::vector<std::string>& options, const std::string& module = kModule) {
-    std::vector<std::string> arguments = {GAMECORE_HOST_PATH, "--module", module, "--scenario", scenario, "--step", "0.0166667",
+                              const std::vector<std::string>& options, const std::string& module = kModule, const std::string& step = "0.0166667") {
+    std::vector<std::string> arguments = {GAMECORE_HOST_PATH, "--module", module, "--scenario", scenario, "--step", step,
                                           "--listen", std::to_string(listen)};
     for (uint16_t peer : peers) arguments.insert(arguments.end(), {"--peer", std::to_string(peer)});
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -93,6 +95,11 @@ bool AwaitBound(uint16_t port) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+/// A copy of a third player joining, queued, at that frame.
+void JoinThird(nlohmann::json& scenario, int frame) {
+    scenario["script"].push_back({{"frame", frame}, {"join", "remoteHuman"}, {"personaId", kThird}, {"name", "Third"}, {"status", 12}});
 }
 
 /// The script's enter-event message taken out: the host enters no event.
@@ -331,6 +338,31 @@ void Lasting(nlohmann::json& scenario, int frames) {
     }
 }
 
+/// The sprint's layout written with its start, checkpoints and finish on a parent record.
+void LayoutFromParent(nlohmann::json& scenario) {
+    nlohmann::json& records = scenario["records"];
+    for (nlohmann::json& record : records)
+        if (record["key"] == "layouts.sprint") {
+            records.push_back({{"key", "layouts.base"}, {"attributes", record["attributes"]}});
+            record["parent"] = "layouts.base";
+            record["attributes"] = nlohmann::json::array();
+            return;
+        }
+}
+
+/// The game-server stand-in scripted to time the sprint's session out at frame 300.
+void TimedOut(nlohmann::json& scenario) {
+    scenario["server"]["script"] = {{{"frame", 300}, {"notice", "EventTimedOut"}, {"eventSessionId", 900}}};
+}
+
+/// The team escape's time limit (0x7585f041) set.
+void TimeLimit(nlohmann::json& scenario, double seconds) {
+    for (nlohmann::json& record : scenario["records"])
+        if (record["key"] == "events.escape")
+            for (nlohmann::json& attribute : record["attributes"])
+                if (attribute["key"] == "0x7585f041") attribute["value"] = seconds;
+}
+
 /// The sprint's finish line at 250 rather than 300: the record's position, its trigger's too
 /// unless `triggerOnly` (then only the trigger moves).
 void FinishAt250(nlohmann::json& scenario, bool triggerOnly = false) {
@@ -350,8 +382,12 @@ void FinishAt250(nlohmann::json& scenario, bool triggerOnly = false) {
 TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheFieldAndBothValues) {
     const std::string two = "Player (persona 4294967301), Rival (persona 4294967302)";
     const std::string three = two + ", Third (persona 4294967303)";
-    const std::string route = "plays event events.sprint (0xda25ae8e) under session 900 with other route (its layout, checkpoints and their "
-                              "triggers): 0x";
+    const std::string route = "plays event events.sprint (0xda25ae8e) under session 900 with other route (its layout and every record "
+                              "reached from it, with their parents and triggers): 0x";
+    const std::string escape = "events.escape (" + gchost::HexKey(gchost::Hash32("events.escape")) + ")";
+    const std::string records = "with other records (the event's and every one reached from it, with their parents and triggers): 0x";
+    const std::string script = "plays event events.sprint (0xda25ae8e) under session 900 with other game-server script (the notices it "
+                               "sends for the session): 0x";
     const struct {
         const char* name;
         std::vector<std::function<std::string()>> scenarios;
@@ -373,6 +409,18 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
          {[] { return Shipped("sprint.json"); },
           [] { return Changed("sprint_rival.json", "nearer_trigger.json", [](nlohmann::json& s) { FinishAt250(s, true); }); }},
          {{"{1} " + route}, {"{0} " + route}}},
+        // A finish the layout inherits from its parent is read as the module reads it.
+        {"the finish line moved, the layout's parent naming it",
+         {[] { return Changed("sprint.json", "parent_layout.json", LayoutFromParent); },
+          [] { return Changed("sprint_rival.json", "parent_nearer.json", [](nlohmann::json& s) { LayoutFromParent(s), FinishAt250(s); }); }},
+         {{"{1} " + route}, {"{0} " + route}}},
+        {"the team escape's time limit",
+         {[] { return Shipped("teamescape.json"); },
+          [] { return Changed("teamescape_rival.json", "five_seconds.json", [](nlohmann::json& s) { TimeLimit(s, 5.0); }); }},
+         {{"{1} plays event " + escape + " under session 930 " + records}, {"{0} plays event " + escape + " under session 930 " + records}}},
+        {"the game server's script",
+         {[] { return Changed("sprint.json", "timed_out.json", TimedOut); }, [] { return Shipped("sprint_rival.json"); }},
+         {{"{1} " + script}, {"{0} " + script}}},
         // The first host knows the third player by its persona alone.
         {"players",
          {[] { return Shipped("sprint.json"); }, [] { return Changed("sprint_rival.json", "rival_of_three.json", WithThird); },
@@ -408,10 +456,12 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
 }
 
 // Linked files that race one event alike end as they would alone, whatever else differs: a copy
-// of a third player that races in nothing (status 0) on one side only; 65 players on both (an
-// 'F' names the 64 of the lowest persona ids, and so does the comparison); a circuit of 1 lap
-// to which the script adds 2 after the entry, beside one of 3; the same laps added on both sides
-// in other frames (one of them once the race is under way).
+// of a third player that races in nothing (status 0) on one side only; 65 players on both; a
+// circuit of 1 lap to which the script adds 2 after the entry, beside one of 3; the same laps
+// added on both sides in other frames (one of them once the race is under way); the sprint's
+// layout written out on one side and inherited from a parent record on the other; a copy of a
+// third player joining queued a few frames apart on the two sides, once the race has taken its
+// entrants.
 TEST(LinkedEvents, FilesThatRaceOneEventAlikeArePlayedToTheirEnd) {
     auto sixtyFive = [](nlohmann::json& scenario) {
         for (int i = 0; i < 63; ++i)
@@ -438,6 +488,11 @@ TEST(LinkedEvents, FilesThatRaceOneEventAlikeArePlayedToTheirEnd) {
         {"2 laps added on both sides, at other frames",
          [] { return Changed("circuit.json", "added_here.json", [](nlohmann::json& s) { AddLaps(s, 12, 2), Lasting(s, 4500); }); },
          [] { return Changed("circuit_rival.json", "added_there.json", [](nlohmann::json& s) { AddLaps(s, 200, 2), Lasting(s, 4500); }); }, {}},
+        {"the layout inherited from a parent on one side", [] { return Changed("sprint.json", "inherited.json", LayoutFromParent); },
+         [] { return Shipped("sprint_rival.json"); }, {}},
+        {"a third player's copy joining at frames 300 and 303",
+         [] { return Changed("sprint.json", "joins_300.json", [](nlohmann::json& s) { JoinThird(s, 300); }); },
+         [] { return Changed("sprint_rival.json", "joins_303.json", [](nlohmann::json& s) { JoinThird(s, 303); }); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,7 +536,13 @@ TEST(LinkedEvents, APlayerLostBeforeAPeerEntersIsNotOneItRaces) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.err.find("gamecore-host: peer link: no progress from " + At(ports[2]) + " for 2 s: lost after frame "), std::string::npos)
             << run.err;
-        EXPECT_EQ(run.err.find(At(ports[1 - i])), std::string::npos) << "names a healthy host\n" << run.err;
+        // A healthy host a frame behind (the killed one's last word reached it later) may be
+        // among those a wait notes it waits for; no failure or loss names it.
+        std::string said;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("gamecore-host: waiting for ", 0) != 0) said += line + "\n";
+        EXPECT_EQ(said.find(At(ports[1 - i])), std::string::npos) << "names a healthy host\n" << run.err;
         const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
         ASSERT_EQ(account["verdicts"].size(), 1u);
         std::vector<std::string> named;
@@ -534,6 +595,140 @@ TEST(LinkedVerdicts, HostsHoldingDifferentVerdictsOfASessionBothFailNamingTheEnt
                 if (found != std::string::npos) at = found + text.size();
             }
         }
+    }
+}
+
+/// The sprint played as `events` events in a row at 20 frames a second, under sessions 900,
+/// 901, ...: the first entered at frame `firstEntry`, its results asked for at frame 1100 and its
+/// post-race screen resumed at 1150; each later one every 300 frames from frame 1200.
+void Repeated(nlohmann::json& scenario, int events, int firstEntry) {
+    constexpr int kFirstLater = 1200, kPeriod = 300;
+    nlohmann::json script = nlohmann::json::array();
+    for (const nlohmann::json& action : scenario["script"])
+        if (action["frame"].get<int>() < 10) script.push_back(action);
+    auto play = [&](int session, int entry, int results, int resume) {
+        script.push_back({{"frame", entry}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventSessionId", session}, {"eventKey", "events.sprint"},
+                          {"connection", 2}});
+        script.push_back({{"frame", results}, {"event", "results"}});
+        script.push_back({{"frame", resume}, {"post", "GameCore.Messages.OnResumePostrace"}});
+    };
+    play(900, firstEntry, 1100, 1150);
+    for (int k = 1; k < events; ++k) {
+        const int start = kFirstLater + (k - 1) * kPeriod;
+        play(900 + k, start, start + kPeriod - 60, start + kPeriod - 30);
+    }
+    scenario["script"] = script;
+    scenario["frames"] = kFirstLater + (events - 1) * kPeriod;
+}
+
+// Twenty sprints in a row, alike but that the rival enters the first 700 frames late, so that
+// the player's game-server stand-in gives up waiting for the rival's record and ranks the
+// player alone, while the rival's ranks both. Each session is compared as soon as both
+// verdicts are here, however many sessions follow: both hosts fail naming the first session's
+// difference, the cause where the host knows it, and no other session.
+TEST(LinkedVerdicts, EverySessionOfALongRunIsComparedAsSoonAsBothVerdictsAreHeld) {
+    constexpr int kEvents = 20;
+    const std::vector<uint16_t> ports = FreePorts(2);
+    auto player = Host(Changed("sprint.json", "twenty_player.json", [](nlohmann::json& s) { Repeated(s, kEvents, 10); }), ports[0], {ports[1]},
+                       {"--json"}, kModule, "0.05");
+    auto rival = Host(Changed("sprint_rival.json", "twenty_rival.json", [](nlohmann::json& s) { Repeated(s, kEvents, 710); }), ports[1],
+                      {ports[0]}, {"--json"}, kModule, "0.05");
+    const ProcessResult runs[] = {player->Wait(), rival->Wait()};
+    const std::string differ = "peer link: session 900's verdicts differ on Rival (persona 4294967302): ";
+    const std::string says[][2] = {
+        {differ + "not named here, rank 2, kReason_CrossedFinish, ",
+         " at " + At(ports[1]) + ": this host's game server gave up waiting for the record of " + At(ports[1]) + " at frame "},
+        {differ + "rank 2, kReason_CrossedFinish, ", " here, not named at " + At(ports[0])},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the player's host" : "the rival's host");
+        EXPECT_EQ(runs[i].exitCode, 1) << runs[i].err;
+        const size_t at = runs[i].err.find(says[i][0]);
+        EXPECT_NE(at, std::string::npos) << runs[i].err;
+        EXPECT_NE(runs[i].err.find(says[i][1], at), std::string::npos) << runs[i].err;
+        EXPECT_EQ(runs[i].err.find("session 9"), runs[i].err.find("session 900")) << "only the first session differs\n" << runs[i].err;
+        const nlohmann::json document = nlohmann::json::parse(runs[i].out);
+        EXPECT_EQ(document["account"]["verdicts"].back()["eventSessionId"], 900 + kEvents - 1) << "every event was played";
+    }
+}
+
+/// How often the text is in what `read` answers, waiting until it is there `times`, as long as
+/// it takes a busy machine; false when it never is.
+template <typename Read>
+bool AwaitTimes(const std::string& text, size_t times, Read read) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const std::string read_ = read();
+        size_t count = 0;
+        for (size_t at = read_.find(text); at != std::string::npos; at = read_.find(text, at + 1)) ++count;
+        if (count >= times) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// The twenty sprints of the player whose first session's verdicts differ, the rival's host
+// stopped (SIGSTOP) once its third race is under way, long after both hosts took each other's
+// verdict of the first: the player loses it after its peer timeout and races on alone, yet fails
+// on the difference both held; the rival, continued once the player has ended, hears it was
+// given up while a race they raced together was under way, and fails naming the player and its
+// frame, with the difference too.
+TEST(LinkedVerdicts, ADifferenceSeenFailsTheRunOnceThePeerIsLostAndTheHostGivenUpMidEventFails) {
+    constexpr int kEvents = 20;
+    const std::vector<uint16_t> ports = FreePorts(2);
+    auto player = Host(Changed("sprint.json", "lost_player.json", [](nlohmann::json& s) { Repeated(s, kEvents, 10); }), ports[0], {ports[1]},
+                       {"--json", "--peer-timeout", "1"}, kModule, "0.05");
+    auto rival = Host(Changed("sprint_rival.json", "lost_rival.json", [](nlohmann::json& s) { Repeated(s, kEvents, 710); }), ports[1], {ports[0]},
+                      {"--peer-timeout", "60"}, kModule, "0.05");
+    ASSERT_TRUE(AwaitTimes("Rival is transitioning from countdown to running", 3, [&] { return rival->ReadOut(); }));
+    rival->Signal(SIGSTOP);
+    const ProcessResult played = player->Wait();
+    rival->Signal(SIGCONT);
+    const ProcessResult gone = rival->Wait();
+    const std::string differ = "peer link: session 900's verdicts differ on Rival (persona 4294967302): ";
+
+    EXPECT_EQ(played.exitCode, 1) << played.err;
+    EXPECT_NE(played.err.find("gamecore-host: peer link: no progress from " + At(ports[1]) + " for 1 s: lost after frame "), std::string::npos)
+        << played.err;
+    EXPECT_NE(played.err.find(differ + "not named here"), std::string::npos) << played.err;
+    const nlohmann::json account = nlohmann::json::parse(played.out)["account"];
+    EXPECT_EQ(account["verdicts"].back()["eventSessionId"], 900 + kEvents - 1) << "the player raced on alone";
+
+    EXPECT_EQ(gone.exitCode, 1) << gone.err;
+    EXPECT_NE(gone.err.find("gamecore-host: peer link: " + At(ports[0]) + " gave this host up after its frame "), std::string::npos) << gone.err;
+    EXPECT_NE(gone.err.find(", which it raced with this host, was under way here: what this host plays of it from then on, and its verdict, are "
+                            "its own alone"),
+              std::string::npos)
+        << gone.err;
+    EXPECT_NE(gone.err.find(differ + "rank 2"), std::string::npos) << gone.err;
+}
+
+// Both files with 63 more queued players, of lower persona ids than the two who race, and the
+// rival's copy made to leave mid-race on the player's side only: the two machines' races differ
+// in who left, though the rival's host plays on. Each host compares the players who left the
+// event, every one of them, once its frames are run, and both fail naming the player and both
+// sides.
+TEST(LinkedEvents, APlayerThatLeavesTheEventOnOneHostOnlyFailsBoth) {
+    auto crowded = [](nlohmann::json& scenario) {
+        for (int i = 0; i < 63; ++i)
+            scenario["entrants"].push_back({{"kind", "remoteHuman"}, {"personaId", 4294966000 + i}, {"name", "Extra" + std::to_string(i)},
+                                            {"vehicle", "car_beta"}, {"status", 12}, {"gridIndex", 2 + i}});
+    };
+    const std::vector<uint16_t> ports = FreePorts(2);
+    auto player = Host(Changed("sprint.json", "left_here.json",
+                               [&](nlohmann::json& s) {
+                                   crowded(s);
+                                   s["script"].push_back({{"frame", 400}, {"leave", kRival}});
+                               }),
+                       ports[0], {ports[1]}, {"--json", "--frames", "600"});
+    auto rival = Host(Changed("sprint_rival.json", "left_there.json", crowded), ports[1], {ports[0]}, {"--json", "--frames", "600"});
+    const ProcessResult runs[] = {player->Wait(), rival->Wait()};
+    const std::string rivalCalled = "Rival (persona " + std::to_string(kRival) + ")";
+    const std::string said[] = {rivalCalled + " here, no player at " + At(ports[1]), "no player here, " + rivalCalled + " at " + At(ports[0])};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the player's host" : "the rival's host");
+        EXPECT_EQ(runs[i].exitCode, 1) << runs[i].err;
+        EXPECT_NE(runs[i].err.find("peer link: session 900's players who left it differ: " + said[i]), std::string::npos) << runs[i].err;
     }
 }
 

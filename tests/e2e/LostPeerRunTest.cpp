@@ -47,6 +47,7 @@ struct LeavingCase {
     const char* reason;     // and its account
     const char* rivalSays;  // what the rival says of the survivor, when it lives on (nullptr: nothing)
     const char* rivalAccount;  // and its account
+    const char* rivalFails = nullptr;  // why its run failed, when it did
 };
 
 void Leave(const LeavingCase& c);
@@ -83,20 +84,26 @@ std::string WithPorts(std::string text, const std::vector<uint16_t>& ports) {
 }
 
 // Killed, the rival makes no more progress and is lost after the peer timeout; stopped by a
-// signal (SIGINT, or SIGHUP as when its terminal is closed) or at the end of its frames, it says it is done before its player's race has ended,
-// and is lost at once just the same. Stopped (SIGSTOP) until the survivor has ended, and then
-// resumed, it hears that the survivor gave it up, and goes on without it; at the end of its
-// frames it hears so too, and ends at once, saying that it left first.
+// signal (SIGINT, or SIGHUP as when its terminal is closed) or at the end of its frames, it says
+// it is done before its player's race has ended, and why, and is lost at once just the same,
+// the survivor saying what its 'D' said. Stopped (SIGSTOP) until the survivor has ended, and
+// then resumed, it hears that the survivor gave it up while their race was under way: it loses
+// the survivor's player, and fails at once naming the survivor and its frame, since whatever it
+// plays of that race from then on is its own alone (the survivor has ranked and paid without
+// it). At the end of its frames it hears so too, and ends at once, saying that it left first.
 TEST(LostPeerRun, ThePeerThatGoesMidRaceIsDisconnectedAndTheSurvivorsRaceEndsWithResultsAndAVerdict) {
     const LeavingCase cases[] = {
         {"killed", SIGKILL, -1, "no progress from 127.0.0.1:{rival} for 1 s", "silent", nullptr, nullptr},
-        {"SIGINT", SIGINT, 130, "127.0.0.1:{rival} left before its player's event ended", "left", nullptr, nullptr},
-        {"SIGHUP (its terminal closed)", SIGHUP, 129, "127.0.0.1:{rival} left before its player's event ended", "left", nullptr, nullptr},
-        {"400 frames", 0, 0, "127.0.0.1:{rival} left before its player's event ended", "left",
+        {"SIGINT", SIGINT, 130, "127.0.0.1:{rival} left before its player's event ended (it was stopped)", "left", nullptr, nullptr},
+        {"SIGHUP (its terminal closed)", SIGHUP, 129, "127.0.0.1:{rival} left before its player's event ended (it was stopped)", "left", nullptr,
+         nullptr},
+        {"400 frames", 0, 0, "127.0.0.1:{rival} left before its player's event ended (it ran its frames)", "left",
          "gamecore-host: peer link: this host left after frame 400, before 127.0.0.1:{survivor} was done; it plays on without this host\n",
          "\nLeft: this host, after frame 400 (6.667 s), before 127.0.0.1:{survivor} was done; it plays on without this host\n"},
-        {"SIGSTOP until the survivor has ended", SIGSTOP, 130, "no progress from 127.0.0.1:{rival} for 1 s", "silent",
-         "gamecore-host: peer link: 127.0.0.1:{survivor} gave this host up after its frame ", "), gave this host up: Player disconnected\n"},
+        {"SIGSTOP until the survivor has ended", SIGSTOP, 1, "no progress from 127.0.0.1:{rival} for 1 s", "silent",
+         "gamecore-host: peer link: 127.0.0.1:{survivor} gave this host up after its frame ", "), gave this host up: Player disconnected\n",
+         ", while the event events.sprint (0xda25ae8e) under session 900, which it raced with this host, was under way here: what this host "
+         "plays of it from then on, and its verdict, are its own alone\n"},
     };
     for (const LeavingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,10 +128,14 @@ void Leave(const LeavingCase& c) {
         run = survivor->Wait();
         rival->Signal(SIGCONT);
         AwaitText(WithPorts(c.rivalSays, ports), [&] { return rival->ReadErr(); });
-        rival->Signal(SIGINT);  // it would race on alone
     }
     const ProcessResult gone = rival->Wait();
     EXPECT_EQ(gone.exitCode, c.rivalExit) << gone.err;
+    if (c.rivalFails != nullptr) {
+        const size_t named = gone.err.find("gamecore-host: peer link: " + WithPorts("127.0.0.1:{survivor} gave this host up after its frame ", ports));
+        ASSERT_NE(named, std::string::npos) << gone.err;
+        EXPECT_NE(gone.err.find(c.rivalFails, named), std::string::npos) << gone.err;
+    }
     if (c.rivalSays != nullptr) {
         EXPECT_NE(gone.err.find(WithPorts(c.rivalSays, ports)), std::string::npos) << gone.err;
         EXPECT_NE(gone.out.find(WithPorts(c.rivalAccount, ports)), std::string::npos) << gone.out.substr(gone.out.size() - std::min<size_t>(gone.out.size(), 2000));
@@ -398,7 +409,9 @@ TEST(LostPeerRun, AHostWhoseOutputIsClosedStopsAndSaysSo) {
     const ProcessResult run = survivor->Wait();
     EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(15)) << "not after the peer timeout";
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find(WithPorts("gamecore-host: peer link: 127.0.0.1:{rival} left before its player's event ended: lost after frame ", ports)),
+    EXPECT_NE(run.err.find(WithPorts("gamecore-host: peer link: 127.0.0.1:{rival} left before its player's event ended (it was stopped): lost after "
+                                     "frame ",
+                                     ports)),
               std::string::npos)
         << run.err;
     const nlohmann::json account = nlohmann::json::parse(run.out)["account"];

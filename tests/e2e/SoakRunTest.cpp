@@ -1,6 +1,8 @@
-// Many events in one host process: the sprint's event played again and again. What the host
-// keeps of each event goes with it (but for what the run's account needs), so neither the
-// host's nor the module's live heap, engine objects or handles grow with the number of events.
+// Many events in one host process: the sprint's event played again and again, alone or linked
+// with a second host that plays the rival. What the host keeps of each event goes with it (but
+// for what the run's account needs, and what a session needs until linked hosts compared it),
+// so neither the host's nor the module's live heap, engine objects or handles grow with the
+// number of events.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -84,10 +87,10 @@ private:
     std::chrono::steady_clock::time_point started_;
 };
 
-/// The sprint scenario with its event played `events` times in a row.
-std::string RepeatedSprint(int events) {
-    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
-    nlohmann::json scenario = nlohmann::json::parse(file);
+/// The sprint scenario (or the rival's file of it) with its event played `events` times in a row.
+std::string RepeatedSprint(int events, const std::string& file = "sprint.json") {
+    std::ifstream in(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + file);
+    nlohmann::json scenario = nlohmann::json::parse(in);
     nlohmann::json script = nlohmann::json::array();
     for (const auto& action : scenario["script"])
         if (action["frame"].get<int64_t>() < kFirstEvent) script.push_back(action);
@@ -103,7 +106,7 @@ std::string RepeatedSprint(int events) {
     }
     scenario["script"] = script;
     scenario["frames"] = kFirstEvent + events * kPeriod;
-    return TempFile("soak.json", scenario.dump());
+    return TempFile("soak_" + file, scenario.dump());
 }
 
 struct Played {
@@ -112,8 +115,10 @@ struct Played {
 };
 
 /// Plays the sprint's event `events` times in one host process over the module linked in,
-/// with `sampler` among the host's drivers; the exit code, and the host's --json output.
-int PlayInProcess(int events, std::unique_ptr<gchost::FrameDriver> sampler, std::string& out, std::string& err) {
+/// with `sampler` among the host's drivers; `linked`: with a second host, a process of its own,
+/// that plays the rival's file as its peer. The exit code (the worse of the two), and the host's
+/// --json output.
+int PlayInProcess(int events, std::unique_ptr<gchost::FrameDriver> sampler, std::string& out, std::string& err, bool linked = false) {
     const std::string path = RepeatedSprint(events);
     gchost::HostHooks hooks = gchost::DefaultHostHooks();
     hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
@@ -124,8 +129,23 @@ int PlayInProcess(int events, std::unique_ptr<gchost::FrameDriver> sampler, std:
     };
     gchost::ResetWorld();
     std::ostringstream output, errors;
-    const std::vector<std::string> arguments = {"--module", "(this process)", "--scenario", path, "--step", "0.05", "--json"};
-    const int exitCode = gchost::RunHost(arguments, output, errors, hooks);
+    std::vector<std::string> arguments = {"--module", "(this process)", "--scenario", path, "--step", "0.05", "--json"};
+    std::unique_ptr<Process> rival;
+    const std::vector<uint16_t> ports = linked ? FreePorts(2) : std::vector<uint16_t>{};
+    if (linked) {
+        rival = std::make_unique<Process>(std::vector<std::string>{
+            GAMECORE_HOST_PATH, "--module", GAMECORE_MODULE_PATH, "--scenario", RepeatedSprint(events, "sprint_rival.json"), "--step", "0.05",
+            "--json", "--listen", std::to_string(ports[1]), "--peer", std::to_string(ports[0])});
+        arguments.insert(arguments.end(), {"--listen", std::to_string(ports[0]), "--peer", std::to_string(ports[1])});
+    }
+    int exitCode = gchost::RunHost(arguments, output, errors, hooks);
+    if (rival) {
+        const ProcessResult peer = rival->Wait();
+        if (peer.exitCode != 0) {
+            errors << "the rival's host: exit " << peer.exitCode << "\n" << peer.err;
+            exitCode = std::max(exitCode, std::max(peer.exitCode, 1));
+        }
+    }
     gamecore::DestroyModuleState();
     gchost::ResetWorld();
     std::remove(path.c_str());
@@ -134,19 +154,20 @@ int PlayInProcess(int events, std::unique_ptr<gchost::FrameDriver> sampler, std:
     return exitCode;
 }
 
-Played PlayRepeatedSprint(int events) {
+Played PlayRepeatedSprint(int events, bool linked = false) {
     Played played;
     played.samples.reserve(static_cast<size_t>(events));  // the samples' own storage is not a growth
     std::string out, err;
-    const int exitCode = PlayInProcess(events, std::make_unique<Sampler>(played.samples), out, err);
+    const int exitCode = PlayInProcess(events, std::make_unique<Sampler>(played.samples), out, err, linked);
     EXPECT_EQ(exitCode, gchost::kExitOk) << err;
     if (exitCode == gchost::kExitOk) played.document = nlohmann::json::parse(out);
     return played;
 }
 
-TEST(SoakRun, FiftyEventsInOneProcessLeaveTheLiveHeapObjectsAndHandlesWhereTheyWere) {
+/// Fifty sprints, alone or linked: what the run keeps is bounded, and nothing grows per event.
+void ExpectFlatOverFiftyEvents(bool linked) {
     constexpr int kEvents = 50;
-    const Played played = PlayRepeatedSprint(kEvents);
+    const Played played = PlayRepeatedSprint(kEvents, linked);
     ASSERT_TRUE(played.document.is_object());
     const nlohmann::json& document = played.document;
     const std::vector<Sample>& samples = played.samples;
@@ -172,21 +193,30 @@ TEST(SoakRun, FiftyEventsInOneProcessLeaveTheLiveHeapObjectsAndHandlesWhereTheyW
     EXPECT_LT(growth, kNoise) << "bytes; " << early.heap << " after 30 events, " << late.heap << " after " << kEvents;
 }
 
-// The long soak, run by scripts/soak (GAMECORE_SOAK_EVENTS events, 1,000 by default): prints
-// the live heap, the engine objects, the module's handles and the time per event, measured
-// from the thirtieth event (when what the account keeps is full) to the last.
+TEST(SoakRun, FiftyEventsInOneProcessLeaveTheLiveHeapObjectsAndHandlesWhereTheyWere) { ExpectFlatOverFiftyEvents(false); }
+
+// Linked, each session's words and verdicts are kept until the two hosts compared them, and
+// then let go: the fifty sessions cost no more than one.
+TEST(SoakRun, FiftyLinkedEventsLeaveTheLiveHeapObjectsAndHandlesWhereTheyWere) { ExpectFlatOverFiftyEvents(true); }
+
+// The long soak, run by scripts/soak (GAMECORE_SOAK_EVENTS events, 1,000 by default; linked with
+// a second host when GAMECORE_SOAK_LINKED is 1): prints the live heap, the engine objects, the
+// module's handles and the time per event, measured from the thirtieth event (when what the
+// account keeps is full) to the last.
 TEST(SoakRun, DISABLED_ManyEventsReport) {
     const char* requested = std::getenv("GAMECORE_SOAK_EVENTS");
     const int events = requested != nullptr ? std::atoi(requested) : 1000;
     ASSERT_GE(events, 40) << "GAMECORE_SOAK_EVENTS";
-    const Played played = PlayRepeatedSprint(events);
+    const char* linked = std::getenv("GAMECORE_SOAK_LINKED");
+    const Played played = PlayRepeatedSprint(events, linked != nullptr && std::string(linked) == "1");
     ASSERT_EQ(played.samples.size(), static_cast<size_t>(events - 1));
     const Sample& early = played.samples[29];
     const Sample& late = played.samples.back();
     const int last = events - 1;  // the last sample is taken as the last event starts
     const double span = last - 30;
     auto perEvent = [span](double a, double b) { return (b - a) / span; };
-    std::printf("events: %d in one process, measured from the end of the 30th to the end of the %dth\n", events, last);
+    std::printf("events: %d in one process%s, measured from the end of the 30th to the end of the %dth\n", events,
+                linked != nullptr && std::string(linked) == "1" ? ", linked with a second host" : "", last);
     std::printf("live heap: %zu bytes after 30 events, %zu after %d: %+.1f bytes per event\n", early.heap, late.heap, last,
                 perEvent(static_cast<double>(early.heap), static_cast<double>(late.heap)));
     std::printf("engine objects: %zu, then %zu: %+.3f per event\n", early.engineObjects, late.engineObjects,

@@ -377,44 +377,6 @@ TEST_F(GameServerTest, ARecordOrAPeerOfAnotherEventUnderTheSameSessionIsRefused)
                                                 gchost::KeyText(kOurs) + ": a linked pair plays one event under a session");
         }
     }
-    // The same event: its laps as raced, its route and its players must be alike, as both said
-    // them of one frame; the first difference is named with both values.
-    gchost::PlayedEvent ours;
-    ours.session = 77;
-    ours.key = kOurs;
-    ours.laps = 3;
-    ours.route = 0xabc;
-    auto with = [&](const std::function<void(gchost::PlayedEvent&)>& change) {
-        gchost::PlayedEvent theirs = ours;
-        change(theirs);
-        return theirs;
-    };
-    const struct {
-        const char* name;
-        gchost::PlayedEvent theirs;
-        const char* said;  // nullptr: taken
-    } terms[] = {
-        {"alike", ours, nullptr},
-        {"other laps", with([](gchost::PlayedEvent& e) { e.laps = 5; }),
-         "127.0.0.1:7001 plays event 0x00001111 under session 77 with other laps: 5 there; 3 here"},
-        {"another route", with([](gchost::PlayedEvent& e) { e.route = 0xdef; }),
-         "127.0.0.1:7001 plays event 0x00001111 under session 77 with other route (its layout, checkpoints and their triggers): "
-         "0x0000000000000def there; 0x0000000000000abc here"},
-        {"other players", with([](gchost::PlayedEvent& e) { e.players = {5, 6}; }),
-         "127.0.0.1:7001 plays event 0x00001111 under session 77 with other players: persona 5, persona 6 there; no player here"},
-    };
-    for (const auto& c : terms) {
-        SCOPED_TRACE(c.name);
-        Server().otherEvent.reset();
-        EXPECT_EQ(Server().PeerPlays(7001, c.theirs, &ours), c.said == nullptr);
-        gchost::PlayedEvent elsewhere = c.theirs;
-        elsewhere.session = 78;
-        EXPECT_TRUE(Server().PeerPlays(7001, elsewhere, &ours)) << "a session this host does not play is not compared";
-        ASSERT_EQ(Server().otherEvent.has_value(), c.said != nullptr);
-        if (c.said != nullptr) {
-            EXPECT_EQ(Server().otherEvent->rfind(c.said, 0), 0u) << *Server().otherEvent;
-        }
-    }
 }
 
 // A peer speaks for its own machine's player only: a relayed record naming another persona

@@ -17,6 +17,7 @@
 #include <string>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "engine/EngineFunctions.h"
 #include "net/ArbitrationRelay.h"
@@ -303,9 +304,11 @@ struct Told {
     uint64_t sent = 0, acked = 0;       // the sender's records sent, and this host's taken
     int64_t session = 0;                // the event it plays
     uint64_t key = 0;
-    int64_t laps = 0;                   // and its laps, route and players
-    uint64_t route = 0;
-    std::vector<int64_t> players{};
+    int64_t laps = 0;                   // and its laps, digests and players
+    uint64_t route = 0, records = 0, script = 0;
+    std::optional<std::vector<int64_t>> entrants{};
+    std::vector<int64_t> left{}, lost{};
+    bool over = false;
     std::optional<uint64_t> started;    // its run's start, if not its number
     uint64_t reason = 0, awaited = 0;   // why it is done, and whom it waited for
 };
@@ -320,8 +323,13 @@ Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt,
     AppendLittleEndian(datagram, told.key);
     AppendLittleEndian(datagram, static_cast<uint64_t>(told.laps));
     AppendLittleEndian(datagram, told.route);
-    AppendLittleEndian(datagram, told.players.size());
-    for (int64_t player : told.players) AppendLittleEndian(datagram, static_cast<uint64_t>(player));
+    AppendLittleEndian(datagram, told.records);
+    AppendLittleEndian(datagram, told.script);
+    AppendLittleEndian(datagram, (told.entrants ? 1u : 0u) | (told.over ? 2u : 0u));
+    std::vector<int64_t> entrants = told.entrants.value_or(std::vector<int64_t>{});
+    for (const std::vector<int64_t>* list : {&entrants, &told.left, &told.lost}) AppendLittleEndian(datagram, list->size());
+    for (const std::vector<int64_t>* list : {&entrants, &told.left, &told.lost})
+        for (int64_t player : *list) AppendLittleEndian(datagram, static_cast<uint64_t>(player));
     if (persona) AppendLittleEndian(datagram, static_cast<uint64_t>(*persona));
     return datagram;
 }
@@ -384,6 +392,58 @@ TEST(PeerLink, ReceivedDatagramsAreChecked) {
     EXPECT_EQ(link.Counts().droppedStranger, 1u);
     EXPECT_EQ(link.PeerStates()[0].received, 2u);
     EXPECT_EQ(link.PeerStates()[0].finished, -1);
+}
+
+// What an 'F' says of the event its sender plays is read whole, every list in ascending order,
+// whatever the number of players; one whose counts do not fit its length is malformed, also
+// counts meant to overflow the sum; and an event of more players than the longest datagram
+// holds cannot be announced.
+TEST(PeerLink, AnAnnouncementSaysTheEventItPlaysWhole) {
+    PeerLink link{0};
+    RawSocket peer;
+    link.SetPeers({peer.port});
+    NetState net;
+    Told told;
+    told.session = 900, told.key = 0xda25ae8e, told.laps = 3, told.route = 0x1111, told.records = 0x2222, told.script = 0x3333;
+    told.entrants = std::vector<int64_t>{};
+    for (int64_t i = 500; i > 0; --i) told.entrants->push_back(4294966000 + i);  // far more than a layout-5 'F' carried
+    told.left = {4294966499, 4294966010};
+    told.lost = {4294966007};
+    told.over = true;
+    peer.SendTo(link.Port(), Announcement(-1, 5, kPeerRun, told));
+    Bytes overrun = Announcement(-1, 5, kPeerRun, told);
+    overrun.pop_back();  // its persona cut short: the lists no longer fit
+    // Counts of 2^63, 2^63 and 1 (at 101, 109 and 117): a sum that wraps to 1 would fit the one
+    // player's room after them.
+    Bytes overflowing = Announcement(-1, std::nullopt, kPeerRun, Told{});
+    overflowing[101 + 7] = overflowing[109 + 7] = 0x80;
+    overflowing[117] = 1;
+    overflowing.resize(overflowing.size() + 8);
+    peer.SendTo(link.Port(), overrun);
+    peer.SendTo(link.Port(), overflowing);
+    Settle(link, net);
+    const PeerState& state = link.PeerStates()[0];
+    ASSERT_EQ(state.eventFrame, -1);
+    const PlayedEvent& said = state.event;
+    EXPECT_EQ(said.session, 900);
+    EXPECT_EQ(said.key, 0xda25ae8eu);
+    EXPECT_EQ(said.laps, 3);
+    EXPECT_EQ(std::tie(said.route, said.records, said.script), std::make_tuple(0x1111ull, 0x2222ull, 0x3333ull));
+    ASSERT_TRUE(said.entrants);
+    EXPECT_EQ(said.entrants->size(), 500u);
+    EXPECT_TRUE(std::is_sorted(said.entrants->begin(), said.entrants->end()));
+    EXPECT_EQ(said.left, (std::vector<int64_t>{4294966010, 4294966499}));
+    EXPECT_EQ(said.lost, (std::vector<int64_t>{4294966007}));
+    EXPECT_TRUE(said.over);
+    EXPECT_EQ(state.persona, 5);
+    EXPECT_EQ(link.Counts().droppedMalformed, 2u);
+
+    PlayedEvent crowded;
+    crowded.session = 900;
+    crowded.entrants.emplace(PeerLink::kMaxEventPlayers + 1, 4294966000);
+    EXPECT_THROW(link.SetEvent(crowded), std::length_error);
+    crowded.entrants->pop_back();
+    EXPECT_NO_THROW(link.SetEvent(crowded));
 }
 
 // Two hosts in step: a record sent in a frame is here once the sender has announced that
@@ -769,7 +829,7 @@ TEST(PeerLink, APeerAnnouncingThisHostsOwnPersonaIsRefused) {
         EXPECT_TRUE(net.incoming.empty());
         const std::vector<Bytes> heard = peer.Received();
         EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const Bytes& datagram) {
-            return datagram[0] == 'F' && datagram.size() == 93 && ReadLittleEndian64(datagram, 85) == 7u;
+            return datagram[0] == 'F' && datagram.size() == 133 && ReadLittleEndian64(datagram, 125) == 7u;
         })) << "this host's announcements name its player";
         EXPECT_TRUE(std::none_of(heard.begin(), heard.end(), [](const Bytes& datagram) { return datagram[0] == 'R'; }));
     }

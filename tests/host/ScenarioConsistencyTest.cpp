@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/Runtime.h"
 #include "scenario/Scenario.h"
 #include "world/World.h"
 

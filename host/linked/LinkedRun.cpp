@@ -1,0 +1,249 @@
+#include "linked/LinkedRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "linked/LinkedSessions.h"
+#include "net/PeerLink.h"
+#include "runtime/HostApp.h"
+#include "runtime/RunAccount.h"
+#include "world/SessionStep.h"
+#include "world/World.h"
+
+namespace gchost {
+
+std::string PortList(const std::vector<uint16_t>& ports) {
+    std::string text;
+    for (uint16_t port : ports) text += (text.empty() ? "127.0.0.1:" : ", 127.0.0.1:") + std::to_string(port);
+    return text;
+}
+
+std::string PatienceText(std::chrono::milliseconds patience) {
+    std::ostringstream text;
+    text << static_cast<double>(patience.count()) / 1000.0 << " s";
+    return text.str();
+}
+
+std::vector<HostOpponent*> PlayersOf(const PeerLink& link, uint16_t port) {
+    std::optional<int64_t> persona;
+    std::vector<int64_t> claimed;
+    for (const PeerState& peer : link.PeerStates()) {
+        if (peer.port == port) persona = peer.persona;
+        else if (peer.persona) claimed.push_back(*peer.persona);
+    }
+    std::vector<HostOpponent*> players;
+    for (HostOpponent* driver : TheWorld().gameplay.opponents) {
+        if (driver->kind != OpponentKind::RemoteHuman) continue;
+        const bool theirs = persona ? driver->personaId == *persona
+                                    : std::find(claimed.begin(), claimed.end(), driver->personaId) == claimed.end();
+        if (theirs) players.push_back(driver);
+    }
+    return players;
+}
+
+std::string PlayerCalled(int64_t persona) {
+    std::string name;
+    for (const RosterNotice& notice : TheWorld().gameplay.roster)
+        if (notice.personaId == persona && notice.kind != OpponentKind::LocalArtificial) name = notice.name;
+    return (name.empty() ? "" : Latin1ToUtf8(name) + " ") + "(persona " + std::to_string(persona) + ")";
+}
+
+namespace {
+
+/// Whether the engine has the driver in an event: prepared for one and not yet cleaned up.
+bool InEvent(const HostOpponent& driver) { return driver.prepares > driver.cleanups && (driver.status & 0x400u) == 0; }
+
+}  // namespace
+
+std::vector<uint16_t> PeersLeftMidEvent(const PeerLink& link) {
+    std::vector<uint16_t> left;
+    for (const PeerState& peer : link.PeerStates()) {
+        if (!peer.done || !peer.Linked()) continue;
+        const std::vector<HostOpponent*> players = PlayersOf(link, peer.port);
+        if (std::any_of(players.begin(), players.end(), [](const HostOpponent* player) { return InEvent(*player); }))
+            left.push_back(peer.port);
+    }
+    return left;
+}
+
+namespace {
+
+/// What a peer that is done did, by its 'D' (`atStart`: before any frame was shared).
+std::string DoneText(const PeerState& peer, uint16_t ownPort, bool atStart) {
+    switch (peer.doneReason) {
+    case DoneReason::Ran: return "it ran its frames";
+    case DoneReason::Stopped: return "it was stopped";
+    case DoneReason::Failed: return atStart ? "it failed its start" : "it failed";
+    case DoneReason::GaveUpWaiting:
+        return "it timed out waiting for " +
+               (peer.doneAwaiting == ownPort ? std::string("this host") : "127.0.0.1:" + std::to_string(peer.doneAwaiting));
+    case DoneReason::Count: break;
+    }
+    return "it was done";
+}
+
+constexpr const char* kLossReasons[] = {"silent", "left", "restarted", "gaveUp", "thisHostLeft"};
+static_assert(std::size(kLossReasons) == static_cast<size_t>(Loss::Count));
+
+}  // namespace
+
+void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun, Loss why) {
+    for (uint16_t port : ports) {
+        LostPeer lost{port, framesRun, TheWorld().clock.ticks, {}, kLossReasons[static_cast<size_t>(why)]};
+        const std::string peer = "127.0.0.1:" + std::to_string(port);
+        PeerState state;
+        for (const PeerState& peerState : context.link->PeerStates())
+            if (peerState.port == port) state = peerState;
+        const int64_t gaveUpAfter = state.gaveUpAfter;
+        if (why != Loss::ThisHostLeft)
+            for (HostOpponent* player : PlayersOf(*context.link, port)) {
+                lost.players.push_back(player->name);
+                // It leaves with its host: the other hosts may hear of that at other times, or not at all.
+                TheWorld().server.lostPlayers.push_back(player->personaId);
+                if (context.module != nullptr) LeaveSession(*context.module, *player);
+                else player->status |= 0x400u;  // disconnected
+            }
+        context.link->Lose(port);
+        std::string players;
+        for (const std::string& name : lost.players) players += (players.empty() ? "" : ", ") + Latin1ToUtf8(name);
+        std::string what;
+        switch (why) {
+        case Loss::Silent: what = "no progress from " + peer + " for " + PatienceText(context.options.peerTimeout); break;
+        case Loss::Left: what = peer + " left before its player's event ended (" + DoneText(state, context.link->Port(), false) + ")"; break;
+        case Loss::Restarted: what = peer + " started a new run"; break;
+        case Loss::GaveUp: what = peer + " gave this host up after its frame " + std::to_string(gaveUpAfter); break;
+        case Loss::ThisHostLeft:
+            what = "this host left after frame " + std::to_string(framesRun) + ", before " + peer + " was done; it plays on without this host";
+            break;
+        case Loss::Count: break;
+        }
+        if (why != Loss::ThisHostLeft)
+            what += ": lost after frame " + std::to_string(framesRun) + "; " +
+                    (players.empty() ? "none of its players is in the session" : players + " disconnected");
+        Say(context.err, "peer link: " + what);
+        TheWorld().net.lostPeers.push_back(std::move(lost));
+    }
+}
+
+namespace {
+
+/// The peers out of this host's run by their own doing: started again, or gave this host up.
+std::vector<uint16_t> PeersGone(const PeerLink& link, bool PeerState::*gone) {
+    std::vector<uint16_t> ports;
+    for (const PeerState& peer : link.PeerStates())
+        if (peer.*gone && !peer.lost) ports.push_back(peer.port);
+    return ports;
+}
+
+}  // namespace
+
+void LoseGonePeers(HostContext& context, int64_t framesRun, bool done) {
+    LosePeers(context, PeersGone(*context.link, &PeerState::restarted), framesRun, Loss::Restarted);
+    const std::vector<uint16_t> gaveUp = PeersGone(*context.link, &PeerState::gaveUp);
+    // Given up while it has frames to run and an event it raced with that peer is under way or
+    // not yet compared, this host plays that event on alone: its run is no longer the linked
+    // run the peers go on with.
+    std::optional<std::string> unsettled;
+    if (!done && context.sessions != nullptr)
+        for (uint16_t port : gaveUp)
+            if (!unsettled) unsettled = context.sessions->Unsettled(port);
+    LosePeers(context, gaveUp, framesRun, done ? Loss::ThisHostLeft : Loss::GaveUp);
+    if (unsettled) throw std::runtime_error(*unsettled);
+}
+
+void RefuseLateJoin(const PeerLink& link) {
+    for (const PeerState& peer : link.PeerStates()) {
+        if (!peer.gaveUp) continue;
+        const std::string name = "peer link: 127.0.0.1:" + std::to_string(peer.port);
+        if (peer.gaveUpAfter < 0)
+            throw std::runtime_error(name + " gave this host up before it ran a frame; start every linked host again to play together");
+        // A peer whose run this host heard gave this host's own run up: no earlier host was there.
+        if (peer.run)
+            throw std::runtime_error(name + " gave this host up after its frame " + std::to_string(peer.gaveUpAfter) +
+                                     ", before this host's first frame: it heard nothing from this host for its peer timeout (was "
+                                     "this host stopped?); start every linked host again to play together");
+        throw std::runtime_error(name + " is in a run under way, and gave up this port's earlier host after its frame " +
+                                 std::to_string(peer.gaveUpAfter) +
+                                 ": a host cannot join a linked run once it has begun; start every linked host again to play together");
+    }
+}
+
+namespace {
+
+/// What came from a peer's port that this host could not take as word from a peer: ": only 233
+/// malformed datagrams came from its port"; empty when nothing came.
+std::string WhatCameText(const PeerState& peer) {
+    std::string came;
+    if (peer.malformed > 0) came = std::to_string(peer.malformed) + " malformed datagram" + (peer.malformed == 1 ? "" : "s");
+    if (peer.otherLayouts > 0)
+        came += (came.empty() ? "" : " and ") + std::to_string(peer.otherLayouts) + " announcement" + (peer.otherLayouts == 1 ? "" : "s") +
+                " of another datagram layout (a host of another build?)";
+    return came.empty() ? "" : ": only " + came + " came from its port";
+}
+
+}  // namespace
+
+void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chrono::milliseconds patience, bool atStart) {
+    const std::string within = atStart ? " within " + PatienceText(patience) + " of this host's start" : " for " + PatienceText(patience);
+    auto waitedOnly = [&](const PeerState& peer) {
+        return peer.doneReason == DoneReason::GaveUpWaiting && peer.doneAwaiting != link.Port() &&
+               std::find(awaited.begin(), awaited.end(), peer.doneAwaiting) != awaited.end();
+    };
+    const PeerState* blamed = nullptr;
+    for (int pass = 0; pass < 2 && blamed == nullptr; ++pass)
+        for (const PeerState& peer : link.PeerStates()) {
+            if (std::find(awaited.begin(), awaited.end(), peer.port) == awaited.end()) continue;
+            const bool named = peer.NoPeer() || (peer.doneBeforeStart && (pass == 1 || !waitedOnly(peer))) || (atStart && !peer.run);
+            if (named) {
+                blamed = &peer;
+                break;
+            }
+        }
+    if (blamed == nullptr) {
+        if (!atStart || awaited.empty()) return;
+        blamed = &link.PeerStates().front();
+        for (const PeerState& peer : link.PeerStates())
+            if (peer.port == awaited.front()) blamed = &peer;
+    }
+    const PeerState& peer = *blamed;
+    const std::string name = "peer link: 127.0.0.1:" + std::to_string(peer.port);
+    if (peer.NoPeer() && peer.otherLayout)
+        throw std::runtime_error(name + " speaks another datagram layout (a host of another build): hosts of different layouts "
+                                        "cannot link; run the same gamecore-host on every linked machine");
+    if (peer.NoPeer())
+        throw std::runtime_error(name + " sends this host's own datagrams back (a port that reflects them, not a host): "
+                                        "give each host the ports its peers listen on");
+    link.SetDone(DoneReason::GaveUpWaiting, peer.port);
+    if (peer.doneBeforeStart) {
+        // Each run that came was done before any frame was shared: none came that stayed.
+        const std::string runs = peer.runs > 1 ? " (the latest of " + std::to_string(peer.runs) + " runs on its port, each done so)" : "";
+        throw std::runtime_error(name + " was done before any frame was shared: " + DoneText(peer, link.Port(), true) + runs + "; no " +
+                                 (peer.runs > 1 ? "run that stayed" : "new run") + " came on its port" + within +
+                                 "; start every linked host again to play together");
+    }
+    if (!peer.run) throw std::runtime_error("peer link: no word from 127.0.0.1:" + std::to_string(peer.port) + within + WhatCameText(peer));
+    throw std::runtime_error(name + " was not ready to start" + within);
+}
+
+void RefuseOwnPlayer(const PeerLink& link) {
+    for (const PeerState& peer : link.PeerStates()) {
+        // Two peers that announce one persona both play that player: neither run can go on.
+        if (const std::optional<uint16_t> other = link.SharedPersona(peer.port); other && peer.port < *other)
+            throw std::runtime_error("peer link: 127.0.0.1:" + std::to_string(peer.port) + " and 127.0.0.1:" + std::to_string(*other) +
+                                     " both play persona " + std::to_string(*peer.persona) +
+                                     ": each linked host needs a scenario with a local player of its own");
+        if (!peer.refused) continue;
+        const HostOpponent* local = TheWorld().gameplay.LocalHuman();
+        throw std::runtime_error("peer link: 127.0.0.1:" + std::to_string(peer.port) + " plays this machine's own player (" +
+                                 (local != nullptr ? Latin1ToUtf8(local->name) + ", " : std::string()) + "persona " +
+                                 (local != nullptr ? std::to_string(local->personaId) : std::string("?")) +
+                                 "): each linked host needs a scenario with a local player of its own");
+    }
+}
+
+}  // namespace gchost

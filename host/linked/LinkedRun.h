@@ -1,0 +1,73 @@
+#pragma once
+// What a linked host promises, beside the link (net/PeerLink.h) and the game-server stand-in
+// (server/GameServer.h): the run's refusals (a peer that plays this machine's player, a host
+// that cannot join a run under way, a peer that never came), and the lost-peer rules (a peer
+// silent for the patience, gone mid-event, started again, or that gave this host up). The
+// sessions it plays with its peers are compared in linked/LinkedSessions.h.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gchost {
+
+class PeerLink;
+struct HostContext;
+struct HostOpponent;
+
+/// "127.0.0.1:40001, 127.0.0.1:40002".
+std::string PortList(const std::vector<uint16_t>& ports);
+/// "30 s", "0.25 s".
+std::string PatienceText(std::chrono::milliseconds patience);
+
+/// The peer's players this host drives a copy of: the remote human with the persona id the
+/// peer announced; for a peer that announced none, every remote human no other peer claims.
+std::vector<HostOpponent*> PlayersOf(const PeerLink& link, uint16_t port);
+/// A player by the name the session knows it by: "Rival (persona 4294967302)".
+std::string PlayerCalled(int64_t persona);
+
+/// Why a peer is given up, and its name in the account (LostPeer::reason).
+enum class Loss {
+    Silent,        // no progress for the peer timeout
+    Left,          // done while its player is still in an event here
+    Restarted,     // it started a new run on its port
+    GaveUp,        // it gave this host up
+    ThisHostLeft,  // it gave this host up after this host was done: it plays on without this host
+    Count
+};
+
+/// The peers that have left the run (said they are done) while a player of theirs is still
+/// in an event here: they leave as if their connection had dropped.
+std::vector<uint16_t> PeersLeftMidEvent(const PeerLink& link);
+/// Declares the peers lost and, unless this host left first, has their players leave the
+/// session, as the engine does when a player's connection drops; the run goes on for
+/// everyone else. Each loss is told on stderr (a peer that left, with what its 'D' said) and
+/// kept for the account; the players lost leave with their host (GameServer::lostPlayers).
+void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun, Loss why);
+/// Loses the peers that started again or gave this host up; `done`: this host has run its
+/// frames, so a peer that gave it up plays on without it. A peer that gave this host up while
+/// it has frames to run, with an event they raced together under way here or its verdicts not
+/// yet compared (LinkedSessions::Unsettled), fails the run once it is lost, naming the peer
+/// and its frame: what this host plays of that event from then on is its own alone.
+void LoseGonePeers(HostContext& context, int64_t framesRun, bool done);
+/// Fails the run when a peer has given this host up before its first frame: the peer is in a
+/// run already under way (one this host's port had before it started again), or it gave this
+/// very run up (it had heard it, and waited for it longer than its patience: this host was
+/// stopped or too slow), or, when it had run no frame, it gave this host's run up before any
+/// began.
+void RefuseLateJoin(const PeerLink& link);
+/// Fails the run when peers are still awaited after `patience` (at the start: by the
+/// deadline, `patience` after this host's own start), naming the one whose doing it was: a
+/// port that holds a host of another build (it speaks only another datagram layout) or sends
+/// this host's own datagrams back; a peer whose run was done before any frame was shared (it
+/// failed its start, was stopped, ran its frames, or timed out waiting for this host) and no
+/// new run came on its port; at the start, a peer never heard. A peer that only timed out
+/// waiting for another peer this host awaits too is named only when no other is. The host
+/// says it gave up waiting for that peer.
+void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chrono::milliseconds patience, bool atStart);
+/// Fails the run when a peer announced this machine's own player, or two peers one player:
+/// both machines would then run one player, and every verdict would list it twice.
+void RefuseOwnPlayer(const PeerLink& link);
+
+}  // namespace gchost
