@@ -110,7 +110,10 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
             }
         context.link->Lose(port);
         std::string players;
-        for (const std::string& name : lost.players) players += (players.empty() ? "" : ", ") + Latin1ToUtf8(name);
+        for (const std::string& name : lost.players) {
+            if (!players.empty()) players += ", ";
+            players += Latin1ToUtf8(name);
+        }
         std::string what;
         switch (why) {
         case Loss::Silent: what = "no progress from " + peer + " for " + PatienceText(context.options.peerTimeout); break;
