@@ -242,7 +242,8 @@ void LinkedSessions::Held(const HeldVerdict& verdict) {
         if (peers[peer].Linked() && peers[peer].persona && session->peers[peer].played)
             owe(*peers[peer].persona, At(peers[peer].port) + "'s player " + PlayerCalled(*peers[peer].persona));
     for (const auto& [persona, called] : owed)
-        if (std::none_of(verdict.entrants.begin(), verdict.entrants.end(), [&](const HeldVerdict::Entrant& entrant) { return entrant.personaId == persona; }))
+        if (std::none_of(verdict.entrants.begin(), verdict.entrants.end(),
+                         [persona = persona](const HeldVerdict::Entrant& entrant) { return entrant.personaId == persona; }))
             differences_.push_back("peer link: the verdict " + verdict.root + " for session " + std::to_string(verdict.eventSessionId) +
                                    " does not name " + called);
     for (size_t peer = 0; peer < session->peers.size(); ++peer) CompareVerdicts(*session, peer);
