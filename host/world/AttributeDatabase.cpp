@@ -77,12 +77,6 @@ void HostAttribute::Grow(Objects& objects) {
     }
 }
 
-HostAttribute* HostRecord::Local(uint32_t key) {
-    auto it = attributes.find(key);
-    if (it == attributes.end() || it->second.removed) return nullptr;
-    return &it->second;
-}
-
 // ---- database ----
 
 AttributeDatabase::AttributeDatabase() {
@@ -134,11 +128,7 @@ HostRecord* AttributeDatabase::FindAnyClass(uint32_t collectionKey) {
     return it != byCollection_.end() && it->first.first == collectionKey ? it->second : nullptr;
 }
 
-HostAttribute* AttributeDatabase::Lookup(HostRecord& record, uint32_t key, bool* inherited) {
-    if (HostAttribute* attribute = record.Local(key)) {  // most attributes are the record's own
-        if (inherited) *inherited = false;
-        return attribute;
-    }
+HostAttribute* AttributeDatabase::Inherited(HostRecord& record, uint32_t key, bool* inherited) {
     HostRecord* holder = Holder(record, key);
     if (holder == nullptr) return nullptr;
     if (inherited) *inherited = holder != &record;

@@ -103,8 +103,12 @@ struct HostRecord {
     int modifications = 0;
     std::map<uint32_t, HostAttribute> attributes;  // map nodes never move
 
-    /// The local attribute, or null (removed ones included as absent).
-    HostAttribute* Local(uint32_t key);
+    /// The local attribute, or null (removed ones included as absent). Inline, as Lookup's
+    /// first step: the engine's attribute answers take it on every call.
+    HostAttribute* Local(uint32_t key) {
+        auto it = attributes.find(key);
+        return it == attributes.end() || it->second.removed ? nullptr : &it->second;
+    }
 };
 
 struct HostClass {
@@ -142,7 +146,15 @@ public:
 
     /// The attribute on the record or, failing that, on its nearest parent that has it.
     /// `inherited` tells which. A cycle of parents ends the walk.
-    HostAttribute* Lookup(HostRecord& record, uint32_t key, bool* inherited = nullptr);
+    /// The record's own attribute is found inline, so that the engine's attribute answers
+    /// do not turn on how the link-time optimiser lays out the host.
+    HostAttribute* Lookup(HostRecord& record, uint32_t key, bool* inherited = nullptr) {
+        if (HostAttribute* attribute = record.Local(key)) {  // most attributes are the record's own
+            if (inherited) *inherited = false;
+            return attribute;
+        }
+        return Inherited(record, key, inherited);
+    }
     /// The record that holds the attribute Lookup finds: the record itself or that parent;
     /// null when none has it.
     HostRecord* Holder(HostRecord& record, uint32_t key);
@@ -157,6 +169,9 @@ public:
     [[nodiscard]] bool OwnsStorage(const void* address, size_t size) const;
 
 private:
+    /// Lookup's walk of the parents, for an attribute the record does not hold itself.
+    HostAttribute* Inherited(HostRecord& record, uint32_t key, bool* inherited);
+
     std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<HostRecord>> records_;  // by (class, collection)
     // The same records by (collection, class): the lookups that know only the collection key
     // find its records in class order without walking the whole database.

@@ -1,10 +1,12 @@
 #pragma once
 // The set of places a walk has been (parent records, base classes): a few entries inline,
-// a hash set beyond them, so that the common short walk allocates nothing.
+// a hash set beyond them, made only then, so that the common short walk allocates nothing and
+// its end frees nothing.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <unordered_set>
 
 namespace gchost {
@@ -20,13 +22,14 @@ public:
             inline_[count_++] = value;
             return true;
         }
-        return overflow_.insert(value).second;
+        if (!overflow_) overflow_ = std::make_unique<std::unordered_set<T>>();
+        return overflow_->insert(value).second;
     }
 
 private:
     std::array<T, Inline> inline_{};
     size_t count_ = 0;
-    std::unordered_set<T> overflow_;
+    std::unique_ptr<std::unordered_set<T>> overflow_;
 };
 
 }  // namespace gchost
