@@ -11,6 +11,7 @@
 namespace gchost::engine {
 
 namespace {
+constexpr uint32_t kQueued = 0x8u;  // a driver's status: queued for the coming event
 GameplayState& Gameplay() { return TheWorld().gameplay; }
 HostOpponent* Opp(void* self) { return Gameplay().FindOpponent(self); }
 HostOpponent* LocalHuman(void* self) {
@@ -81,7 +82,10 @@ void GameCore__InternalOpponent__EnableCollisions__204(void* self, uint8_t enabl
 }
 uint8_t GameCore__InternalOpponent__IsStatus__205(void* self, uint32_t status) {
     auto* o = Opp(self);
-    return o != nullptr && status != 0 && (o->status & status) == status;
+    const bool is = o != nullptr && status != 0 && (o->status & status) == status;
+    // Whether a driver is queued for the coming event: an event setting up takes those that are.
+    if (o != nullptr && status == kQueued) TheWorld().server.AskedQueued(*o, is);
+    return is;
 }
 const char* GameCore__InternalOpponent__GetOpponentName__206(void* self) {
     auto* o = Opp(self);

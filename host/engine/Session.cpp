@@ -71,10 +71,6 @@ void GameCore__Marshal__OrderEventGrid__60(void* self, void* packet) {
         order.entries.emplace_back(GameCore__EventGridPacket__GetPersonaId__476(packet, i),
                                    GameCore__EventGridPacket__GetOpponentGridIndex__477(packet, i));
     b->gridOrders.push_back(order);
-    // The entrants of the event this machine plays, as linked hosts compare them.
-    std::vector<int64_t> personas;
-    for (const auto& [persona, gridIndex] : order.entries) personas.push_back(persona);
-    TheWorld().server.GridOrdered(personas);
     b->pendingGridOrders.push_back(std::move(order));
 }
 uint8_t GameCore__Marshal__GetIsMetricUnits__61(void* self) {

@@ -7,8 +7,9 @@
 // word of it to the comparison, and then only the outcome:
 // - the event's terms (laps as raced, route, records, the stand-in's script) as both hosts
 //   said them of the same frame, once both play the session: a difference fails the run at once;
-// - its entrants, once both hosts' grids took them (whenever each word came): a difference,
-//   players lost with their hosts on either side aside, fails the run at once;
+// - its entrants (the human players the event took, of any kind of event), once both hosts
+//   have told them (whenever each word came): a difference, players lost with their hosts on
+//   either side aside, fails the run at once;
 // - those of its entrants that left the session but with their host, as each host said them
 //   last (its event over, or another event played): a difference is kept;
 // - its verdicts, as soon as both are held, whichever came last: a difference is kept, and so

@@ -151,10 +151,10 @@ enum class DoneReason : uint8_t {
 /// digest of its route (the layout record and every record reached from it, each with what it
 /// inherits, and the gameplay triggers of those records) and one of its records (the event's
 /// own record, its laps aside, and every record reached from it, alike); a digest of what the
-/// game-server stand-in is scripted to do in its session; and its players: the entrants its
-/// grid took (none told before it took them), those of them that left the session since but
-/// with their host, and the players of the peers this host lost (persona ids, each list
-/// ascending); and whether it has ended there.
+/// game-server stand-in is scripted to do in its session; and its players: the human players
+/// among the entrants it took, whatever its kind (none told before it took them all), those of
+/// them that left the session since but with their host, and the players of the peers this
+/// host lost (persona ids, each list ascending); and whether it has ended there.
 struct PlayedEvent {
     int64_t session = 0;
     uint32_t key = 0;

@@ -389,7 +389,13 @@ int64_t GameServer::LapsAsRaced(const Entered& event) {
 
 void GameServer::PlaysEvent(int64_t eventSessionId, uint32_t eventKey, int64_t lapsToAdd) {
     const EventDigests digests = DigestEvent(eventKey);
-    current_ = Entered{eventSessionId, eventKey, 0, lapsToAdd, digests.route, digests.records, DigestScript(script, eventSessionId), std::nullopt};
+    current_.emplace();
+    current_->eventSessionId = eventSessionId;
+    current_->eventKey = eventKey;
+    current_->lapsToAdd = lapsToAdd;
+    current_->route = digests.route;
+    current_->records = digests.records;
+    current_->script = DigestScript(script, eventSessionId);
 }
 
 void GameServer::AddsLaps(int64_t meantFor, std::optional<int64_t> takenBy, int32_t laps) {
@@ -398,17 +404,12 @@ void GameServer::AddsLaps(int64_t meantFor, std::optional<int64_t> takenBy, int3
     if (takenBy && current_->eventSessionId == *takenBy) current_->addedLaps += laps;
 }
 
-void GameServer::GridOrdered(const std::vector<int64_t>& personas) {
-    if (!current_ || current_->entrants) return;
-    std::vector<std::pair<int64_t, const HostOpponent*>> entrants;
-    for (int64_t persona : personas) {
-        const HostOpponent* driver = nullptr;
-        for (const HostOpponent* candidate : TheWorld().gameplay.opponents)
-            if (candidate->personaId == persona) driver = candidate;
-        // An artificial driver is each machine's own; a persona no driver has is named as it came.
-        if (driver == nullptr || driver->kind != OpponentKind::LocalArtificial) entrants.emplace_back(persona, driver);
-    }
-    current_->entrants = std::move(entrants);
+void GameServer::AskedQueued(const HostOpponent& driver, bool queued) {
+    if (!current_ || current_->entrants || current_->over) return;
+    Entered& event = *current_;
+    if (event.takingFrame < 0) event.takingFrame = frame_;
+    const bool taken = std::any_of(event.taking.begin(), event.taking.end(), [&](const auto& entrant) { return entrant.second == &driver; });
+    if (queued && !taken && driver.kind != OpponentKind::LocalArtificial) event.taking.emplace_back(driver.personaId, &driver);
 }
 
 void GameServer::EventEnded(int64_t eventSessionId) {
@@ -548,6 +549,9 @@ void GameServer::Announce(int64_t personaId, int64_t eventSessionId, int32_t ann
 
 void GameServer::Frame(int64_t frame) {
     frame_ = frame;
+    // The event took its entrants in one step of an earlier frame: all of them.
+    if (current_ && !current_->entrants && current_->takingFrame >= 0 && current_->takingFrame < frame)
+        current_->entrants = std::move(current_->taking);
     for (const ServerNotice& notice : script)
         if (notice.frame == frame) Send({notice.root, notice.eventSessionId, frame, BuildNotice(notice)});
     std::vector<ServerNotice> confirmed;

@@ -123,9 +123,9 @@ public:
     // themselves (linked/LinkedSessions.h).
     std::optional<std::string> otherEvent;
     /// The event this machine entered last: its session and key, the laps the script added that
-    /// the event took and those it is still to add, its digests as it was entered, and its
-    /// entrants once its grid took them (each by its persona id, with the engine's driver of
-    /// that persona when there is one: the engine keeps every driver for the run).
+    /// the event took and those it is still to add, its digests as it was entered, and the human
+    /// players among its entrants once it has taken them all (each by the persona id its driver
+    /// had then, with that driver: the engine keeps every driver for the run).
     struct Entered {
         int64_t eventSessionId = 0;
         uint32_t eventKey = 0;
@@ -134,7 +134,10 @@ public:
         uint64_t route = 0;
         uint64_t records = 0;
         uint64_t script = 0;
-        std::optional<std::vector<std::pair<int64_t, const HostOpponent*>>> entrants;
+        using Players = std::vector<std::pair<int64_t, const HostOpponent*>>;
+        Players taking;                   // those it took so far, in the frame it takes them
+        int64_t takingFrame = -1;         // that frame (-1: it has asked of no driver yet)
+        std::optional<Players> entrants;  // all of them, from the end of that frame on
         bool over = false;  // its event has ended (EventEnded)
     };
     /// The sessions the scenario's script enters, each once (read with the scenario).
@@ -179,14 +182,19 @@ public:
     /// session `meantFor` are no longer to come (0: none), and the event of the session
     /// `takenBy` took them (nothing: no event took them).
     void AddsLaps(int64_t meantFor, std::optional<int64_t> takenBy, int32_t laps);
-    /// The module ordered a grid of these persona ids: the first grid ordered for the event
-    /// this machine plays now is the one its entrants are (the human players among them).
-    void GridOrdered(const std::vector<int64_t>& personas);
+    /// The module asked the engine whether that driver is queued for the coming event, and
+    /// `queued` is the answer. An event takes as its entrants the drivers queued then, asking of
+    /// each driver in its registry as it sets up, all in one step, whatever its kind (a race, a
+    /// team escape, a meeting place, a pursuit): those the event this machine plays now takes in
+    /// the frame it first asks are its entrants, all of them once that frame has ended (the next
+    /// Frame). The human players among them are those linked hosts compare (an artificial driver
+    /// is each machine's own).
+    void AskedQueued(const HostOpponent& driver, bool queued);
     /// The event of that session, the one this machine plays now, has ended here: its engine
     /// side has let the module's event go.
     void EventEnded(int64_t eventSessionId);
     /// The event this machine plays now (the one it entered last) as it races it now: its laps
-    /// as raced, its digests, its entrants once taken and those of them that left the session
+    /// as raced, its digests, its entrants once all were taken and those of them that left the session
     /// since but with their host, the players lost with their host, and whether it has ended.
     /// Session 0 when it has entered none.
     [[nodiscard]] PlayedEvent Playing() const;

@@ -376,9 +376,11 @@ void FinishAt250(nlohmann::json& scenario, bool triggerOnly = false) {
 // Linked files that define one event differently, as the event races it: the circuit of 3 laps
 // beside a rival's of 1; the circuit to which the script adds 2 laps after it entered the event,
 // beside a rival's of 3; the sprint whose finish line (or only its trigger) is 50 m nearer on one
-// side; three hosts of which the first has no copy of the third player. Every host fails as soon
-// as both have entered the event, naming the peer, what differs and both values, before a race
-// or a verdict could rank one event's players by the other's.
+// side; three hosts of which the first has no copy of the third player; a meeting place, which
+// orders no grid, that a copy of a third player joined queued before it began on one side only.
+// Every host fails as soon as both have entered the event, naming the peer, what differs and
+// both values, before a race or a verdict could rank one event's players by the other's (before
+// the meeting place ends).
 TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheFieldAndBothValues) {
     const std::string two = "Player (persona 4294967301), Rival (persona 4294967302)";
     const std::string three = two + ", Third (persona 4294967303)";
@@ -388,10 +390,13 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
     const std::string records = "with other records (the event's and every one reached from it, with their parents and triggers): 0x";
     const std::string script = "plays event events.sprint (0xda25ae8e) under session 900 with other game-server script (the notices it "
                                "sends for the session): 0x";
+    const std::string meeting = "plays event events.meeting (" + gchost::HexKey(gchost::Hash32("events.meeting")) +
+                                ") under session 900 with other players: ";
     const struct {
         const char* name;
         std::vector<std::function<std::string()>> scenarios;
         std::vector<std::vector<std::string>> said;  // by each host: what it may say (of the first peer that differs), up to the values' end
+        int64_t endsBefore = 100;                    // the frame by which each host has failed
     } cases[] = {
         {"laps",
          {[] { return Shipped("circuit.json"); }, [] { return Changed("circuit_rival.json", "one_lap.json", [](nlohmann::json& s) { Laps(s, 1); }); }},
@@ -429,6 +434,12 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
            "{2} plays event events.sprint (0xda25ae8e) under session 900 with other players: " + two + ", persona 4294967303 there; " + two + " here"},
           {"{0} plays event events.sprint (0xda25ae8e) under session 900 with other players: " + two + " there; " + three + " here"},
           {"{0} plays event events.sprint (0xda25ae8e) under session 900 with other players: " + two + " there; " + three + " here"}}},
+        // The rival's host knows the third player by its persona alone.
+        {"the meeting place's players",
+         {[] { return Changed("meeting.json", "meeting_of_three.json", [](nlohmann::json& s) { JoinThird(s, 100); }); },
+          [] { return Shipped("meeting_rival.json"); }},
+         {{"{1} " + meeting + two + " there; " + three + " here"}, {"{0} " + meeting + two + ", persona 4294967303 there; " + two + " here"}},
+         300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,7 +460,7 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
             }
             EXPECT_TRUE(said) << run.err;
             const nlohmann::json document = nlohmann::json::parse(run.out);
-            EXPECT_LT(document["frames"].get<int64_t>(), 100) << "ended before the race";
+            EXPECT_LT(document["frames"].get<int64_t>(), c.endsBefore) << "ended before the race";
             EXPECT_TRUE(document["account"].value("verdicts", nlohmann::json::array()).empty());
         }
     }
@@ -461,7 +472,9 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
 // added on both sides in other frames (one of them once the race is under way); the sprint's
 // layout written out on one side and inherited from a parent record on the other; a copy of a
 // third player joining queued a few frames apart on the two sides, once the race has taken its
-// entrants.
+// entrants; a copy of a third player joining a meeting place's session (which orders no grid)
+// queued a few frames apart on the two sides, before the meeting place takes its entrants (both
+// take it) and once it has taken them (neither does).
 TEST(LinkedEvents, FilesThatRaceOneEventAlikeArePlayedToTheirEnd) {
     auto sixtyFive = [](nlohmann::json& scenario) {
         for (int i = 0; i < 63; ++i)
@@ -493,6 +506,12 @@ TEST(LinkedEvents, FilesThatRaceOneEventAlikeArePlayedToTheirEnd) {
         {"a third player's copy joining at frames 300 and 303",
          [] { return Changed("sprint.json", "joins_300.json", [](nlohmann::json& s) { JoinThird(s, 300); }); },
          [] { return Changed("sprint_rival.json", "joins_303.json", [](nlohmann::json& s) { JoinThird(s, 303); }); }, {}},
+        {"a third player's copy joining the meeting place's session at frames 100 and 104",
+         [] { return Changed("meeting.json", "meets_100.json", [](nlohmann::json& s) { JoinThird(s, 100); }); },
+         [] { return Changed("meeting_rival.json", "meets_104.json", [](nlohmann::json& s) { JoinThird(s, 104); }); }, {}},
+        {"a third player's copy joining the meeting place at frames 250 and 253",
+         [] { return Changed("meeting.json", "meets_250.json", [](nlohmann::json& s) { JoinThird(s, 250); }); },
+         [] { return Changed("meeting_rival.json", "meets_253.json", [](nlohmann::json& s) { JoinThird(s, 253); }); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

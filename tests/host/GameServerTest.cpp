@@ -379,6 +379,45 @@ TEST_F(GameServerTest, ARecordOrAPeerOfAnotherEventUnderTheSameSessionIsRefused)
     }
 }
 
+// The players of the event this machine plays are the human drivers it takes as entrants (those
+// the engine says are queued as the event asks of each), whatever the kind of event, told once
+// the frame in which it took them has ended: not an artificial driver, nor one not queued, nor
+// one asked of in a later frame; an event entered afresh takes its own, and one that asked and
+// took no human player says so.
+TEST_F(GameServerTest, TheEventsPlayersAreTheHumanDriversItTookToldOnceTheFrameItTookThemEnded) {
+    using gchost::OpponentKind;
+    gchost::GameplayState& gameplay = World().gameplay;
+    const gchost::HostOpponent& player = gameplay.AddOpponent(OpponentKind::LocalHuman, 5, "Player");
+    const gchost::HostOpponent& rival = gameplay.AddOpponent(OpponentKind::RemoteHuman, 3, "Rival");
+    const gchost::HostOpponent& idle = gameplay.AddOpponent(OpponentKind::RemoteHuman, 4, "Idle");
+    const gchost::HostOpponent& artificial = gameplay.AddOpponent(OpponentKind::LocalArtificial, 1, "Razor");
+    const gchost::HostOpponent& late = gameplay.AddOpponent(OpponentKind::RemoteHuman, 6, "Late");
+    auto players = [&] { return Server().Playing().entrants; };
+    EXPECT_FALSE(players()) << "no event";
+    Server().Frame(10);
+    Server().AskedQueued(player, true);  // asked of before the event is entered: not its entrant
+    Server().PlaysEvent(77, 0x1111);
+    EXPECT_FALSE(players()) << "not taken yet";
+    Server().AskedQueued(player, true);
+    Server().AskedQueued(rival, true);
+    Server().AskedQueued(idle, false);
+    Server().AskedQueued(artificial, true);
+    Server().AskedQueued(rival, true);  // asked of twice
+    EXPECT_FALSE(players()) << "the frame that takes them has not ended";
+    Server().Frame(11);
+    Server().AskedQueued(late, true);  // a later frame's
+    EXPECT_EQ(players(), (std::vector<int64_t>{3, 5}));
+    Server().Frame(12);
+    EXPECT_EQ(players(), (std::vector<int64_t>{3, 5}));
+
+    Server().PlaysEvent(78, 0x2222);
+    EXPECT_FALSE(players()) << "the next event has taken none yet";
+    Server().AskedQueued(artificial, true);
+    Server().AskedQueued(idle, false);
+    Server().Frame(13);
+    EXPECT_EQ(players(), std::vector<int64_t>{}) << "asked, and took no human player";
+}
+
 // A peer speaks for its own machine's player only: a relayed record naming another persona
 // than the one that peer announced, or this machine's player, is dropped and counted, and
 // does not count as the peer's record, whose verdict still waits for the genuine one.

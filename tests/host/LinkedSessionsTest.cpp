@@ -195,7 +195,7 @@ TEST_F(LinkedSessionsTest, TheEventsTermsAreComparedAsBothSaidThemOfOneFrame) {
     }
 }
 
-// The entrants are compared once both hosts' grids took them, whenever each word came; a
+// The entrants are compared once both hosts told them, whenever each word came; a
 // player lost with its host on either side is no difference (the other host may race with it
 // still, or not have lost it yet); every entrant counts, however many.
 TEST_F(LinkedSessionsTest, TheEntrantsAreComparedOnceBothTookThemPlayersLostAside) {
@@ -219,7 +219,7 @@ TEST_F(LinkedSessionsTest, TheEntrantsAreComparedOnceBothTookThemPlayersLostAsid
         SCOPED_TRACE(c.name);
         LinkedSessions sessions(link, {900});
         sessions.Said(c.ours);
-        sessions.Heard(kPeer, Word(900));  // its grid has not taken them yet
+        sessions.Heard(kPeer, Word(900));  // its event has not taken them yet
         const std::string thrown = Thrown([&] { sessions.Heard(kPeer, c.theirs); });
         if (c.said.rfind("…", 0) == 0) {
             EXPECT_NE(thrown.find(c.said.substr(3)), std::string::npos) << thrown;
