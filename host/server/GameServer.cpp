@@ -389,13 +389,14 @@ int64_t GameServer::LapsAsRaced(const Entered& event) {
 
 void GameServer::PlaysEvent(int64_t eventSessionId, uint32_t eventKey, int64_t lapsToAdd) {
     const EventDigests digests = DigestEvent(eventKey);
-    current_.emplace();
-    current_->eventSessionId = eventSessionId;
-    current_->eventKey = eventKey;
-    current_->lapsToAdd = lapsToAdd;
-    current_->route = digests.route;
-    current_->records = digests.records;
-    current_->script = DigestScript(script, eventSessionId);
+    Entered event;
+    event.eventSessionId = eventSessionId;
+    event.eventKey = eventKey;
+    event.lapsToAdd = lapsToAdd;
+    event.route = digests.route;
+    event.records = digests.records;
+    event.script = DigestScript(script, eventSessionId);
+    current_ = std::move(event);
 }
 
 void GameServer::AddsLaps(int64_t meantFor, std::optional<int64_t> takenBy, int32_t laps) {
