@@ -46,11 +46,16 @@ std::vector<HostOpponent*> PlayersOf(const PeerLink& link, uint16_t port) {
     return players;
 }
 
-std::string PlayerCalled(int64_t persona) {
+std::string KnownName(int64_t persona) {
     std::string name;
     for (const RosterNotice& notice : TheWorld().gameplay.roster)
         if (notice.personaId == persona && notice.kind != OpponentKind::LocalArtificial) name = notice.name;
-    return (name.empty() ? "" : Latin1ToUtf8(name) + " ") + "(persona " + std::to_string(persona) + ")";
+    return Latin1ToUtf8(name);
+}
+
+std::string PlayerCalled(int64_t persona) {
+    const std::string name = KnownName(persona);
+    return (name.empty() ? "" : name + " ") + "(persona " + std::to_string(persona) + ")";
 }
 
 namespace {

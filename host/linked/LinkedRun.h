@@ -24,6 +24,9 @@ std::string PatienceText(std::chrono::milliseconds patience);
 /// The peer's players this host drives a copy of: the remote human with the persona id the
 /// peer announced; for a peer that announced none, every remote human no other peer claims.
 std::vector<HostOpponent*> PlayersOf(const PeerLink& link, uint16_t port);
+/// The name the session knows a human player by (UTF-8), as it knew it last, also once it
+/// left; empty when it knows none.
+std::string KnownName(int64_t persona);
 /// A player by the name the session knows it by: "Rival (persona 4294967302)".
 std::string PlayerCalled(int64_t persona);
 

@@ -51,11 +51,8 @@ std::string PlayersText(const std::vector<int64_t>& players) {
     if (players.empty()) return "no player";
     std::string text;
     for (int64_t persona : players) {
-        std::string name;  // as the session knew it last, also once it left
-        for (const RosterNotice& notice : TheWorld().gameplay.roster)
-            if (notice.personaId == persona && notice.kind != OpponentKind::LocalArtificial) name = notice.name;
-        text += (text.empty() ? "" : ", ") + (name.empty() ? "" : Latin1ToUtf8(name) + " (") + "persona " + std::to_string(persona) +
-                (name.empty() ? "" : ")");
+        const std::string name = KnownName(persona);
+        text += (text.empty() ? "" : ", ") + (name.empty() ? "" : name + " (") + "persona " + std::to_string(persona) + (name.empty() ? "" : ")");
     }
     return text;
 }

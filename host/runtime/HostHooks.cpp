@@ -54,8 +54,9 @@ void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
     context.AddDriver(MakeGameServerDriver());
     // The sessions its script enters: linked hosts keep a peer's word of those alone.
     TheWorld().server.sessionsToPlay.clear();
-    for (const ScriptAction& action : summary.script.value_or(std::vector<ScriptAction>{}))
-        if (action.enterEvent || action.verb == "create") TheWorld().server.sessionsToPlay.push_back(action.eventSessionId);
+    if (summary.script)
+        for (const ScriptAction& action : *summary.script)
+            if (action.enterEvent || action.verb == "create") TheWorld().server.sessionsToPlay.push_back(action.eventSessionId);
     // The timed script of host actions runs before the engine object's update of its frame.
     if (summary.script) context.AddDriver(MakeScriptDriver(std::move(*summary.script)));
     context.AddDriver(MakeMovingWorldDriver());  // cars move, volumes and streaming report, once a frame

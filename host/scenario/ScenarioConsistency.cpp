@@ -293,11 +293,12 @@ void CheckEventEntrants(const json& document, const Records& records, std::span<
     // The artificial drivers an event fills its grid with are named as those who join.
     for (HostRecord* record : records.All()) {
         HostAttribute* drivers = Value(*record, kNamedDrivers, AttributeType::CollectionKey);
-        for (uint32_t i = 0; drivers != nullptr && i < drivers->Length(); ++i)
-            if (JoiningArtificialName(static_cast<const HostCollectionKey*>(drivers->values[i])->key).empty())
-                Fail(records.AttributePlace(*record, kNamedDrivers), "the engine would name the artificial driver " +
-                                                                         KeyText(static_cast<const HostCollectionKey*>(drivers->values[i])->key) +
-                                                                         " \"\" (" + kEmptyArtificialName);
+        for (uint32_t i = 0; drivers != nullptr && i < drivers->Length(); ++i) {
+            const uint32_t driver = static_cast<const HostCollectionKey*>(drivers->values[i])->key;
+            if (JoiningArtificialName(driver).empty())
+                Fail(records.AttributePlace(*record, kNamedDrivers),
+                     "the engine would name the artificial driver " + KeyText(driver) + " \"\" (" + kEmptyArtificialName);
+        }
     }
     std::vector<SessionDriver> session;
     if (auto entrants = document.find("entrants"); entrants != document.end() && entrants->is_array())

@@ -104,8 +104,9 @@ public:
             TheWorld().net.onVerdict = [sessions](uint16_t peer, std::span<const uint8_t> body) {
                 if (sessions != nullptr) sessions->Told(peer, body);
             };
+            // Whether the event played has ended is told to the peers alone.
+            sessionOf_ = module->Entry<int64_t (*)(void*)>("GameCore.Event", "get_EventSessionId()");
         }
-        sessionOf_ = module->Entry<int64_t (*)(void*)>("GameCore.Event", "get_EventSessionId()");
     }
 
     void Frame(HostContext& context, int64_t frame, double) override {
@@ -210,7 +211,7 @@ public:
 private:
     LinkedSessions* sessions_ = nullptr;     // the run's, while it is linked
     std::vector<int64_t> heard_;             // the latest frame of each peer's word handed to the sessions
-    int64_t (*sessionOf_)(void*) = nullptr;  // the module's GameCore.Event get_EventSessionId()
+    int64_t (*sessionOf_)(void*) = nullptr;  // the module's GameCore.Event get_EventSessionId(), while linked
     int64_t heldSession_ = 0;                // the session of the module's event the engine side held last
 };
 
