@@ -93,6 +93,7 @@ public:
             while (work < hostWork_.size() && hostWork_[work].second <= i) ++work;
             const bool host = work < hostWork_.size() && hostWork_[work].first <= i;
             if (!host) EventCall(entries[i]);
+            if (!host) DriverCall(entries[i]);
             if (std::getenv("GC_FUZZ_JOURNAL") != nullptr && entries[i].name.find(std::getenv("GC_FUZZ_JOURNAL")) != std::string::npos)
                 std::fprintf(stderr, "journal: %s(%s) -> %s\n", entries[i].name.c_str(), entries[i].arguments.c_str(), entries[i].result.c_str());
         }
@@ -238,6 +239,68 @@ private:
             if (!seen.insert(who).second) Violation("an %s (%s) names entrant %s twice", what, packet.className.c_str(), who.c_str());
         }
     }
+
+    // ---- each driver taken once and given back once per event ----
+    // Within an event (from each engine-side event's Ready on) a driver is prepared once and
+    // cleaned up once, and the police pursuit launched once and killed once; across events a
+    // driver's behaviour slot is loaded only while empty and released only while loaded, a
+    // car's control override released only after the module stopped or coasted it, and a HUD
+    // gadget shown only while the module does not show it already. (A gadget is not held to
+    // one hide: the engine shows the team escape's pursuit bar, which a spectating player's
+    // graph switches off whether or not a step showed it.)
+    struct DriverCalls {
+        std::map<std::string, int> prepares, cleanups;  // by driver
+        int launches = 0, kills = 0;
+    };
+    void DriverCall(const gchost::JournalEntry& entry) {
+        auto is = [&entry](const char* prefix) { return entry.name.rfind(prefix, 0) == 0; };
+        const std::string self = Self(entry);
+        if (is("GameCore__InternalEvent__Ready__")) {
+            driverCalls_ = DriverCalls{};
+        } else if (is("GameCore__InternalOpponent__Prepare__")) {
+            if (++driverCalls_.prepares[self] > 1) Violation("the driver %s was prepared twice in one event", self.c_str());
+        } else if (is("GameCore__InternalOpponent__Cleanup__")) {
+            if (++driverCalls_.cleanups[self] > 1) Violation("the driver %s was cleaned up twice in one event", self.c_str());
+        } else if (is("GameCore__Cops__LaunchPursuit__")) {
+            if (++driverCalls_.launches > 1) Violation("a police pursuit was launched twice in one event");
+        } else if (is("GameCore__Cops__KillPursuit__")) {
+            if (++driverCalls_.kills > 1) Violation("the police pursuit was killed twice in one event");
+        } else if (is("GameCore__InternalOpponent__LoadBehavior__")) {
+            if (!Switch(loadedBehaviors_, self + " slot " + Field(entry, 1), true))
+                Violation("the driver %s was given behaviour slot %s while it held one there", self.c_str(), Field(entry, 1).c_str());
+        } else if (is("GameCore__InternalOpponent__ReleaseBehavior__")) {
+            if (!Switch(loadedBehaviors_, self + " slot " + Field(entry, 1), false))
+                Violation("the driver %s released behaviour slot %s, which held none", self.c_str(), Field(entry, 1).c_str());
+        } else if (is("GameCore__Vehicle__ForceCoast__") || is("GameCore__Vehicle__ForceStop__")) {
+            overridden_[self] = true;
+        } else if (is("GameCore__Vehicle__ReleaseControlOverride__")) {
+            if (!Switch(overridden_, self, false)) Violation("car %s was released from a control override the module did not take", self.c_str());
+        } else if (is("GameCore__Hud__EnableGadget__") && Field(entry, 2) != "0") {
+            if (!Switch(shownGadgets_, self + " " + Field(entry, 1), true))
+                Violation("HUD %s was asked to show gadget %s, which the module shows already", self.c_str(), Field(entry, 1).c_str());
+        } else if (is("GameCore__Hud__EnableGadget__")) {
+            shownGadgets_[self + " " + Field(entry, 1)] = false;
+        }
+    }
+    /// Sets the thing's state; whether it was the other state before.
+    static bool Switch(std::map<std::string, bool>& states, const std::string& thing, bool on) {
+        bool& state = states[thing];
+        const bool was = state;
+        state = on;
+        return was != on;
+    }
+    /// The argument at the index (0: the object), as the journal writes it.
+    static std::string Field(const gchost::JournalEntry& entry, size_t index) {
+        size_t from = 0;
+        for (size_t i = 0; i < index && from != std::string::npos; ++i) {
+            from = entry.arguments.find(", ", from);
+            if (from != std::string::npos) from += 2;
+        }
+        if (from == std::string::npos) return std::string();
+        return entry.arguments.substr(from, entry.arguments.find(", ", from) - from);
+    }
+    DriverCalls driverCalls_;
+    std::map<std::string, bool> loadedBehaviors_, overridden_, shownGadgets_;  // by driver and slot, car, HUD and gadget
 
     // ---- the other player's records, in the order they came ----
     struct Recorder : gamecore::Object {

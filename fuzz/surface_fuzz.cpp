@@ -42,6 +42,11 @@
 // GC_FUZZ_TRACE=1 prints the module's trace, each call the host made and the answers it was
 // handed; GC_FUZZ_ROWS=1 the rows by number; GC_FUZZ_JOURNAL=<text> the engine calls whose
 // name holds the text.
+//
+// Each driver, too, is held to one take and one give-back per event (SurfaceChecks.h): within
+// an event it is prepared and cleaned up once, and the police pursuit launched and killed once;
+// a behaviour slot is loaded only while empty and released only while loaded, a car's control
+// override released only after the module took it, a HUD gadget shown only while not shown.
 
 #include <algorithm>
 #include <cmath>

@@ -49,7 +49,7 @@ Engine::Engine(std::shared_ptr<GameCore::InternalEventRepository> repository,
     Repository = std::make_shared<GameCore::EventRepository>(std::move(repository), Manager_);
 }
 
-const std::shared_ptr<GameCore::OpponentManager>& Engine::get_OpponentManager() const { return Manager_->get_OpponentManager(); }
+std::shared_ptr<GameCore::OpponentManager> Engine::get_OpponentManager() const { return Manager_->get_OpponentManager(); }
 const std::shared_ptr<GameCore::PoiManager>& Engine::get_PoiManager() const { return Manager_->get_PoiManager(); }
 
 std::shared_ptr<Engine> Engine::Create(std::shared_ptr<GameCore::InternalEventRepository> repository,

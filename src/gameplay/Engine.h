@@ -46,8 +46,8 @@ public:
     void DumpWorkflows();
 
     [[nodiscard]] const std::shared_ptr<GameCore::Manager>& get_Manager() const { return Manager_; }
-    /// The manager's opponent registry.
-    [[nodiscard]] const std::shared_ptr<GameCore::OpponentManager>& get_OpponentManager() const;
+    /// The manager's opponent registry: the one the engine serves (Manager::get_OpponentManager).
+    [[nodiscard]] std::shared_ptr<GameCore::OpponentManager> get_OpponentManager() const;
     /// The catalogue of event definitions, made with the engine.
     [[nodiscard]] const std::shared_ptr<GameCore::EventRepository>& get_EventRepository() const { return Repository; }
     /// The manager's points-of-interest manager.

@@ -374,6 +374,15 @@ void Event::ResetStrikeLimit() { strikeAdjustment = gamecore::WrapNegate(attribu
 
 void Event::AddEntrant(const std::shared_ptr<Opponent>& opponent) {
     if (opponent == nullptr) gamecore::Throw<gamecore::ArgumentNullError>("GameCore.Event.AddEntrant: the opponent is null");
+    // The driver is the engine's: two opponents over one engine driver (a registry that took
+    // it twice, or two registries) are one driver, which one entrant's graph takes and gives back.
+    const void* driver = opponent->get_InternalOpponent()->Pointer();
+    for (const std::shared_ptr<EntrantInfo>& entrant : entrants) {
+        if (entrant->get_Opponent()->get_InternalOpponent()->Pointer() != driver) continue;
+        const std::string name = opponent->ToString();
+        gamecore::Trace("GameCore.Event.AddEntrant: {0} is an entrant of the event already; a driver is entered once", name);
+        return;
+    }
     entrants.push_back(std::make_shared<EntrantInfo>(opponent));
 }
 

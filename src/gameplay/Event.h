@@ -198,7 +198,9 @@ public:
     /// Sets the adjustment so that the strike limit is 0.
     void ResetStrikeLimit();
     /// Appends a new entrant record for the opponent (a null opponent is the argument-null
-    /// error: a record without a driver would break every later lookup).
+    /// error: a record without a driver would break every later lookup). A driver is an
+    /// entrant once: an opponent over the engine driver of an entrant already (whatever adds
+    /// it: the host, the opponents step, the grid padding) adds nothing, and the call traces it.
     void AddEntrant(const std::shared_ptr<Opponent>& opponent);
     /// Appends the point to the route (a null point is the argument-null error: the routing
     /// methods read every point of the route).

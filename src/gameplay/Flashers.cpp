@@ -93,7 +93,7 @@ struct Pair {
 /// The two drivers by persona id in the engine's opponent registry (null when absent).
 Pair FindPair(int64_t first, int64_t second) {
     std::shared_ptr<Engine> engine = Engine::get_Instance();
-    const OpponentManager* registry = engine ? engine->get_OpponentManager().get() : nullptr;
+    const std::shared_ptr<OpponentManager> registry = engine ? engine->get_OpponentManager() : nullptr;
     if (registry == nullptr) return {};
     Pair pair;
     pair.first = registry->FindByPersonaId(first);

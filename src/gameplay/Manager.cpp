@@ -33,9 +33,11 @@ void Manager::Initialize() {
 void Manager::Cleanup() {
     PoiManager_->Cleanup();
     Monitor(StreamingMonitor_).Disable();
-    OpponentManager_->Cleanup();
+    get_OpponentManager()->Cleanup();
     InternalManager_->Cleanup();
 }
+
+std::shared_ptr<GameCore::OpponentManager> Manager::get_OpponentManager() const { return OpponentManager_->get_HandedLast(); }
 
 std::shared_ptr<GameCore::IconManager> Manager::get_IconManager() { return InternalManager_->IconManager(); }
 

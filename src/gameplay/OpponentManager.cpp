@@ -20,6 +20,16 @@ namespace GameCore {
 namespace {
 constexpr uint32_t kDriverNameKey = 0x25afe084;  // localisation hash of an artificial driver's name
 
+/// What the module knows of the registry the engine's manager was handed last (null: none
+/// yet), or nothing before static initialisation and once the module state is torn down.
+gamecore::GameplayState::HandedRegistry* HandedTo(const GameCore::InternalOpponentManager& engineManager) {
+    gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
+    if (state == nullptr) return nullptr;
+    for (gamecore::GameplayState::HandedRegistry& handed : state->handedRegistries)
+        if (handed.engineManager == engineManager.Pointer()) return &handed;
+    return nullptr;
+}
+
 /// The first driver of the type that matches. By index, each driver held: a match asks the
 /// engine, and the host may add a driver meanwhile.
 template <typename T, typename Match>
@@ -33,7 +43,9 @@ std::shared_ptr<T> First(const OpponentManager::OpponentList& opponents, Match&&
 std::shared_ptr<OpponentManager> OpponentManager::Create(std::shared_ptr<GameCore::InternalOpponentManager> internalManager) {
     auto manager = std::make_shared<OpponentManager>(Passkey{}, std::move(internalManager));
     manager->InternalOpponentManager_->Reset(manager);
-    gamecore::Gameplay().currentOpponentManager = manager.get();
+    const gamecore::GameplayState::HandedRegistry handed{manager->InternalOpponentManager_->Pointer(), manager.get(), manager, true};
+    if (gamecore::GameplayState::HandedRegistry* before = HandedTo(*manager->InternalOpponentManager_)) *before = handed;
+    else gamecore::Gameplay().handedRegistries.push_back(handed);
     Messenger::SetReceiveFilter(manager.get(), &OpponentManager::AcceptReceived);
     return manager;
 }
@@ -47,13 +59,23 @@ OpponentManager::~OpponentManager() {
     Messenger::ClearReceiveFilter(this);
     // The engine's manager is one object that each new registry is handed to, so only the
     // registry it still holds has it reset: an older one going must not forget the live one.
-    gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
-    if (disposed || state == nullptr || state->currentOpponentManager != this) return;
+    if (disposed || !HeldByTheEngine()) return;
     try {
         Dispose(false);
     } catch (const std::exception& error) {
         gamecore::Trace("GameCore.OpponentManager: reset at finalisation failed: {0}", gamecore::DescribeError(error));
     }
+}
+
+std::shared_ptr<OpponentManager> OpponentManager::get_HandedLast() {
+    const gamecore::GameplayState::HandedRegistry* handed = HandedTo(*InternalOpponentManager_);
+    std::shared_ptr<OpponentManager> last = handed != nullptr ? handed->live.lock() : nullptr;
+    return last != nullptr ? last : SharedAs<OpponentManager>();
+}
+
+bool OpponentManager::HeldByTheEngine() const {
+    const gamecore::GameplayState::HandedRegistry* handed = HandedTo(*InternalOpponentManager_);
+    return handed != nullptr && handed->registry == this && handed->held;
 }
 
 std::shared_ptr<Opponent> OpponentManager::FindByPersonaId(int64_t personaId) const {
@@ -128,9 +150,8 @@ void OpponentManager::Dispose(bool) {
     disposed = true;
     // As at finalisation: only the registry the engine's manager serves has it reset, so an
     // older one disposed beside the live one leaves the engine with the live one.
-    gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
-    if (state == nullptr || state->currentOpponentManager != this) return;
-    state->currentOpponentManager = nullptr;
+    if (!HeldByTheEngine()) return;
+    HandedTo(*InternalOpponentManager_)->held = false;
     InternalOpponentManager_->Reset();
 }
 

@@ -46,6 +46,12 @@ public:
     /// longer the one the engine's manager holds (a newer registry was handed to it).
     ~OpponentManager() override;
 
+    /// The registry the engine's manager this one was made over was handed last, while it
+    /// lives: the one the engine tells of the players joining and leaving, and so the one the
+    /// game reads (this one until the host makes another over the same manager). This one
+    /// when that one has gone.
+    [[nodiscard]] std::shared_ptr<OpponentManager> get_HandedLast();
+
     [[nodiscard]] std::shared_ptr<Opponent> FindByPersonaId(int64_t personaId) const;
     [[nodiscard]] std::shared_ptr<Opponent> FindById(uint32_t id) const;
     /// FindByPersonaId as the host's calls have it: a driver that a removal of the host's,
@@ -88,6 +94,9 @@ protected:
     void Dispose(bool disposing);
 
 private:
+    /// Whether the engine's manager holds this registry: the last handed to it, not disposed.
+    [[nodiscard]] bool HeldByTheEngine() const;
+
     /// The bus's receive filter while this registry lives.
     static bool AcceptReceived(const void* owner, const Message& message, std::string& why);
 

@@ -53,8 +53,9 @@ void Trigger::Dispose(bool disposing) {
 template <typename M>
 void Trigger::PostForLocalCar(int64_t objectId) const {
     std::shared_ptr<Engine> engine = Engine::get_Instance();
-    if (!engine || !engine->get_OpponentManager()) return;
-    std::shared_ptr<Opponent> opponent = engine->get_OpponentManager()->FindByPersonaId(objectId);
+    const std::shared_ptr<OpponentManager> registry = engine ? engine->get_OpponentManager() : nullptr;
+    if (!registry) return;
+    std::shared_ptr<Opponent> opponent = registry->FindByPersonaId(objectId);
     if (!gamecore::As<Opponents::LocalOpponent>(opponent)) return;
     std::make_shared<M>(key, objectId)->Post(Ports::get_Gameplay());
 }

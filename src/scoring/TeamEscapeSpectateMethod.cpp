@@ -31,8 +31,9 @@ float FractionOf(EntrantInfo& entrant) {
 /// opponent registry, then by persona id among the entrants.
 std::shared_ptr<EntrantInfo> LocalEntrant(Event& event) {
     std::shared_ptr<Manager> manager = event.get_Manager();
-    if (manager == nullptr || manager->get_OpponentManager() == nullptr) return nullptr;
-    OpponentManager& opponents = *manager->get_OpponentManager();
+    const std::shared_ptr<OpponentManager> registry = manager != nullptr ? manager->get_OpponentManager() : nullptr;
+    if (registry == nullptr) return nullptr;
+    OpponentManager& opponents = *registry;
     std::shared_ptr<Opponents::LocalHumanOpponent> local = opponents.GetLocalHumanOpponent();
     if (local == nullptr) return nullptr;
     return event.FindEntrantByOpponent(opponents.FindById(local->get_Id()));

@@ -14,10 +14,11 @@ void AddVolumeTargets(HeldTargets& targets, uint32_t volumeId, int64_t personaId
     }
     targets.readsRegistry = true;  // a driver the stimulus reaches may leave with a held event's end
     const std::shared_ptr<::GameCore::Engine> engine = ::GameCore::Engine::get_Instance();
-    if (!engine || !engine->get_OpponentManager()) return;
+    const std::shared_ptr<::GameCore::OpponentManager> registry = engine ? engine->get_OpponentManager() : nullptr;
+    if (!registry) return;
     // Over a copy: a driver's persona is the engine's answer, and the host may add a driver
     // from inside that call.
-    for (const auto& driver : engine->get_OpponentManager()->Snapshot())
+    for (const auto& driver : registry->Snapshot())
         if (driver && driver->get_PersonaId() == personaId) targets.objects.push_back(driver);
 }
 

@@ -161,14 +161,15 @@ TEST_F(RankingTest, NumberingStopsAtTheFirstEntrantWithoutAStateAndKeepsTheListO
     auto event = CreateEvent(77, "events.pursuit");
     auto first = Join(*event, OpponentKind::RemoteHuman, 1);
     auto second = Join(*event, OpponentKind::RemoteHuman, 2);
-    event->AddEntrant(first->get_Opponent());  // entered again, not yet prepared
+    gchost::HostOpponent& third = World().gameplay.AddOpponent(OpponentKind::RemoteHuman, 3, "driver3");
+    event->AddEntrant(engine->get_OpponentManager()->AddRemoteHumanOpponent(GameCore::InternalRemoteHumanOpponent::FromPointer(&third)));  // not yet prepared
     auto fourth = Join(*event, OpponentKind::RemoteHuman, 4);
     fourth->get_ScoringState()->set_Rank(9);
     EXPECT_EQ(event->RankEntrants(), 2u);
     EXPECT_EQ(first->get_ScoringState()->get_Rank(), 1u);
     EXPECT_EQ(second->get_ScoringState()->get_Rank(), 2u);
     EXPECT_EQ(fourth->get_ScoringState()->get_Rank(), 9u) << "behind an unprepared entrant: the earlier rank";
-    EXPECT_EQ(Order(*event), (std::vector<int64_t>{1, 2, 1, 4}));
+    EXPECT_EQ(Order(*event), (std::vector<int64_t>{1, 2, 3, 4}));
 }
 
 TEST_F(RankingTest, TheEngineHearsTheRankAtEachUpdateUntilTheEntrantFinishes) {

@@ -6,8 +6,9 @@ namespace GameCore::Activities::Components {
 
 void EnableLoadingScreen::Execute(const Workflow::ContextPtr&) {
     const gamecore::LedgerKey screen{gamecore::Taken::LoadingScreen};
-    if (!Enable) GaveBack(screen);
-    else if (!Took(screen, [] { return std::make_shared<EnableLoadingScreen>(false); })) return;
+    if (!Enable) {
+        if (!GivesBack(screen)) return;
+    } else if (!Took(screen, [] { return std::make_shared<EnableLoadingScreen>(false); })) return;
     ApplyOnce();
 }
 

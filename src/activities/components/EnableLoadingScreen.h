@@ -15,7 +15,8 @@ public:
     GC_CLASS_NAME("GameCore.Activities.Components.EnableLoadingScreen")
     explicit EnableLoadingScreen(bool enable) : Enable(enable) {}
     /// Showing it records its hiding in the graph's ledger (none in a flow's set-up, which
-    /// its entrant graphs take over); hiding it settles that.
+    /// its entrant graphs take over); hiding it, in a graph, settles that and hides only what
+    /// the ledger held.
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
 

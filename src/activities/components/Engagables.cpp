@@ -50,8 +50,8 @@ constexpr IgnoredLines kEnterLines{}, kExitLines{};
 EngagedEvent FindEngagedEvent(const std::weak_ptr<GameCore::Manager>& manager, uint32_t triggerKey, int64_t personaId,
                               const char* step, const IgnoredLines& lines) {
     std::shared_ptr<GameCore::Manager> world = manager.lock();
-    OpponentManager& drivers = gamecore::Deref(gamecore::Deref(world.get(), step).get_OpponentManager().get(), "the opponent registry");
-    std::shared_ptr<Opponent> driver = drivers.FindByPersonaId(personaId);
+    const std::shared_ptr<OpponentManager> drivers = gamecore::Deref(world.get(), step).get_OpponentManager();
+    std::shared_ptr<Opponent> driver = gamecore::Deref(drivers.get(), "the opponent registry").FindByPersonaId(personaId);
     if (!driver) {
         gamecore::TraceRepeatable(&lines.persona, "CS: {0}: no driver has the persona id {1}; the message is ignored", step, personaId);
         return {};
@@ -109,7 +109,7 @@ void TeleportToTriggered::OnMessage(const std::shared_ptr<Messages::OnTeleportTo
 }
 
 void TeleportTo::Execute(const Workflow::ContextPtr&) {
-    std::shared_ptr<Opponents::LocalHumanOpponent> player = gamecore::components::EngineOpponents().GetLocalHumanOpponent();
+    std::shared_ptr<Opponents::LocalHumanOpponent> player = gamecore::components::EngineOpponents()->GetLocalHumanOpponent();
     if (!player) return;
     Vector position = gamecore::Deref(Position, "TeleportTo: the position").Get();
     Vector direction = gamecore::Deref(Direction, "TeleportTo: the direction").Get();

@@ -67,8 +67,9 @@ EnableHud::EnableHud(const std::shared_ptr<GameCore::Event>& event, const std::s
 void EnableHud::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
     const gamecore::LedgerKey hud{gamecore::Taken::Hud, entrant.get()};
-    if (Toggle == HudToggle::Dispose) GaveBack(hud);
-    else if (!Took(hud, [&] { return std::make_shared<EnableHud>(get_Event(), entrant, HudToggle::Dispose); })) return;
+    if (Toggle == HudToggle::Dispose) {
+        if (!GivesBack(hud)) return;
+    } else if (!Took(hud, [&] { return std::make_shared<EnableHud>(get_Event(), entrant, HudToggle::Dispose); })) return;
     ApplyOnce();
 }
 

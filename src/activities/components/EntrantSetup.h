@@ -56,7 +56,9 @@ private:
 /// The local player only: every gadget the event's record lists, in order, is switched
 /// by the toggle (the list's length read again before each gadget). The record is the
 /// event's as it was built with: a graph's release disposes the gadgets also when the
-/// event is already going away (dropped by its last owner).
+/// event is already going away (dropped by its last owner). Showing them records their
+/// disposal in the graph's ledger; disposing them settles that, and disposes only what the
+/// ledger held.
 class EnableHud : public Component, public TearDownStep, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.EnableHud")

@@ -9,7 +9,7 @@ namespace GameCore::Activities::Event::Components {
 
 void AddOpponents::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
-    const OpponentManager::OpponentList opponents = gamecore::components::OpponentsOf(*event).Snapshot();
+    const OpponentManager::OpponentList opponents = gamecore::components::OpponentsOf(*event)->Snapshot();
     for (const std::shared_ptr<Opponent>& opponent : opponents) {
         if (!opponent->IsStatus(OpponentStatus::kOpponent_Queued)) continue;
         gamecore::Trace("CS: Adding opponent {0} to event", opponent->get_OpponentName());
@@ -18,7 +18,7 @@ void AddOpponents::Execute(const Workflow::ContextPtr&) {
 }
 
 void RemoveFlaggedOpponents::Apply() {
-    gamecore::components::OpponentsOf(*RequireEvent()).RemoveFlaggedOpponents();
+    gamecore::components::OpponentsOf(*RequireEvent())->RemoveFlaggedOpponents();
 }
 
 }  // namespace GameCore::Activities::Event::Components

@@ -26,7 +26,7 @@ void DisconnectFromRoaming::Execute(const Workflow::ContextPtr&) { Net::Disconne
 void RechargeAllPowerups::Execute(const Workflow::ContextPtr&) { Powerups::RechargeAllPowerups(); }
 
 void ResetHeat::Execute(const Workflow::ContextPtr&) {
-    std::shared_ptr<Opponents::LocalHumanOpponent> player = gamecore::components::EngineOpponents().GetLocalHumanOpponent();
+    std::shared_ptr<Opponents::LocalHumanOpponent> player = gamecore::components::EngineOpponents()->GetLocalHumanOpponent();
     if (!player) return;
     std::shared_ptr<InternalLocalHumanOpponent> peer = player->get_InternalLocalHumanOpponent();
     if (!peer) return;  // a driver the engine does not hold as its local player keeps no heat
@@ -40,8 +40,9 @@ void AssignPowerupConfiguration::Execute(const Workflow::ContextPtr&) {
 void EnablePointsOfInterest::Execute(const Workflow::ContextPtr&) {
     // Recorded before the engine hears of it: a failed switch is undone too.
     const gamecore::LedgerKey points{gamecore::Taken::PointsOfInterest, nullptr, Key};
-    if (!Enable) GaveBack(points);
-    else if (!Took(points, [this] { return std::make_shared<EnablePointsOfInterest>(Key, false); })) return;
+    if (!Enable) {
+        if (!GivesBack(points)) return;
+    } else if (!Took(points, [this] { return std::make_shared<EnablePointsOfInterest>(Key, false); })) return;
     ApplyOnce();
 }
 

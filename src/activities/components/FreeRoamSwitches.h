@@ -46,7 +46,8 @@ private:
 /// A state that shows points of interest while it runs enables them in its entry and
 /// disables them in its exit; the exit runs when a transition leaves the state, never when
 /// the state is cut short. So enabling them records their disabling in the entrant graph's
-/// ledger, and disabling them settles it (see core/Ledger.h).
+/// ledger, and disabling them, in a graph, settles it and disables only what the ledger held
+/// (see core/Ledger.h).
 class EnablePointsOfInterest : public GameCore::Workflow::WorkflowElement,
                                public GameCore::Activities::Event::Components::TearDownStep,
                                private gamecore::KeepsLedger {

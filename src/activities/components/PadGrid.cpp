@@ -56,7 +56,7 @@ void PadGrid::Execute(const Workflow::ContextPtr&) {
 }
 
 bool PadGrid::AddOpponent(GameCore::Event& event, std::vector<uint32_t>& used, uint32_t driverKey, int32_t vehicleIndex) {
-    std::shared_ptr<Opponent> opponent = gamecore::components::OpponentsOf(event).AddArtificialOpponent(driverKey, vehicleIndex);
+    std::shared_ptr<Opponent> opponent = gamecore::components::OpponentsOf(event)->AddArtificialOpponent(driverKey, vehicleIndex);
     used.push_back(driverKey);  // a driver the engine refused is not tried again
     if (opponent == nullptr) {
         gamecore::Trace("CS: no artificial opponent from driver 0x{0:x8} with vehicle {1}; its grid place stays free", driverKey, vehicleIndex);

@@ -9,8 +9,9 @@ namespace GameCore::Activities::Components {
 
 void EnableKeyboard::Execute(const Workflow::ContextPtr&) {
     const gamecore::LedgerKey keyboard{gamecore::Taken::Keyboard};
-    if (Enable) GaveBack(keyboard);
-    else if (!Took(keyboard, [] { return std::make_shared<EnableKeyboard>(true); })) return;
+    if (Enable) {
+        if (!GivesBack(keyboard)) return;
+    } else if (!Took(keyboard, [] { return std::make_shared<EnableKeyboard>(true); })) return;
     ApplyOnce();
 }
 
@@ -23,8 +24,9 @@ std::string EnableKeyboard::ToString() const { return gamecore::Format("EnableKe
 
 void LockVehicle::Execute(const Workflow::ContextPtr&) {
     const gamecore::LedgerKey pin{gamecore::Taken::Pin, Vehicle.get()};
-    if (!Lock) GaveBack(pin);
-    else if (!Took(pin, [this] { return std::make_shared<LockVehicle>(Vehicle, false); })) return;
+    if (!Lock) {
+        if (!GivesBack(pin)) return;
+    } else if (!Took(pin, [this] { return std::make_shared<LockVehicle>(Vehicle, false); })) return;
     ApplyOnce();
 }
 
@@ -43,10 +45,12 @@ std::string LockVehicle::ToString() const { return gamecore::Format("LockVehicle
 
 void OverrideVehicleControl::Execute(const Workflow::ContextPtr&) {
     const gamecore::LedgerKey control{gamecore::Taken::Control, Vehicle.get()};
-    if (Mode == ::Control::Release) GaveBack(control);
-    else if ((Mode == ::Control::Coast || Mode == ::Control::Stop) &&
-             !Took(control, [this] { return std::make_shared<OverrideVehicleControl>(Vehicle, ::Control::Release); }))
+    if (Mode == ::Control::Release) {
+        if (!GivesBack(control)) return;
+    } else if ((Mode == ::Control::Coast || Mode == ::Control::Stop) &&
+               !Took(control, [this] { return std::make_shared<OverrideVehicleControl>(Vehicle, ::Control::Release); })) {
         return;
+    }
     ApplyOnce();
 }
 

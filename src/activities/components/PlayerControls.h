@@ -2,7 +2,8 @@
 // One-shot switches of the player's controls: the keyboard, a car pinned in place or let go,
 // and the engine's override of a car's controls (coast, stop, or back to the driver). A
 // switch that takes (the keyboard off, a car's controls overridden) records its undo in its
-// entrant graph's ledger; the switch back settles it (see core/Ledger.h).
+// entrant graph's ledger; the switch back settles it, and in a graph switches back only what
+// the ledger held (see core/Ledger.h).
 
 #include <memory>
 #include <string>

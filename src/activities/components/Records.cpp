@@ -47,9 +47,16 @@ Place ReadPlace(uint32_t collectionKey) {
 GameCore::Data::Collection& AttributesOf(GameCore::Event& event) { return Deref(event.get_Attributes().get(), "the event's record"); }
 GameCore::Data::Collection& LayoutOf(GameCore::Event& event) { return Deref(event.get_LayoutCollection().get(), "the event's layout record"); }
 
-GameCore::OpponentManager& OpponentsOf(GameCore::Event& event) {
+namespace {
+std::shared_ptr<GameCore::OpponentManager> RequireRegistry(std::shared_ptr<GameCore::OpponentManager> registry) {
+    Deref(registry.get(), "the opponent registry");
+    return registry;
+}
+}  // namespace
+
+std::shared_ptr<GameCore::OpponentManager> OpponentsOf(GameCore::Event& event) {
     std::shared_ptr<GameCore::Manager> manager = event.get_Manager();
-    return Deref(Deref(manager.get(), "the event's manager").get_OpponentManager().get(), "the opponent registry");
+    return RequireRegistry(Deref(manager.get(), "the event's manager").get_OpponentManager());
 }
 
 GameCore::PoiManager& PointsOfInterestOf(GameCore::Event& event) {
@@ -61,7 +68,7 @@ GameCore::Engine& TheEngine() {
     std::shared_ptr<GameCore::Engine> engine = GameCore::Engine::get_Instance();
     return Deref(engine.get(), "the engine object");  // the engine object keeps itself for the run
 }
-GameCore::OpponentManager& EngineOpponents() { return Deref(TheEngine().get_OpponentManager().get(), "the opponent registry"); }
+std::shared_ptr<GameCore::OpponentManager> EngineOpponents() { return RequireRegistry(TheEngine().get_OpponentManager()); }
 GameCore::EventRepository& EngineCatalogue() { return Deref(TheEngine().get_EventRepository().get(), "the event catalogue"); }
 GameCore::PoiManager& EnginePointsOfInterest() { return Deref(TheEngine().get_PoiManager().get(), "the points-of-interest manager"); }
 

@@ -39,16 +39,17 @@ Place ReadPlace(uint32_t collectionKey);
 /// The event's record and layout record; the null-reference error when it has none.
 GameCore::Data::Collection& AttributesOf(GameCore::Event& event);
 GameCore::Data::Collection& LayoutOf(GameCore::Event& event);
-/// The opponent registry and the points-of-interest manager of the event's world manager;
-/// the null-reference error when there is none.
-GameCore::OpponentManager& OpponentsOf(GameCore::Event& event);
+/// The opponent registry (the one the engine serves, held for the caller's engine calls) and
+/// the points-of-interest manager of the event's world manager; the null-reference error when
+/// there is none.
+std::shared_ptr<GameCore::OpponentManager> OpponentsOf(GameCore::Event& event);
 GameCore::PoiManager& PointsOfInterestOf(GameCore::Event& event);
 
 /// The engine object and its opponent registry, event catalogue and points-of-interest
 /// manager, for the steps that work outside an event; the null-reference error when there
 /// is none.
 GameCore::Engine& TheEngine();
-GameCore::OpponentManager& EngineOpponents();
+std::shared_ptr<GameCore::OpponentManager> EngineOpponents();
 GameCore::EventRepository& EngineCatalogue();
 GameCore::PoiManager& EnginePointsOfInterest();
 

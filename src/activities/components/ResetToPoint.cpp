@@ -24,7 +24,7 @@ void ResetToPoint::OnExecute(const Workflow::ContextPtr&) {
 
 void ResetToPoint::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>& message) {
     if (!Trigger || Trigger->GetCollection() != message->get_TriggerKey()) return;
-    std::shared_ptr<Opponent> driver = gamecore::components::EngineOpponents().FindByPersonaId(message->get_PersonaId());
+    std::shared_ptr<Opponent> driver = gamecore::components::EngineOpponents()->FindByPersonaId(message->get_PersonaId());
     if (!driver) {
         gamecore::TraceRepeatable(&kUnknownDriverLine, "CS: {0}: no driver has the persona id {1}; the message is ignored", kFullName,
                                   message->get_PersonaId());

@@ -76,8 +76,9 @@ void CopyRoutingState::Execute(const Workflow::ContextPtr&) {
 void EnableGhosting::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
     const gamecore::LedgerKey ghost{gamecore::Taken::Ghosting, entrant.get()};
-    if (!On) GaveBack(ghost);
-    else if (!Took(ghost, [&] {
+    if (!On) {
+        if (!GivesBack(ghost)) return;
+    } else if (!Took(ghost, [&] {
                  return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<EnableGhosting>(get_Event(), entrant, false));
              }))
         return;

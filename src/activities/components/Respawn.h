@@ -75,7 +75,8 @@ private:
 
 /// Ghosting on or off: for the local player the engine's ghosting with the duration; for
 /// every entrant the driver's collisions the other way. One-shot. Turning it on records
-/// turning it off in the entrant graph's ledger; turning it off settles that.
+/// turning it off in the entrant graph's ledger; turning it off settles that, and turns off
+/// only what the ledger held.
 class EnableGhosting : public Component, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.EnableGhosting")

@@ -44,8 +44,9 @@ void SetCamera::Execute(const Workflow::ContextPtr&) {
     if (gamecore::components::LocalPlayerOf(*entrant) == nullptr) return;
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     const gamecore::LedgerKey camera{gamecore::Taken::Camera};
-    if (Preset == kDriving) GaveBack(camera);
-    else if (!Took(camera, [&] {
+    if (Preset == kDriving) {
+        if (!GivesBack(camera)) return;
+    } else if (!Took(camera, [&] {
                  return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<SetCamera>(event, entrant, kDriving));
              }))
         return;

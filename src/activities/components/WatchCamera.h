@@ -51,7 +51,8 @@ namespace GameCore::Activities::Entrant::Components {
 /// For the local player only: makes the event's spectate method (if any) forget its
 /// target, so that it chooses afresh, then switches the camera to the named preset.
 /// One-shot. A preset other than the player's own driving camera records going back to it
-/// in the entrant graph's ledger; going back to it settles that.
+/// in the entrant graph's ledger; going back to it settles that, and goes back only from what
+/// the ledger held.
 class SetCamera : public Component, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Entrant.Components.SetCamera")

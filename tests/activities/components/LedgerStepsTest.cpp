@@ -8,10 +8,16 @@
 #include "activities/components/EnableLoadingScreen.h"
 #include "activities/components/EntrantFixture.h"
 #include "activities/components/EntrantSetup.h"
+#include "activities/components/FreeRoamSwitches.h"
 #include "activities/components/PlayerControls.h"
 #include "activities/components/PostRace.h"
+#include "activities/components/Respawn.h"
 #include "activities/components/Timer.h"
+#include "activities/components/WatchCamera.h"
 #include "core/Ledger.h"
+#include "engine/Journal.h"
+#include "gameplay/PointOfInterest.h"
+#include "types/Vector3.h"
 
 namespace gamecore::testing {
 namespace {
@@ -76,48 +82,88 @@ TEST_F(LedgerStepsTest, AStepOfAGraphWhoseLedgerHasGivenBackMakesNoChange) {
 }
 
 TEST_F(LedgerStepsTest, AGiveBackStepActsOnlyOnWhatItsLedgerStillHolds) {
-    MakeRace();
+    // The event shows one HUD gadget; the points of interest of one kind have a map icon.
+    MakeRace("GameCore.Scoring.RouteScoringMethod", "GameCore.Routing.P2PRoutingMethod",
+             R"(, { "key": "0xf22c5177", "type": "text", "values": ["Speedo"] })");
+    static constexpr uint32_t kPoints = 0xc577d2f1;
+    Load(nlohmann::json::parse(R"({"records": [ { "key": "0xc577d2f1", "attributes": [ { "key": "0x5f25a445", "type": "word", "value": "0x1" } ] } ],
+        "instances": [ { "key": "0xc577d2f1" } ]})"));
+    ASSERT_NE(engine->get_PoiManager()->Add(5, kPoints, std::make_shared<GameCore::Math::Vector3>(1.0f, 2.0f, 3.0f), 0.0f), nullptr);
+    Journal().enabled = true;
     const struct {
         const char* name;
+        bool taken;
         bool givenBackFirst;  // the ledger gave the thing back before the step ran
-        int times;            // how often the thing is given back in all
+        size_t times;         // how often the thing is given back in all
     } cases[] = {
-        {"held: the step gives it back, and the ledger then holds nothing", false, 1},
-        {"given back by the ledger first: the step gives back nothing", true, 1},
+        {"held: the step gives it back, and the ledger then holds nothing", true, false, 1},
+        {"given back by the ledger first: the step gives back nothing", true, true, 1},
+        {"never taken: the step gives back nothing", false, false, 0},
+    };
+    using Entrant = std::shared_ptr<GameCore::EntrantInfo>;
+    using Make = std::function<GameCore::Workflow::ElementPtr(LedgerStepsTest&, const Entrant&)>;
+    const auto car = [](const Entrant& entrant) { return entrant->get_Opponent()->get_Vehicle(); };
+    // Each thing: the step of the graph that takes it (none for the driver, which the graph
+    // takes over as its body is built), the step that gives it back, and the engine function
+    // that gives it back.
+    const struct {
+        const char* name;
+        Make take;
+        Make giveBack;
+        const char* call;
+    } things[] = {
+        {"the driver, cleaned up in the graph's final state", nullptr,
+         [](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<E::CleanupAfterEvent>(t.event, e); }, "InternalOpponent__Cleanup"},
+        {"a behaviour the graph loaded",
+         [](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<E::LoadBehavior>(t.event, e, std::string("slot"), std::string("behaviour")); },
+         [](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<E::ReleaseBehavior>(t.event, e, std::string("slot")); },
+         "InternalOpponent__ReleaseBehavior"},
+        {"the car stopped", [&](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<C::OverrideVehicleControl>(car(e), ::Control::Stop); },
+         [&](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<C::OverrideVehicleControl>(car(e), ::Control::Release); },
+         "Vehicle__ReleaseControlOverride"},
+        {"the car pinned", [&](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<C::LockVehicle>(car(e), true); },
+         [&](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<C::LockVehicle>(car(e), false); }, "Vehicle__PinInPlace"},
+        {"the keyboard switched off", [](LedgerStepsTest& t, const Entrant&) { return t.InTheGraph<C::EnableKeyboard>(false); },
+         [](LedgerStepsTest& t, const Entrant&) { return t.InTheGraph<C::EnableKeyboard>(true); }, "Marshal__EnableKeyboard"},
+        {"the loading screen put up", [](LedgerStepsTest& t, const Entrant&) { return t.InTheGraph<C::EnableLoadingScreen>(true); },
+         [](LedgerStepsTest& t, const Entrant&) { return t.InTheGraph<C::EnableLoadingScreen>(false); }, "LoadingMonitor__EnableLoadingScreen"},
+        {"the event's HUD gadgets shown", [](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<E::EnableHud>(t.event, e, HudToggle::Enable); },
+         [](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<E::EnableHud>(t.event, e, HudToggle::Dispose); }, "Hud__DisposeGadget"},
+        {"the car a ghost", [](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<E::EnableGhosting>(t.event, e, true, 2.0f); },
+         [](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<E::EnableGhosting>(t.event, e, false); }, "Marshal__EnableGhosting"},
+        {"the camera away from the player's own",
+         [](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<E::SetCamera>(t.event, e, std::string("QyActionSpectate")); },
+         [](LedgerStepsTest& t, const Entrant& e) { return t.InTheGraph<E::SetCamera>(t.event, e, std::string(E::SetCamera::kDriving)); },
+         "Cameras__Set"},
+        {"points of interest switched on", [](LedgerStepsTest& t, const Entrant&) { return t.InTheGraph<C::EnablePointsOfInterest>(kPoints, true); },
+         [](LedgerStepsTest& t, const Entrant&) { return t.InTheGraph<C::EnablePointsOfInterest>(kPoints, false); }, "Icon__Disable"},
     };
     int64_t persona = 5;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto entrant = Racer(OpponentKind::LocalHuman, persona++);
-        const gchost::HostOpponent& driver = Peer(entrant->get_Opponent());
-        {
-            SCOPED_TRACE("the driver, taken over by the graph as its body is built and cleaned up in its final state");
+        for (const auto& thing : things) {
+            SCOPED_TRACE(thing.name);
+            auto entrant = Racer(OpponentKind::LocalHuman, persona++);
             ledger = std::make_shared<gamecore::Ledger>();
-            ledger->Record({gamecore::Taken::Driver, entrant.get()}, std::make_shared<E::CleanupAfterEvent>(event, entrant));
-            auto cleanup = InTheGraph<E::CleanupAfterEvent>(event, entrant);
+            const GameCore::Workflow::ElementPtr take = thing.take ? thing.take(*this, entrant) : nullptr;
+            const GameCore::Workflow::ElementPtr giveBack = thing.giveBack(*this, entrant);
+            if (c.taken && take) RunAlone(take);
+            if (c.taken && !take) ledger->Record({gamecore::Taken::Driver, entrant.get()}, std::make_shared<E::CleanupAfterEvent>(event, entrant));
+            Journal().Clear();
             if (c.givenBackFirst) GiveBackAll();
-            RunAlone(cleanup);
+            RunAlone(giveBack);
             GiveBackAll();
-            EXPECT_EQ(driver.cleanups, c.times);
-        }
-        {
-            SCOPED_TRACE("a behaviour the graph loaded");
-            ledger = std::make_shared<gamecore::Ledger>();
-            auto load = InTheGraph<E::LoadBehavior>(event, entrant, std::string("slot"), std::string("behaviour"));
-            auto release = InTheGraph<E::ReleaseBehavior>(event, entrant, std::string("slot"));
-            RunAlone(load);
-            if (c.givenBackFirst) GiveBackAll();
-            RunAlone(release);
-            GiveBackAll();
-            EXPECT_EQ(driver.releases.size(), static_cast<size_t>(c.times));
+            EXPECT_EQ(Journal().Count(thing.call), c.times);
         }
     }
     // Built outside any graph, a step gives back what it is told to.
     auto entrant = Racer(OpponentKind::LocalHuman, persona);
     RunAlone(std::make_shared<E::ReleaseBehavior>(event, entrant, std::string("slot")));
     RunAlone(std::make_shared<E::CleanupAfterEvent>(event, entrant));
+    RunAlone(std::make_shared<C::OverrideVehicleControl>(car(entrant), ::Control::Release));
     EXPECT_EQ(Peer(entrant->get_Opponent()).releases.size(), 1u);
     EXPECT_EQ(Peer(entrant->get_Opponent()).cleanups, 1);
+    EXPECT_EQ(Journal().Count("Vehicle__ReleaseControlOverride"), 1u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -476,11 +477,12 @@ TEST_F(HostOrderTest, AnOlderRegistryDisposedBesideALiveOneLeavesTheEnginesManag
         SetUp();
         InFreeRoam();
         void* live = nullptr;
+        void* older = Registry();
         auto sequence = [&] {
             void* engineManager = Call<void*>("GameCore.InternalOpponentManager", "FromPointer(Int64)",
                                               static_cast<int64_t>(reinterpret_cast<intptr_t>(World().gameplay.opponentManager)));
             live = Call<void*>("GameCore.OpponentManager", ".ctor(GameCore.InternalOpponentManager)", engineManager);
-            Call("GameCore.OpponentManager", "Dispose()", Registry());
+            Call("GameCore.OpponentManager", "Dispose()", older);
         };
         if (inside) FrameActingInside(sequence);
         else sequence();
@@ -493,6 +495,52 @@ TEST_F(HostOrderTest, AnOlderRegistryDisposedBesideALiveOneLeavesTheEnginesManag
         std::string joined;
         for (const auto& opponent : registry->Snapshot()) joined += std::to_string(opponent->get_PersonaId()) + " ";
         EXPECT_EQ(joined, "5 6 9 ") << "the players rejoin the registry handed to the engine, the late one with them";
+    }
+}
+
+// Two races; while race 1 runs the host makes a second opponent registry over the engine's
+// manager (the older one then disposed, or not): the engine serves the newer, the players
+// join it again, a late driver joins it, and race 1's end has the engine take the rival
+// (flagged for removal) out of it. The game reads the registry the engine serves: race 2
+// takes the player and the late driver, never the rival. And no step of either race gives a
+// car back a control override that it did not take.
+TEST_F(HostOrderTest, TheNextRaceTakesTheDriversOfTheRegistryTheEngineServes) {
+    for (const bool disposeOlder : {false, true}) {
+        SCOPED_TRACE(disposeOlder ? "the older registry disposed" : "the older registry kept");
+        TearDown();
+        SetUp();
+        World().gameplay.leaveRegistry = [this](const gchost::HostOpponent& driver) { gchost::LeaveRegistry(*module, driver); };
+        InFreeRoam();
+        Peer(rival).status |= 0x20;  // disposable: race 1's tear-down has the engine remove the rival
+        Journal().enabled = true;
+        EnterTheRaceFromFreeRoam();
+        void* older = Registry();
+        void* engineManager = Call<void*>("GameCore.InternalOpponentManager", "FromPointer(Int64)",
+                                          static_cast<int64_t>(reinterpret_cast<intptr_t>(World().gameplay.opponentManager)));
+        ASSERT_NE(Call<void*>("GameCore.OpponentManager", ".ctor(GameCore.InternalOpponentManager)", engineManager), nullptr);
+        if (disposeOlder) Call("GameCore.OpponentManager", "Dispose()", older);
+        World().gameplay.AddOpponent(gchost::OpponentKind::RemoteHuman, 9, "Blade").status |= 0x8;  // queued
+        FinishThePlayerAndLeaveThePostRaceScreen();
+        for (int i = 0; i < 3; ++i) Frame();
+        Console().lines.clear();
+        EnterTheRaceFromFreeRoam();
+        EXPECT_EQ(LinesWith({"CS: Adding opponent"}),
+                  (std::vector<std::string>{"CS: Adding opponent Player to event", "CS: Adding opponent Blade to event"}));
+        FinishThePlayerAndLeaveThePostRaceScreen();
+        for (int i = 0; i < 3; ++i) Frame();
+        EXPECT_TRUE(World().gameplay.events.back()->disposed) << "race 2 ran to its end";
+        std::map<std::string, bool> overridden;  // by car
+        std::vector<std::string> releasedNotTaken;
+        for (const gchost::JournalEntry& entry : Journal().entries) {
+            const std::string car = entry.arguments.substr(0, entry.arguments.find(','));
+            if (entry.name.find("Vehicle__ForceStop") != std::string::npos || entry.name.find("Vehicle__ForceCoast") != std::string::npos) {
+                overridden[car] = true;
+            } else if (entry.name.find("Vehicle__ReleaseControlOverride") != std::string::npos) {
+                if (!overridden[car]) releasedNotTaken.push_back(car);
+                overridden[car] = false;
+            }
+        }
+        EXPECT_EQ(releasedNotTaken, std::vector<std::string>{}) << "cars whose control override was released, not taken";
     }
 }
 

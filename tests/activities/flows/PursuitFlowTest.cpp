@@ -2,6 +2,9 @@
 // pursuit graph per entrant, and each entrant's graph through the chase (pursuit and
 // cool-down), the bust or the evasion, the post-race screen and the end.
 
+#include <algorithm>
+#include <functional>
+
 #include "activities/components/ComponentFixture.h"
 #include "activities/flows/PursuitFlow.h"
 #include "bus/Messenger.h"
@@ -31,17 +34,19 @@ struct PursuitFlowTest : ComponentTest {
     std::shared_ptr<GameCore::Opponent> player, rival;
     bool completed = false;
 
-    /// A pursuit event with a running and a loading blackboard slot, a base skill of 150 and
-    /// a traffic density of 30; the local player 5 (queued and ready, stored heat 2.7) and
-    /// another player 6 (queued only) take part unless `entrants` is false. Started, and one
-    /// frame run.
-    void StartPursuit(bool entrants = true) {
+    /// A pursuit event with a running and a loading blackboard slot, a base skill of 150, a
+    /// traffic density of 30 and the HUD gadget "PursuitMeter"; the local player 5 (queued and
+    /// ready, stored heat 2.7) and another player 6 (queued only) take part unless `entrants`
+    /// is false. `beforeRun` is what the host does with the event before it runs it. Started,
+    /// and one frame run.
+    void StartPursuit(bool entrants = true, const std::function<void()>& beforeRun = {}) {
         Load(nlohmann::json::parse(R"({"records": [ { "key": "events.pursuit", "attributes": [
             { "key": "0x8b0aa26b", "type": "stringkey", "value": "GameCore.Activities.Event.Modes.BasicPursuitFlow" },
             { "key": "0x42791b7f", "type": "stringkey", "value": "GameCore.Scoring.PursuitScoringMethod" },
             { "key": "0x7668d5a9", "type": "key", "value": "layouts.test" },
             { "key": "0x88a7e3be", "type": "int32", "value": 150 },
             { "key": "0x90aece0f", "type": "uint16", "value": 30 },
+            { "key": "0xf22c5177", "type": "text", "values": ["PursuitMeter"] },
             { "key": "0x90be9824", "type": "blackboardslot", "values": [
                 { "channel": 0, "board": "audio_pursuit_loading", "flags": "0x1" },
                 { "channel": 1, "board": "frontend_pursuit", "flags": "0x2" } ] } ] } ]})"));
@@ -57,6 +62,7 @@ struct PursuitFlowTest : ComponentTest {
             Peer(rival).status |= 0x8;
         }
         WatchCompletion(*event, completed);
+        if (beforeRun) beforeRun();
         event->Run();
         Frame();
     }
@@ -260,7 +266,7 @@ TEST_P(PursuitReasonTest, OnlyCompletedDidNotFinishAbortedOrDisconnectedEndTheCh
     EXPECT_EQ(Calls("Vehicle__ForceStop"), screen ? 1u : 0u) << "none of the post-race steps when ended at once";
     EXPECT_EQ(EngineEvent().arbitrations, screen ? 1 : 0);
     EXPECT_EQ(Calls("Hardware__BlinkEffect"), 0u) << "no blink for an entrant that already had a reason";
-    EXPECT_EQ(Calls("Vehicle__ReleaseControlOverride"), screen ? 0u : 1u) << "\"done\" still releases the car";
+    EXPECT_EQ(Calls("Vehicle__ReleaseControlOverride"), 0u) << "the car was not stopped: \"done\" has no override to release";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -294,6 +300,52 @@ TEST_F(PursuitFlowTest, AChaseEndedAtOnceGivesBackTheBehaviourAndThePursuitBefor
     EXPECT_LT(first("Cops__KillPursuit"), cleanup);
     EXPECT_EQ(Calls("InternalOpponent__ReleaseBehavior"), 1u) << "once";
     EXPECT_EQ(Calls("Cops__KillPursuit"), 1u) << "once";
+}
+
+// A driver is an entrant of an event once, whatever enters it: the host before Run (told by a
+// trace line) and then the flow's opponents step, or a registry that holds the one engine
+// driver twice (the engine handed the player to it again). One graph takes the driver and one
+// gives it back, when the event is disposed in the chase.
+TEST_F(PursuitFlowTest, ADriverEnteredTwiceIsOneEntrantTakenAndGivenBackOnce) {
+    const struct {
+        const char* name;
+        std::function<void(PursuitFlowTest&)> beforeRun;
+        size_t toldTwice;  // trace lines that a second add of the player was turned down
+    } cases[] = {
+        {"the host adds the player before Run", [](PursuitFlowTest& t) { t.event->AddEntrant(t.player); }, 1},
+        {"the registry holds the player's driver twice",
+         [](PursuitFlowTest& t) {
+             t.engine->get_OpponentManager()->AddLocalHumanOpponent(GameCore::InternalLocalHumanOpponent::FromPointer(&Peer(t.player)));
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        completed = false;
+        StartPursuit(true, [&] { c.beforeRun(*this); });
+        EXPECT_EQ(event->get_Entrants().size(), 2u) << "the player and the other player";
+        EXPECT_EQ(LinesWith({"GameCore.Event.AddEntrant: Player is an entrant of the event already"}).size(), c.toldTwice);
+        EXPECT_EQ(GraphTrace(kMe), Path(kMe, {"inpursuit"})) << "one graph";
+        event->Dispose();
+        const gchost::HostOpponent& driver = Peer(player);
+        std::vector<std::pair<std::string, bool>> meter;
+        size_t disposed = 0;
+        for (const gchost::HostHud* hud : World().session.huds) {
+            for (const auto& call : hud->gadgetCalls)
+                if (call.first == "PursuitMeter") meter.push_back(call);
+            disposed += static_cast<size_t>(std::count(hud->disposed.begin(), hud->disposed.end(), "PursuitMeter"));
+        }
+        EXPECT_EQ(driver.prepares, 1);
+        EXPECT_EQ(driver.loads.size(), 1u);
+        EXPECT_EQ(meter, (std::vector<std::pair<std::string, bool>>{{"PursuitMeter", true}, {"PursuitMeter", false}})) << "shown, then hidden";
+        EXPECT_EQ(disposed, 1u);
+        EXPECT_EQ(Calls("Cops__LaunchPursuit"), 1u);
+        EXPECT_EQ(Calls("Cops__KillPursuit"), 1u);
+        EXPECT_EQ(driver.releases.size(), 1u);
+        EXPECT_EQ(driver.cleanups, 1);
+    }
 }
 
 TEST_F(PursuitFlowTest, ANewStateArmsItsWaitsOnlyAfterTheDispatchThatEnteredIt) {
