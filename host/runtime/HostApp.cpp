@@ -750,6 +750,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                 const std::vector<uint16_t> silent =
                     AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
                 if (StopSignals::Received()) break;
+                // This host's word of the frame, told to the peers now, and theirs that came.
+                if (sessions) sessions->Take();
                 RefuseOwnPlayer(*link);
                 RefuseNoRun(*link, silent, patience, false);
                 LosePeers(context, silent, framesRun, Loss::Silent);
@@ -851,6 +853,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     TheWorld().server.tellVerdict = nullptr;
     TheWorld().server.playedBefore = nullptr;  // the sessions go with the run
     TheWorld().net.onVerdict = nullptr;
+    TheWorld().net.onSessions = nullptr;
     return exitCode;
 }
 
