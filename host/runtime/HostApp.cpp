@@ -750,10 +750,10 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                 const std::vector<uint16_t> silent =
                     AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
                 if (StopSignals::Received()) break;
-                // This host's word of the frame, told to the peers now, and theirs that came.
-                if (sessions) sessions->Take();
                 RefuseOwnPlayer(*link);
                 RefuseNoRun(*link, silent, patience, false);
+                // This host's word of the frame, told to the peers now, and theirs that came.
+                if (sessions) sessions->Take();
                 LosePeers(context, silent, framesRun, Loss::Silent);
                 LoseGonePeers(context, framesRun, false);
                 // A peer that is done while this host has frames to run has left the session.

@@ -733,8 +733,8 @@ void EnterAt(nlohmann::json& scenario, int frame) {
 // (exit 0, costing only its player), and the host given up, whose run plays that event with
 // them (under way here, or still to come), fails naming the peer that gave it up and its frame,
 // rather than play the event alone to a verdict of its own. The peers enter the event two frames
-// after the player's host, so that no word of theirs has named it when it is stopped. Two hosts,
-// and three.
+// after the player's host, so that no word of theirs has named it when it is stopped; the rival
+// stopped as it enters the world enters its event at frame 60, long after. Two hosts, and three.
 TEST(LinkedVerdicts, AHostGivenUpWhileItsRunPlaysAnEventWithThatPeerFailsRatherThanPlayItAlone) {
     // Each file lasts 400 frames of 0.1 s: the race has ended by frame 200.
     auto file = [](const std::string& shipped, const std::string& name, std::function<void(nlohmann::json&)> change = nullptr) {
@@ -756,7 +756,8 @@ TEST(LinkedVerdicts, AHostGivenUpWhileItsRunPlaysAnEventWithThatPeerFailsRatherT
     } cases[] = {
         {"the player's host, entering the event", {file("sprint.json", "player.json"), file("sprint_rival.json", "rival_at_12.json", later)}, 0,
          "from freeroam to event", underWay},
-        {"the rival's host, entering the world", {file("sprint.json", "player.json"), file("sprint_rival.json", "rival.json")}, 1,
+        {"the rival's host, entering the world",
+         {file("sprint.json", "player.json"), file("sprint_rival.json", "rival_at_60.json", [](nlohmann::json& s) { EnterAt(s, 60); })}, 1,
          "from safehouse to freeroam", ", before this host played the event under session 900, which its run plays too"},
         {"three hosts, the player's entering the event",
          {file("sprint.json", "player_of_three.json", WithThird),
