@@ -98,6 +98,8 @@ static_assert(std::size(kLossReasons) == static_cast<size_t>(Loss::Count));
 }  // namespace
 
 void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun, Loss why) {
+    // What a peer said before it is lost is taken before the loss is.
+    if (!ports.empty() && context.sessions != nullptr) context.sessions->Take();
     for (uint16_t port : ports) {
         LostPeer lost{port, framesRun, TheWorld().clock.ticks, {}, kLossReasons[static_cast<size_t>(why)]};
         const std::string peer = "127.0.0.1:" + std::to_string(port);
@@ -153,13 +155,17 @@ std::vector<uint16_t> PeersGone(const PeerLink& link, bool PeerState::*gone) {
 void LoseGonePeers(HostContext& context, int64_t framesRun, bool done) {
     LosePeers(context, PeersGone(*context.link, &PeerState::restarted), framesRun, Loss::Restarted);
     const std::vector<uint16_t> gaveUp = PeersGone(*context.link, &PeerState::gaveUp);
-    // Given up while it has frames to run and an event it raced with that peer is under way or
-    // not yet compared, this host plays that event on alone: its run is no longer the linked
-    // run the peers go on with.
+    if (gaveUp.empty()) return;
+    // Given up while it has frames to run and a session that peer's run plays is under way
+    // here, still to come or not yet compared, this host would play that event alone: its run
+    // is no longer the linked run the peers go on with. Every word they said before is taken
+    // first.
     std::optional<std::string> unsettled;
-    if (!done && context.sessions != nullptr)
+    if (!done && context.sessions != nullptr) {
+        context.sessions->Take();
         for (uint16_t port : gaveUp)
             if (!unsettled) unsettled = context.sessions->Unsettled(port);
+    }
     LosePeers(context, gaveUp, framesRun, done ? Loss::ThisHostLeft : Loss::GaveUp);
     if (unsettled) throw std::runtime_error(*unsettled);
 }

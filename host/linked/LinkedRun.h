@@ -45,14 +45,15 @@ enum class Loss {
 std::vector<uint16_t> PeersLeftMidEvent(const PeerLink& link);
 /// Declares the peers lost and, unless this host left first, has their players leave the
 /// session, as the engine does when a player's connection drops; the run goes on for
-/// everyone else. Each loss is told on stderr (a peer that left, with what its 'D' said) and
-/// kept for the account; the players lost leave with their host (GameServer::lostPlayers).
+/// everyone else. The words they said before are taken first (LinkedSessions::Take). Each loss
+/// is told on stderr (a peer that left, with what its 'D' said) and kept for the account; the
+/// players lost leave with their host (GameServer::lostPlayers).
 void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun, Loss why);
 /// Loses the peers that started again or gave this host up; `done`: this host has run its
 /// frames, so a peer that gave it up plays on without it. A peer that gave this host up while
-/// it has frames to run, with an event they raced together under way here or its verdicts not
-/// yet compared (LinkedSessions::Unsettled), fails the run once it is lost, naming the peer
-/// and its frame: what this host plays of that event from then on is its own alone.
+/// it has frames to run, with a session its run plays under way here, still to come or its
+/// verdicts not yet compared (LinkedSessions::Unsettled), fails the run once it is lost, naming
+/// the peer and its frame: what this host plays of that event from then on is its own alone.
 void LoseGonePeers(HostContext& context, int64_t framesRun, bool done);
 /// Fails the run when a peer has given this host up before its first frame: the peer is in a
 /// run already under way (one this host's port had before it started again), or it gave this

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "linked/LinkedRun.h"
+#include "net/GameplayRecord.h"
 #include "runtime/HostApp.h"
 #include "runtime/RunAccount.h"
 #include "world/World.h"
@@ -13,6 +14,7 @@ namespace gchost {
 
 /// What one peer said of one session, each kept until it is compared.
 struct LinkedSessions::PeerSession {
+    bool scripted = false;                // its run's scenario plays the session (its 'S')
     bool played = false;                  // its word named the session, or it told a verdict of it
     std::unique_ptr<PlayedEvent> word;    // its latest word of the session
     bool last = false;                    // that word is its last of the session: its event is over, or it plays another
@@ -31,6 +33,7 @@ struct LinkedSessions::Session {
     bool compared = false;                // and every linked peer's last word was compared with it
     std::unique_ptr<HeldVerdict> held;    // this host's verdict
     const char* heldRoot = nullptr;       // the kind of verdict this host held, once it did
+    std::unique_ptr<std::vector<int64_t>> owes;  // the human players its event took here: whom its verdict must name, until it came or none can
     std::vector<PeerSession> peers;       // parallel to the link's peers
 };
 
@@ -55,6 +58,13 @@ std::string PlayersText(const std::vector<int64_t>& players) {
         text += (text.empty() ? "" : ", ") + (name.empty() ? "" : name + " (") + "persona " + std::to_string(persona) + (name.empty() ? "" : ")");
     }
     return text;
+}
+
+/// Whether this host's stand-in awaits a verdict of the session to compare (it has sent the
+/// session's record); a pursuit's verdict is about this host's player alone, never compared.
+bool VerdictAwaited(int64_t session) {
+    const std::vector<std::pair<int64_t, std::string>> awaited = TheWorld().server.AwaitedVerdicts();
+    return std::any_of(awaited.begin(), awaited.end(), [&](const auto& kept) { return kept.first == session && kept.second != "PursuitEventResult"; });
 }
 
 /// "0x00c0ffee00c0ffee"
@@ -107,6 +117,8 @@ LinkedSessions::LinkedSessions(const PeerLink& link, const std::vector<int64_t>&
         sessions_[i].peers.resize(link.Peers().size());
     }
     heard_.assign(link.Peers().size(), 0);
+    taken_.assign(link.Peers().size(), PeerState::kUnheard);
+    runs_.assign(link.Peers().size(), std::nullopt);
 }
 
 LinkedSessions::~LinkedSessions() = default;
@@ -121,6 +133,47 @@ const LinkedSessions::Session* LinkedSessions::Find(int64_t session) const { ret
 size_t LinkedSessions::IndexOf(uint16_t peer) const {
     const std::vector<uint16_t>& ports = link_.Peers();
     return static_cast<size_t>(std::find(ports.begin(), ports.end(), peer) - ports.begin());
+}
+
+std::vector<std::vector<uint8_t>> LinkedSessions::SessionsToTell() const {
+    constexpr size_t kPerBody = PeerLink::kMaxArbitration / 8;
+    std::vector<std::vector<uint8_t>> bodies;
+    for (size_t i = 0; i < sessions_.size(); ++i) {
+        if (i % kPerBody == 0) bodies.emplace_back();
+        AppendLittleEndian64(bodies.back(), static_cast<uint64_t>(sessions_[i].id));
+    }
+    return bodies;
+}
+
+void LinkedSessions::FollowRun(size_t peer) {
+    const std::optional<uint64_t> run = link_.PeerStates()[peer].run;
+    if (runs_[peer] == run) return;
+    runs_[peer] = run;
+    taken_[peer] = PeerState::kUnheard;
+    for (Session& session : sessions_) session.peers[peer].scripted = false;
+}
+
+bool LinkedSessions::Plays(uint16_t port, std::span<const uint8_t> body) {
+    const size_t peer = IndexOf(port);
+    if (peer >= runs_.size() || body.empty() || body.size() % 8 != 0) return false;
+    FollowRun(peer);
+    // Only the sessions this host plays are kept: whatever a peer tells, it keeps nothing more.
+    for (size_t at = 0; at < body.size(); at += 8)
+        if (Session* session = Find(static_cast<int64_t>(*ReadLittleEndian64(body, at)))) session->peers[peer].scripted = true;
+    return true;
+}
+
+void LinkedSessions::Take() {
+    Said(link_.Event());
+    const std::vector<PeerState>& peers = link_.PeerStates();
+    for (size_t peer = 0; peer < peers.size() && peer < taken_.size(); ++peer) {
+        FollowRun(peer);
+        for (const int64_t at : {peers[peer].earlierEventFrame, peers[peer].eventFrame})
+            if (at != PeerState::kUnheard && at > taken_[peer]) {
+                taken_[peer] = at;
+                Heard(peers[peer].port, *peers[peer].EventAt(at));
+            }
+    }
 }
 
 void LinkedSessions::Said(const PlayedEvent& ours) {
@@ -138,6 +191,10 @@ void LinkedSessions::Said(const PlayedEvent& ours) {
     session->entered = true;
     session->key = ours.key;
     if (session->compared) return;  // its last word was compared: what it says on (it may name the session for long) changes nothing
+    // Whom its verdict owes: the players its event took, from the first word that tells them
+    // (they do not change).
+    if (ours.entrants && (session->word == nullptr || !session->word->entrants))
+        session->owes = std::make_unique<std::vector<int64_t>>(*ours.entrants);
     if (session->word == nullptr || !(*session->word == ours)) session->word = std::make_unique<PlayedEvent>(ours);
     session->last = session->last || ours.over;
     for (size_t peer = 0; peer < session->peers.size(); ++peer) {
@@ -228,8 +285,8 @@ void LinkedSessions::Held(const HeldVerdict& verdict) {
         owed.emplace_back(persona, std::move(called));
     };
     const std::vector<int64_t>& lost = TheWorld().server.lostPlayers;
-    if (session->word != nullptr && session->word->entrants)
-        for (int64_t persona : *session->word->entrants) {
+    if (session->owes != nullptr)
+        for (int64_t persona : *session->owes) {
             if (std::find(lost.begin(), lost.end(), persona) != lost.end()) continue;
             const auto host = std::find_if(peers.begin(), peers.end(), [&](const PeerState& peer) { return peer.persona == persona; });
             if (host == peers.end()) owe(persona, PlayerCalled(persona) + ", whom no linked peer plays");
@@ -325,27 +382,31 @@ void LinkedSessions::Release(Session& session) {
         session.word.reset();
         session.compared = true;
     }
+    // Whom its verdict owes, until that verdict has come (however late), or none can come: this
+    // host's word of the session is its last, and its stand-in awaits no verdict of it.
+    if (session.owes != nullptr && (session.heldRoot != nullptr || (session.last && !VerdictAwaited(session.id)))) session.owes.reset();
 }
 
 std::optional<std::string> LinkedSessions::Unsettled(uint16_t port) const {
     const size_t peer = IndexOf(port);
-    const std::vector<std::pair<int64_t, std::string>> awaited = TheWorld().server.AwaitedVerdicts();
-    const PeerState* state = peer < link_.PeerStates().size() ? &link_.PeerStates()[peer] : nullptr;
-    const std::string gaveUp = "peer link: " + At(port) + " gave this host up after its frame " +
-                               std::to_string(state != nullptr ? state->gaveUpAfter : PeerState::kUnheard);
+    if (peer >= heard_.size()) return std::nullopt;
+    const std::string gaveUp = "peer link: " + At(port) + " gave this host up after its frame " + std::to_string(link_.PeerStates()[peer].gaveUpAfter);
+    // The sessions that peer's run plays: its scenario's, and any its word named or whose
+    // verdict it told.
+    auto theirs = [peer](const Session& session) { return session.peers[peer].scripted || session.peers[peer].played; };
+    auto event = [](const Session& session) { return "event " + KeyText(session.key) + " under session " + std::to_string(session.id); };
+    const Session* current = Find(said_);
+    if (current != nullptr && current->entered && !current->last && theirs(*current))
+        return gaveUp + ", while the " + event(*current) + ", which it raced with this host, was under way here: what this host plays of it from " +
+               "then on, and its verdict, are its own alone";
     for (const Session& session : sessions_) {
-        if (!session.entered || peer >= session.peers.size() || !session.peers[peer].played) continue;
-        const std::string event = "event " + KeyText(session.key) + " under session " + std::to_string(session.id);
-        if (session.id == said_ && !session.last)
-            return gaveUp + ", while the " + event + ", which it raced with this host, was under way here: what this host plays of it from "
-                            "then on, and its verdict, are its own alone";
-        // A pursuit's verdict is about this host's player alone: never compared.
-        const bool verdict = session.held != nullptr || std::any_of(awaited.begin(), awaited.end(), [&](const auto& kept) {
-                                 return kept.first == session.id && kept.second != "PursuitEventResult";
-                             });
-        if (verdict && !session.peers[peer].verdictsCompared)
-            return gaveUp + ", before the verdicts of the " + event + ", which it raced with this host, were compared: this host's verdict of "
-                            "it is its own alone";
+        if (!theirs(session)) continue;
+        if (!session.entered)
+            return gaveUp + ", before this host played the event under session " + std::to_string(session.id) + ", which its run plays too: " +
+                   "what this host plays of it, and its verdict, would be its own alone";
+        if ((session.held != nullptr || VerdictAwaited(session.id)) && !session.peers[peer].verdictsCompared)
+            return gaveUp + ", before the verdicts of the " + event(session) + ", which it raced with this host, were compared: this host's " +
+                   "verdict of it is its own alone";
     }
     return std::nullopt;
 }
@@ -408,7 +469,7 @@ std::optional<uint32_t> LinkedSessions::KeyOf(int64_t session) const {
 size_t LinkedSessions::Kept() const {
     size_t kept = 0;
     for (const Session& session : sessions_) {
-        kept += (session.held != nullptr) + (session.word != nullptr);
+        kept += (session.held != nullptr) + (session.word != nullptr) + (session.owes != nullptr);
         for (const PeerSession& said : session.peers) kept += (said.told != nullptr) + (said.word != nullptr);
     }
     return kept;

@@ -1,10 +1,11 @@
 #pragma once
 // The event sessions a linked host plays, as it compares them with its peers.
 //
-// Each host tells its peers, in every 'F', the event it plays now as the module reads it
-// (PlayedEvent), and each verdict its game-server stand-in sends for a race or a team escape
-// ('V'). What one session needs to be compared is kept for that session alone, from the first
-// word of it to the comparison, and then only the outcome:
+// Each host tells its peers, as the link starts, the sessions its scenario plays ('S'); in every
+// 'F', the event it plays now as the module reads it (PlayedEvent); and each verdict its
+// game-server stand-in sends for a race or a team escape ('V'). What one session needs to be
+// compared is kept for that session alone, from the first word of it to the comparison, and then
+// only the outcome:
 // - the event's terms (laps as raced, route, records, the stand-in's script) as both hosts
 //   said them of the same frame, once both play the session: a difference fails the run at once;
 // - its entrants (the human players the event took, of any kind of event), once both hosts
@@ -13,7 +14,9 @@
 // - those of its entrants that left the session but with their host, as each host said them
 //   last (its event over, or another event played): a difference is kept;
 // - its verdicts, as soon as both are held, whichever came last: a difference is kept, and so
-//   is a verdict that does not name a player owed to it as it comes.
+//   is a verdict that does not name a player owed to it as it comes. The human players its event
+//   took here, whom that verdict owes, are kept until it has come (however late), or until none
+//   can come: this host's word of the session is its last and its stand-in awaits no verdict of it.
 // A difference kept fails the run whatever happens after, the peer's loss included. A verdict
 // told for a session this host's scenario never plays is not kept (it is counted), and can take
 // the place of none it does: each session has its own place, made when the scenario is read.
@@ -40,13 +43,27 @@ public:
         uint64_t droppedCompared = 0;     // told again once that session's verdicts were compared
     };
 
-    /// The sessions this host's scenario enters (any order, repeats allowed), and the link to
-    /// the peers, which outlives this.
+    /// The sessions this host's scenario enters (any order), and the link to the peers, which
+    /// outlives this.
     LinkedSessions(const PeerLink& link, const std::vector<int64_t>& sessions);
     ~LinkedSessions();
     LinkedSessions(const LinkedSessions&) = delete;
     LinkedSessions& operator=(const LinkedSessions&) = delete;
 
+    /// The bodies of the 'S' records that tell the peers the sessions this host's scenario
+    /// plays: their ids (int64_t each, little-endian), at most PeerLink::kMaxArbitration bytes a
+    /// body; none for a scenario that plays no session.
+    [[nodiscard]] std::vector<std::vector<uint8_t>> SessionsToTell() const;
+    /// A peer's 'S' body: the sessions of it that this host's scenario plays too are played by
+    /// that peer's run (those of an earlier run on its port are forgotten). False, and nothing
+    /// kept, for a body that is no list of sessions.
+    bool Plays(uint16_t peer, std::span<const uint8_t> body);
+
+    /// Takes the words the link holds that were not taken yet: this host's latest (what its
+    /// latest 'F' says), then each peer's of the frames after the last taken, in order, also
+    /// those a peer said before it was lost or gave this host up (the link takes no word of it
+    /// after that). Throws as Said and Heard do.
+    void Take();
     /// This host's word of the frame it finished last (its latest 'F'). Throws
     /// std::runtime_error when the entrants of a session differ from a peer's (below).
     void Said(const PlayedEvent& ours);
@@ -69,9 +86,10 @@ public:
     /// plays, or one whose verdicts were compared already.
     bool Told(uint16_t peer, std::span<const uint8_t> body);
 
-    /// Why this host's run is no longer a linked one once that peer has given it up: an event it
-    /// raced with this host is under way here, or its verdicts were not compared yet; nothing
-    /// when no such session is left.
+    /// Why this host's run is no longer a linked one once that peer has given it up: a session
+    /// that peer's run plays (its scenario's, or one its word named or whose verdict it told) is
+    /// under way here, still to come here, or its verdicts were not compared yet; nothing when
+    /// no such session is left.
     [[nodiscard]] std::optional<std::string> Unsettled(uint16_t peer) const;
     /// The differences seen so far, one line each.
     [[nodiscard]] const std::vector<std::string>& Differences() const { return differences_; }
@@ -83,7 +101,8 @@ public:
     [[nodiscard]] std::vector<std::string> AtEnd();
     /// The key of the event this host played under a session it entered; nothing for another.
     [[nodiscard]] std::optional<uint32_t> KeyOf(int64_t session) const;
-    /// The words and verdicts kept (this host's and the peers'), each until it is compared.
+    /// The words and verdicts kept (this host's and the peers'), each until it is compared, and
+    /// whom each of this host's verdicts owes, until it came or none can.
     [[nodiscard]] size_t Kept() const;
     [[nodiscard]] const Counts& VerdictCounts() const { return counts_; }
 
@@ -101,11 +120,16 @@ private:
     void CompareLeft(Session& session, size_t peer, bool atEnd);
     /// Lets go of what the session no longer needs.
     void Release(Session& session);
+    /// Forgets what an earlier run on the peer's port told (its sessions, the frames of its
+    /// words taken) once a later run took its place (before any frame was shared).
+    void FollowRun(size_t peer);
 
     const PeerLink& link_;
     std::vector<Session> sessions_;       // by session id
     int64_t said_ = 0;                    // the session of this host's latest word
     std::vector<int64_t> heard_;          // and of each peer's (parallel to the link's peers)
+    std::vector<int64_t> taken_;          // the frame of each peer's latest word taken
+    std::vector<std::optional<uint64_t>> runs_;  // the run of each peer whose words and sessions those are
     std::vector<std::string> differences_;
     Counts counts_;
 };

@@ -27,6 +27,7 @@ constexpr uint8_t kDoneTag = 'D';
 constexpr uint8_t kArbitrationTag = 'A';
 constexpr uint8_t kLostTag = 'L';
 constexpr uint8_t kVerdictTag = 'V';
+constexpr uint8_t kSessionsTag = 'S';
 
 // The lengths of this layout's announcements: the tag, a frame, the run (number, start) and
 // the layout's number...
@@ -126,7 +127,7 @@ struct PeerLink::Socket {
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
     uint64_t run = NewRun();                 // this host's run
     uint64_t started = NewStart();           // and its start
-    uint64_t count = 0;                      // the records ('R', 'A', 'V') this host has sent
+    uint64_t count = 0;                      // the records ('R', 'A', 'V', 'S') this host has sent
     std::deque<Sent> kept;                   // those some peer has not taken yet
     std::vector<uint8_t> received = std::vector<uint8_t>(kMaxDatagram + 1);  // what Poll reads into: any datagram, and one byte more
     std::optional<int64_t> persona;          // this host's local player, once known
@@ -192,7 +193,7 @@ struct PeerLink::Socket {
         SendCounted(kRecordTag, record, true);
     }
 
-    /// Sends a relayed arbitration record ('A') or a verdict held ('V').
+    /// Sends a relayed arbitration record ('A'), a verdict held ('V') or the sessions played ('S').
     void SendBody(uint8_t tag, std::span<const uint8_t> body) {
         if (body.size() > kMaxArbitration) {
             ++counts.droppedOversize;
@@ -499,7 +500,7 @@ struct PeerLink::Socket {
         PeerState& state = peers[peer];
         const size_t length = datagram.size();
         const uint8_t tag = length > 0 ? datagram[0] : 0;
-        if (tag == kRecordTag || tag == kArbitrationTag || tag == kVerdictTag) return TakeRecord(peer, datagram, net);
+        if (tag == kRecordTag || tag == kArbitrationTag || tag == kVerdictTag || tag == kSessionsTag) return TakeRecord(peer, datagram, net);
         if (OtherLayout(datagram)) {
             // One stray datagram of another layout says little; a peer that keeps speaking it
             // for kOtherLayoutPatience, with no gap longer than kOtherLayoutGap, is a host of
@@ -641,6 +642,10 @@ struct PeerLink::Socket {
         }
         if (tag == kVerdictTag) {
             if (net.onVerdict) net.onVerdict(ports[peer], body);
+            return false;
+        }
+        if (tag == kSessionsTag) {
+            if (net.onSessions) net.onSessions(ports[peer], body);
             return false;
         }
         net.incoming.emplace_back(body.begin(), body.end());
@@ -815,6 +820,8 @@ void PeerLink::Send(std::span<const uint8_t> record) { socket_->Send(record); }
 void PeerLink::SendArbitration(std::span<const uint8_t> body) { socket_->SendBody(kArbitrationTag, body); }
 
 void PeerLink::SendVerdict(std::span<const uint8_t> body) { socket_->SendBody(kVerdictTag, body); }
+
+void PeerLink::SendSessions(std::span<const uint8_t> body) { socket_->SendBody(kSessionsTag, body); }
 
 size_t PeerLink::Poll(NetState& net) { return socket_->Poll(net); }
 

@@ -17,8 +17,8 @@
 // little-endian. The announcements begin alike: the tag, a frame (int64_t), the sender's run
 // (its number, uint64_t, and its start, uint64_t; below) and the datagram layout's number
 // (uint32_t, kLayout). 'F': the frame the sender has finished (-1: ready to start), its run and
-// layout, the count of records it has sent (uint64_t: its 'R's, 'A's and 'V's, every peer the
-// same), the count of this host's it has taken (uint64_t), then the event it plays
+// layout, the count of records it has sent (uint64_t: its 'R's, 'A's, 'V's and 'S's, every
+// peer the same), the count of this host's it has taken (uint64_t), then the event it plays
 // (PlayedEvent): its session (int64_t, 0: none), key (uint64_t), laps as raced (int64_t), the
 // digests of its route, of its records and of the game server's script for it (uint64_t each),
 // its flags (uint64_t: bit 0, its entrants were taken; bit 1, it has ended), the counts of its entrants, of those
@@ -27,11 +27,12 @@
 // (int64_t). 'D': the sender is done; the last frame it finished, its run
 // and layout, the two counts as in 'F', why it is done (uint64_t, DoneReason) and the port of
 // the peer it gave up waiting for (uint64_t, 0: none). 'L': the last frame the sender finished,
-// its run and layout, and the run of this host's port it gives up (uint64_t; Lose). 'R', 'A'
-// and 'V': the sender's run number, the record's place in the sender's count (uint64_t, from
-// 1), then a gameplay record, an arbitration record relayed for the game server, or the
-// verdict the sender's game server holds for a session (net/ArbitrationRelay.h; the last two
-// handed to NetState::onRelayed and onVerdict as they are taken). An 'F' is 125 bytes long and
+// its run and layout, and the run of this host's port it gives up (uint64_t; Lose). 'R', 'A',
+// 'V' and 'S': the sender's run number, the record's place in the sender's count (uint64_t,
+// from 1), then a gameplay record, an arbitration record relayed for the game server, the
+// verdict the sender's game server holds for a session (net/ArbitrationRelay.h), or sessions
+// its scenario plays (int64_t each; linked/LinkedSessions.h); the last three handed to
+// NetState::onRelayed, onVerdict and onSessions as they are taken. An 'F' is 125 bytes long and
 // 8 more for each player it names and for the persona, a 'D' 61 and an 'L' 37. The hosts of the
 // layouts before the fifth carried no layout number: they sent 'F's of 9, 17, 25, 57 or 65
 // bytes, or of 73 and 81 bytes and 8 more for each player, 'D's of 1, 41 or 57 and 'L's of 9, 17
@@ -192,7 +193,7 @@ struct PeerState {
     bool otherLayout = false;        // it kept sending announcements of another datagram layout for kOtherLayoutPatience
     bool echoes = false;             // its port sent this host's own datagrams back
     bool doneBeforeStart = false;    // its run was done before any frame of it was shared: gone, not ready
-    uint64_t taken = 0;              // its records ('R', 'A', 'V') taken, in its order
+    uint64_t taken = 0;              // its records ('R', 'A', 'V', 'S') taken, in its order
     uint64_t acked = 0;              // this host's records it said it took
     PlayedEvent event;               // the event its latest 'F' says it plays
     int64_t eventFrame = kUnheard;   // and that 'F''s frame
@@ -232,7 +233,7 @@ public:
     /// How far a peer's frame may run ahead of this host's last announcement: a peer waits
     /// for this host after every frame, so it can have finished at most the next frame.
     static constexpr int64_t kMaxFramesAhead = 1;
-    /// The longest relayed arbitration record.
+    /// The longest body of a relayed arbitration record, a verdict told or sessions told.
     static constexpr size_t kMaxArbitration = 4096;
     /// The most records sent again to the peers at each repeat of a wait.
     static constexpr size_t kResendBurst = 64;
@@ -248,7 +249,7 @@ public:
     static constexpr size_t kMaxEventPlayers = (kMaxDatagram - 125 - 8) / 8;
     /// This datagram layout's number, in every announcement after the run; the layouts
     /// before the fifth carried none.
-    static constexpr uint32_t kLayout = 6;
+    static constexpr uint32_t kLayout = 7;
     /// How long a host that is done and was told every peer is done still says so (Finish).
     static constexpr std::chrono::milliseconds kLinger{400};
 
@@ -279,6 +280,9 @@ public:
     /// Tells every peer now the verdict this host's game server holds for a session (its
     /// encoded body).
     void SendVerdict(std::span<const uint8_t> body);
+    /// Tells every peer now sessions this host's scenario plays (an encoded body, at most
+    /// kMaxArbitration bytes).
+    void SendSessions(std::span<const uint8_t> body);
     /// Takes in every waiting datagram: records into net.incoming, announcements into the
     /// peers' states. Returns the number of records queued.
     size_t Poll(NetState& net);

@@ -752,6 +752,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                 if (StopSignals::Received()) break;
                 RefuseOwnPlayer(*link);
                 RefuseNoRun(*link, silent, patience, false);
+                // This host's word of the frame, told to the peers now, and theirs that came.
+                if (sessions) sessions->Take();
                 LosePeers(context, silent, framesRun, Loss::Silent);
                 LoseGonePeers(context, framesRun, false);
                 // A peer that is done while this host has frames to run has left the session.
@@ -851,6 +853,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     TheWorld().server.tellVerdict = nullptr;
     TheWorld().server.playedBefore = nullptr;  // the sessions go with the run
     TheWorld().net.onVerdict = nullptr;
+    TheWorld().net.onSessions = nullptr;
     return exitCode;
 }
 

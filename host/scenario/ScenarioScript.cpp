@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -137,6 +138,9 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     if (fields.Read("port", port)) action.port = port;
     return action;
 }
+
+/// Whether an action enters an event (its message) or creates one.
+bool Enters(const ScriptAction& action) { return action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create"); }
 
 /// The action as the script writes it, its verb and the verb's value ("pursuit evade",
 /// "leave 4294967302"), for the account.
@@ -279,11 +283,6 @@ private:
         }
         SendMessage(module, action, action.enterEvent ? LapsToAdd(index) : 0);
         return found;
-    }
-
-    /// Whether an action enters an event (its message) or creates one.
-    static bool Enters(const ScriptAction& action) {
-        return action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create");
     }
 
     /// The actions in the order they run: by frame, then by their place in the script.
@@ -749,9 +748,17 @@ std::string MessageConstructor(const ScriptAction& action) {
 
 std::vector<ScriptAction> ReadScript(const nlohmann::json& section) {
     std::vector<ScriptAction> actions;
+    std::map<int64_t, size_t> entered;  // each session the script enters, and the action that enters it
     for (size_t i = 0; i < scenario::List(section, "script").size(); ++i) {
-        actions.push_back(ReadAction(section[i], scenario::Item("script", i)));
+        const std::string where = scenario::Item("script", i);
+        actions.push_back(ReadAction(section[i], where));
         actions.back().does = Does(section[i]);
+        // One session is one event: linked hosts compare each event by its session.
+        if (!Enters(actions.back())) continue;
+        const auto [first, news] = entered.emplace(actions.back().eventSessionId, i);
+        if (!news)
+            scenario::Fail(where + ".eventSessionId", "session " + std::to_string(first->first) + " is entered already by " +
+                                                          scenario::Item("script", first->second) + ": a scenario enters each event session once");
     }
     return actions;
 }

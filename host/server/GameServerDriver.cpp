@@ -104,6 +104,12 @@ public:
             TheWorld().net.onVerdict = [sessions](uint16_t peer, std::span<const uint8_t> body) {
                 if (sessions != nullptr) sessions->Told(peer, body);
             };
+            // Each host tells its peers, before its start, the sessions its scenario plays: a
+            // peer's start counts only once they are here.
+            if (sessions != nullptr) {
+                for (const std::vector<uint8_t>& body : sessions->SessionsToTell()) link->SendSessions(body);
+                TheWorld().net.onSessions = [sessions](uint16_t peer, std::span<const uint8_t> body) { sessions->Plays(peer, body); };
+            }
             // Whether the event played has ended is told to the peers alone.
             sessionOf_ = module->Entry<int64_t (*)(void*)>("GameCore.Event", "get_EventSessionId()");
         }
@@ -118,24 +124,15 @@ public:
             // left on seeing the mismatch first).
             for (const PeerState& peer : link->PeerStates()) server.PeerPlays(peer.port, peer.event);
             if (server.otherEvent) throw std::runtime_error("peer link: " + *server.otherEvent);
-            // The rest is compared with the peers still linked, never with a lost one's last
-            // word: the terms as both said them of the last frame this host finished, and the
-            // sessions' entrants and players who left as each word comes.
+            // The terms are compared with the peers still linked, never with a lost one's last
+            // word, as both said them of the last frame this host finished; the sessions'
+            // entrants and players who left as each word comes, every word a peer said before it
+            // was lost included.
             if (LinkedSessions* sessions = context.sessions) {
-                const PlayedEvent& ours = link->Event();
-                sessions->Said(ours);
-                heard_.resize(link->PeerStates().size(), PeerState::kUnheard);
-                for (size_t i = 0; i < link->PeerStates().size(); ++i) {
-                    const PeerState& peer = link->PeerStates()[i];
-                    if (!peer.Linked()) continue;
-                    if (const std::optional<PlayedEvent> said = peer.EventAt(frame - 1)) sessions->Compare(peer.port, *said, ours);
-                    // Each frame's word once, in order (the link keeps the latest two).
-                    for (const int64_t at : {peer.earlierEventFrame, peer.eventFrame})
-                        if (at != PeerState::kUnheard && at > heard_[i]) {
-                            sessions->Heard(peer.port, *peer.EventAt(at));
-                            heard_[i] = at;
-                        }
-                }
+                for (const PeerState& peer : link->PeerStates())
+                    if (const std::optional<PlayedEvent> said = peer.EventAt(frame - 1); said && peer.Linked())
+                        sessions->Compare(peer.port, *said, link->Event());
+                sessions->Take();
             }
         }
         server.Frame(frame);
@@ -153,6 +150,7 @@ public:
         server.runsSession = nullptr;
         TheWorld().net.onRelayed = nullptr;
         TheWorld().net.onVerdict = nullptr;
+        TheWorld().net.onSessions = nullptr;
         if (context.options.json) return;
         for (const PacketResponse& response : TheWorld().packets.responses) {
             WriteLine(context.out, "Packet handed over to " + Latin1ToUtf8(response.callbackClass) + ":");
@@ -210,7 +208,6 @@ public:
 
 private:
     LinkedSessions* sessions_ = nullptr;     // the run's, while it is linked
-    std::vector<int64_t> heard_;             // the latest frame of each peer's word handed to the sessions
     int64_t (*sessionOf_)(void*) = nullptr;  // the module's GameCore.Event get_EventSessionId(), while linked
     int64_t heldSession_ = 0;                // the session of the module's event the engine side held last
 };

@@ -120,6 +120,8 @@ TEST(EventRun, EachEventTheScriptCreatesIsToldByItselfRunOrNot) {
     nlohmann::json scenario = nlohmann::json::parse(kScenario);
     scenario["records"][0]["attributes"].push_back({{"key", "0xcda0569d"}, {"type", "uint32"}, {"value", 1001}});  // its id
     const nlohmann::json create = {{"event", "create"}, {"eventKey", "events.host"}, {"eventSessionId", 77}, {"connection", 1}};
+    nlohmann::json second = create;
+    second["eventSessionId"] = 78;  // a session of its own: a script enters each once
     auto at = [](int frame, nlohmann::json action) {
         action["frame"] = frame;
         return action;
@@ -136,7 +138,7 @@ TEST(EventRun, EachEventTheScriptCreatesIsToldByItselfRunOrNot) {
          "Event 1001 (Tests.HostRunFlow): disposed before it ran"},
         {"created, run and disposed", {at(2, create), at(3, run), at(8, dispose)}, {{"completed", true}},
          "Event 1001 (Tests.HostRunFlow): completed, with no entrant (an event takes only the drivers queued, status 0x8)"},
-        {"a second created once the first was disposed", {at(2, create), at(4, dispose), at(5, create)}, {{"disposed", false}, {"created", false}},
+        {"a second created once the first was disposed", {at(2, create), at(4, dispose), at(5, second)}, {{"disposed", false}, {"created", false}},
          "Event 1001 (Tests.HostRunFlow): disposed before it ran"},
     };
     for (const auto& c : cases) {

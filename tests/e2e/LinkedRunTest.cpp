@@ -722,6 +722,116 @@ TEST(LinkedVerdicts, ADifferenceSeenFailsTheRunOnceThePeerIsLostAndTheHostGivenU
     EXPECT_NE(gone.err.find(differ + "rank 2"), std::string::npos) << gone.err;
 }
 
+/// The script's enter-event message moved to that frame.
+void EnterAt(nlohmann::json& scenario, int frame) {
+    for (nlohmann::json& action : scenario["script"])
+        if (action.contains("eventSessionId")) action["frame"] = frame;
+}
+
+// A host stopped (SIGSTOP) as its trace says its game flow enters the event, or the world before
+// it, and continued once every peer has given it up: the peers end as the lost-peer rule says
+// (exit 0, costing only its player), and the host given up, whose run plays that event with
+// them (under way here, or still to come), fails naming the peer that gave it up and its frame,
+// rather than play the event alone to a verdict of its own. The peers enter the event two frames
+// after the player's host, so that no word of theirs has named it when it is stopped; the rival
+// stopped as it enters the world enters its event at frame 60, long after. Two hosts, and three.
+TEST(LinkedVerdicts, AHostGivenUpWhileItsRunPlaysAnEventWithThatPeerFailsRatherThanPlayItAlone) {
+    // Each file lasts 400 frames of 0.1 s: the race has ended by frame 200.
+    auto file = [](const std::string& shipped, const std::string& name, std::function<void(nlohmann::json&)> change = nullptr) {
+        return [=] {
+            return Changed(shipped, name, [&](nlohmann::json& s) {
+                Lasting(s, 400);
+                if (change) change(s);
+            });
+        };
+    };
+    auto later = [](nlohmann::json& s) { EnterAt(s, 12); };
+    const std::string underWay = ", while the event events.sprint (0xda25ae8e) under session 900, which it raced with this host, was under way here";
+    const struct {
+        const char* name;
+        std::vector<std::function<std::string()>> scenarios;
+        size_t stopped;     // the host stopped
+        const char* as;     // as its trace says this
+        std::string fails;  // what it says after naming the peer and its frame
+    } cases[] = {
+        {"the player's host, entering the event", {file("sprint.json", "player.json"), file("sprint_rival.json", "rival_at_12.json", later)}, 0,
+         "from freeroam to event", underWay},
+        {"the rival's host, entering the world",
+         {file("sprint.json", "player.json"), file("sprint_rival.json", "rival_at_60.json", [](nlohmann::json& s) { EnterAt(s, 60); })}, 1,
+         "from safehouse to freeroam", ", before this host played the event under session 900, which its run plays too"},
+        {"three hosts, the player's entering the event",
+         {file("sprint.json", "player_of_three.json", WithThird),
+          file("sprint_rival.json", "rival_of_three.json", [&](nlohmann::json& s) { WithThird(s), later(s); }),
+          file("sprint_rival.json", "third_of_three.json", [&](nlohmann::json& s) { AsThird(s), later(s); })},
+         0, "from freeroam to event", underWay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t count = c.scenarios.size();
+        const std::vector<uint16_t> ports = FreePorts(count);
+        // The host to stop runs in real time, its trace on its output, so that it is stopped as
+        // its game flow moves; the others keep its pace and give it up after 3 s.
+        std::vector<std::unique_ptr<Process>> hosts;
+        for (size_t i = 0; i < count; ++i)
+            hosts.push_back(Host(c.scenarios[i](), ports[i], Others(ports, i),
+                                 i == c.stopped ? std::vector<std::string>{"--realtime"} : std::vector<std::string>{"--json", "--peer-timeout", "3"},
+                                 kModule, "0.1"));
+        Process& stopped = *hosts[c.stopped];
+        ASSERT_TRUE(AwaitText(std::string("Gameflow.StateGraph is transitioning ") + c.as, [&] { return stopped.ReadOut(); }));
+        stopped.Signal(SIGSTOP);
+        for (size_t i = 0; i < count; ++i) {
+            if (i == c.stopped) continue;
+            EXPECT_TRUE(AwaitText("no progress from " + At(ports[c.stopped]) + " for 3 s: lost after frame ", [&] { return hosts[i]->ReadErr(); }));
+        }
+        stopped.Signal(SIGCONT);
+        const ProcessResult given = stopped.Wait();
+        EXPECT_EQ(given.exitCode, 1) << given.err;
+        // Its failure, the last line, names a peer that gave it up and that peer's frame.
+        const std::string failure = given.err.substr(given.err.rfind('\n', given.err.size() - 2) + 1);
+        bool named = false;
+        for (size_t i = 0; i < count; ++i)
+            named = named || (i != c.stopped && failure.rfind("gamecore-host: peer link: " + At(ports[i]) + " gave this host up after its frame ", 0) == 0 &&
+                              failure.find(c.fails) != std::string::npos);
+        EXPECT_TRUE(named) << given.err;
+        for (size_t i = 0; i < count; ++i) {
+            if (i == c.stopped) continue;
+            SCOPED_TRACE("host " + std::to_string(i));
+            const ProcessResult run = hosts[i]->Wait();
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+            ASSERT_EQ(account["lostPeers"].size(), 1u);
+            EXPECT_EQ(account["lostPeers"][0]["port"], ports[c.stopped]);
+            EXPECT_EQ(account["verdicts"].size(), 1u);
+        }
+    }
+}
+
+// A copy of a third player, Third, queued on both hosts before the event sets up, whom no linked
+// peer plays: its record never comes, and each host's verdict, which leaves it out, fails the
+// run naming it, whenever the game-server stand-in answers: 30 frames after the records, or 700
+// or 1,000 frames after them, once both events have ended.
+TEST(LinkedVerdicts, AVerdictThatLeavesOutAPlayerItOwesFailsWheneverItComes) {
+    for (const int reply : {30, 700, 1000}) {
+        SCOPED_TRACE("answered " + std::to_string(reply) + " frames after the records");
+        auto late = [reply](nlohmann::json& s) {
+            WithThird(s);
+            s["server"]["replyAfterFrames"] = reply;
+            s["frames"] = 1200 + reply;
+        };
+        const std::vector<uint16_t> ports = FreePorts(2);
+        auto player = Host(Changed("sprint.json", "late_player.json", late), ports[0], {ports[1]}, {"--json"});
+        auto rival = Host(Changed("sprint_rival.json", "late_rival.json", late), ports[1], {ports[0]}, {"--json"});
+        for (const ProcessResult& run : {player->Wait(), rival->Wait()}) {
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_NE(run.err.find("peer link: the verdict RouteEventResult for session 900 does not name Third (persona 4294967303), whom no "
+                                   "linked peer plays"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(nlohmann::json::parse(run.out)["account"]["verdicts"].size(), 1u);
+        }
+    }
+}
+
 // Both files with 63 more queued players, of lower persona ids than the two who race, and the
 // rival's copy made to leave mid-race on the player's side only: the two machines' races differ
 // in who left, though the rival's host plays on. Each host compares the players who left the

@@ -273,7 +273,10 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrTheActionWithoutItsE
          },
          {"script[3] at frame 100 (pursuit engage): moved no pursuit phase: Player was in no pursuit (its graphs were in countdown)"}, {}},
         {"a second enter-event message in the frame of the first",
-         [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, s["script"][4]); },
+         [](nlohmann::json& s) {
+             s["script"].insert(s["script"].begin() + 5, s["script"][4]);
+             s["script"][5]["eventSessionId"] = 901;  // a session of its own: a script enters each once
+         },
          {"script[5] at frame 10 (post GameCore.Messages.OnEnterEvent): started no event: the game flow was in freeroam and took the "
           "enter-event message script[4] before it; it takes another once that event has ended"}, {}},
     };

@@ -6,15 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linked/LinkedSessions.h"
 #include "net/ArbitrationRelay.h"
+#include "net/GameplayRecord.h"
 #include "net/PeerLink.h"
+#include "runtime/HostApp.h"
+#include "server/GameServerDriver.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -285,6 +292,103 @@ TEST_F(LinkedSessionsTest, APeerRacedWithIsUnsettledUntilTheEventEndedAndItsVerd
         << *uncompared;
     sessions.Told(kPeer, Body(Verdict(900)));
     EXPECT_FALSE(sessions.Unsettled(kPeer));
+}
+
+/// The body of an 'S' that tells those sessions.
+std::vector<uint8_t> SessionsBody(std::initializer_list<int64_t> sessions) {
+    std::vector<uint8_t> body;
+    for (int64_t session : sessions) AppendLittleEndian64(body, static_cast<uint64_t>(session));
+    return body;
+}
+
+// The sessions a peer's run plays are those its scenario plays, as it told them at the start,
+// before any word of it named them: one this host plays too is unsettled while it is still to
+// come here, and while it is under way; one this host never plays is not kept. A body that is no
+// list of sessions is refused, and what this host tells is the sessions its own scenario plays.
+TEST_F(LinkedSessionsTest, ASessionThePeersRunPlaysIsUnsettledFromTheStartUntilItIsSettled) {
+    LinkedSessions sessions(link, {901, 900, 900});
+    EXPECT_EQ(sessions.SessionsToTell(), std::vector<std::vector<uint8_t>>{SessionsBody({900, 901})});
+    EXPECT_FALSE(sessions.Plays(kPeer, std::vector<uint8_t>(7, 0)));
+    EXPECT_FALSE(sessions.Plays(kPeer, {}));
+    EXPECT_FALSE(sessions.Unsettled(kPeer));
+    EXPECT_TRUE(sessions.Plays(kPeer, SessionsBody({7, 901})));
+    const std::optional<std::string> toCome = sessions.Unsettled(kPeer);
+    ASSERT_TRUE(toCome);
+    EXPECT_NE(toCome->find(" gave this host up after its frame "), std::string::npos) << *toCome;
+    EXPECT_NE(toCome->find(", before this host played the event under session 901, which its run plays too: "), std::string::npos) << *toCome;
+    sessions.Said(Word(900));
+    EXPECT_EQ(sessions.Unsettled(kPeer), toCome) << "the session under way here is not one its run plays";
+    sessions.Said(Word(901));
+    const std::optional<std::string> underWay = sessions.Unsettled(kPeer);
+    ASSERT_TRUE(underWay);
+    EXPECT_NE(underWay->find(", while the event 0x00001111 under session 901, which it raced with this host, was under way here"), std::string::npos)
+        << *underWay;
+    PlayedEvent over = Word(901);
+    over.over = true;
+    sessions.Said(over);
+    EXPECT_FALSE(sessions.Unsettled(kPeer));
+}
+
+// Whom a session's verdict owes (the players its event took here) is kept until that verdict has
+// come, however late: one that comes once the event has ended and both last words were compared
+// still fails naming the player it leaves out. Once the event has ended with no verdict awaited,
+// none can come, and nothing is kept.
+TEST_F(LinkedSessionsTest, WhomAVerdictOwesIsKeptUntilItComes) {
+    for (const bool awaited : {true, false}) {
+        SCOPED_TRACE(awaited ? "its verdict awaited" : "no verdict awaited");
+        ResetWorld();
+        if (awaited) {
+            RecordData own;
+            own.className = "GameCore.Arbitration.RoutePacket";
+            own.fields = {{"PersonaId", int64_t{1}}, {"Rank", int64_t{1}}, {"EventDurationInMilliseconds", int64_t{50000}}, {"FinishReason", int64_t{6}}};
+            ASSERT_TRUE(TheWorld().server.Receive(900, own));
+        }
+        LinkedSessions sessions(link, {900});
+        PlayedEvent word = Word(900, std::vector<int64_t>{1, 2, 3});
+        sessions.Said(word);
+        sessions.Heard(kPeer, word);
+        word.over = true;
+        sessions.Said(word);
+        sessions.Heard(kPeer, word);
+        EXPECT_EQ(sessions.Kept(), awaited ? 1u : 0u);
+        if (!awaited) continue;
+        sessions.Held(Verdict(900));  // it names personas 1 and 2
+        EXPECT_EQ(sessions.Differences(),
+                  std::vector<std::string>{"peer link: the verdict RouteEventResult for session 900 does not name (persona 3), whom no linked peer plays"});
+        EXPECT_EQ(sessions.Kept(), 1u) << "this host's verdict, until the peer's comes";
+    }
+}
+
+// What a peer said before it gave this host up is taken in the frame loop, though the peer is
+// no longer linked, and compared: its event's players, other than this host's, fail the run.
+TEST_F(LinkedSessionsTest, AWordAPeerSaidBeforeItGaveThisHostUpIsCompared) {
+    PeerLink peer{0};
+    link.SetPeers({peer.Port()});
+    peer.SetPeers({link.Port()});
+    NetState here, there;
+    std::thread start([&] { peer.AwaitFrame(-1, there, std::chrono::seconds(5)); });
+    ASSERT_TRUE(link.AwaitFrame(-1, here, std::chrono::seconds(5)).empty());
+    start.join();
+    peer.SetEvent(Word(900, std::vector<int64_t>{1, 2, 3}));
+    peer.AwaitFrame(0, there, std::chrono::milliseconds(1));  // its word of frame 0
+    peer.Lose(link.Port());                                    // then it gives this host up
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !link.PeerStates()[0].gaveUp && std::chrono::steady_clock::now() < until;)
+        link.Poll(here);
+    ASSERT_TRUE(link.PeerStates()[0].gaveUp);
+    ASSERT_TRUE(link.PeerStates()[0].EventAt(0));
+
+    LinkedSessions sessions(link, {900});
+    link.SetEvent(Word(900, std::vector<int64_t>{1, 2}));
+    HostOptions options;
+    std::ostringstream out, err;
+    HostContext context{options, out, err, nullptr, &link, {}};
+    context.sessions = &sessions;
+    const std::unique_ptr<FrameDriver> driver = MakeGameServerDriver();
+    EXPECT_EQ(Thrown([&] { driver->Frame(context, 1, 1.0 / 60.0); }),
+              "peer link: 127.0.0.1:" + std::to_string(peer.Port()) +
+                  " plays event 0x00001111 under session 900 with other players: persona 1, persona 2, persona 3 there; persona 1, persona 2 here: "
+                  "linked hosts define each event they play alike");
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ TEST_F(ScenarioConsistencyTest, AnEventsLapsRoutingAndLocatorsAgree) {
 TEST_F(ScenarioConsistencyTest, LapsAreCountsOfAtLeastOneOfAnEventRoutedAsACircuit) {
     const std::string atLeastOne = "a lap count is 1 or more: the module races one lap for any count below one, while its results give the count";
     const std::string belowOne = " laps (0x0ebdc165); " + atLeastOne;
-    const auto enterAt = [](int frame) {
-        return json{{"frame", frame}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventKey", "events.race"}, {"eventSessionId", 1}, {"connection", 2}};
+    const auto enterAt = [](int frame, int session = 1) {
+        return json{{"frame", frame}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventKey", "events.race"}, {"eventSessionId", session}, {"connection", 2}};
     };
     const json enter = enterAt(100);
     const json create = {{"frame", 100}, {"event", "create"}, {"eventKey", "events.race"}, {"eventSessionId", 1}, {"connection", 2}};
@@ -162,7 +162,7 @@ TEST_F(ScenarioConsistencyTest, LapsAreCountsOfAtLeastOneOfAnEventRoutedAsACircu
          "x.json: script[1].laps: -5 leaves the event \"events.race\" (records[0]) -3 laps; " + atLeastOne},
         {"laps taken off in two steps, written out of frame order", kCircuit, 2, 2, {add(300, -1), enter, add(200, -1)},
          "x.json: script[0].laps: -1 leaves the event \"events.race\" (records[0]) 0 laps; " + atLeastOne},
-        {"each event entered starts from its record's laps", kCircuit, 2, 2, {enter, add(200, -1), enterAt(350), add(400, -1)}, "loaded"},
+        {"each event entered starts from its record's laps", kCircuit, 2, 2, {enter, add(200, -1), enterAt(350, 2), add(400, -1)}, "loaded"},
         {"laps added to a meeting place, which has no routing", nullptr, std::nullopt, std::nullopt, {enter, add(200, 2)},
          "x.json: script[1].laps: adds laps to the event \"events.race\" (records[0]), which has no routing method (0x1de898a0) and runs no "
          "laps; add laps only to an event routed as a circuit (GameCore.Routing.CircuitRoutingMethod)"},

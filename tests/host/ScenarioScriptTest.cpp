@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "scenario/Scenario.h"
@@ -86,6 +89,39 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
     EXPECT_TRUE(action.synchronize);
     EXPECT_EQ(action.arguments, (std::vector<int64_t>{-7, 16}));
     EXPECT_EQ(action.port, 3u);
+    ResetWorld();
+}
+
+// One event session is one event: a script that enters a session a second time (the two races'
+// second under the first's session, by its enter-event message or a create) is refused as it is
+// read, naming the action and the one that entered it first. The two races as shipped load.
+TEST(ScenarioScript, ASessionEnteredTwiceIsRefusedNamingBothActions) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/two_races.json");
+    const nlohmann::json twoRaces = nlohmann::json::parse(file);
+    ASSERT_EQ(twoRaces["script"][8]["eventSessionId"], 901);
+    const struct {
+        const char* name;
+        nlohmann::json second;  // the second race's entry
+    } cases[] = {
+        {"its enter-event message", {{"frame", 840}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventSessionId", 900}, {"eventKey", "events.sprint"}, {"connection", 2}}},
+        {"a create", {{"frame", 840}, {"event", "create"}, {"eventSessionId", 900}, {"eventKey", "events.sprint"}, {"connection", 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = twoRaces;
+        scenario["script"][8] = c.second;
+        ResetWorld();
+        try {
+            LoadScenario(scenario, "two_races.json");
+            ADD_FAILURE() << "loaded";
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "two_races.json: script[8].eventSessionId: session 900 is entered already by script[4]: a scenario enters each event "
+                      "session once");
+        }
+    }
+    ResetWorld();
+    EXPECT_NO_THROW(LoadScenario(twoRaces, "two_races.json"));
     ResetWorld();
 }
 
