@@ -287,6 +287,7 @@ void* GameCore__InternalManager__GetInternalEvent__182(void* self) {
     // The same engine event until it is disposed; then a new one for the next event.
     GameplayState& gameplay = Gameplay();
     if (gameplay.currentEvent == nullptr) gameplay.currentEvent = NewEvent();
+    if (gameplay.eventAsked) gameplay.eventAsked(*gameplay.currentEvent);
     return gameplay.currentEvent;
 }
 void* GameCore__InternalManager__InternalOpponentManager__183(void* self) {

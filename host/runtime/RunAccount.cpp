@@ -236,7 +236,6 @@ std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
     if (outcome == "completed") return "completed" + empty;
     if (outcome == "aborted") return "aborted by the script, then its flow completed" + empty;
     if (outcome == "created") return "created, never run";
-    if (outcome == "stopped") return "stopped before it ran";  // the game flow's step ended first
     if (outcome == "disposed") return ran ? "disposed before its flow completed" : "disposed before it ran";
     if (outcome == "faulted") return "ended by a fault: " + NameKeys(event["fault"].get<std::string>());
     if (endedBy == "--frames") return "still running when --frames ended the run";
@@ -252,21 +251,6 @@ bool HasLoadingStep(std::string_view graph) {
     // pursuit phase in a team escape's) starts without one.
     static constexpr std::string_view kLoading[] = {"OpponentNormal", "EntrantMeeting", "EntrantTeamEscape"};
     return std::find(std::begin(kLoading), std::end(kLoading), graph) != std::end(kLoading);
-}
-
-bool NameCouldHaveWritten(std::string_view line, size_t head) {
-    if (head >= line.size()) return false;
-    auto straddles = [&](const std::string& name) {
-        if (name.empty()) return false;
-        for (size_t at = line.find(name); at != std::string_view::npos && at < head; at = line.find(name, at + 1))
-            if (at + name.size() > head) return true;
-        return false;
-    };
-    // The drivers in the session, and every driver that joined it (one that left may still be
-    // an entrant's driver).
-    const GameplayState& session = TheWorld().gameplay;
-    return std::any_of(session.opponents.begin(), session.opponents.end(), [&](const HostOpponent* driver) { return straddles(driver->name); }) ||
-           std::any_of(session.roster.begin(), session.roster.end(), [&](const RosterNotice& notice) { return straddles(notice.name); });
 }
 
 std::string FlowOfRecord(uint32_t eventKey) {
@@ -287,6 +271,7 @@ EventRuns::Identity AskEvent(const Module& module, void* event) {
 EventRuns::EventRuns(bool tellsSession) : tellsSession_(tellsSession) {
     if (!tellsSession_) return;
     GameplayState& session = TheWorld().gameplay;
+    session.eventAsked = [this](const HostInternalEvent& engineEvent) { Asked(&engineEvent); };
     session.eventReadied = [this](const HostInternalEvent& engineEvent, void* event) { Made(&engineEvent, event); };
     session.eventDisposed = [this](const HostInternalEvent& engineEvent) { Ended(&engineEvent); };
     graphLinesSeen_ = session.graphLinesTied;
@@ -295,6 +280,7 @@ EventRuns::EventRuns(bool tellsSession) : tellsSession_(tellsSession) {
 EventRuns::~EventRuns() {
     if (!tellsSession_) return;
     GameplayState& session = TheWorld().gameplay;
+    session.eventAsked = nullptr;
     session.eventReadied = nullptr;
     session.eventDisposed = nullptr;
 }
@@ -326,7 +312,9 @@ EventRuns::Run& EventRuns::Add() {
     // A run of many events keeps the first ones and the latest: the oldest of the latest
     // that the engine no longer holds goes (the first faulted event is remembered apart).
     if (runs_.size() >= kKeptRuns) {
-        const auto oldest = std::find_if(runs_.begin() + kKeptRuns / 2, runs_.end(), [](const Run& run) { return run.event == nullptr; });
+        const auto oldest = std::find_if(runs_.begin() + kKeptRuns / 2, runs_.end(), [](const Run& run) {
+            return run.event == nullptr && run.outcome != "asked" && run.outcome != "ended" && !run.creating;
+        });
         if (oldest != runs_.end()) {
             const auto first = runs_.begin() + kKeptRuns / 2;
             const bool faultedBefore = std::any_of(runs_.begin(), first, [](const Run& run) { return run.outcome == "faulted"; });
@@ -335,7 +323,9 @@ EventRuns::Run& EventRuns::Add() {
             ++leftOut_;
         }
     }
-    return runs_.emplace_back();
+    Run& run = runs_.emplace_back();
+    run.byHost = run.creating = hostCreating_;
+    return run;
 }
 
 void EventRuns::Identify(Run& run) {
@@ -357,12 +347,44 @@ void EventRuns::Identify(Run& run) {
     }
 }
 
+void EventRuns::Conclude() {
+    for (Run& run : runs_) {
+        run.createWords = false;
+        if (run.outcome == "asked") {  // the module readied no event with the engine-side event it asked for
+            run.outcome = "faulted";
+            if (run.fault.empty()) run.fault = "could not be created: the module made no event of the engine-side event it asked for";
+        } else if (run.outcome == "ended") {  // disposed once its flow ran, and its flow neither completed nor faulted
+            run.outcome = "faulted";
+            run.fault = !run.startFault.empty() ? run.startFault : "its flow came to no end of its own: the event was disposed with no completion told";
+        }
+    }
+}
+
+void EventRuns::Asked(const void* engineEvent) {
+    if (atEnd_) return;
+    Conclude();
+    Run& run = Add();
+    run.outcome = "asked";
+    run.engineEvent = engineEvent;
+    run.createWords = true;
+}
+
 void EventRuns::Made(const void* engineEvent, void* event) {
     if (atEnd_) return;
-    ended_.reset();
-    Run& run = Add();
-    run.engineEvent = engineEvent;
-    run.event = event;
+    // The creation that asked for the engine-side event readies it.
+    const auto asked = std::find_if(runs_.rbegin(), runs_.rend(), [&](const Run& run) { return run.outcome == "asked" && run.engineEvent == engineEvent; });
+    Run* run = nullptr;
+    if (asked != runs_.rend()) {
+        run = &*asked;  // Conclude moves no run
+        run->outcome = "created";
+        run->createWords = false;
+        Conclude();
+    } else {
+        Conclude();
+        run = &Add();
+        run->engineEvent = engineEvent;
+    }
+    run->event = event;
     Changed();
 }
 
@@ -373,14 +395,23 @@ void EventRuns::Ended(const void* engineEvent) {
     if (held == runs_.end()) return;
     Run& run = *held;
     run.event = nullptr;
-    // Never run: the script's let go of, or the game flow's step ended before it could run it.
-    if (run.outcome == "created") run.outcome = run.byHost ? "disposed" : "stopped";
-    else if (run.outcome == "running" && run.disposedRunning) run.outcome = "disposed";
-    else if (run.outcome == "running") {
-        FlowDone(run);  // its flow ran and runs no more: a fault says so first
-        ended_ = run.flow;  // its flow's completion is traced next, and is of this event alone
+    if (run.outcome == "created" && run.byHost) {
+        run.outcome = "disposed";  // the script's, let go of before it ran
+    } else if (run.outcome == "created") {
+        // The game flow's step runs each event it makes: one disposed before it ran was let go of
+        // as its creation failed (the module's words of why come next).
+        run.outcome = "faulted";
+        run.fault = "could not be created: the module disposed the event it made before its step ran it";
+        run.createWords = true;
+    } else if (run.outcome == "running") {
+        run.outcome = run.disposedRunning ? "disposed" : "ended";  // its flow's completion, if it completed, is traced next
     }
     Changed();
+}
+
+void EventRuns::AtEnd() {
+    Conclude();
+    atEnd_ = true;
 }
 
 void EventRuns::Begins(Run& run) {
@@ -395,6 +426,13 @@ void EventRuns::Begins(Run& run) {
 }
 
 void EventRuns::CreatedByHost(void* event) {
+    hostCreating_ = false;
+    if (event == nullptr) {
+        std::erase_if(runs_, [](const Run& run) { return run.creating; });
+        Changed();
+        return;
+    }
+    for (Run& run : runs_) run.creating = false;
     Run* run = Held(event);
     if (run == nullptr) return;
     run->byHost = true;
@@ -447,18 +485,16 @@ void EventRuns::Note(std::string_view line) {
     // line can have. Each is read whole, of an event the engine holds.
     if (line.front() == kFlowCompleted.front()) {
         if (!StartsWith(line, kFlowCompleted)) return;
-        // The flow of an event still held and running: the script's (the game flow's step
-        // disposes its event as the flow completes, before this line).
+        // The flow of the event whose engine-side event was disposed as its flow ended (the game
+        // flow's step disposes its event as the flow completes, before this line), else of an
+        // event still held and running (the script's).
         const std::string_view flow = line.substr(kFlowCompleted.size());
-        if (ended_ && *ended_ == flow) {
-            ended_.reset();
-            return;
-        }
-        for (Run& run : runs_)
-            if (run.event != nullptr && run.outcome == "running" && !run.flow.empty() && run.flow == flow) {
-                FlowDone(run);
-                break;
-            }
+        const auto ended = std::find_if(runs_.rbegin(), runs_.rend(), [&](const Run& run) { return run.outcome == "ended" && run.flow == flow; });
+        const auto held = std::find_if(runs_.begin(), runs_.end(), [&](const Run& run) {
+            return run.event != nullptr && run.outcome == "running" && !run.flow.empty() && run.flow == flow;
+        });
+        if (ended != runs_.rend()) FlowDone(*ended);
+        else if (held != runs_.end()) FlowDone(*held);
         Changed();
         return;
     }
@@ -480,7 +516,6 @@ void EventRuns::Note(std::string_view line) {
             const auto id = WholeNumber(rest.substr(0, digits));
             if (!id) return;
             rest.remove_prefix(digits);
-            const size_t head = line.size() - rest.size();  // the line up to the words after the id
             if (rest == " ends: it was disposed") {
                 if (Run* run = Running(*id)) run->disposedRunning = true;
                 return;
@@ -494,34 +529,22 @@ void EventRuns::Note(std::string_view line) {
                 }
                 return;
             }
+            // A fault's words: of the event whose start is failing (the step runs it, and it is
+            // still held), or of the creation that failed last, while its words may still come.
             constexpr std::string_view kNotStarted = " could not be started: ", kNotCreated = " could not be created: ";
-            const bool started = StartsWith(rest, kNotStarted), created = StartsWith(rest, kNotCreated);
-            if (!started && !created) return;
-            const std::string_view words = started ? kNotStarted : kNotCreated;
-            if (!FaultText(rest.substr(words.size())) || NameCouldHaveWritten(line, head + words.size())) return;
-            Run* run = nullptr;
-            if (started) {
-                run = Running(*id);  // the game flow's step ran it, and its start failed
-                if (run == nullptr) return;
-            } else if (!runs_.empty() && !runs_.back().identified && !runs_.back().byHost && runs_.back().event == nullptr &&
-                       runs_.back().outcome == "stopped" && !runs_.back().ran) {
-                run = &runs_.back();  // made, and let go of before its step could trace its id
-            } else {
-                run = &Add();  // the game flow's step made none
+            if (StartsWith(rest, kNotStarted) && FaultText(rest.substr(kNotStarted.size()))) {
+                if (Run* run = Running(*id)) run->startFault = rest.substr(1);
+            } else if (StartsWith(rest, kNotCreated) && FaultText(rest.substr(kNotCreated.size())) && !runs_.empty() && runs_.back().createWords) {
+                Run& run = runs_.back();
+                run.eventId = *id;
+                run.namedByKey = true;  // traced with the key it was to be made from
+                run.fault = rest.substr(1);
+                run.createWords = false;
             }
-            if (created) {
-                run->eventId = *id;
-                run->namedByKey = true;  // traced with the key it was to be made from
-            }
-            run->outcome = "faulted";
-            run->fault = rest.substr(1);
-            lastFault_.clear();
-            Changed();
         }
         return;
     case 'F':  // "CS: Faulted activity <activity>: <fault>"
-        if (StartsWith(line, kActivityFaulted) && !NameCouldHaveWritten(line, kActivityFaulted.size()))
-            lastFault_ = line.substr(kActivityFaulted.size());
+        if (StartsWith(line, kActivityFaulted)) lastFault_ = line.substr(kActivityFaulted.size());
         return;
     case 'A':  // "CS: Adding opponent <name> to event"
         if (tellsSession_ && StartsWith(line, kAddingOpponent) && EndsWith(line, kToEvent) &&

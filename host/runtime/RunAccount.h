@@ -58,33 +58,29 @@ std::vector<WaitingGraph> WaitingGraphs();
 /// "OpponentNormal: Player in running (not loaded)", as the module's text.
 std::string WaitingText(const WaitingGraph& graph);
 
-/// Whether a name the host knows could have written the trace line, as far as it is read as a
-/// line of a kind whose words run `head` bytes from the line's start, its free text (a fault's
-/// message) after them: a driver's name that begins within those words and runs on past them.
-/// The module writes a driver's name only with words of its own after it, so a line that
-/// matches a kind's whole form (its values checked) without free text is never one; names that
-/// lie within the kind's words ("Event") or within its free text (a fault naming a driver) do
-/// not count.
-bool NameCouldHaveWritten(std::string_view line, size_t head);
-
 /// The events the module made through the engine and how each ended. An event is known by
-/// itself: the module's event that an engine-side event is readied with (Ready) until that
-/// engine-side event is disposed, its id and record asked of the module's event (get_EventId,
-/// get_CollectionKey) and its flow the class its record names. The game flow's run-event step
-/// runs each event it makes ("CS: Running Event Id : N", N the event's own id); the host's
-/// script runs the events it creates itself. How an event ended is what the engine saw and
-/// the module traced of that very event (a line read only when it matches its whole form, its
-/// id that of the event, and no name the host knows could have written it): its flow completed
-/// ("Workflow Instance Completed: <its flow>", or its engine-side event disposed once its flow
-/// had run and was no longer running), after the script's abort ("aborted"); it ended by a
-/// fault ("CS: Event N ends: its flow faulted", "CS: Event N could not be started: …", "…
-/// could not be created: …"); or it was disposed while its flow ran ("CS: Event N ends: it was
-/// disposed"). One made and never run is "created" while it lasts, then "disposed" (the
-/// script's) or "stopped" (the game flow's step ended before it ran it). What is told of the
-/// events is as of the run's last frame (AtEnd). With `tellsSession`, it hears the engine's
-/// events (GameplayState::eventReadied, eventDisposed) and tells the world's session as they
-/// come which event runs, each event that begins and each driver added to one ("CS: Adding
-/// opponent <name> to event"), so that the roster knows by identity which joins raced.
+/// what the module did through the engine: each creation asks the engine for its engine-side
+/// event (GetInternalEvent), the module's event readies it (Ready) and holds it until that
+/// engine-side event is disposed; its id and record are asked of the module's event
+/// (get_EventId, get_CollectionKey) and its flow is the class its record names. The game flow's
+/// run-event step runs each event it makes ("CS: Running Event Id : N", N the event's own id);
+/// the host's script runs the events it creates itself. How an event ended rests on those
+/// facts and on the module's lines that tell an event's end, each read whole, of the very
+/// event (no free text, which a driver's name could shape): an event asked for and never
+/// readied, or made by the game flow's step and disposed before it ran, could not be created
+/// ("faulted"); one whose flow ran ends as its flow completed ("Workflow Instance Completed:
+/// <its flow>"; "aborted" when the script's abort ended an entrant's race), faulted ("CS:
+/// Event N ends: its flow faulted"), or as the module disposed it while its flow ran ("CS:
+/// Event N ends: it was disposed"), and one disposed with none of these came to no end of its
+/// own: its start failed ("faulted"). The module's lines with free text give only the words of
+/// a fault so decided, each taken from the lines of that very creation, start or flow ("CS:
+/// Event N could not be created: …", "… could not be started: …", "CS: Faulted activity …").
+/// One the script created and never ran is "created" while it lasts, then "disposed". What is
+/// told of the events is as of the run's last frame (AtEnd). With `tellsSession`, it hears the
+/// engine's events (GameplayState::eventAsked, eventReadied, eventDisposed) and tells the
+/// world's session as they come which event runs, each event that begins and each driver
+/// added to one ("CS: Adding opponent <name> to event"), so that the roster knows by identity
+/// which joins raced.
 class EventRuns {
 public:
     explicit EventRuns(bool tellsSession = false);
@@ -94,14 +90,20 @@ public:
     struct Run {
         int64_t eventId = 0;
         std::string flow;              // the flow's class; empty when not known
-        std::string outcome = "created";  // "created", "running", "completed", "aborted", "faulted", "stopped" or "disposed"
+        // "created", "running", "completed", "aborted", "faulted" or "disposed"; until the next
+        // event is asked for or the run's end, "asked" (asked for, not readied) or "ended" (its
+        // engine-side event disposed once its flow ran, its completion still to be told)
+        std::string outcome = "created";
         std::string fault;             // for "faulted": what failed
+        std::string startFault;        // what the module traced of its start failing, while it was to start
         bool ran = false;              // its flow was started
         bool entrantsRan = false;      // an entrant graph traced a state of its own while it ran
         bool namedByKey = false;       // the trace named it by its record's key (it could not be created), not its id
         bool byHost = false;           // the host's script created it, standing in for the game flow's run-event step
-        bool aborted = false;          // the host's script aborted it while its flow ran
+        bool creating = false;         // asked for during the host's create call, still under way
+        bool aborted = false;          // the host's script aborted it while its flow ran, ending an entrant's race
         bool disposedRunning = false;  // traced as disposed while its flow ran
+        bool createWords = false;      // its creation failed, and the module's words of why may still come
         // What the engine holds of it: its engine-side event, and the module's event (borrowed)
         // from Ready until that engine-side event's Dispose.
         const void* engineEvent = nullptr;
@@ -118,21 +120,28 @@ public:
     void SetIdentify(std::function<Identity(void* event)> identify) { identify_ = std::move(identify); }
     /// Takes one trace line.
     void Note(std::string_view line);
+    /// The module asked the engine for its engine-side event (GetInternalEvent): an event is
+    /// being created.
+    void Asked(const void* engineEvent);
     /// The engine readied an engine-side event with the module's event (Ready).
     void Made(const void* engineEvent, void* event);
     /// The engine-side event was disposed: the event that held it has ended.
     void Ended(const void* engineEvent);
+    /// The host's script calls GameCore.Event.Create: what is asked for until CreatedByHost is
+    /// the script's.
+    void CreatingByHost() { hostCreating_ = true; }
     /// The host's script created the event (GameCore.Event.Create answered it): it is the
-    /// script's, and its id and flow are asked of it now.
+    /// script's, and its id and flow are asked of it now. Null: the module refused to create
+    /// it, and the script tells that; the record keeps nothing of what that call asked for.
     void CreatedByHost(void* event);
     /// The host's script ran the event (the module took its Run call; the flow starts in the
     /// engine's next update).
     void RanByHost(void* event);
-    /// The host's script aborted the event (the module took the call).
+    /// The host's script aborted the event, and the abort ended an entrant's race.
     void AbortedByHost(void* event);
     /// The run's last frame has run: what is told of the events is as of then, not of the
     /// clean-up after it.
-    void AtEnd() { atEnd_ = true; }
+    void AtEnd();
     /// The events kept: all of them, or in a run of many the first kKeptRuns / 2 and the latest.
     [[nodiscard]] const std::vector<Run>& Runs() const { return runs_; }
     /// Events left out between the first ones and the latest.
@@ -156,17 +165,21 @@ private:
     void Identify(Run& run);
     /// Its flow started: it begins (the session hears of it).
     void Begins(Run& run);
-    /// Its flow is over (completed, or after an abort).
+    /// Its flow completed (after an abort that ended an entrant's race: "aborted").
     static void FlowDone(Run& run) { run.outcome = run.aborted ? "aborted" : "completed"; }
+    /// The next engine fact has come: an event asked for and not readied could not be created,
+    /// and one whose engine-side event was disposed with no end of its flow told came to no
+    /// end of its own; the module's words of a creation that failed come no more.
+    void Conclude();
     bool tellsSession_;
     std::function<Identity(void*)> identify_;
     std::vector<Run> runs_;
     size_t leftOut_ = 0;
     std::optional<Run> faultedLeftOut_;  // the first faulted event, when it was left out
     std::string lastFault_;     // the last "CS: Faulted activity" line's text
-    std::optional<std::string> ended_;  // the flow of an event that ended as its flow completed, until that completion is traced
     int64_t graphLinesSeen_ = 0;  // the session's graph lines tied to an entrant, when last looked at
     bool identifying_ = false;  // asking the module (its trace lines are taken as they come)
+    bool hostCreating_ = false;  // the host's create call is under way
     bool atEnd_ = false;
 };
 

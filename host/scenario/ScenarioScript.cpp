@@ -440,8 +440,11 @@ private:
     /// it too). Every other call is made on the event the engine-side event holds, as the engine
     /// makes its calls; without one the action finds nothing to act on. A call the module
     /// declines traces why ("GameCore.Event.Run: the event has no flow to run"), one it refuses
-    /// traces its failure ("GameCore.Event.Run() failed: …"): either is told as the action's
-    /// answer. A request for the final results that gets no answer is told with why.
+    /// traces its failure ("GameCore.Event.Run() failed: …"), a request it leaves unanswered
+    /// gets no packet, a create it refuses makes no event: each is the module's answer, and is
+    /// marked declined in one place. An abort ends an entrant's race when the event's standings,
+    /// asked right before and after it, show an entrant given kReason_Aborted; the event is then
+    /// the script's aborted one.
     std::string CallEvent(Module& module, const ScriptAction& action, size_t index) {
         using Call = void (*)(void*);
         // The laps the script meant for the event it entered last are no longer to come: the
@@ -449,56 +452,39 @@ private:
         if (action.verb == "addLaps") TheWorld().server.AddsLaps(SessionBefore(index), std::nullopt, action.amount);
         const uint64_t linesBefore = TheConsole().Total();
         if (action.verb == "create") {
+            if (events_ != nullptr) events_->CreatingByHost();
             void* const made = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
                 action.eventSessionId, action.key, action.connection);
-            ++(made != nullptr ? eventsCreated_ : refused_);
-            if (made == nullptr) return "made no event: the module refused to create it";  // its failure, when traced, says why
-            created_.push_back(made);
             if (events_ != nullptr) events_->CreatedByHost(made);
+            ++(made != nullptr ? eventsCreated_ : refused_);
+            if (made == nullptr) return Declined("made no event: the module refused to create it");  // its failure, when traced, says why
+            created_.push_back(made);
             TheWorld().server.PlaysEvent(action.eventSessionId, action.key, LapsToAdd(index));  // told to the peers
             return {};
         }
         void* event = HeldEvent();
         if (event == nullptr) return "found no event running";
         const char* method = nullptr;
-        // What the module answered of the call: nothing when it took it.
-        auto declined = [&]() -> std::optional<std::string> {
-            if (std::optional<std::string> failed = FailedEntry(module, linesBefore)) return failed;
-            return method != nullptr ? Traced(method, linesBefore) : std::nullopt;
-        };
+        bool unanswered = false;  // a request the module gave no packet
+        std::optional<bool> endedARace;  // of an abort: whether it ended an entrant's race, as the standings tell
+        std::string found;               // of an abort that ended none: what the standings told
         if (action.verb == "run") {
             module.Entry<Call>("GameCore.Event", method = "Run()")(event);
-            // The event the script created runs: the run's record of events has it from now
-            // on, as it would have it from the game flow's run-event step.
-            if (!declined() && events_ != nullptr && IsCreated(event)) events_->RanByHost(event);
         } else if (action.verb == "paused") {
             module.Entry<Call>("GameCore.Event", method = "OnPaused()")(event);
         } else if (action.verb == "abort") {
+            const std::optional<Standings> before = StandingsOf(module, event);
             module.Entry<Call>("GameCore.Event", method = "Abort()")(event);
-            if (!declined() && events_ != nullptr) events_->AbortedByHost(event);
+            if (before && HeldEvent() == event)
+                if (const std::optional<Standings> after = StandingsOf(module, event)) endedARace = AbortEnded(*before, *after);
+            if (endedARace == false) found = AbortFound(*before);
         } else if (action.verb == "addLaps") {
             module.Entry<void (*)(void*, int32_t)>("GameCore.Event", method = "AddLaps(Int32)")(event, action.amount);
-            // Laps the event declines (it traces why: they would not be raced as its results
-            // give them) are not raced.
-            if (!declined())
-                TheWorld().server.AddsLaps(0, module.Entry<int64_t (*)(void*)>("GameCore.Event", "get_EventSessionId()")(event), action.amount);
         } else if (action.verb == "setFinishReason") {
             module.Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", method = "SetFinishReason(Int64,GameCore.FinishReason)")(
                 event, action.persona, action.amount);
         } else if ((method = RequestOf(action.verb)) != nullptr) {
-            // The engine's request with a callback of its own, handed to the module wrapped by
-            // the module; the answer is kept with the packets.
-            void* callback = MakeCallback();
-            void* wrapped = module.Entry<void* (*)(int64_t)>("Interop.ICallback", "FromPointer(Int64)")(
-                static_cast<int64_t>(reinterpret_cast<intptr_t>(callback)));
-            module.Entry<void (*)(void*, void*)>("GameCore.Event", method)(event, wrapped);
-            module.Release(wrapped);
-            const HostCallback* answers = FindCallback(callback);
-            const bool answered =
-                answers != nullptr && std::any_of(answers->received.begin(), answers->received.end(), [](const auto& packet) { return packet.has_value(); });
-            ReleaseCallback(callback);
-            if (!answered) return UnansweredFound(action.verb, Traced(method, linesBefore));
-            return {};
+            unanswered = !Ask(module, event, method);  // the answer is kept with the packets
         } else if (action.verb == "dispose") {
             module.Entry<Call>("GameCore.Event", method = "Dispose()")(event);
             // The host's reference to an event it created goes back once it is disposed.
@@ -508,18 +494,88 @@ private:
             }
         }
         if (method == nullptr) return {};
-        std::optional<std::string> answer = declined();
-        if (answer) declined_ = true;
-        return answer.value_or("");
+        if (std::optional<std::string> failed = FailedEntry(module, linesBefore)) return Declined(*failed);
+        const std::optional<std::string> traced = Traced(method, linesBefore);
+        if (unanswered) return Declined(UnansweredFound(action.verb, traced));
+        if (traced) return Declined(*traced);
+        if (!found.empty()) return found;
+        // The call took: the event the script created runs (the run's record of events has it
+        // from now on, as it would have it from the game flow's run-event step), the laps are
+        // raced, the abort ended an entrant's race.
+        if (action.verb == "run" && events_ != nullptr && IsCreated(event)) events_->RanByHost(event);
+        if (action.verb == "addLaps")
+            TheWorld().server.AddsLaps(0, module.Entry<int64_t (*)(void*)>("GameCore.Event", "get_EventSessionId()")(event), action.amount);
+        if (endedARace == true && events_ != nullptr) events_->AbortedByHost(event);
+        return {};
+    }
+
+    /// The module's answer to a call it declined or refused: the action's finding, marked so.
+    std::string Declined(std::string answer) {
+        declined_ = true;
+        return answer;
+    }
+
+    /// The packet the module answers the event's request with (the engine's callback, handed to
+    /// the module wrapped by it); nothing when it answers none.
+    static std::optional<RecordData> Ask(Module& module, void* event, const char* method) {
+        void* callback = MakeCallback();
+        void* wrapped = module.Entry<void* (*)(int64_t)>("Interop.ICallback", "FromPointer(Int64)")(
+            static_cast<int64_t>(reinterpret_cast<intptr_t>(callback)));
+        module.Entry<void (*)(void*, void*)>("GameCore.Event", method)(event, wrapped);
+        module.Release(wrapped);
+        std::optional<RecordData> answer;
+        if (const HostCallback* answers = FindCallback(callback)) {
+            const auto packet = std::find_if(answers->received.begin(), answers->received.end(), [](const auto& packet) { return packet.has_value(); });
+            if (packet != answers->received.end()) answer = *packet;
+        }
+        ReleaseCallback(callback);
+        return answer;
+    }
+
+    /// An entrant of the event's standings: its persona id, name and finish reason.
+    struct Standing {
+        int64_t personaId;
+        std::string name;
+        int64_t finishReason;
+    };
+    using Standings = std::vector<Standing>;
+
+    /// The event's standings as the module answers the engine's request for them (its live
+    /// packet), in their order; nothing when it answers none (a pursuit's scoring gives none).
+    static std::optional<Standings> StandingsOf(Module& module, void* event) {
+        const std::optional<RecordData> packet = Ask(module, event, RequestOf("standings"));
+        if (!packet) return std::nullopt;
+        Standings standings;
+        for (const RecordData& line : packet->lines) standings.push_back({line.Int("PersonaId"), line.Text("PersonaName"), line.Int("FinishReason")});
+        return standings;
+    }
+
+    /// Whether an abort gave an entrant kReason_Aborted, the finish reason it gives every entrant
+    /// still without one.
+    static bool AbortEnded(const Standings& before, const Standings& after) {
+        constexpr int64_t kAborted = 0x100a;
+        return std::any_of(after.begin(), after.end(), [&](const Standing& entrant) {
+            const auto was = std::find_if(before.begin(), before.end(), [&](const Standing& earlier) { return earlier.personaId == entrant.personaId; });
+            return entrant.finishReason == kAborted && (was == before.end() || was->finishReason != kAborted);
+        });
+    }
+
+    /// "ended no entrant's race: every entrant had a finish reason already (Player kReason_CrossedFinish, ...)"
+    static std::string AbortFound(const Standings& before) {
+        if (before.empty()) return "ended no entrant's race: the event had no entrant";
+        std::string reasons;
+        for (const Standing& entrant : before) reasons += (reasons.empty() ? "" : ", ") + entrant.name + " " + FinishReasonName(entrant.finishReason);
+        return "ended no entrant's race: every entrant had a finish reason already (" + reasons + ")";
     }
 
     /// Whether the host's script created the event and still holds it.
     [[nodiscard]] bool IsCreated(const void* event) const { return std::find(created_.begin(), created_.end(), event) != created_.end(); }
 
     /// The module's answer to a call of the host that it refused, among the lines written since
-    /// `linesBefore`: the line of an entry that failed ("GameCore.Event.Run() failed:
-    /// System.ArgumentException: …"; docs/abi.md, "No exceptions cross"), a method the module
-    /// lists, that no name the host knows could have written; nothing when none failed.
+    /// `linesBefore`: the first line of an entry that failed ("GameCore.Event.Run() failed:
+    /// System.ArgumentException: …"; docs/abi.md, "No exceptions cross"), read whole from its
+    /// start, the method one the module lists (the module writes a driver's name only after
+    /// words of its own); nothing when none failed.
     static std::optional<std::string> FailedEntry(const Module& module, uint64_t linesBefore) {
         constexpr std::string_view kFailed = " failed: ";
         const Console& console = TheConsole();
@@ -533,7 +589,7 @@ private:
             const size_t dot = open == std::string_view::npos ? std::string_view::npos : entry.rfind('.', open);
             if (dot == std::string_view::npos || !entry.ends_with(')') || module.FindMethod(entry.substr(0, dot), entry.substr(dot + 1)) == nullptr)
                 continue;
-            if (!NameCouldHaveWritten(line, failed + kFailed.size())) return NameKeys(line);
+            return NameKeys(line);
         }
         return std::nullopt;
     }
@@ -728,7 +784,7 @@ private:
     int64_t claimed_ = 0;  // the game flow's entries into its event state claimed by enter-event messages
     std::optional<size_t> taker_;  // the enter-event message that claimed the latest
     std::vector<void*> created_;  // the host's references to the events it created, until each is disposed
-    bool declined_ = false;  // the module declined or refused the action being run
+    bool declined_ = false;  // the module declined or refused the action being run (Declined)
     EventRuns* events_ = nullptr;  // the run's record of events
     HudScript hud_;
     int64_t eventsCreated_ = 0, refused_ = 0;

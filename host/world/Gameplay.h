@@ -224,9 +224,11 @@ struct GameplayState {
     /// Takes a driver the engine removed out of the module's opponent registry; set while
     /// the engine object runs.
     std::function<void(const HostOpponent& driver)> leaveRegistry;
-    /// Told of each event the module makes through the engine: an engine-side event readied
-    /// with the module's event (its borrowed handle), and the engine-side event disposed (the
-    /// end of the module's event that held it). Set by the run's record of events.
+    /// Told of each event the module makes through the engine: the engine-side event handed
+    /// out as the module asks for one (each creation of an event asks), that engine-side event
+    /// readied with the module's event (its borrowed handle), and disposed (the end of the
+    /// module's event that held it). Set by the run's record of events.
+    std::function<void(const HostInternalEvent& engineEvent)> eventAsked;
     std::function<void(const HostInternalEvent& engineEvent, void* event)> eventReadied;
     std::function<void(const HostInternalEvent& engineEvent)> eventDisposed;
 

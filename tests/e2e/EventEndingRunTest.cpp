@@ -27,6 +27,7 @@
 #include "types/FinishReason.h"
 #include "runtime/HostApp.h"
 #include "runtime/Module.h"
+#include "runtime/RunAccount.h"
 #include "support/EngineOverride.h"
 #include "surface/ModuleState.h"
 #include "surface/Registration.h"
@@ -95,6 +96,9 @@ struct Kind {
     // escape holds the leaving player's graph on the post-race screen, which only the
     // player leaves: there the host disposes the event two seconds after the leave.
     bool endsWithoutPlayer = false;
+    // Whether its scoring gives standings, whose finish reasons show the host an abort that
+    // ended an entrant's race (a pursuit's gives none: its abort is not told).
+    bool standings = true;
 };
 
 void FailLoading(gamecore::testing::EngineOverride& failing) { failing.Answer(gamecore::engine::GameCore__Vehicle__IsLoading__387, nullptr); }
@@ -106,7 +110,7 @@ const Kind kKinds[] = {
     {"sprint", "sprint.json", 11, 60, 400, 1080, FailLoading, kPlayer, kRival, 0, nullptr},
     {"circuit", "circuit.json", 11, 60, 400, 2680, FailLoading, kPlayer, kRival, 0, nullptr},
     {"meeting place", "meeting.json", 181, 0, 250, 0, FailLoading, kPlayer, kRival, 0, nullptr},
-    {"pursuit", "pursuit.json", 11, 0, 100, 230, FailTutorial, kPlayer, 0, 0, nullptr, 0, true},
+    {"pursuit", "pursuit.json", 11, 0, 100, 230, FailTutorial, kPlayer, 0, 0, nullptr, 0, true, false},
     {"team escape", "teamescape.json", 11, 60, 200, 1080, FailLoading, kPlayer, kRival, 0, nullptr},
     // The other machine of the team escape: its player is busted at frame 260, watches its
     // team-mate, respawns as a ghost and chases on.
@@ -382,7 +386,7 @@ TEST(EventEnding, EveryKindEndedEveryWayLeavesTheGameAsACompletedOne) {
             } else if (end == Ending::Faulted) {
                 EXPECT_EQ(outcome, "faulted");
             } else if (end == Ending::Aborted) {
-                EXPECT_EQ(outcome, "aborted");
+                EXPECT_EQ(outcome, kind.standings ? "aborted" : "completed");
             } else if (end == Ending::PlayerLeaves && kind.endsWithoutPlayer) {
                 EXPECT_EQ(outcome, "completed");
             } else if (end != Ending::Aborted && end != Ending::AbortThenDisposeInsideAnEngineCall && end != Ending::RivalLeaves) {
@@ -478,6 +482,7 @@ public:
         const auto& events = gchost::TheWorld().gameplay.events;
         ASSERT_FALSE(events.empty());
         module_ = context.module;
+        events_ = context.events;
         event_ = events.back()->event;
         ASSERT_NE(event_, nullptr) << "the event runs";
         engine_ = gamecore::State().handles.Add(GameCore::Engine::get_Instance());
@@ -518,12 +523,16 @@ private:
         acted_ = true;
         auto frame = [] { module_->Entry<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine_, 0.1f); };
         if (act_ == Reentry::CreateAnEvent) {
+            // The host tells its record of events of its own create and run, as its script does.
             const uint64_t lines = gchost::TheConsole().Total();
+            events_->CreatingByHost();
             void* made = module_->Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
                 second_.session, second_.key, 2);
             answer_ = made != nullptr ? "created" : gchost::TheConsole().Total() > lines ? gchost::TheConsole().lines.back() : "";
+            events_->CreatedByHost(made);
             if (made == nullptr) return;
             module_->Entry<void (*)(void*)>("GameCore.Event", "Run()")(made);
+            events_->RanByHost(made);
             for (int i = 0; i < 3; ++i) frame();
             if (!second_.disposedAtOnce) {
                 created_ = made;
@@ -553,6 +562,7 @@ private:
     static inline std::vector<size_t> calls_;
     static inline uint64_t linesSeen_ = 0;
     static inline const gchost::Module* module_ = nullptr;
+    static inline gchost::EventRuns* events_ = nullptr;
     static inline void* event_ = nullptr;
     static inline void* engine_ = nullptr;
 };

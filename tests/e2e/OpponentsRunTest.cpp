@@ -260,6 +260,70 @@ TEST(OpponentsRun, NoNameShapesTheAccount) {
     }
 }
 
+// No name hides a fault: an event that could not be created (its record names a class no
+// flow is registered as), a flow that faulted (the event names no routing method) and a create
+// of the script that the module refused end the run as they do with plain names, told with the
+// module's words, whatever the player, the other player or an artificial driver is named, also
+// with a name that runs from the words of the module's line into its free text (" S" into ":
+// System…", "activity GameCore" into "CS: Faulted activity GameCore…").
+TEST(OpponentsRun, NoNameHidesAFault) {
+    nlohmann::json uncreated = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json"));
+    ASSERT_EQ(uncreated["script"][4]["post"], "GameCore.Messages.OnEnterEvent");
+    nlohmann::json faulted = uncreated;
+    while (uncreated["script"].size() > 5) uncreated["script"].erase(5);  // cut after the enter-event message
+    faulted["script"] = uncreated["script"];
+    uncreated["records"][0]["attributes"][0]["value"] = "GameCore.Activities.ResetToPoint";  // the flow: a class the module has, of no kind
+    ASSERT_EQ(uncreated["records"][0]["attributes"][0]["key"], "0x8b0aa26b");
+    for (auto& record : faulted["records"])  // no routing method: the race faults as routing starts
+        record["attributes"].erase(std::remove_if(record["attributes"].begin(), record["attributes"].end(),
+                                                  [](const nlohmann::json& attribute) { return attribute["key"] == "0x1de898a0"; }),
+                                   record["attributes"].end());
+    nlohmann::json refused = uncreated;
+    refused["script"][4] = {{"frame", 10}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 900}, {"connection", 2}};
+    const struct {
+        const char* name;
+        const nlohmann::json* scenario;
+        int exitCode;
+        const char* error;  // the start of the error line with plain names
+    } scenarios[] = {
+        {"could not be created", &uncreated, 3, "event events.sprint (0xda25ae8e) ended by a fault: could not be created: System.InvalidOperationException: "},
+        {"its flow faulted", &faulted, 3, "event 1001 ended by a fault: GameCore.Activities.Entrant.Components.RoutingTriggered: System.NullReferenceException: "},
+        {"the create refused", &refused, 1,
+         "script[4] at frame 10 (event create): the module refused it: GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) failed: "
+         "System.InvalidOperationException: "},
+    };
+    auto play = [](const nlohmann::json& scenario) {
+        const std::string path = TempFile("hiding_name.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--json"});
+        std::remove(path.c_str());
+        return run;
+    };
+    for (const auto& c : scenarios) {
+        const ProcessResult plain = play(*c.scenario);
+        const nlohmann::json expected = nlohmann::json::parse(plain.out);
+        {
+            SCOPED_TRACE(std::string(c.name) + ", plain names");
+            EXPECT_EQ(plain.exitCode, c.exitCode) << plain.err;
+            EXPECT_EQ(expected["error"].get<std::string>().rfind(c.error, 0), 0u) << expected["error"];
+        }
+        for (const char* name : {" S", "ed: System", " Sys", "activity GameCore"}) {
+            for (const char* who : {"the player", "the other player", "an artificial driver"}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + who + " named \"" + name + "\"");
+                nlohmann::json scenario = *c.scenario;
+                if (who == std::string("the player")) scenario["entrants"][0]["name"] = name;
+                else if (who == std::string("the other player")) scenario["entrants"][1]["name"] = name;
+                else scenario["localization"]["hashes"]["0x1a2b3c4d"] = name;  // Razor's
+                const ProcessResult run = play(scenario);
+                EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+                const nlohmann::json document = nlohmann::json::parse(run.out);
+                EXPECT_EQ(document["error"], expected["error"]);
+                EXPECT_EQ(document["account"]["events"], expected["account"]["events"]);
+                EXPECT_EQ(document["account"]["actionsWithoutEffect"], expected["account"]["actionsWithoutEffect"]);
+            }
+        }
+    }
+}
+
 /// Whether the text is whole lines of printable UTF-8: each ends with a line feed, and no line
 /// holds another control, a line or paragraph separator, a bidirectional control or a byte
 /// outside well-formed UTF-8.

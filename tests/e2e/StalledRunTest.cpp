@@ -44,13 +44,18 @@ TEST(StalledRun, TheAccountOfARunWithoutResultsNamesTheStateEachEntrantIsStuckIn
 
 // A run whose scenario's own frames end with its event still running did not play out: it
 // fails with one line naming the event and where its graphs wait. A run cut short by --frames,
-// or one of a scenario that plays its part only linked run without its peer, does not.
+// or one of a scenario that plays its part only linked run without its peer, does not fail for
+// its event (a request the event declined fails the one cut short all the same).
 TEST(StalledRun, AnEventTheScenariosFramesLeaveRunningFailsTheRunInOneLine) {
     std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
     const nlohmann::json sprint = nlohmann::json::parse(file);
-    const std::string event = "gamecore-host: event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow) still running when the "
+    const std::string event = "event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow) still running when the "
                               "scenario's 1200 frames ran out; its graphs wait: ";
     const std::string linkedOnly = "plays its part only linked with its peer (--listen, --peer); alone its event does not end\n";
+    // The request for the final results, which the stalled event declines, counts whatever ended the run.
+    const std::string results = "gamecore-host: script[5] at frame 1050 (event results): got no final results: the event has no packet to fill; "
+                                "no answer (the module has them only while the local player, Player, is on its post-race screen, after its "
+                                "finish until its resume)";
     const struct {
         const char* name;
         const char* change;  // merged into the sprint
@@ -60,12 +65,12 @@ TEST(StalledRun, AnEventTheScenariosFramesLeaveRunningFailsTheRunInOneLine) {
     } cases[] = {
         {"the finish trigger placed in render coordinates", R"({"triggers": [{}, {}, {"key": "checkpoints.finish", "position": [0, 300, 0]}]})",
          {}, 1,
-         event + "OpponentNormal: Player in running, OpponentNormal: Rival in running, OpponentNormal: Razor in running, "
+         results + "; " + event + "OpponentNormal: Player in running, OpponentNormal: Rival in running, OpponentNormal: Razor in running, "
                  "OpponentNormal: Viper in running\n"},
         {"the player's car never loads", R"({"vehicles": [{"loadingFrames": 100000}]})", {}, 1,
-         event + "OpponentNormal: Player in countdown (not loaded), OpponentNormal: Rival in countdown, OpponentNormal: Razor in "
+         results + "; " + event + "OpponentNormal: Player in countdown (not loaded), OpponentNormal: Rival in countdown, OpponentNormal: Razor in "
                  "countdown, OpponentNormal: Viper in countdown\n"},
-        {"cut short by --frames", R"({"vehicles": [{"loadingFrames": 100000}]})", {"--frames", "1200"}, 0, ""},
+        {"cut short by --frames", R"({"vehicles": [{"loadingFrames": 100000}]})", {"--frames", "1200"}, 1, results + "\n"},
         {"a part played only linked, run alone", R"({"vehicles": [{"loadingFrames": 100000}], "runsLinked": true})", {}, 0, linkedOnly},
     };
     for (const auto& c : cases) {
@@ -526,7 +531,8 @@ TEST(StalledRun, AnEventTheScriptCreatesAndRunsIsOneOfTheAccountsEvents) {
 
 // A change of the police's pursuit takes its effect when the local player's pursuit phase
 // moves as it names. An evasion while the police still chase the player leaves the pursuit
-// running: the run fails naming the evasion first, then the event it left running.
+// running: the run fails naming the evasion first, the request for the final results the event
+// declined, then the event it left running.
 TEST(StalledRun, APursuitChangeThatMovesNoPursuitPhaseIsNamedBeforeTheEventItLeftRunning) {
     nlohmann::json scenario = Shipped("pursuit.json");
     auto& script = scenario["script"];
@@ -538,7 +544,9 @@ TEST(StalledRun, APursuitChangeThatMovesNoPursuitPhaseIsNamedBeforeTheEventItLef
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "gamecore-host: script[7] at frame 200 (pursuit evade): moved no pursuit phase: Player was in inpursuit, and the car gets away "
-              "only from cooldown; have the police lose it first (pursuit cooldown); event 3001 (GameCore.Activities.Event.Modes.BasicPursuitFlow) "
+              "only from cooldown; have the police lose it first (pursuit cooldown); script[8] at frame 215 (event results): got no final "
+              "results: the event has no packet to fill; no answer (the module has them only while the local player, Player, is on its "
+              "post-race screen, after its finish until its resume); event 3001 (GameCore.Activities.Event.Modes.BasicPursuitFlow) "
               "still running when the scenario's 300 frames ran out; its graphs wait: OpponentPursuit: Player in inpursuit\n");
 }
 
@@ -557,6 +565,105 @@ TEST(StalledRun, TheTimeLeftIsAnsweredOnceTheServersNoticeStartedTheTimeOut) {
     EXPECT_EQ(document["packets"][0]["packet"]["class"], "Interop.TimingOutPacket");
     // 90 s from the notice's frame, 100 frames (1.667 s) before the request.
     EXPECT_EQ(document["packets"][0]["packet"]["parts"]["TimeLeft"]["fields"]["TotalSeconds"], 88.333);
+}
+
+// An event is told aborted only when the abort ended an entrant's race, as the event's
+// standings tell (an entrant given kReason_Aborted); an abort that changed nothing is an action
+// without effect: before any entrant has joined, before the event ran, a second abort, an abort
+// after every entrant finished.
+TEST(StalledRun, AnEventIsToldAbortedOnlyWhenTheAbortEndedAnEntrantsRace) {
+    const nlohmann::json sprint = Shipped("sprint.json");
+    const nlohmann::json abort = {{"event", "abort"}};
+    auto at = [](int frame, nlohmann::json action) {
+        action["frame"] = frame;
+        return action;
+    };
+    const std::string none = "ended no entrant's race: the event had no entrant";
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;  // of the sprint's script (and entrants)
+        std::vector<std::string> arguments;
+        const char* outcome;
+        std::string found;  // what the abort without effect found; empty: none
+    } cases[] = {
+        {"while it ran", [&](nlohmann::json& s) { s["script"][5] = at(400, abort), s["script"].erase(6); },
+         {"--frames", "520"}, "aborted", ""},
+        {"before any entrant joined", [&](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, at(11, abort)); }, {}, "completed", none},
+        {"before the event ran",
+         [&](nlohmann::json& s) {
+             s["script"][4] = {{"frame", 10}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 900}, {"connection", 2}};
+             s["script"][5] = at(11, abort);
+             s["script"][6] = at(12, {{"event", "run"}});
+         },
+         {"--frames", "100"}, "running", none},
+        {"a second abort",
+         [&](nlohmann::json& s) { s["script"][5] = at(400, abort), s["script"][6] = at(400, abort); },
+         {"--frames", "520"}, "aborted",
+         "ended no entrant's race: every entrant had a finish reason already (Player kReason_Aborted, Razor kReason_Aborted, Viper "
+         "kReason_Aborted, Rival kReason_Aborted)"},
+        {"after every entrant finished",  // the other player's copy stands still: without it, every entrant finishes
+         [&](nlohmann::json& s) {
+             s["entrants"].erase(1);
+             s["script"].insert(s["script"].begin() + 6, at(1060, abort));
+         },
+         {}, "completed",
+         "ended no entrant's race: every entrant had a finish reason already (Player kReason_CrossedFinish, Razor kReason_CrossedFinish, "
+         "Viper kReason_CrossedFinish)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = sprint;
+        c.change(scenario);
+        const std::string path = TempFile("aborted.json", scenario.dump());
+        std::vector<std::string> arguments{"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult run = RunHost(arguments);
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, c.found.empty() ? 0 : 1) << run.err;
+        const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+        ASSERT_EQ(account["events"].size(), 1u) << account["events"];
+        EXPECT_EQ(account["events"][0]["outcome"], c.outcome);
+        nlohmann::json actions = nlohmann::json::array();
+        for (const auto& action : account["actionsWithoutEffect"])
+            if (action["does"] == "event abort") actions.push_back(action["found"]);
+        EXPECT_EQ(actions, c.found.empty() ? nlohmann::json::array() : nlohmann::json::array({c.found}));
+    }
+}
+
+// A request of the event that the module declined (it answered nothing) fails the run also
+// when --frames ended it, and whatever became of the event: each kind of request the event can
+// decline.
+TEST(StalledRun, ADeclinedRequestFailsARunCutShortByFrames) {
+    const std::string results = "got no final results: the event has no packet to fill; no answer (the module has them only while the "
+                                "local player, Player, is on its post-race screen, after its finish until its resume)";
+    const std::string timeLeft = "got no time left: no answer (the module answers it only once the game server's EventTimingOut notice "
+                                 "for the event's session, server.script, has started the event's time-out; an event's own time limit "
+                                 "starts none)";
+    const struct {
+        const char* scenario;
+        const char* verb;
+        int frame, frames;
+        std::string found;
+    } cases[] = {
+        {"sprint.json", "results", 300, 400, results},
+        {"sprint.json", "timingOut", 300, 400, timeLeft},
+        {"pursuit.json", "standings", 50, 60, "got no standings: the event has no packet to fill; no answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scenario) + ", " + c.verb);
+        nlohmann::json scenario = Shipped(c.scenario);
+        auto& script = scenario["script"];
+        const auto after = std::find_if(script.begin(), script.end(), [&](const nlohmann::json& action) { return action["frame"] > c.frame; });
+        script.insert(after, nlohmann::json{{"frame", c.frame}, {"event", c.verb}});
+        const std::string path = TempFile("declined.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--frames", std::to_string(c.frames), "--json"});
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, 1);
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        EXPECT_EQ(document["account"]["events"][0]["outcome"], "running");
+        const std::string line = "at frame " + std::to_string(c.frame) + " (event " + c.verb + "): " + c.found;
+        EXPECT_NE(document["error"].get<std::string>().find(line), std::string::npos) << document["error"];
+    }
 }
 
 // A run that gave results has nothing stalled to report.

@@ -86,39 +86,68 @@ TEST(RunAccountEvents, AManyEventRunKeepsTheFirstAndLatestEventsAndItsFirstFault
 TEST(RunAccountEvents, AnEventThatCouldNotBeCreatedOrStartedKeepsTheWholeFault) {
     // An event that could not be created is traced by its record's key (there is no event to
     // read an id from), and named by it with the scenario's name: "events.seven" is the
-    // scenario's name of key 7 here.
+    // scenario's name of key 7 here. What the engine saw decides the fault; the module's line,
+    // when it traced one, gives its words.
     ResetWorld();
     TheWorld().keyNames[7] = "events.seven";
     const struct {
-        const char* made;  // how far the engine saw it made: "none", "let go" (made, and let go of before its step traced it), "run"
-        const char* line;
+        const char* made;  // what the engine saw: "asked" (asked for, never readied), "let go" (readied, disposed before its step ran it), "run" (run, then disposed)
+        const char* line;  // traced before the engine-side event was disposed (after it, for "let go"); none when empty
         const char* fault;
         const char* label;
     } cases[] = {
-        {"none", "CS: Event 7 could not be created: System.InvalidOperationException: Event 0x00000007: the record names no flow class",
+        {"asked", "CS: Event 7 could not be created: System.InvalidOperationException: Event 0x00000007: the record names no flow class",
          "could not be created: System.InvalidOperationException: Event 0x00000007: the record names no flow class", "events.seven (0x00000007)"},
+        {"asked", "", "could not be created: the module made no event of the engine-side event it asked for", "0"},
         {"let go", "CS: Event 7 could not be created: System.ArgumentNullException: no monitor",
          "could not be created: System.ArgumentNullException: no monitor", "events.seven (0x00000007)"},
+        {"let go", "", "could not be created: the module disposed the event it made before its step ran it", "0"},
         {"run", "CS: Event 7 could not be started: System.InvalidOperationException: no body",
          "could not be started: System.InvalidOperationException: no body", "7"},
         {"run", "CS: Event 7 ends: its flow faulted", "its flow faulted", "7"},
+        {"run", "", "its flow came to no end of its own: the event was disposed with no completion told", "7"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(std::string(c.made) + ": " + c.line);
         EventRuns runs;
         AnswerAsEvents(runs);
-        if (c.made == std::string("run")) GameflowRuns(runs, 7);
-        if (c.made == std::string("let go")) {
-            runs.Made(EngineEventOf(7), EventOf(7));
+        const std::string made = c.made;
+        if (made == "run") {
+            GameflowRuns(runs, 7);
+            if (*c.line != '\0') runs.Note(c.line);
             runs.Ended(EngineEventOf(7));
+        } else {
+            runs.Asked(EngineEventOf(7));
+            if (made == "let go") {
+                runs.Made(EngineEventOf(7), EventOf(7));
+                runs.Ended(EngineEventOf(7));
+            }
+            if (*c.line != '\0') runs.Note(c.line);
         }
-        runs.Note(c.line);
+        runs.AtEnd();
         ASSERT_EQ(runs.Runs().size(), 1u);
         EXPECT_EQ(runs.Runs().front().outcome, "faulted");
         EXPECT_EQ(runs.Runs().front().fault, c.fault);
         ASSERT_NE(runs.FirstFaulted(), nullptr);
         EXPECT_EQ(runs.FirstFaulted()->fault, c.fault);
         EXPECT_EQ(EventLabel(runs.Runs().front()), c.label);
+    }
+
+    // The host's own create that the module refused made no event: the script tells the refusal.
+    for (const bool readied : {false, true}) {
+        SCOPED_TRACE(readied ? "readied, then disposed" : "never readied");
+        EventRuns runs;
+        AnswerAsEvents(runs);
+        runs.CreatingByHost();
+        runs.Asked(EngineEventOf(7));
+        if (readied) {
+            runs.Made(EngineEventOf(7), EventOf(7));
+            runs.Ended(EngineEventOf(7));
+        }
+        runs.CreatedByHost(nullptr);
+        runs.AtEnd();
+        EXPECT_TRUE(runs.Runs().empty());
+        EXPECT_EQ(runs.FirstFaulted(), nullptr);
     }
     ResetWorld();
 }
@@ -186,40 +215,55 @@ TEST(RunAccountEvents, AnEventTheScriptCreatesIsToldByItselfAndEndsByItsFlowOrIt
     ResetWorld();
 }
 
-// A line is read only whole, of the event it names, and not when a driver's name could have
-// written it: a driver named like the start of an event's lines writes them after "CS: " with
-// words of the module's own after its name ("CS: <name> has finished routing."), and none of
-// those is read; a driver named with words of the module's lines alone ("Event", "to",
-// "freeroam") changes nothing of what the genuine lines tell.
-TEST(RunAccountNames, NoLineADriversNameCouldHaveWrittenIsRead) {
-    const std::string routing = " has finished routing.";
+// How an event ended rests on what the engine saw and on the module's lines that tell an end
+// of that very event, read whole; its lines with free text give only a fault's words, of the
+// creation, start or flow that failed. A name can neither hide a fault nor make one: not one
+// that runs from the words of the module's fault lines into their free text (" S", "ed:
+// System", "activity GameCore"), not one that lies within them ("Event", "System"), not one
+// that writes the module's lines of an event's start, fault or end after "CS: " with words of
+// the module's own after it ("CS: <name> has finished routing."), as a driver's name is written.
+TEST(RunAccountNames, NoNameHidesOrMakesAFault) {
+    const std::string flowFault = "CS: Faulted activity GameCore.Activities.Entrant.Components.RoutingTriggered: System.NullReferenceException: no route";
+    const std::string created = "CS: Event 7 could not be created: System.InvalidOperationException: Event 0x00000007: no flow class is registered";
+    const std::string started = "CS: Event 7 could not be started: System.InvalidOperationException: no body";
     const struct {
         const char* name;
-        const char* line;  // traced while event 7 runs; the name's line when empty
+        std::vector<std::string> steps;  // "asked", "runs", "disposed", "completed", "name's line", or a line the module traced
         const char* outcome;
-        const char* fault;
+        std::string fault;
     } cases[] = {
-        {"Event 7 could not be started: boom", "", "running", ""},
-        {"Event 7 could not be started: System.InvalidOperationException: boom", "", "running", ""},
-        {"Event 7 ends: its flow faulted", "", "running", ""},
-        {"Event 7 ends: it was disposed", "", "running", ""},
-        {"Running Event Id : 8", "", "running", ""},
-        {"Event", "CS: Event 7 could not be started: System.InvalidOperationException: no body", "faulted",
-         "could not be started: System.InvalidOperationException: no body"},
-        {"System", "CS: Event 7 could not be started: System.InvalidOperationException: no body", "faulted",
-         "could not be started: System.InvalidOperationException: no body"},
-        {"Viper", "CS: Event 7 could not be started: System.InvalidOperationException: Viper has no car", "faulted",
+        {" S", {"asked", created}, "faulted", created.substr(12)},
+        {"ed: System", {"asked", created}, "faulted", created.substr(12)},
+        {" S", {"runs", started, "disposed"}, "faulted", started.substr(12)},
+        {"activity GameCore", {"runs", flowFault, "CS: Event 7 ends: its flow faulted", "disposed"}, "faulted", flowFault.substr(21)},
+        {"Event", {"runs", started, "disposed"}, "faulted", started.substr(12)},
+        {"System", {"runs", started, "disposed"}, "faulted", started.substr(12)},
+        {"Viper", {"runs", "CS: Event 7 could not be started: System.InvalidOperationException: Viper has no car", "disposed"}, "faulted",
          "could not be started: System.InvalidOperationException: Viper has no car"},
-        {"Event", "CS: Event 7 ends: its flow faulted", "faulted", "its flow faulted"},
+        {"Event", {"runs", "CS: Event 7 ends: its flow faulted", "disposed"}, "faulted", "its flow faulted"},
+        {"Event 7 could not be started: boom", {"runs", "name's line", "disposed", "completed"}, "completed", ""},
+        {"Event 7 could not be started: System.InvalidOperationException: boom", {"runs", "name's line", "disposed", "completed"}, "completed", ""},
+        {"Event 7 could not be created: System.InvalidOperationException: boom", {"runs", "name's line", "disposed", "completed"}, "completed", ""},
+        {"Event 7 ends: its flow faulted", {"runs", "name's line", "disposed", "completed"}, "completed", ""},
+        {"Event 7 ends: it was disposed", {"runs", "name's line", "disposed", "completed"}, "completed", ""},
+        {"Faulted activity Flows.Sprint: System.InvalidOperationException: boom", {"runs", "name's line", "disposed", "completed"}, "completed", ""},
+        {"Running Event Id : 8", {"runs", "name's line"}, "running", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ": " + testing::PrintToString(c.steps));
         ResetWorld();
         TheWorld().gameplay.AddOpponent(OpponentKind::LocalHuman, 1, c.name);
         EventRuns runs;
         AnswerAsEvents(runs);
-        GameflowRuns(runs, 7);
-        runs.Note(*c.line != '\0' ? std::string(c.line) : "CS: " + std::string(c.name) + routing);
+        for (const std::string& step : c.steps) {
+            if (step == "asked") runs.Asked(EngineEventOf(7));
+            else if (step == "runs") GameflowRuns(runs, 7);
+            else if (step == "disposed") runs.Ended(EngineEventOf(7));
+            else if (step == "completed") runs.Note("Workflow Instance Completed: Flows.Sprint");
+            else if (step == "name's line") runs.Note("CS: " + std::string(c.name) + " has finished routing.");
+            else runs.Note(step);
+        }
+        runs.AtEnd();
         ASSERT_EQ(runs.Runs().size(), 1u);
         EXPECT_EQ(runs.Runs()[0].outcome, c.outcome);
         EXPECT_EQ(runs.Runs()[0].fault, c.fault);
@@ -234,7 +278,7 @@ TEST(RunAccountNames, NoLineADriversNameCouldHaveWrittenIsRead) {
         const std::vector<std::string> lines = {"CS: Stategraph Gameflow.StateGraph is transitioning from initial to safehouse",
                                                 "CS: Stategraph Gameflow.StateGraph is transitioning from safehouse to freeroam",
                                                 "CS: Stategraph Gameflow.StateGraph is transitioning from freeroam to event",
-                                                "CS: " + std::string(name) + routing,
+                                                "CS: " + std::string(name) + " has finished routing.",
                                                 "CS: Stategraph Gameflow.StateGraph is transitioning from safehouse to event"};
         for (const std::string& line : lines) gameflow.Note(line);
         EXPECT_EQ(gameflow.States(), (std::vector<std::string>{"initial", "safehouse", "freeroam", "event"}));
