@@ -828,7 +828,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     if (resources.is_null()) resources = Resources(runStarted);
     const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, resources, account);
     if (options.json) {
-        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out << PrintableJson(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) << '\n';
     } else {
         if (options.journal) PrintJournal(out);
         PrintAccount(document, out);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -69,6 +70,41 @@ std::string Printable(std::string_view utf8) {
             out.append(utf8.data(), length);
         }
         utf8.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string PrintableJson(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    bool inText = false;
+    while (!json.empty()) {
+        const char c = json[0];
+        if (!inText || c == '"' || c == '\\') {  // JSON's own characters, and an escape whole
+            const size_t length = inText && c == '\\' ? std::min<size_t>(2, json.size()) : 1;
+            if (c == '"') inText = !inText;
+            out.append(json.data(), length);
+            json.remove_prefix(length);
+            continue;
+        }
+        uint32_t code = 0;
+        const size_t length = Sequence(json, code);
+        if (length == 0) {
+            out += "\\ufffd";  // no character: the replacement character, as JSON writers write it
+            json.remove_prefix(1);
+            continue;
+        }
+        if (Unprintable(code)) {
+            char escape[16];
+            if (code > 0xFFFF)  // as its surrogate pair
+                std::snprintf(escape, sizeof escape, "\\u%04x\\u%04x", 0xD800 + ((code - 0x10000) >> 10), 0xDC00 + ((code - 0x10000) & 0x3FF));
+            else
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+            out += escape;
+        } else {
+            out.append(json.data(), length);
+        }
+        json.remove_prefix(length);
     }
     return out;
 }
