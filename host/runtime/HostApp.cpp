@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "engine/Journal.h"
 #include "linked/LinkedRun.h"
@@ -540,6 +541,40 @@ void WriteAccount(const nlohmann::json& document, std::ostream& out) {
     PrintRunAccount(document["account"], out);
 }
 
+/// A value of the --json document as dump(2) writes it `depth` levels deep, its texts printable.
+std::string Dumped(const nlohmann::json& value, size_t depth) {
+    const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string nested;
+    nested.reserve(text.size());
+    for (const char c : text) {  // the dump escapes every line break of a text: each one here is its own
+        nested += c;
+        if (c == '\n') nested.append(2 * depth, ' ');
+    }
+    return PrintableJson(nested);
+}
+
+/// Writes the --json document as dump(2) writes it with the lists among its members (in the
+/// order of their names, as its own), each list's items made and written one at a time.
+void WriteDocument(const nlohmann::json& document, const std::vector<ReportedList>& lists, std::ostream& out) {
+    std::map<std::string, std::variant<const nlohmann::json*, const ReportedList*>> members;
+    for (auto member = document.begin(); member != document.end(); ++member) members.emplace(member.key(), &member.value());
+    for (const ReportedList& list : lists) members.emplace(list.key, &list);
+    const char* separator = "\n";
+    out << '{';
+    for (const auto& [key, member] : members) {
+        out << separator << "  " << Dumped(key, 1) << ": ";
+        separator = ",\n";
+        if (const auto* value = std::get_if<const nlohmann::json*>(&member)) {
+            out << Dumped(**value, 1);
+            continue;
+        }
+        const ReportedList& list = *std::get<const ReportedList*>(member);
+        for (size_t i = 0; i < list.count; ++i) out << (i == 0 ? "[\n    " : ",\n    ") << Dumped(list.item(i), 2);
+        out << (list.count == 0 ? "[]" : "\n  ]");
+    }
+    out << (members.empty() ? "}" : "\n}");
+}
+
 /// Each text of the value as printable text, in place.
 void MakePrintable(nlohmann::json& value) {
     if (value.is_string()) {
@@ -550,12 +585,17 @@ void MakePrintable(nlohmann::json& value) {
     }
 }
 
-/// The account, written from a copy of the document whose every text is printable text, so
-/// that no name, key or answer of the module can break a line of it; each line it makes is
-/// then written by the same rule.
+/// The members of the run's document that the account reads (WriteAccount and what it calls).
+constexpr const char* kAccountMembers[] = {"frames", "step", "engine", "movingWorld", "net", "counters", "consoleLines", "opponents", "account"};
+
+/// The account, written from a copy of the members of the document it reads, whose every text
+/// is printable text, so that no name, key or answer of the module can break a line of it;
+/// each line it makes is then written by the same rule. What the account does not read (the
+/// console, the trackers' samples, the packets) is neither copied nor looked at.
 void PrintAccount(const nlohmann::json& document, std::ostream& out) {
-    nlohmann::json shown = document;
-    MakePrintable(shown);
+    nlohmann::json shown = nlohmann::json::object();
+    for (const char* member : kAccountMembers)
+        if (const auto found = document.find(member); found != document.end()) MakePrintable(shown[member] = *found);
     std::ostringstream text;
     WriteAccount(shown, text);
     const std::string lines = text.str();
@@ -828,7 +868,10 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     if (resources.is_null()) resources = Resources(runStarted);
     const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, resources, account);
     if (options.json) {
-        out << PrintableJson(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) << '\n';
+        std::vector<ReportedList> lists;
+        for (const auto& driver : context.drivers) driver->ReportLists(lists);
+        WriteDocument(document, lists, out);
+        out << '\n';
     } else {
         if (options.journal) PrintJournal(out);
         PrintAccount(document, out);
