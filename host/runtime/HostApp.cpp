@@ -18,7 +18,6 @@
 #include <sstream>
 #include <thread>
 #include <utility>
-#include <variant>
 
 #include "engine/Journal.h"
 #include "linked/LinkedRun.h"
@@ -541,38 +540,37 @@ void WriteAccount(const nlohmann::json& document, std::ostream& out) {
     PrintRunAccount(document["account"], out);
 }
 
-/// A value of the --json document as dump(2) writes it `depth` levels deep, its texts printable.
-std::string Dumped(const nlohmann::json& value, size_t depth) {
-    const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::string nested;
-    nested.reserve(text.size());
-    for (const char c : text) {  // the dump escapes every line break of a text: each one here is its own
-        nested += c;
-        if (c == '\n') nested.append(2 * depth, ' ');
-    }
-    return PrintableJson(nested);
-}
-
 /// Writes the --json document as dump(2) writes it with the lists among its members (in the
-/// order of their names, as its own), each list's items made and written one at a time.
-void WriteDocument(const nlohmann::json& document, const std::vector<ReportedList>& lists, std::ostream& out) {
-    std::map<std::string, std::variant<const nlohmann::json*, const ReportedList*>> members;
-    for (auto member = document.begin(); member != document.end(); ++member) members.emplace(member.key(), &member.value());
-    for (const ReportedList& list : lists) members.emplace(list.key, &list);
-    const char* separator = "\n";
-    out << '{';
-    for (const auto& [key, member] : members) {
-        out << separator << "  " << Dumped(key, 1) << ": ";
-        separator = ",\n";
-        if (const auto* value = std::get_if<const nlohmann::json*>(&member)) {
-            out << Dumped(**value, 1);
-            continue;
+/// order of their names, as its own), each list's items made and written one at a time, every
+/// text of it printable (PrintableJson). The document holds each list as an empty one in its
+/// place: dump(2) writes a member of the document on a line of its own, two spaces in, and
+/// the dump of a text holds no line break, so `\n  "key": []` stands once, where the list goes.
+void WriteDocument(nlohmann::json& document, const std::vector<ReportedList>& lists, std::ostream& out) {
+    const auto dump = [](const nlohmann::json& value) { return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace); };
+    for (const ReportedList& list : lists) document.emplace(list.key, nlohmann::json::array());
+    const std::string text = dump(document);
+    std::vector<std::pair<size_t, const ReportedList*>> places;  // where each list goes: after its "["
+    for (const ReportedList& list : lists)
+        if (const size_t at = text.find("\n  " + dump(list.key) + ": []"); at != std::string::npos && list.count > 0)
+            places.emplace_back(text.find('[', at + 3 + dump(list.key).size()) + 1, &list);
+    std::sort(places.begin(), places.end());
+    size_t from = 0;
+    for (const auto& [at, list] : places) {
+        out << PrintableJson(std::string_view(text).substr(from, at - from));
+        for (size_t i = 0; i < list->count; ++i) {
+            const std::string item = dump(list->item(i));
+            std::string nested;  // two levels in
+            nested.reserve(item.size() + item.size() / 4);
+            size_t start = 0;
+            for (size_t line = item.find('\n'); line != std::string::npos; start = line + 1, line = item.find('\n', start))
+                nested.append(item, start, line + 1 - start).append(4, ' ');
+            nested.append(item, start);
+            out << (i == 0 ? "\n    " : ",\n    ") << PrintableJson(nested);
         }
-        const ReportedList& list = *std::get<const ReportedList*>(member);
-        for (size_t i = 0; i < list.count; ++i) out << (i == 0 ? "[\n    " : ",\n    ") << Dumped(list.item(i), 2);
-        out << (list.count == 0 ? "[]" : "\n  ]");
+        out << "\n  ";
+        from = at;
     }
-    out << (members.empty() ? "}" : "\n}");
+    out << PrintableJson(std::string_view(text).substr(from));
 }
 
 /// Each text of the value as printable text, in place.
@@ -741,7 +739,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
 
         module = hooks.loadModule ? hooks.loadModule(options.modulePath) : Module::Load(options.modulePath);
         context.module = module.get();
-        events.SetIdentify([&module](void* event) { return AskEvent(*module, event); });  // the module's events say who they are
+        events.SetIdentify(EventAsker(*module));  // the module's events say who they are
         entryResult = module->Start({});
         started = true;
         if (entryResult != 0) throw std::runtime_error("module entry returned " + std::to_string(entryResult));
@@ -866,7 +864,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     failure = Printable(failure);  // the error line and the document's error say the same
     if (!failure.empty()) Say(err, failure);
     if (resources.is_null()) resources = Resources(runStarted);
-    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, resources, account);
+    nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, resources, account);
     if (options.json) {
         std::vector<ReportedList> lists;
         for (const auto& driver : context.drivers) driver->ReportLists(lists);

@@ -273,10 +273,17 @@ std::string FlowOfRecord(uint32_t eventKey) {
     return static_cast<const HostStringKey*>(flow->values.front())->text;
 }
 
-EventRuns::Identity AskEvent(const Module& module, void* event) {
-    const uint32_t id = module.Entry<uint32_t (*)(void*)>("GameCore.Event", "get_EventId()")(event);
-    const uint32_t key = module.Entry<uint32_t (*)(void*)>("GameCore.Event", "get_CollectionKey()")(event);
-    return {id, FlowOfRecord(key)};
+std::function<EventRuns::Identity(void* event)> EventAsker(const Module& module) {
+    using Get = uint32_t (*)(void*);
+    return [&module, id = Get{}, key = Get{}](void* event) mutable -> EventRuns::Identity {
+        if (id == nullptr) {  // both or neither: a lookup that fails throws
+            const Get asksId = module.Entry<Get>("GameCore.Event", "get_EventId()");
+            key = module.Entry<Get>("GameCore.Event", "get_CollectionKey()");
+            id = asksId;
+        }
+        const uint32_t eventId = id(event);
+        return {eventId, FlowOfRecord(key(event))};
+    };
 }
 
 EventRuns::EventRuns(bool tellsSession) : tellsSession_(tellsSession) {
