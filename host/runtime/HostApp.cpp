@@ -550,9 +550,10 @@ void WriteDocument(nlohmann::json& document, const std::vector<ReportedList>& li
     for (const ReportedList& list : lists) document.emplace(list.key, nlohmann::json::array());
     const std::string text = dump(document);
     std::vector<std::pair<size_t, const ReportedList*>> places;  // where each list goes: after its "["
-    for (const ReportedList& list : lists)
-        if (const size_t at = text.find("\n  " + dump(list.key) + ": []"); at != std::string::npos && list.count > 0)
-            places.emplace_back(text.find('[', at + 3 + dump(list.key).size()) + 1, &list);
+    for (const ReportedList& list : lists) {
+        const std::string place = "\n  " + dump(list.key) + ": [";
+        if (const size_t at = text.find(place + "]"); at != std::string::npos && list.count > 0) places.emplace_back(at + place.size(), &list);
+    }
     std::sort(places.begin(), places.end());
     size_t from = 0;
     for (const auto& [at, list] : places) {
