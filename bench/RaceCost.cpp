@@ -2,7 +2,8 @@
 // program itself (see scripts/bench-instructions): the sprint scenario with N entrants (the
 // local player, another player and N - 2 artificial drivers on cars of the moving world),
 // played by the host in this process over the shipped module, loaded with dlopen as an
-// engine loads it (libgamecore.so of the same build).
+// engine loads it (libgamecore.so of the same build, through a link in /tmp whose path has
+// one length wherever the tree lies, so that the counts do not follow the tree's path).
 //
 // Each frame of the host runs its drivers in order; this program wraps them so that a
 // profile tells them apart:
@@ -196,6 +197,16 @@ __attribute__((noinline)) void gcbench_host_frame(gchost::FrameDriver* d, gchost
 
 namespace {
 
+/// A path of this run's own in /tmp of one length whatever the process id, ending in `end`.
+/// What is counted must not follow where the tree lies or the process id: the host finds its
+/// objects by their addresses, whose layout follows the lengths of the texts allocated before
+/// them, among them the paths the host and the loader keep (the module's, the scenario's).
+std::string PathFree(const std::string& end) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%010ld", static_cast<long>(::getpid()));
+    return std::string("/tmp/gamecore_race_cost_") + id + end;
+}
+
 constexpr int kEnterFrame = 10;  // the sprint's script posts the enter-event message then
 constexpr int kSettle = 30;      // frames after the cars are let go before the race region
 constexpr int kRaceFrames = 120;
@@ -203,7 +214,7 @@ constexpr int kRaceFrames = 120;
 /// The sprint with N entrants: its two players, and N - 2 artificial drivers each on a car
 /// of its own (the sprint's two, then more, with speeds from 30 down to 23 m/s in turn).
 std::string Sprint(int entrants) {
-    std::ifstream in(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
+    std::ifstream in(GAMECORE_SOURCE_DIR "/scenarios/sprint.json");  // no text of the tree's path on the heap (see PathFree)
     nlohmann::json scenario = nlohmann::json::parse(in);
     constexpr int kOwnDrivers = 2;  // the sprint's script joins two artificial drivers, on cars 3 and 4
     if (entrants < 2 + kOwnDrivers) {
@@ -232,7 +243,7 @@ std::string Sprint(int entrants) {
                                         {"drive", {{"layout", "layouts.sprint"}, {"speed", 30 - i % 8}, {"loop", false}}}});
         scenario["script"].push_back({{"frame", 6}, {"join", "ai"}, {"driver", driver}, {"car", 5 + i}});
     }
-    const std::string path = "/tmp/gamecore_race_cost_" + std::to_string(::getpid()) + ".json";
+    const std::string path = PathFree(".json");
     std::ofstream(path) << scenario.dump();
     return path;
 }
@@ -386,7 +397,7 @@ const char* ArgumentAfter(int argc, char** argv, const char* name, const char* f
 
 int main(int argc, char** argv) {
     const int entrants = std::atoi(ArgumentAfter(argc, argv, "--entrants", "8"));
-    const std::string modulePath = ArgumentAfter(argc, argv, "--module", GAMECORE_MODULE_PATH);
+    const char* const modulePath = ArgumentAfter(argc, argv, "--module", GAMECORE_MODULE_PATH);
     if (entrants < 2 || entrants > 64) {
         std::fprintf(stderr, "usage: gamecore_race_cost [--entrants N (2..64)] [--module PATH]\n");
         return 2;
@@ -398,6 +409,17 @@ int main(int argc, char** argv) {
     }
 
     const std::string path = Sprint(entrants);
+    // The module is loaded through a link of one length (PathFree), named as the module is.
+    const char* const slash = std::strrchr(modulePath, '/');
+    const std::string link = PathFree(std::string("_") + (slash != nullptr ? slash + 1 : modulePath));
+    std::remove(link.c_str());
+    char* const absolute = modulePath[0] == '/' ? nullptr : ::realpath(modulePath, nullptr);  // the link lies in /tmp
+    const int linked = ::symlink(absolute != nullptr ? absolute : modulePath, link.c_str());
+    std::free(absolute);
+    if (linked != 0) {
+        std::fprintf(stderr, "cannot link %s to %s\n", link.c_str(), modulePath);
+        return 1;
+    }
     Regions regions(counting);
     gchost::HostHooks hooks = gchost::DefaultHostHooks();
     auto makeEngine = hooks.makeEngineDriver;
@@ -419,10 +441,11 @@ int main(int argc, char** argv) {
         return std::make_unique<FrameEnds>(std::make_unique<PartDriver>(makeEngine(context), kEngine, &gcbench_engine_frame), regions);
     };
     std::ostringstream out, err;
-    const std::vector<std::string> arguments = {"--module", modulePath, "--scenario", path};
+    const std::vector<std::string> arguments = {"--module", link, "--scenario", path};
     const int exitCode = gchost::RunHost(arguments, out, err, hooks);
     g_classify = false;
     std::remove(path.c_str());
+    std::remove(link.c_str());
     if (exitCode != gchost::kExitOk) {
         std::fprintf(stderr, "the race did not run: %s\n", err.str().c_str());
         return 1;

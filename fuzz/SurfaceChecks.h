@@ -104,7 +104,7 @@ public:
         for (; responsesSeen_ < responses.size(); ++responsesSeen_) {
             bool host = false;  // an answer the host handed itself through a callback's facade
             for (const auto& [from, to] : hostAnswers_) host = host || (from <= responsesSeen_ && responsesSeen_ < to);
-            if (responses[responsesSeen_].packet && !host) Answer(*responses[responsesSeen_].packet, "answer");
+            if (responses[responsesSeen_].packed && !host) Answer(*responses[responsesSeen_].Packet(), "answer");
         }
     }
 

@@ -307,7 +307,7 @@ public:
         if (Tracing())
         {
             for (const gchost::PacketResponse& response : gchost::TheWorld().packets.responses)
-                if (response.packet) std::fprintf(stderr, "answer:\n%s\n", gchost::ToText(*response.packet).c_str());
+                if (response.packed) std::fprintf(stderr, "answer:\n%s\n", gchost::ToText(*response.Packet()).c_str());
         }
         checks_.AfterCleanup(otherEngine_ ? -1 : orphanedFlows_, touchedFacades_);
         gchost::TheJournal().onCall = nullptr;

@@ -19,13 +19,6 @@ GameplayState& Gameplay() { return TheWorld().gameplay; }
 /// Verdicts and notices of earlier events kept for the run's account.
 constexpr size_t kKeptServerDocuments = 16;
 
-bool IsFinalResults(const std::optional<RecordData>& packet) {
-    auto endsWith = [](const std::string& text, std::string_view end) {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-    };
-    return packet && endsWith(packet->className, "ArbitratedPacket") && !endsWith(packet->className, "EntrantArbitratedPacket");
-}
-
 /// A new event begins: what the engine kept of the earlier ones goes, but for what the run's
 /// account reads (the last final results and the latest verdicts) and running counts. The
 /// current event's own records stay until the next one begins, so a run of one event keeps
@@ -43,7 +36,7 @@ void ForgetEarlierEvents() {
     auto& responses = world.packets.responses;
     std::optional<PacketResponse> results;
     for (auto it = responses.rbegin(); it != responses.rend() && !results; ++it)
-        if (IsFinalResults(it->packet)) results = *it;
+        if (IsFinalResults(it->PacketClass())) results = std::move(*it);
     responses.clear();
     if (results) responses.push_back(std::move(*results));
 

@@ -80,11 +80,17 @@ void GameCore__InternalOpponent__ClearStatus__203(void* self, uint32_t status) {
 void GameCore__InternalOpponent__EnableCollisions__204(void* self, uint8_t enable) {
     if (auto* o = Opp(self)) o->collisions = enable != 0;
 }
+namespace {
+/// Whether a driver is queued for the coming event: an event setting up takes those that are.
+/// Apart from IsStatus, so that its other questions (the race frames ask every entrant's
+/// driver whether it left) pay nothing for it.
+[[gnu::noinline]] void AskedQueued(const HostOpponent& driver, bool queued) { TheWorld().server.AskedQueued(driver, queued); }
+}  // namespace
+
 uint8_t GameCore__InternalOpponent__IsStatus__205(void* self, uint32_t status) {
     auto* o = Opp(self);
     const bool is = o != nullptr && status != 0 && (o->status & status) == status;
-    // Whether a driver is queued for the coming event: an event setting up takes those that are.
-    if (o != nullptr && status == kQueued) TheWorld().server.AskedQueued(*o, is);
+    if (o != nullptr && status == kQueued) AskedQueued(*o, is);
     return is;
 }
 const char* GameCore__InternalOpponent__GetOpponentName__206(void* self) {

@@ -540,6 +540,40 @@ void WriteAccount(const nlohmann::json& document, std::ostream& out) {
     PrintRunAccount(document["account"], out);
 }
 
+/// Writes the --json document as dump(2) writes it with the lists among its members (in the
+/// order of their names, as its own), each list's items made and written one at a time, every
+/// text of it printable (PrintableJson). The document holds each list as an empty one in its
+/// place: dump(2) writes a member of the document on a line of its own, two spaces in, and
+/// the dump of a text holds no line break, so `\n  "key": []` stands once, where the list goes.
+void WriteDocument(nlohmann::json& document, const std::vector<ReportedList>& lists, std::ostream& out) {
+    const auto dump = [](const nlohmann::json& value) { return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace); };
+    for (const ReportedList& list : lists) document.emplace(list.key, nlohmann::json::array());
+    const std::string text = dump(document);
+    std::vector<std::pair<size_t, const ReportedList*>> places;  // where each list goes: after its "["
+    for (const ReportedList& list : lists) {
+        const std::string place = "\n  " + dump(list.key) + ": [";
+        if (const size_t at = text.find(place + "]"); at != std::string::npos && list.count > 0) places.emplace_back(at + place.size(), &list);
+    }
+    std::sort(places.begin(), places.end());
+    size_t from = 0;
+    for (const auto& [at, list] : places) {
+        out << PrintableJson(std::string_view(text).substr(from, at - from));
+        for (size_t i = 0; i < list->count; ++i) {
+            const std::string item = dump(list->item(i));
+            std::string nested;  // two levels in
+            nested.reserve(item.size() + item.size() / 4);
+            size_t start = 0;
+            for (size_t line = item.find('\n'); line != std::string::npos; start = line + 1, line = item.find('\n', start))
+                nested.append(item, start, line + 1 - start).append(4, ' ');
+            nested.append(item, start);
+            out << (i == 0 ? "\n    " : ",\n    ") << PrintableJson(nested);
+        }
+        out << "\n  ";
+        from = at;
+    }
+    out << PrintableJson(std::string_view(text).substr(from));
+}
+
 /// Each text of the value as printable text, in place.
 void MakePrintable(nlohmann::json& value) {
     if (value.is_string()) {
@@ -550,12 +584,17 @@ void MakePrintable(nlohmann::json& value) {
     }
 }
 
-/// The account, written from a copy of the document whose every text is printable text, so
-/// that no name, key or answer of the module can break a line of it; each line it makes is
-/// then written by the same rule.
+/// The members of the run's document that the account reads (WriteAccount and what it calls).
+constexpr const char* kAccountMembers[] = {"frames", "step", "engine", "movingWorld", "net", "counters", "consoleLines", "opponents", "account"};
+
+/// The account, written from a copy of the members of the document it reads, whose every text
+/// is printable text, so that no name, key or answer of the module can break a line of it;
+/// each line it makes is then written by the same rule. What the account does not read (the
+/// console, the trackers' samples, the packets) is neither copied nor looked at.
 void PrintAccount(const nlohmann::json& document, std::ostream& out) {
-    nlohmann::json shown = document;
-    MakePrintable(shown);
+    nlohmann::json shown = nlohmann::json::object();
+    for (const char* member : kAccountMembers)
+        if (const auto found = document.find(member); found != document.end()) MakePrintable(shown[member] = *found);
     std::ostringstream text;
     WriteAccount(shown, text);
     const std::string lines = text.str();
@@ -701,7 +740,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
 
         module = hooks.loadModule ? hooks.loadModule(options.modulePath) : Module::Load(options.modulePath);
         context.module = module.get();
-        events.SetIdentify([&module](void* event) { return AskEvent(*module, event); });  // the module's events say who they are
+        events.SetIdentify(EventAsker(*module));  // the module's events say who they are
         entryResult = module->Start({});
         started = true;
         if (entryResult != 0) throw std::runtime_error("module entry returned " + std::to_string(entryResult));
@@ -828,9 +867,12 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     failure = Printable(failure);  // the error line and the document's error say the same
     if (!failure.empty()) Say(err, failure);
     if (resources.is_null()) resources = Resources(runStarted);
-    const nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, resources, account);
+    nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, resources, account);
     if (options.json) {
-        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        std::vector<ReportedList> lists;
+        for (const auto& driver : context.drivers) driver->ReportLists(lists);
+        WriteDocument(document, lists, out);
+        out << '\n';
     } else {
         if (options.journal) PrintJournal(out);
         PrintAccount(document, out);

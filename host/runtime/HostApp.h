@@ -62,6 +62,14 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
 /// The usage text.
 std::string HostUsage();
 
+/// A list of the --json document written an item at a time, each item made only as it is
+/// written, so that the document never holds the whole list: every packet handed over.
+struct ReportedList {
+    std::string key;  // its member's name in the document
+    size_t count = 0;
+    std::function<nlohmann::json(size_t)> item;
+};
+
 /// A part that runs once per frame: the engine object's update, a scenario's timed
 /// actions, the link probe. A driver fails by throwing; the run then ends with exit code 1.
 class FrameDriver {
@@ -75,6 +83,8 @@ public:
     virtual void End(HostContext& context) {}
     /// Adds this driver's part to the --json document.
     virtual void Report(nlohmann::json& document) const {}
+    /// Adds this driver's lists that the --json document writes an item at a time.
+    virtual void ReportLists(std::vector<ReportedList>& lists) const {}
 };
 
 /// What a run offers the parts plugged into it.

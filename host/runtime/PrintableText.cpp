@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -73,22 +74,76 @@ std::string Printable(std::string_view utf8) {
     return out;
 }
 
+namespace {
+#if defined(__SSE2__)
+/// Of the sixteen bytes at `bytes`, a bit for each that is printable ASCII: as signed bytes,
+/// printable ASCII is above 0x1F and below 0x7F, and every byte of 0x80 or more is below zero.
+unsigned PrintableBits(const unsigned char* bytes) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x7F)))));
+}
+#endif
+
+/// The length of the JSON text's first run of printable ASCII bytes and line breaks.
+size_t JsonRun(std::string_view json) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(json.data());
+    size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 16 <= json.size(); at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const unsigned plain = PrintableBits(bytes + at) | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
+        if (plain != 0xFFFF) return at + static_cast<size_t>(__builtin_ctz(~plain));
+    }
+#endif
+    for (; at < json.size(); ++at)
+        if ((bytes[at] < 0x20 || bytes[at] > 0x7E) && bytes[at] != '\n') return at;
+    return at;
+}
+}  // namespace
+
+std::string PrintableJson(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    while (true) {
+        // The line breaks are the only controls JSON text holds unescaped, between its values;
+        // every other character that is not printable ASCII stands in a text (JSON's own
+        // characters are ASCII).
+        const size_t run = JsonRun(json);
+        out.append(json.data(), run);
+        json.remove_prefix(run);
+        if (json.empty()) return out;
+        uint32_t code = 0;
+        const size_t length = Sequence(json, code);
+        if (length == 0) {
+            out += "\\ufffd";  // no character: the replacement character, as JSON writers write it
+            json.remove_prefix(1);
+            continue;
+        }
+        if (Unprintable(code)) {
+            char escape[16];
+            if (code > 0xFFFF)  // as its surrogate pair
+                std::snprintf(escape, sizeof escape, "\\u%04x\\u%04x", 0xD800 + ((code - 0x10000) >> 10), 0xDC00 + ((code - 0x10000) & 0x3FF));
+            else
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+            out += escape;
+        } else {
+            out.append(json.data(), length);
+        }
+        json.remove_prefix(length);
+    }
+}
+
 bool PrintableAscii(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t at = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time (every trace line is asked): as signed bytes, printable ASCII is
-    // above 0x1F and below 0x7F, and every byte of 0x80 or more is below zero. The last bytes
-    // are asked as the sixteen that end the text.
+    // Sixteen bytes at a time (every trace line is asked); the last bytes are asked as the
+    // sixteen that end the text.
     if (text.size() >= 16) {
-        const __m128i aboveControls = _mm_set1_epi8(0x1F), delete_ = _mm_set1_epi8(0x7F);
-        const auto printable = [&](size_t from) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
-            return _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(chunk, aboveControls), _mm_cmplt_epi8(chunk, delete_))) == 0xFFFF;
-        };
         for (; at + 16 <= text.size(); at += 16)
-            if (!printable(at)) return false;
-        return at == text.size() || printable(text.size() - 16);
+            if (PrintableBits(bytes + at) != 0xFFFF) return false;
+        return at == text.size() || PrintableBits(bytes + text.size() - 16) == 0xFFFF;
     }
 #endif
     for (; at < text.size(); ++at)

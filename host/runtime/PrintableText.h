@@ -23,6 +23,12 @@ namespace gchost {
 
 /// The UTF-8 text as printable text (see above).
 std::string Printable(std::string_view utf8);
+/// The JSON text (as a JSON writer writes it: no control but its line breaks between values
+/// stands unescaped) with every character of its texts that is not printable text (see
+/// above) written as its JSON escape ("\u0085"), and every byte there that is not part of
+/// well-formed UTF-8 as the replacement character's ("\ufffd"): the document then reads back
+/// the same and is printable text, line by line. Outside its texts JSON text is ASCII.
+std::string PrintableJson(std::string_view json);
 /// Whether every byte of the text is printable ASCII (U+0020 to U+007E): such a text, in any
 /// encoding the host uses, is printable as it stands.
 bool PrintableAscii(std::string_view text);

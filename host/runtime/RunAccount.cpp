@@ -47,11 +47,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-/// The final-results packets ("Interop.RouteArbitratedPacket" and its kin), not their entrant lines.
-bool IsFinalResults(const RecordData& packet) {
-    return EndsWith(packet.className, "ArbitratedPacket") && !EndsWith(packet.className, "EntrantArbitratedPacket");
-}
-
 /// Seconds to the millisecond; null for a value that is not a finite number.
 nlohmann::json Seconds(double seconds) {
     if (!std::isfinite(seconds)) return nullptr;
@@ -93,8 +88,8 @@ nlohmann::json PacketEntrant(const RecordData& line, bool linked) {
 nlohmann::json LastResults(bool linked) {
     const std::vector<PacketResponse>& responses = TheWorld().packets.responses;
     for (auto response = responses.rbegin(); response != responses.rend(); ++response) {
-        if (!response->packet || !IsFinalResults(*response->packet)) continue;
-        const RecordData& packet = *response->packet;
+        if (!IsFinalResults(response->PacketClass())) continue;
+        const RecordData packet = *response->Packet();
         nlohmann::json entrants = nlohmann::json::array();
         for (const RecordData& line : packet.lines) entrants.push_back(PacketEntrant(line, linked));
         if (const RecordData* single = packet.Part("Entrant")) entrants.push_back(PacketEntrant(*single, linked));  // a pursuit's one entrant
@@ -262,10 +257,17 @@ std::string FlowOfRecord(uint32_t eventKey) {
     return static_cast<const HostStringKey*>(flow->values.front())->text;
 }
 
-EventRuns::Identity AskEvent(const Module& module, void* event) {
-    const uint32_t id = module.Entry<uint32_t (*)(void*)>("GameCore.Event", "get_EventId()")(event);
-    const uint32_t key = module.Entry<uint32_t (*)(void*)>("GameCore.Event", "get_CollectionKey()")(event);
-    return {id, FlowOfRecord(key)};
+std::function<EventRuns::Identity(void* event)> EventAsker(const Module& module) {
+    using Get = uint32_t (*)(void*);
+    return [&module, id = Get{}, key = Get{}](void* event) mutable -> EventRuns::Identity {
+        if (id == nullptr) {  // both or neither: a lookup that fails throws
+            const Get asksId = module.Entry<Get>("GameCore.Event", "get_EventId()");
+            key = module.Entry<Get>("GameCore.Event", "get_CollectionKey()");
+            id = asksId;
+        }
+        const uint32_t eventId = id(event);
+        return {eventId, FlowOfRecord(key(event))};
+    };
 }
 
 EventRuns::EventRuns(bool tellsSession) : tellsSession_(tellsSession) {

@@ -183,8 +183,9 @@ private:
     bool atEnd_ = false;
 };
 
-/// The event's id and flow, asked of the module's event itself (get_EventId, get_CollectionKey).
-EventRuns::Identity AskEvent(const Module& module, void* event);
+/// Asks an event its id and flow, of the module's event itself (get_EventId, get_CollectionKey):
+/// the two entries are looked up at the first question and held for the later ones.
+std::function<EventRuns::Identity(void* event)> EventAsker(const Module& module);
 
 /// The flow class the event record of that key names, as the scenario writes it; empty when
 /// it names none.

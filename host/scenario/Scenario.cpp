@@ -317,9 +317,22 @@ void RefuseDeepNesting(const std::string& text) {
     }
 }
 
+/// Refuses a text that holds a NUL byte anywhere: JSON text holds none, and the reader would
+/// take one outside a text for the end of the document, playing what comes before it.
+void RefuseNul(const std::string& text) {
+    const size_t at = text.find('\0');
+    if (at == std::string::npos) return;
+    const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    const size_t lineStart = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+    const size_t column = lineStart == std::string::npos ? at + 1 : at - lineStart;
+    throw ScenarioError("holds a NUL byte (line " + std::to_string(line) + ", column " + std::to_string(column) +
+                        "), which no JSON text holds");
+}
+
 /// Parses a scenario text; errors start with the origin.
 json Parse(const std::string& text, const std::string& origin) {
     try {
+        RefuseNul(text);
         RefuseDeepNesting(text);
         RefuseBadJson(text);
         return json::parse(text);

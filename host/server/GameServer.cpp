@@ -388,14 +388,16 @@ int64_t GameServer::LapsAsRaced(const Entered& event) {
 }
 
 void GameServer::PlaysEvent(int64_t eventSessionId, uint32_t eventKey, int64_t lapsToAdd) {
-    const EventDigests digests = DigestEvent(eventKey);
     Entered event;
     event.eventSessionId = eventSessionId;
     event.eventKey = eventKey;
     event.lapsToAdd = lapsToAdd;
-    event.route = digests.route;
-    event.records = digests.records;
-    event.script = DigestScript(script, eventSessionId);
+    if (linkedPeers) {  // only the peers compare the event's digests: unlinked, none is made
+        const EventDigests digests = DigestEvent(eventKey);
+        event.route = digests.route;
+        event.records = digests.records;
+        event.script = DigestScript(script, eventSessionId);
+    }
     current_ = std::move(event);
 }
 

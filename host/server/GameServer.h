@@ -176,7 +176,8 @@ public:
     bool ReceiveRelayed(uint16_t peer, std::span<const uint8_t> body);
     bool ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const RecordData& record, uint32_t eventKey = 0);
     /// This machine plays the event of that key under the session: it enters it now, and the
-    /// scenario's script is to add `lapsToAdd` laps to it later. Its digests are taken now.
+    /// scenario's script is to add `lapsToAdd` laps to it later. Its digests, which only linked
+    /// peers compare, are taken now when linked (`linkedPeers`); else they stay 0.
     void PlaysEvent(int64_t eventSessionId, uint32_t eventKey, int64_t lapsToAdd = 0);
     /// An addLaps of the scenario's script ran: the laps it was to add to the event of the
     /// session `meantFor` are no longer to come (0: none), and the event of the session

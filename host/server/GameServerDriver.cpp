@@ -154,7 +154,7 @@ public:
         if (context.options.json) return;
         for (const PacketResponse& response : TheWorld().packets.responses) {
             WriteLine(context.out, "Packet handed over to " + Latin1ToUtf8(response.callbackClass) + ":");
-            context.out << (response.packet ? ToText(*response.packet) : std::string("  (none)\n"));  // its lines printable text
+            context.out << (response.packed ? ToText(*response.Packet()) : std::string("  (none)\n"));  // its lines printable text
         }
         for (const ServerDocument& document : TheWorld().server.sent) {
             WriteLine(context.out, "Server sent " + document.root + " for session " + std::to_string(document.eventSessionId) + " at frame " +
@@ -178,11 +178,15 @@ public:
         }
     }
 
+    void ReportLists(std::vector<ReportedList>& lists) const override {
+        lists.push_back({"packets", TheWorld().packets.responses.size(), [](size_t i) {
+                             const PacketResponse& response = TheWorld().packets.responses[i];
+                             std::optional<RecordData> packet = response.Packet();
+                             return nlohmann::json{{"callback", response.callbackClass}, {"packet", packet ? ToJson(*packet) : nlohmann::json()}};
+                         }});
+    }
+
     void Report(nlohmann::json& document) const override {
-        auto& packets = document["packets"] = nlohmann::json::array();
-        for (const PacketResponse& response : TheWorld().packets.responses)
-            packets.push_back({{"callback", response.callbackClass},
-                               {"packet", response.packet ? ToJson(*response.packet) : nlohmann::json()}});
         if (document.contains("net") && document["net"].contains("link")) {
             const GameServer::RelayCounts& counts = TheWorld().server.relayCounts;
             const LinkedSessions::Counts told = sessions_ != nullptr ? sessions_->VerdictCounts() : LinkedSessions::Counts{};

@@ -1,6 +1,8 @@
 #include "world/PacketStore.h"
 
+#include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "runtime/HostApp.h"
@@ -91,7 +93,104 @@ void AppendText(const RecordData& record, const std::string& indent, std::string
     }
 }
 
+// Packed records: a text is its length (4 bytes) and its bytes; a record is its class, its
+// fields (their count, then each name, kind and value), its parts (their count, then each
+// slot and record) and its lines (their count, then each record).
+enum class PackedKind : char { Flag, Integer, Real, Text };
+
+template <typename T>
+void PutRaw(std::string& out, T value) {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    out.append(bytes, sizeof value);
+}
+void PutText(std::string& out, std::string_view text) {
+    PutRaw(out, static_cast<uint32_t>(text.size()));
+    out += text;
+}
+void PutRecord(std::string& out, const RecordData& record) {
+    PutText(out, record.className);
+    PutRaw(out, static_cast<uint32_t>(record.fields.size()));
+    for (const auto& [name, value] : record.fields) {
+        PutText(out, name);
+        if (const auto* flag = std::get_if<bool>(&value)) out += static_cast<char>(PackedKind::Flag), out += static_cast<char>(*flag);
+        else if (const auto* number = std::get_if<int64_t>(&value)) out += static_cast<char>(PackedKind::Integer), PutRaw(out, *number);
+        else if (const auto* real = std::get_if<double>(&value)) out += static_cast<char>(PackedKind::Real), PutRaw(out, *real);
+        else out += static_cast<char>(PackedKind::Text), PutText(out, std::get<std::string>(value));
+    }
+    PutRaw(out, static_cast<uint32_t>(record.parts.size()));
+    for (const auto& [slot, part] : record.parts) {
+        PutText(out, slot);
+        PutRecord(out, part);
+    }
+    PutRaw(out, static_cast<uint32_t>(record.lines.size()));
+    for (const RecordData& line : record.lines) PutRecord(out, line);
+}
+
+/// Reads what PutRecord wrote, from the front of `in`.
+class PackedReader {
+public:
+    explicit PackedReader(std::string_view in) : in_(in) {}
+    template <typename T>
+    T Raw() {
+        T value{};
+        assert(in_.size() >= sizeof value && "a packed record is whole");
+        std::memcpy(&value, in_.data(), sizeof value);
+        in_.remove_prefix(sizeof value);
+        return value;
+    }
+    std::string_view Text() {
+        const auto length = Raw<uint32_t>();
+        assert(in_.size() >= length && "a packed record is whole");
+        const std::string_view text = in_.substr(0, length);
+        in_.remove_prefix(length);
+        return text;
+    }
+    RecordData Record() {
+        RecordData record;
+        record.className = Text();
+        for (auto fields = Raw<uint32_t>(); fields > 0; --fields) {
+            std::string name(Text());
+            const auto kind = static_cast<PackedKind>(Raw<char>());
+            FieldValue value = kind == PackedKind::Flag      ? FieldValue{Raw<char>() != 0}
+                               : kind == PackedKind::Integer ? FieldValue{Raw<int64_t>()}
+                               : kind == PackedKind::Real    ? FieldValue{Raw<double>()}
+                                                             : FieldValue{std::string(Text())};
+            record.fields.emplace_hint(record.fields.end(), std::move(name), std::move(value));  // packed in order
+        }
+        for (auto parts = Raw<uint32_t>(); parts > 0; --parts) {
+            std::string slot(Text());
+            record.parts.emplace_hint(record.parts.end(), std::move(slot), Record());
+        }
+        for (auto lines = Raw<uint32_t>(); lines > 0; --lines) record.lines.push_back(Record());
+        return record;
+    }
+
+private:
+    std::string_view in_;
+};
+
 }  // namespace
+
+std::string Pack(const RecordData& record) {
+    std::string packed;
+    PutRecord(packed, record);
+    packed.shrink_to_fit();  // kept until the run's account
+    return packed;
+}
+
+RecordData Unpack(std::string_view packed) { return PackedReader(packed).Record(); }
+
+bool IsFinalResults(std::string_view className) {
+    return className.ends_with("ArbitratedPacket") && !className.ends_with("EntrantArbitratedPacket");
+}
+
+std::optional<RecordData> PacketResponse::Packet() const {
+    if (!packed) return std::nullopt;
+    return Unpack(*packed);
+}
+
+std::string_view PacketResponse::PacketClass() const { return packed ? PackedReader(*packed).Text() : std::string_view(); }
 
 // ---- RecordData ----
 
@@ -282,9 +381,10 @@ void AppendCopy(void* self, void* part) {
 
 void Respond(void* callback, const char* callbackClass, void* packet) {
     if (callback == nullptr) return;
-    PacketResponse response{callbackClass, callback, CopyPacket(packet)};
-    if (HostCallback* own = FindCallback(callback)) own->received.push_back(response.packet);
-    Store().responses.push_back(response);
+    std::optional<RecordData> copy = CopyPacket(packet);
+    PacketResponse response{callbackClass, callback, copy ? std::optional<std::string>(Pack(*copy)) : std::nullopt};
+    if (HostCallback* own = FindCallback(callback)) own->received.push_back(std::move(copy));
+    Store().responses.push_back(std::move(response));
     if (Store().onRespond) Store().onRespond(Store().responses.back());
 }
 

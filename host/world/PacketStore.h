@@ -41,6 +41,16 @@ struct RecordData {
     [[nodiscard]] const RecordData* Part(const std::string& slot) const;
 };
 
+/// The record packed into one string: its class, names and values, each value in the bytes of
+/// its type and each text after its length, so that a packet kept until the run's account is
+/// written takes about the bytes of what the account tells of it.
+std::string Pack(const RecordData& record);
+/// The record a string of Pack holds.
+RecordData Unpack(std::string_view packed);
+/// Whether a packet of the class holds final results ("Interop.RouteArbitratedPacket" and its
+/// kin, not their entrant lines).
+bool IsFinalResults(std::string_view className);
+
 /// Readable text, one value a line, held records and lines indented below their record.
 std::string ToText(const RecordData& record);
 /// {"class": ..., "fields": {...}, "parts": {...}, "lines": [...]}.
@@ -61,10 +71,16 @@ struct HostCallback final : HostObject {
     std::vector<std::optional<RecordData>> received;  // nullopt: answered with no packet
 };
 
+/// A packet handed over to a callback, kept packed (a run keeps every one until its account).
 struct PacketResponse {
     std::string callbackClass;            // "Interop.ICallback" or "Interop.LivePacketRequester"
     void* callback = nullptr;
-    std::optional<RecordData> packet;     // nullopt for a null or unknown packet
+    std::optional<std::string> packed;    // the packet as Pack writes it; nullopt for a null or unknown packet
+
+    /// The packet; nullopt for a null or unknown packet.
+    [[nodiscard]] std::optional<RecordData> Packet() const;
+    /// The packet's class; empty for a null or unknown packet.
+    [[nodiscard]] std::string_view PacketClass() const;
 };
 
 struct PacketState {

@@ -21,6 +21,7 @@
 #include "gameplay/OpponentManager.h"
 #include "runtime/HostApp.h"
 #include "runtime/Module.h"
+#include "runtime/PrintableText.h"
 #include "surface/ModuleState.h"
 #include "surface/Registration.h"
 #include "world/World.h"
@@ -217,6 +218,40 @@ TEST(OpponentsRun, NamesComeBackAsTheFileWritesThem) {
     }
     std::remove(path.c_str());
     std::remove(notQueued.c_str());
+}
+
+// The JSON document writes each character that the plain output escapes (DEL and the C1
+// controls, U+0085 among them, which some tools split lines at) as its JSON escape: the
+// document is printable text by the plain output's own rule, and JSON readers read the names
+// back exactly.
+TEST(OpponentsRun, NamesWithControlsComeBackThroughJsonAsEscapes) {
+    nlohmann::json scenario = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json"));
+    const std::string player = "Ne\u0085xt\x7F", razor = "R\u0080a\u009Fzor";
+    scenario["entrants"][0]["name"] = player;
+    scenario["localization"]["hashes"]["0x1a2b3c4d"] = razor;
+    const std::string path = TempFile("names_controls.json", scenario.dump());
+    const ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* raw : {"\x7F", "\xC2\x80", "\xC2\x85", "\xC2\x9F"}) EXPECT_EQ(run.out.find(raw), std::string::npos) << "raw";
+    std::istringstream lines(run.out);
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) ASSERT_EQ(gchost::Printable(line), line) << "line " << count + 1;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["account"]["results"]["entrants"][0]["name"], player);
+    EXPECT_EQ(document["account"]["results"]["entrants"][1]["name"], razor);
+    EXPECT_EQ(document["opponents"][0]["name"], player);
+    EXPECT_NE(run.out.find("\"Ne\\u0085xt\\u007f\""), std::string::npos) << "as its JSON escape";
+    // Python's reader, printing the names as ASCII with its own escapes.
+    const std::string out = TempFile("names_controls.out.json", run.out);
+    const ProcessResult python = Process({"/usr/bin/python3", "-c",
+                                          "import json, sys\n"
+                                          "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                                          "print(json.dumps([e['name'] for e in d['account']['results']['entrants'][:2]]))",
+                                          out})
+                                      .Wait();
+    EXPECT_EQ(python.out, "[\"Ne\\u0085xt\\u007f\", \"R\\u0080a\\u009fzor\"]\n") << python.err;
+    std::remove(path.c_str());
+    std::remove(out.c_str());
 }
 
 // No fact of the run's account rests on trace text a driver's name shapes: a player, or an

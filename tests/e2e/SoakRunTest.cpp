@@ -226,6 +226,68 @@ TEST(SoakRun, DISABLED_ManyEventsReport) {
     std::printf("time: %.2f s for %d events: %.2f ms per event\n", late.seconds, last, perEvent(early.seconds, late.seconds) * 1000.0);
 }
 
+/// A stream's buffer that keeps nothing: it counts the bytes written and notes the most live
+/// heap at any write.
+class HeapAtWrites final : public std::streambuf {
+public:
+    size_t bytes = 0, mostHeap = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        Note();
+        bytes += static_cast<size_t>(count);
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        Note();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) ++bytes;
+        return traits_type::not_eof(c);
+    }
+
+private:
+    void Note() { mostHeap = std::max(mostHeap, LiveHeap()); }
+};
+
+/// The sprint with `requests` standings requests at its 300th frame, played in this process,
+/// plain or with --json: the bytes it wrote on stdout and the most live heap at any of its writes.
+HeapAtWrites PlayStandings(size_t requests, bool json) {
+    nlohmann::json scenario = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json"));
+    nlohmann::json& script = scenario["script"];
+    for (size_t i = 0; i < requests; ++i) script.push_back({{"frame", 300}, {"event", "standings"}});
+    std::stable_sort(script.begin(), script.end(), [](const auto& a, const auto& b) { return a["frame"] < b["frame"]; });
+    const std::string path = TempFile("standings.json", scenario.dump());
+    gchost::HostHooks hooks = gchost::DefaultHostHooks();
+    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
+    gchost::ResetWorld();
+    HeapAtWrites written;
+    std::ostream out(&written);
+    std::ostringstream errors;
+    std::vector<std::string> arguments = {"--module", "(this process)", "--scenario", path};
+    if (json) arguments.push_back("--json");
+    EXPECT_EQ(gchost::RunHost(arguments, out, errors, hooks), gchost::kExitOk) << errors.str();
+    gamecore::DestroyModuleState();
+    gchost::ResetWorld();
+    std::remove(path.c_str());
+    return written;
+}
+
+// Every packet handed over to the host is told at the end of the run, plain or in the JSON
+// document; what the run holds of them then is bounded by what it writes of them: about the
+// bytes written of each answer, the script's own actions beside them (a run kept each
+// standings answer whole, about 40 KB, and built all of them into documents before writing:
+// 905 MB for 20,000 requests).
+TEST(SoakRun, PacketsHandedOverCostTheRunAboutTheBytesItWritesOfThem) {
+    constexpr size_t kRequests = 300;
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "plain");
+        const HeapAtWrites none = PlayStandings(0, json), many = PlayStandings(kRequests, json);
+        const double written = static_cast<double>(many.bytes) - static_cast<double>(none.bytes);
+        const double held = static_cast<double>(many.mostHeap) - static_cast<double>(none.mostHeap);
+        EXPECT_GT(written, kRequests * 1000.0) << "bytes written of the answers";
+        EXPECT_LT(held, 3 * written) << "bytes held while writing them";
+    }
+}
+
 /// Notes, at one frame, the live heap and what giving the free lists of contexts and
 /// bookmarks back to the heap would free then.
 class PoolSampler final : public gchost::FrameDriver {

@@ -35,6 +35,25 @@ TEST(PrintableText, EscapesWhatIsNotPrintableAndNothingElse) {
     }
 }
 
+// A JSON text keeps its own characters and escapes; within its texts, what the plain output
+// escapes becomes a JSON escape, so that the text reads back the same.
+TEST(PrintableText, JsonTextsEscapeWhatIsNotPrintable) {
+    const struct {
+        const char* name;
+        std::string json, printable;
+    } cases[] = {
+        {"lines and escapes between and in texts", "{\n  \"a\\\"\\\\\": [\"\\n\\u0085\"]\n}", "{\n  \"a\\\"\\\\\": [\"\\n\\u0085\"]\n}"},
+        {"Latin-1 and beyond stand", "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8F\x81\"", "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8F\x81\""},
+        {"DEL and C1 after an escaped quote", "[\"\\\"\x7F\xC2\x85\", \"\xC2\x80\xC2\x9F\"]", "[\"\\\"\\u007f\\u0085\", \"\\u0080\\u009f\"]"},
+        {"separators and bidirectional controls", "\"\xE2\x80\xA8\xE2\x80\xAE\xD8\x9C\"", "\"\\u2028\\u202e\\u061c\""},
+        {"a byte of no character", "\"a\xFF\"", "\"a\\ufffd\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PrintableJson(c.json), c.printable);
+    }
+}
+
 TEST(PrintableText, PrintableAsciiIsEveryByteFromSpaceToTilde) {
     for (const size_t length : {1, 15, 16, 17, 40})
         for (size_t at = 0; at < length; ++at)

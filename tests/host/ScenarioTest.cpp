@@ -491,7 +491,21 @@ TEST_F(ScenarioTest, FilesThatCannotBeScenariosAreRefusedInOneLineSayingWhy) {
     const std::string larger = TempPath("larger.json");  // one byte more, all of it a hole
     std::ofstream(larger).close();
     std::filesystem::resize_file(larger, (4u << 20) + 1);
+    // JSON text holds no NUL byte: one anywhere is refused, also after a whole document.
+    auto withNul = [](const std::string& name, const std::string& bytes) {
+        const std::string path = TempPath(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    using namespace std::string_literals;
+    const std::string nulAfter = withNul("nul_after.json", "{\"frames\": 10}\0{\"frames\": 99}"s);
+    const std::string nulLast = withNul("nul_last.json", "{\"frames\": 10}\n\0"s);
+    const std::string nulFirst = withNul("nul_first.json", "\0{\"frames\": 10}"s);
+    const std::string nulInText = withNul("nul_in_text.json", "{\"name\": \"a\0b\", \"frames\": 10}"s);
+    const std::string nulBetween = withNul("nul_between.json", "{\"frames\":\n \0 10}"s);
     const std::string tooLarge = ": the file is larger than 4194304 bytes (4 MiB), the most a scenario file may hold";
+    const std::string nul = ": holds a NUL byte (line ";
+    const std::string noJson = "), which no JSON text holds";
     const struct {
         std::string path;
         std::string message;  // after the path; "" when it loads
@@ -502,6 +516,11 @@ TEST_F(ScenarioTest, FilesThatCannotBeScenariosAreRefusedInOneLineSayingWhy) {
         {::testing::TempDir(), ": is a directory, not a scenario file"},
         {"/nonexistent/none.json", ": cannot open the scenario file: No such file or directory"},
         {largest + "/x.json", ": cannot open the scenario file: Not a directory"},
+        {nulAfter, nul + "1, column 15" + noJson},
+        {nulLast, nul + "2, column 1" + noJson},
+        {nulFirst, nul + "1, column 1" + noJson},
+        {nulInText, nul + "1, column 12" + noJson},
+        {nulBetween, nul + "2, column 2" + noJson},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -513,8 +532,7 @@ TEST_F(ScenarioTest, FilesThatCannotBeScenariosAreRefusedInOneLineSayingWhy) {
             EXPECT_EQ(std::string(error.what()), c.path + c.message);
         }
     }
-    std::remove(largest.c_str());
-    std::remove(larger.c_str());
+    for (const std::string& path : {largest, larger, nulAfter, nulLast, nulFirst, nulInText, nulBetween}) std::remove(path.c_str());
 }
 
 TEST_F(ScenarioTest, InstancesTakeTheirRecordsClass) {

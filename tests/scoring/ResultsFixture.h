@@ -29,8 +29,8 @@ struct ResultsTest : ScoringTestBase {
     /// The packet of the last answer.
     static gchost::RecordData Answer() {
         const auto& responses = World().packets.responses;
-        if (responses.empty() || !responses.back().packet) return {};
-        return *responses.back().packet;
+        if (responses.empty() || !responses.back().packed) return {};
+        return *responses.back().Packet();
     }
     /// The members of the packet, line, power-up and vehicle functions the call reaches, in order.
     template <typename F>

@@ -216,11 +216,12 @@ TEST_F(ResultsTest, AStandingsRequestMadeInsideAnotherOnesFillIsAnsweredApartAnd
         ASSERT_EQ(responses.size(), before + 2) << "both requests answered";
         for (size_t i = before; i < responses.size(); ++i) {
             SCOPED_TRACE(i == before ? "the inner answer" : "the outer answer");
-            ASSERT_TRUE(responses[i].packet);
+            ASSERT_TRUE(responses[i].packed);
+            const gchost::RecordData packet = *responses[i].Packet();
             std::vector<int64_t> personas;
-            for (size_t line = 0; line < responses[i].packet->lines.size(); ++line) {
-                personas.push_back(responses[i].packet->lines[line].Int("PersonaId"));
-                EXPECT_EQ(responses[i].packet->lines[line].Int("Rank"), static_cast<int64_t>(line + 1));
+            for (size_t line = 0; line < packet.lines.size(); ++line) {
+                personas.push_back(packet.lines[line].Int("PersonaId"));
+                EXPECT_EQ(packet.lines[line].Int("Rank"), static_cast<int64_t>(line + 1));
             }
             std::sort(personas.begin(), personas.end());
             EXPECT_EQ(personas, (std::vector<int64_t>{5, 6, 7})) << "each entrant listed once";
