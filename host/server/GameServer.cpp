@@ -378,10 +378,9 @@ constexpr uint32_t kDriverDisconnected = 0x400;  // a driver's status
 }  // namespace
 
 int64_t GameServer::LapsAsRaced(const Entered& event) {
-    AttributeDatabase& attributes = TheWorld().attributes;
     int32_t laps = 0;
-    if (HostRecord* record = attributes.FindAnyClass(event.eventKey)) {
-        HostAttribute* attribute = attributes.Lookup(*record, kLapsAttribute);
+    if (HostRecord* record = RecordTheModuleReads(event.eventKey)) {
+        HostAttribute* attribute = TheWorld().attributes.Lookup(*record, kLapsAttribute);
         if (attribute != nullptr && attribute->type == AttributeType::Int32 && !attribute->cells.empty())
             std::memcpy(&laps, attribute->cells.front().bytes.data(), sizeof laps);
     }

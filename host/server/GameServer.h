@@ -206,8 +206,9 @@ public:
     [[nodiscard]] std::optional<uint32_t> EventOf(int64_t eventSessionId) const;
     /// The event this machine entered last, if any.
     [[nodiscard]] const std::optional<Entered>& Current() const { return current_; }
-    /// The laps an event this machine entered races: its record's, those the script added that it
-    /// took and those the script is still to add, as the module counts them (32 bits).
+    /// The laps an event this machine entered races: those of the record the module reads under
+    /// its key (RecordTheModuleReads), those the script added that it took and those the script
+    /// is still to add, as the module counts them (32 bits).
     [[nodiscard]] static int64_t LapsAsRaced(const Entered& event);
     /// The verdicts still to come: the session and root of each that has this host's own
     /// record and was not sent yet.
