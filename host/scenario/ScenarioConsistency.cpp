@@ -104,9 +104,9 @@ std::optional<int32_t> Laps(HostRecord& record) {
 constexpr const char* kLapsAtLeastOne =
     "a lap count is 1 or more: the module races one lap for any count below one, while its results give the count";
 
-/// An event's laps, routing, layout laps and locators agree.
+/// An event's laps, routing, layout laps and locators agree (its layout the record the module
+/// reads under the key it names).
 void CheckEvent(const Records& records, HostRecord& event) {
-    AttributeDatabase& db = TheWorld().attributes;
     const std::optional<int32_t> laps = Laps(event);
     if (laps && ClassName(event, kRouting) == kPointToPoint) {
         Fail(records.AttributePlace(event, kLaps),
@@ -118,7 +118,7 @@ void CheckEvent(const Records& records, HostRecord& event) {
         Fail(records.AttributePlace(event, kLaps),
              "the event " + records.Named(event) + " has " + std::to_string(*laps) + " laps (0x0ebdc165); " + kLapsAtLeastOne);
     HostAttribute* layoutKey = Value(event, kLayout, AttributeType::CollectionKey);
-    HostRecord* layout = layoutKey != nullptr ? db.FindAnyClass(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
+    HostRecord* layout = layoutKey != nullptr ? RecordTheModuleReads(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
     if (layout == nullptr) return;  // the references name every record; an event without a layout is refused as it is made
     if (const std::optional<int32_t> closed = Laps(*layout); closed && *closed < 1)
         Fail(records.AttributePlace(*layout, kLaps), "the layout " + records.Named(*layout) + " of the event " + records.Named(event) + " has " +
@@ -163,8 +163,7 @@ void CheckScoringAndCheckpoints(const Records& records, HostRecord& event) {
                                                           " (docs/scenarios.md, \"Class names\")");
     if (ClassName(event, kRouting).empty()) return;
     HostAttribute* layoutKey = Value(event, kLayout, AttributeType::CollectionKey);
-    HostRecord* layout =
-        layoutKey != nullptr ? TheWorld().attributes.FindAnyClass(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
+    HostRecord* layout = layoutKey != nullptr ? RecordTheModuleReads(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
     if (layout == nullptr) return;
     const std::vector<ScenarioTrigger>& triggers = TheWorld().moving.collision.gameplayTriggers;
     for (const uint32_t list : {kCheckpoints, kFinish}) {
