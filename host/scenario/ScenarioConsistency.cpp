@@ -234,7 +234,6 @@ void CheckCars(const json& document, std::span<const ScriptAction> script) {
 /// laps) and leave it at least one lap. Each adds to the event the script entered or created
 /// last before it; a new event starts from its record's laps.
 void CheckAddedLaps(const Records& records, std::span<const ScriptAction> script) {
-    constexpr uint32_t kGameplay = 0x5cea9d46;
     std::vector<size_t> order(script.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&script](size_t a, size_t b) { return script[a].frame < script[b].frame; });
@@ -243,7 +242,7 @@ void CheckAddedLaps(const Records& records, std::span<const ScriptAction> script
     for (size_t index : order) {
         const ScriptAction& action = script[index];
         if (action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create")) {
-            event = TheWorld().attributes.Find(kGameplay, action.key);
+            event = RecordTheModuleReads(action.key);
             laps = event != nullptr ? Laps(*event).value_or(0) : 0;
             continue;
         }
@@ -288,7 +287,7 @@ struct SessionDriver {
 /// The script runs in frame order, the actions of one frame in the order written; an
 /// artificial driver serves the next event that begins, and leaves as it ends.
 void CheckEventEntrants(const json& document, const Records& records, std::span<const ScriptAction> script) {
-    constexpr uint32_t kGameplay = 0x5cea9d46, kNamedDrivers = 0x5839fa1a;
+    constexpr uint32_t kNamedDrivers = 0x5839fa1a;
     // The artificial drivers an event fills its grid with are named as those who join.
     for (HostRecord* record : records.All()) {
         HostAttribute* drivers = Value(*record, kNamedDrivers, AttributeType::CollectionKey);
@@ -329,7 +328,7 @@ void CheckEventEntrants(const json& document, const Records& records, std::span<
         } else if (action.opponent) {
             session.push_back({where, action.opponent->name, action.opponent->kind, action.opponent->personaId, (action.opponent->status & 0x8u) != 0});
         } else if (action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create")) {
-            HostRecord* record = TheWorld().attributes.Find(kGameplay, action.key);
+            HostRecord* record = RecordTheModuleReads(action.key);
             event = record != nullptr ? records.Named(*record) : KeyText(action.key);
             begunBy = where;
             entrants.clear();

@@ -385,11 +385,13 @@ TEST_F(ScenarioConsistencyTest, AnArtificialDriverIsNeverNamedEmpty) {
                                   HexKey(Hash32("drivers.razor")) + ") \"\" (" + why);
 }
 
-// Where records of several classes have one key, each check reads the one the module reads under
-// it: the gameplay record, or that of the instance placed under the key. Here the file also holds
+// Each check reads the record the module reads under a key: the gameplay record (or one of a
+// class derived from it), or that of the instance placed under the key. Here the file also holds
 // a record in the class "aaa", whose key sorts below the gameplay class's, that differs from the
 // gameplay one: an event's parts, an offline event's grid, a meeting place's locators, a
-// checkpoint's trigger and an artificial driver's name are judged by the record the module reads.
+// checkpoint's trigger and an artificial driver's name are judged by the record the module reads;
+// so are the routing of an event and the flow of a pursuit whose record is of a class derived
+// from the gameplay class.
 TEST_F(ScenarioConsistencyTest, EachCheckReadsTheRecordTheModuleReadsUnderItsKey) {
     constexpr const char* kFlow = "GameCore.Activities.Event.Modes.BasicEventFlow";
     constexpr const char* kRoute = "GameCore.Scoring.RouteScoringMethod";
@@ -478,6 +480,29 @@ TEST_F(ScenarioConsistencyTest, EachCheckReadsTheRecordTheModuleReadsUnderItsKey
          },
          "x.json: script[0].driver: the engine would name this artificial driver \"\" (the text of its record's name hash, 0x25afe084, in "
          "localization.hashes): the trace and the account tell a driver by its name, and an empty one tells no one; give the hash a text"},
+        {"laps added to a point-to-point race whose record is of a class derived from gameplay",
+         [&] {
+             json document = race(2);
+             document["classes"] = {{{"name", "special"}, {"base", "gameplay"}}};
+             document["records"][0]["class"] = "special";
+             document["script"].push_back({{"frame", 200}, {"event", "addLaps"}, {"laps", 2}});
+             return document;
+         },
+         "x.json: script[1].laps: adds laps to the event \"events.race\" (records[0]), which is routed GameCore.Routing.P2PRoutingMethod and "
+         "runs its route once: its results would count 2 laps while it races one; add laps only to an event routed as a circuit "
+         "(GameCore.Routing.CircuitRoutingMethod)"},
+        {"a single-player pursuit whose record is of a class derived from gameplay, another human queued",
+         [&] {
+             json document = Session("GameCore.Activities.Event.Modes.BasicPursuitFlow", "GameCore.Scoring.PursuitScoringMethod", Human("Rival", 12),
+                                     json::array({Enter(100)}));
+             document["classes"] = {{{"name", "special"}, {"base", "gameplay"}}};
+             document["records"][0]["class"] = "special";
+             return document;
+         },
+         "x.json: entrants[1].status: \"Rival\" is queued (status 0x8) when script[0] begins the single-player pursuit \"events.race\" "
+         "(records[0]), which would take it as a second entrant: a pursuit takes the local player alone, the second entrant's pursuit would "
+         "never end, nor the event with it, and the results would answer with that driver; give it a status without 0x8, or have it join "
+         "after the pursuit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
