@@ -119,7 +119,9 @@ void CheckEvent(const Records& records, HostRecord& event) {
              "the event " + records.Named(event) + " has " + std::to_string(*laps) + " laps (0x0ebdc165); " + kLapsAtLeastOne);
     HostAttribute* layoutKey = Value(event, kLayout, AttributeType::CollectionKey);
     HostRecord* layout = layoutKey != nullptr ? RecordTheModuleReads(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
-    if (layout == nullptr) return;  // the references name every record; an event without a layout is refused as it is made
+    // None when the module reads no record under the key (the references find a record of any
+    // class under it); an event without a layout is refused as it is made.
+    if (layout == nullptr) return;
     if (const std::optional<int32_t> closed = Laps(*layout); closed && *closed < 1)
         Fail(records.AttributePlace(*layout, kLaps), "the layout " + records.Named(*layout) + " of the event " + records.Named(event) + " has " +
                                                          std::to_string(*closed) + " laps (0x0ebdc165); " + kLapsAtLeastOne);

@@ -412,6 +412,14 @@ void EventOnShortLayout(nlohmann::json& scenario) {
                 if (attribute["key"] == "0x7668d5a9") attribute["value"] = "layouts.short";
 }
 
+/// The sprint and its rival (files named after `tag`), both holding a copy of the record `key` in
+/// the class `cls`, the rival's gameplay records changed by `change`.
+std::vector<std::function<std::string()>> BothWithCopy(const std::string& tag, const std::string& key, const nlohmann::json& cls,
+                                                      void (*change)(nlohmann::json&)) {
+    return {[=] { return Changed("sprint.json", tag + ".json", [&](nlohmann::json& s) { CopyInClass(s, key, cls); }); },
+            [=] { return Changed("sprint_rival.json", tag + "_rival.json", [&](nlohmann::json& s) { CopyInClass(s, key, cls), change(s); }); }};
+}
+
 // Linked files that define one event differently, as the event races it: the circuit of 3 laps
 // beside a rival's of 1; the circuit to which the script adds 2 laps after it entered the event,
 // beside a rival's of 3; the sprint whose finish line (or only its trigger) is 50 m nearer on one
@@ -462,32 +470,12 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
           [] { return Changed("sprint_rival.json", "parent_nearer.json", [](nlohmann::json& s) { LayoutFromParent(s), FinishAt250(s); }); }},
          {{"{1} " + route}, {"{0} " + route}}},
         {"the layout shorter, a copy of it in a class sorting below gameplay's on both sides",
-         {[] { return Changed("sprint.json", "copy_below.json", [](nlohmann::json& s) { CopyInClass(s, "layouts.sprint", {{"name", "aaa"}}); }); },
-          [] {
-              return Changed("sprint_rival.json", "copy_below_short.json", [](nlohmann::json& s) {
-                  CopyInClass(s, "layouts.sprint", {{"name", "aaa"}}), ShortenLayout(s);
-              });
-          }},
-         {{"{1} " + route}, {"{0} " + route}}},
+         BothWithCopy("copy_below", "layouts.sprint", {{"name", "aaa"}}, ShortenLayout), {{"{1} " + route}, {"{0} " + route}}},
         {"the event on a shorter layout, a copy of the event in the class 0x00000001 on both sides",
-         {[] {
-              return Changed("sprint.json", "event_copy.json",
-                             [](nlohmann::json& s) { CopyInClass(s, "events.sprint", {{"name", "first"}, {"key", "0x00000001"}}); });
-          },
-          [] {
-              return Changed("sprint_rival.json", "event_copy_short.json", [](nlohmann::json& s) {
-                  CopyInClass(s, "events.sprint", {{"name", "first"}, {"key", "0x00000001"}}), EventOnShortLayout(s);
-              });
-          }},
+         BothWithCopy("event_copy", "events.sprint", {{"name", "first"}, {"key", "0x00000001"}}, EventOnShortLayout),
          {{"{1} " + route}, {"{0} " + route}}},
         {"the layout shorter, a copy of it in a class sorting after gameplay's on both sides",
-         {[] { return Changed("sprint.json", "copy_after.json", [](nlohmann::json& s) { CopyInClass(s, "layouts.sprint", {{"name", "zzz"}}); }); },
-          [] {
-              return Changed("sprint_rival.json", "copy_after_short.json", [](nlohmann::json& s) {
-                  CopyInClass(s, "layouts.sprint", {{"name", "zzz"}}), ShortenLayout(s);
-              });
-          }},
-         {{"{1} " + route}, {"{0} " + route}}},
+         BothWithCopy("copy_after", "layouts.sprint", {{"name", "zzz"}}, ShortenLayout), {{"{1} " + route}, {"{0} " + route}}},
         {"the team escape's time limit",
          {[] { return Shipped("teamescape.json"); },
           [] { return Changed("teamescape_rival.json", "five_seconds.json", [](nlohmann::json& s) { TimeLimit(s, 5.0); }); }},

@@ -39,6 +39,20 @@ struct GameServerTest : testing::ModuleTest {
                          {"FinishReason", int64_t{6}}, {"BestLapDurationInMilliseconds", 40000.0}, {"TopSpeed", 180.5}};
         return record;
     }
+
+    /// This host's own record of the session (persona 5, 61 s) comes, and the verdict sent at
+    /// once holds the peer's (persona 9, 59 s) first: the peer's record had come.
+    void ExpectVerdictWithThePeersRecord(int64_t session) {
+        EXPECT_TRUE(Server().Receive(session, RemoteRoute(5, 1, 61000)));
+        Server().Frame(0);
+        ASSERT_EQ(Server().sent.size(), 1u) << "the peer's record had come";
+        const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
+        ASSERT_TRUE(verdict && verdict->entrants.size() == 2u);
+        EXPECT_EQ(verdict->entrants[0].personaId, 9);
+        EXPECT_EQ(verdict->entrants[0].eventDurationInMilliseconds, 59000u);
+        EXPECT_EQ(verdict->entrants[1].personaId, 5);
+        EXPECT_EQ(verdict->entrants[1].eventDurationInMilliseconds, 61000u);
+    }
 };
 
 TEST_F(GameServerTest, ARouteRecordBecomesAVerdictWithTheSamePersonasRanksAndTimes) {
@@ -478,14 +492,7 @@ TEST_F(GameServerTest, AFloodOfRecordsForNewSessionsIsBoundedAndKeepsThePeersRec
     EXPECT_EQ(Server().relayCounts.droppedForeign, static_cast<uint64_t>(kFlood) - GameServer::kMaxForeignSessions)
         << "only the latest sessions kept";
     EXPECT_EQ(Server().relayCounts.taken, GameServer::kMaxForeignSessions + 1) << "those kept, and no record given up";
-
-    EXPECT_TRUE(Server().Receive(77, RemoteRoute(5, 1, 61000)));
-    Server().Frame(0);
-    ASSERT_EQ(Server().sent.size(), 1u) << "the peer's record had come";
-    const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
-    ASSERT_TRUE(verdict && verdict->entrants.size() == 2u);
-    EXPECT_EQ(verdict->entrants[0].personaId, 9);
-    EXPECT_EQ(verdict->entrants[0].eventDurationInMilliseconds, 59000u);
+    ExpectVerdictWithThePeersRecord(77);
 }
 
 /// A peer linked to this host over loopback, whose player is persona 9 (this host's is 5): what
@@ -542,15 +549,7 @@ TEST_F(GameServerTest, AFloodFromThePeersPortDoesNotCrowdOutItsGenuineRecord) {
     }
     EXPECT_EQ(Server().relayCounts.taken, 1u);
     EXPECT_EQ(Server().relayCounts.droppedPersona + Server().relayCounts.droppedLocalPlayer, static_cast<uint64_t>(kBursts * kBurst));
-
-    EXPECT_TRUE(Server().Receive(77, RemoteRoute(5, 1, 61000)));
-    Server().Frame(0);
-    ASSERT_EQ(Server().sent.size(), 1u);
-    const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
-    ASSERT_TRUE(verdict && verdict->entrants.size() == 2u);
-    EXPECT_EQ(verdict->entrants[0].personaId, 9);
-    EXPECT_EQ(verdict->entrants[1].personaId, 5);
-    EXPECT_EQ(verdict->entrants[1].eventDurationInMilliseconds, 61000u);
+    ExpectVerdictWithThePeersRecord(77);
 }
 
 // The peer relays its record of session 900 before this host has entered it (a peer ahead by
@@ -571,13 +570,7 @@ TEST_F(GameServerTest, APeersRecordOfASessionThisHostIsStillToPlayIsKeptUntilItI
     EXPECT_EQ(Server().RelayedFor(900), std::vector<uint16_t>{link.peer.Port()});
 
     Server().PlaysEvent(900, 0xda25ae8e);
-    EXPECT_TRUE(Server().Receive(900, RemoteRoute(5, 1, 61000)));
-    Server().Frame(0);
-    ASSERT_EQ(Server().sent.size(), 1u) << "the peer's record had come";
-    const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
-    ASSERT_TRUE(verdict && verdict->entrants.size() == 2u);
-    EXPECT_EQ(verdict->entrants[0].personaId, 9);
-    EXPECT_EQ(verdict->entrants[0].eventDurationInMilliseconds, 59000u);
+    ExpectVerdictWithThePeersRecord(900);
 
     Server().EventEnded(900);
     link.Relay(900, RemoteRoute(9, 1, 59000));
