@@ -104,9 +104,9 @@ std::optional<int32_t> Laps(HostRecord& record) {
 constexpr const char* kLapsAtLeastOne =
     "a lap count is 1 or more: the module races one lap for any count below one, while its results give the count";
 
-/// An event's laps, routing, layout laps and locators agree.
+/// An event's laps, routing, layout laps and locators agree (its layout the record the module
+/// reads under the key it names).
 void CheckEvent(const Records& records, HostRecord& event) {
-    AttributeDatabase& db = TheWorld().attributes;
     const std::optional<int32_t> laps = Laps(event);
     if (laps && ClassName(event, kRouting) == kPointToPoint) {
         Fail(records.AttributePlace(event, kLaps),
@@ -118,8 +118,10 @@ void CheckEvent(const Records& records, HostRecord& event) {
         Fail(records.AttributePlace(event, kLaps),
              "the event " + records.Named(event) + " has " + std::to_string(*laps) + " laps (0x0ebdc165); " + kLapsAtLeastOne);
     HostAttribute* layoutKey = Value(event, kLayout, AttributeType::CollectionKey);
-    HostRecord* layout = layoutKey != nullptr ? db.FindAnyClass(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
-    if (layout == nullptr) return;  // the references name every record; an event without a layout is refused as it is made
+    HostRecord* layout = layoutKey != nullptr ? RecordTheModuleReads(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
+    // None when the module reads no record under the key (the references find a record of any
+    // class under it); an event without a layout is refused as it is made.
+    if (layout == nullptr) return;
     if (const std::optional<int32_t> closed = Laps(*layout); closed && *closed < 1)
         Fail(records.AttributePlace(*layout, kLaps), "the layout " + records.Named(*layout) + " of the event " + records.Named(event) + " has " +
                                                          std::to_string(*closed) + " laps (0x0ebdc165); " + kLapsAtLeastOne);
@@ -163,8 +165,7 @@ void CheckScoringAndCheckpoints(const Records& records, HostRecord& event) {
                                                           " (docs/scenarios.md, \"Class names\")");
     if (ClassName(event, kRouting).empty()) return;
     HostAttribute* layoutKey = Value(event, kLayout, AttributeType::CollectionKey);
-    HostRecord* layout =
-        layoutKey != nullptr ? TheWorld().attributes.FindAnyClass(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
+    HostRecord* layout = layoutKey != nullptr ? RecordTheModuleReads(static_cast<const HostCollectionKey*>(layoutKey->values.front())->key) : nullptr;
     if (layout == nullptr) return;
     const std::vector<ScenarioTrigger>& triggers = TheWorld().moving.collision.gameplayTriggers;
     for (const uint32_t list : {kCheckpoints, kFinish}) {
@@ -235,7 +236,6 @@ void CheckCars(const json& document, std::span<const ScriptAction> script) {
 /// laps) and leave it at least one lap. Each adds to the event the script entered or created
 /// last before it; a new event starts from its record's laps.
 void CheckAddedLaps(const Records& records, std::span<const ScriptAction> script) {
-    constexpr uint32_t kGameplay = 0x5cea9d46;
     std::vector<size_t> order(script.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&script](size_t a, size_t b) { return script[a].frame < script[b].frame; });
@@ -244,7 +244,7 @@ void CheckAddedLaps(const Records& records, std::span<const ScriptAction> script
     for (size_t index : order) {
         const ScriptAction& action = script[index];
         if (action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create")) {
-            event = TheWorld().attributes.Find(kGameplay, action.key);
+            event = RecordTheModuleReads(action.key);
             laps = event != nullptr ? Laps(*event).value_or(0) : 0;
             continue;
         }
@@ -289,7 +289,7 @@ struct SessionDriver {
 /// The script runs in frame order, the actions of one frame in the order written; an
 /// artificial driver serves the next event that begins, and leaves as it ends.
 void CheckEventEntrants(const json& document, const Records& records, std::span<const ScriptAction> script) {
-    constexpr uint32_t kGameplay = 0x5cea9d46, kNamedDrivers = 0x5839fa1a;
+    constexpr uint32_t kNamedDrivers = 0x5839fa1a;
     // The artificial drivers an event fills its grid with are named as those who join.
     for (HostRecord* record : records.All()) {
         HostAttribute* drivers = Value(*record, kNamedDrivers, AttributeType::CollectionKey);
@@ -330,7 +330,7 @@ void CheckEventEntrants(const json& document, const Records& records, std::span<
         } else if (action.opponent) {
             session.push_back({where, action.opponent->name, action.opponent->kind, action.opponent->personaId, (action.opponent->status & 0x8u) != 0});
         } else if (action.enterEvent || (action.kind == ActionKind::Event && action.verb == "create")) {
-            HostRecord* record = TheWorld().attributes.Find(kGameplay, action.key);
+            HostRecord* record = RecordTheModuleReads(action.key);
             event = record != nullptr ? records.Named(*record) : KeyText(action.key);
             begunBy = where;
             entrants.clear();

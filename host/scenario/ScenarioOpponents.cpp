@@ -51,10 +51,11 @@ void JoinHuman(const Module& module, const OpponentAction& action) {
     JoinRegistry(module, driver);
 }
 
-/// The name hash the driver's record holds, if it holds one.
+/// The name hash the driver's record holds (the record the module reads under its key), if it
+/// holds one.
 std::optional<uint32_t> NameHash(uint32_t driverKey) {
     AttributeDatabase& db = TheWorld().attributes;
-    HostRecord* record = db.FindAnyClass(driverKey);
+    HostRecord* record = RecordTheModuleReads(driverKey);
     HostAttribute* hash = record != nullptr ? db.Lookup(*record, kDriverNameHash) : nullptr;
     if (hash == nullptr || hash->type != AttributeType::UInt32 || hash->cells.empty()) return std::nullopt;
     uint32_t value = 0;

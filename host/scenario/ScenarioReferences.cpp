@@ -86,12 +86,14 @@ public:
                         (nearest.empty() ? std::string(" (it defines none)") : "; the nearest defined is " + Shown(json(nearest))));
     }
 
-    /// A key that names an event's record (checked by Record first): one that names, itself or
-    /// through its parents, the three parts the module makes an event of.
+    /// A key that names an event's record (checked by Record first): the record the module reads
+    /// under it names, itself or through its parents, the three parts the module makes an event of.
     void Event(const json& key, const std::string& where) const {
         const uint32_t value = Key(key, where);
-        HostRecord* record = TheWorld().attributes.FindAnyClass(value);
-        if (record == nullptr) return;
+        HostRecord* record = RecordTheModuleReads(value);
+        if (record == nullptr)
+            Fail(where, "the module finds no record " + Shown(key) + " where it reads an event's record: of the class gameplay (or of a "
+                        "class derived from it), or of the instance placed under that key");
         const std::string missing = MissingEventParts(*record);
         if (missing.empty()) return;
         const auto place = records_.find(value);
@@ -147,7 +149,7 @@ private:
     /// How many drivers may pad the grid of the event with that record: 0 when it has none.
     static int64_t PaddedGrid(uint32_t eventKey) {
         AttributeDatabase& db = TheWorld().attributes;
-        HostRecord* record = db.FindAnyClass(eventKey);
+        HostRecord* record = RecordTheModuleReads(eventKey);
         if (record == nullptr) return 0;
         int64_t wanted = 0;
         if (HostAttribute* attribute = db.Lookup(*record, kRefWantedDrivers); attribute != nullptr && attribute->type == AttributeType::Int16 &&

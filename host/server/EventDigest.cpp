@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "server/GameServer.h"
+#include "world/Instances.h"
 #include "world/VisitedSet.h"
 #include "world/World.h"
 
@@ -99,15 +100,15 @@ std::map<uint32_t, const HostAttribute*> Resolved(HostRecord& record) {
 
 /// The records reached from `root` (its key), each once, as it finds them: mixes each with its
 /// class and resolved attributes (but `skipped` of the root), then the gameplay triggers of
-/// every key it reached. A key that names no record is mixed as such.
+/// every key it reached. Each key is read as the module reads it; a key under which the
+/// module finds no record is mixed as such.
 uint64_t DigestFrom(uint32_t root, uint32_t skipped) {
-    AttributeDatabase& attributes = TheWorld().attributes;
     Digest digest;
     std::vector<uint32_t> keys{root};
     VisitedSet<uint32_t> named;
     named.Insert(root);
     for (size_t at = 0; at < keys.size(); ++at) {
-        HostRecord* record = attributes.FindAnyClass(keys[at]);
+        HostRecord* record = RecordTheModuleReads(keys[at]);
         digest.Mix(keys[at]);
         digest.Mix(static_cast<uint8_t>(record != nullptr));
         if (record == nullptr) continue;
@@ -141,9 +142,8 @@ uint64_t DigestFrom(uint32_t root, uint32_t skipped) {
 EventDigests DigestEvent(uint32_t eventKey) {
     EventDigests digests;
     digests.records = DigestFrom(eventKey, kEventLapsKey);
-    AttributeDatabase& attributes = TheWorld().attributes;
-    HostRecord* event = attributes.FindAnyClass(eventKey);
-    const HostAttribute* layout = event != nullptr ? attributes.Lookup(*event, kEventLayoutKey) : nullptr;
+    HostRecord* event = RecordTheModuleReads(eventKey);
+    const HostAttribute* layout = event != nullptr ? TheWorld().attributes.Lookup(*event, kEventLayoutKey) : nullptr;
     const bool named = layout != nullptr && layout->type == AttributeType::CollectionKey && !layout->values.empty();
     digests.route = named ? DigestFrom(static_cast<const HostCollectionKey*>(layout->values.front())->key, 0) : Digest().Value();
     return digests;

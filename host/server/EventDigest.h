@@ -4,9 +4,11 @@
 // inherits what the other writes out, attributes in another order) digest alike, and two that
 // differ in anything the race reads digest differently.
 //
-// A record is digested by resolved value: its class, and each attribute it has or inherits
-// (from its parent, the parent's parent and so on, as the attribute database finds it), by
-// key, with its type and every element. A record reached from another is one that an attribute
+// Each record is the one the module reads under its key (world/Instances.h,
+// RecordTheModuleReads), whatever records other classes hold under that key. A record is
+// digested by resolved value: its class, and each attribute it has or inherits (from its
+// parent, the parent's parent and so on, as the attribute database finds it), by key, with
+// its type and every element. A record reached from another is one that an attribute
 // of type key names (an event's layout, a layout's start, checkpoints and finish, a driver, a
 // script trigger, a spawn point, ...): the walk follows every such key, each record once, in
 // the order they are first named, and mixes the gameplay triggers of the records it reaches

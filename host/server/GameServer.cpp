@@ -347,6 +347,7 @@ GameServer::Pending& GameServer::PendingFor(int64_t eventSessionId, const std::s
     pending.eventSessionId = eventSessionId;
     pending.root = root;
     pending.framesLeft = replyAfterFrames;
+    pending.toPlay = StillToPlay(eventSessionId);
     return pending;
 }
 
@@ -377,10 +378,9 @@ constexpr uint32_t kDriverDisconnected = 0x400;  // a driver's status
 }  // namespace
 
 int64_t GameServer::LapsAsRaced(const Entered& event) {
-    AttributeDatabase& attributes = TheWorld().attributes;
     int32_t laps = 0;
-    if (HostRecord* record = attributes.FindAnyClass(event.eventKey)) {
-        HostAttribute* attribute = attributes.Lookup(*record, kLapsAttribute);
+    if (HostRecord* record = RecordTheModuleReads(event.eventKey)) {
+        HostAttribute* attribute = TheWorld().attributes.Lookup(*record, kLapsAttribute);
         if (attribute != nullptr && attribute->type == AttributeType::Int32 && !attribute->cells.empty())
             std::memcpy(&laps, attribute->cells.front().bytes.data(), sizeof laps);
     }
@@ -416,7 +416,24 @@ void GameServer::AskedQueued(const HostOpponent& driver, bool queued) {
 }
 
 void GameServer::EventEnded(int64_t eventSessionId) {
-    if (current_ && current_->eventSessionId == eventSessionId) current_->over = true;
+    if (!current_ || current_->eventSessionId != eventSessionId || current_->over) return;
+    current_->over = true;
+    // One entry of the session is played: the first not played yet.
+    played_.resize(sessionsToPlay.size());
+    for (size_t i = 0; i < sessionsToPlay.size(); ++i)
+        if (sessionsToPlay[i] == eventSessionId && played_[i] == 0) {
+            played_[i] = 1;
+            break;
+        }
+    const bool toPlay = StillToPlay(eventSessionId);
+    for (Pending& pending : pending_)
+        if (pending.eventSessionId == eventSessionId) pending.toPlay = toPlay;
+}
+
+bool GameServer::StillToPlay(int64_t eventSessionId) const {
+    for (size_t i = 0; i < sessionsToPlay.size(); ++i)
+        if (sessionsToPlay[i] == eventSessionId && (i >= played_.size() || played_[i] == 0)) return true;
+    return false;
 }
 
 PlayedEvent GameServer::Playing() const {
@@ -520,7 +537,7 @@ bool GameServer::ReceiveRelayed(uint16_t peer, int64_t eventSessionId, const Rec
 
 void GameServer::BoundForeignSessions() {
     auto foreign = [this](const Pending& pending) {
-        return pending.records.empty() && !(runsSession && runsSession(pending.eventSessionId));
+        return pending.records.empty() && !pending.toPlay && !(runsSession && runsSession(pending.eventSessionId));
     };
     size_t kept = static_cast<size_t>(std::count_if(pending_.begin(), pending_.end(), foreign));
     for (auto it = pending_.begin(); kept > kMaxForeignSessions && it != pending_.end();) {

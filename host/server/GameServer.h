@@ -108,10 +108,13 @@ public:
     std::function<std::optional<int64_t>(uint16_t peer)> peerPersona;
     std::function<std::optional<int64_t>()> localPersona;
     // Whether this machine runs an event session (its event was launched with it and not
-    // yet disposed). The peers' records of a session that this machine neither runs nor has
-    // a record of are kept for kMaxForeignSessions sessions at most, the oldest given up
-    // first, so that datagrams naming ever new sessions cannot grow memory without bound nor
-    // push out the record of a session this machine runs. Unset, no session counts as run.
+    // yet disposed). The peers' records of a session this machine has still to play (its
+    // scenario's script enters it, `sessionsToPlay`, and the event entered under it has not
+    // ended here as many times) are kept until it is played, however many, as are those of
+    // a session it runs. The peers' records of any other session that this machine has no
+    // record of are kept for kMaxForeignSessions sessions at most, the oldest given up first,
+    // so that datagrams naming ever new sessions cannot grow memory without bound nor push
+    // out the record of a session this machine plays. Unset, no session counts as run.
     std::function<bool(int64_t eventSessionId)> runsSession;
     static constexpr size_t kMaxForeignSessions = 16;
 
@@ -159,7 +162,7 @@ public:
         uint64_t droppedNotARecord = 0;   // no arbitration record, or a body that does not read as one
         uint64_t droppedPersona = 0;      // naming another persona than the one its peer announced
         uint64_t droppedLocalPlayer = 0;  // naming this machine's own player
-        uint64_t droppedForeign = 0;      // kept for a session this machine does not run, and given up for a newer one
+        uint64_t droppedForeign = 0;      // kept for a session this machine neither runs nor has still to play, and given up for a newer one
         uint64_t droppedOtherEvent = 0;   // naming another event than this machine plays under that session
     };
     RelayCounts relayCounts;
@@ -204,8 +207,9 @@ public:
     [[nodiscard]] std::optional<uint32_t> EventOf(int64_t eventSessionId) const;
     /// The event this machine entered last, if any.
     [[nodiscard]] const std::optional<Entered>& Current() const { return current_; }
-    /// The laps an event this machine entered races: its record's, those the script added that it
-    /// took and those the script is still to add, as the module counts them (32 bits).
+    /// The laps an event this machine entered races: those of the record the module reads under
+    /// its key (RecordTheModuleReads), those the script added that it took and those the script
+    /// is still to add, as the module counts them (32 bits).
     [[nodiscard]] static int64_t LapsAsRaced(const Entered& event);
     /// The verdicts still to come: the session and root of each that has this host's own
     /// record and was not sent yet.
@@ -257,10 +261,15 @@ private:
         std::vector<std::pair<uint16_t, RecordData>> relayed;  // each peer's latest, in order of first arrival
         int64_t peerWaitLeft = kPeerWaitFrames;
         bool gaveUp = false;  // the wait for the peers' records ran out
+        bool toPlay = false;  // this machine has its session still to play (StillToPlay), as of its last change
     };
     Pending& PendingFor(int64_t eventSessionId, const std::string& root);
-    /// Gives up the oldest sessions kept only for the peers' records beyond kMaxForeignSessions.
+    /// Gives up the oldest sessions kept only for the peers' records beyond kMaxForeignSessions:
+    /// those this machine has no record of, neither runs nor has still to play.
     void BoundForeignSessions();
+    /// Whether the scenario's script enters the session more times than the events entered
+    /// under it have ended here.
+    [[nodiscard]] bool StillToPlay(int64_t eventSessionId) const;
     void Send(ServerDocument document);
     /// Keeps the first mismatch of events with a peer; false.
     bool OtherEvent(uint16_t peer, int64_t eventSessionId, uint32_t theirs, uint32_t ours);
@@ -270,6 +279,7 @@ private:
     std::vector<Pending> pending_;
     std::optional<Entered> current_;     // the event entered last
     std::vector<GaveUpWaiting> gaveUp_;  // one a session and peer given up on
+    std::vector<uint8_t> played_;        // for each of sessionsToPlay, whether the event entered under it has ended here
     int64_t frame_ = 0;                  // the latest frame (Frame)
     struct PendingNotice {
         ServerNotice notice;

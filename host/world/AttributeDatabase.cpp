@@ -81,7 +81,7 @@ void HostAttribute::Grow(Objects& objects) {
 
 AttributeDatabase::AttributeDatabase() {
     // The classes whose keys the module holds as constants.
-    DeclareClass("gameplay", 0x5cea9d46u, 0);
+    DeclareClass("gameplay", kGameplayClass, 0);
     DeclareClass("fe_flashers", 0x9d83c31bu, 0);
 }
 

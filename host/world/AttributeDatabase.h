@@ -19,6 +19,9 @@
 
 namespace gchost {
 
+/// The class of the records the module reads by key (its gameplay records).
+inline constexpr uint32_t kGameplayClass = 0x5cea9d46;
+
 /// The value kinds an attribute can hold.
 enum class AttributeType {
     Byte, Bool, Int16, UInt16, Int32, UInt32, Float,  // plain values, copied out by the module

@@ -55,6 +55,12 @@ size_t InstanceState::Reconnect() {
     return made;
 }
 
+HostRecord* RecordTheModuleReads(uint32_t collectionKey) {
+    World& world = TheWorld();
+    if (const HostInstance* instance = world.instances.Find(collectionKey)) return instance->Record();
+    return world.attributes.FindDerived(kGameplayClass, collectionKey);
+}
+
 HostCatalog& InstanceState::Catalog() {
     if (catalog == nullptr) catalog = TheWorld().objects.MakePermanent<HostCatalog>();
     return *catalog;

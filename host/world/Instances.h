@@ -78,4 +78,12 @@ struct InstanceState {
     HostCatalog& Catalog();
 };
 
+/// The record the module reads under a key, found as the module opens a record by key: the
+/// record of the placed instance of that key when the catalogue has one, else the record of
+/// the gameplay class (or of a class derived from it); null when that finds none. What the
+/// host decides about what the module reads (the terms linked hosts compare, the laps raced,
+/// the checks of a scenario's events) reads the record this finds, whatever other classes
+/// have a record of that key.
+[[nodiscard]] HostRecord* RecordTheModuleReads(uint32_t collectionKey);
+
 }  // namespace gchost

@@ -373,11 +373,61 @@ void FinishAt250(nlohmann::json& scenario, bool triggerOnly = false) {
         if (trigger["key"] == "checkpoints.finish") trigger["position"] = {0.0, 0.0, 250.0};
 }
 
+/// The sprint's record of that key written again, as it is, in a class of its own (declared as
+/// `cls`), while the event and the layout stay placed in the world as gameplay records: the
+/// module reads those.
+void CopyInClass(nlohmann::json& scenario, const std::string& key, const nlohmann::json& cls) {
+    scenario["classes"].push_back(cls);
+    for (nlohmann::json& instance : scenario["instances"]) instance["class"] = "gameplay";
+    for (const nlohmann::json& record : scenario["records"])
+        if (record["key"] == key) {
+            nlohmann::json copy = record;
+            copy["class"] = cls["name"];
+            scenario["records"].push_back(copy);
+            return;
+        }
+}
+
+/// A layout whose finish is the sprint's second checkpoint, with the first on the way.
+nlohmann::json ShortLayout(const std::string& key) {
+    return {{"key", key},
+            {"attributes",
+             {{{"key", "0xebcdc4ee"}, {"type", "key"}, {"value", "checkpoints.start"}},
+              {{"key", "0x18c1a5e6"}, {"type", "key"}, {"values", {"checkpoints.one"}}},
+              {{"key", "0x9bcabfef"}, {"type", "key"}, {"value", "checkpoints.two"}}}}};
+}
+
+/// The sprint's gameplay layout made the short one.
+void ShortenLayout(nlohmann::json& scenario) {
+    for (nlohmann::json& record : scenario["records"])
+        if (record["key"] == "layouts.sprint" && !record.contains("class")) record = ShortLayout("layouts.sprint");
+}
+
+/// The sprint's gameplay event record naming a short layout of its own.
+void EventOnShortLayout(nlohmann::json& scenario) {
+    scenario["records"].push_back(ShortLayout("layouts.short"));
+    for (nlohmann::json& record : scenario["records"])
+        if (record["key"] == "events.sprint" && !record.contains("class"))
+            for (nlohmann::json& attribute : record["attributes"])
+                if (attribute["key"] == "0x7668d5a9") attribute["value"] = "layouts.short";
+}
+
+/// The sprint and its rival (files named after `tag`), both holding a copy of the record `key` in
+/// the class `cls`, the rival's gameplay records changed by `change`.
+std::vector<std::function<std::string()>> BothWithCopy(const std::string& tag, const std::string& key, const nlohmann::json& cls,
+                                                      void (*change)(nlohmann::json&)) {
+    return {[=] { return Changed("sprint.json", tag + ".json", [&](nlohmann::json& s) { CopyInClass(s, key, cls); }); },
+            [=] { return Changed("sprint_rival.json", tag + "_rival.json", [&](nlohmann::json& s) { CopyInClass(s, key, cls), change(s); }); }};
+}
+
 // Linked files that define one event differently, as the event races it: the circuit of 3 laps
 // beside a rival's of 1; the circuit to which the script adds 2 laps after it entered the event,
 // beside a rival's of 3; the sprint whose finish line (or only its trigger) is 50 m nearer on one
-// side; three hosts of which the first has no copy of the third player; a meeting place, which
-// orders no grid, that a copy of a third player joined queued before it began on one side only.
+// side; the sprint's layout (or its event's layout) shorter in the rival's gameplay records,
+// which the module reads, while both files also hold the plain record in a class of their own
+// (sorting below the gameplay class, or after it); three hosts of which the first has no copy of
+// the third player; a meeting place, which orders no grid, that a copy of a third player joined
+// queued before it began on one side only.
 // Every host fails as soon as both have entered the event, naming the peer, what differs and
 // both values, before a race or a verdict could rank one event's players by the other's (before
 // the meeting place ends).
@@ -419,6 +469,13 @@ TEST(LinkedEvents, FilesThatDefineOneEventDifferentlyFailEveryHostNamingTheField
          {[] { return Changed("sprint.json", "parent_layout.json", LayoutFromParent); },
           [] { return Changed("sprint_rival.json", "parent_nearer.json", [](nlohmann::json& s) { LayoutFromParent(s), FinishAt250(s); }); }},
          {{"{1} " + route}, {"{0} " + route}}},
+        {"the layout shorter, a copy of it in a class sorting below gameplay's on both sides",
+         BothWithCopy("copy_below", "layouts.sprint", {{"name", "aaa"}}, ShortenLayout), {{"{1} " + route}, {"{0} " + route}}},
+        {"the event on a shorter layout, a copy of the event in the class 0x00000001 on both sides",
+         BothWithCopy("event_copy", "events.sprint", {{"name", "first"}, {"key", "0x00000001"}}, EventOnShortLayout),
+         {{"{1} " + route}, {"{0} " + route}}},
+        {"the layout shorter, a copy of it in a class sorting after gameplay's on both sides",
+         BothWithCopy("copy_after", "layouts.sprint", {{"name", "zzz"}}, ShortenLayout), {{"{1} " + route}, {"{0} " + route}}},
         {"the team escape's time limit",
          {[] { return Shipped("teamescape.json"); },
           [] { return Changed("teamescape_rival.json", "five_seconds.json", [](nlohmann::json& s) { TimeLimit(s, 5.0); }); }},

@@ -31,6 +31,8 @@ struct Written {
     int32_t laps = 1;                // the event's laps
     std::string gadget = "minimap";  // a text the event holds
     bool cycles = false;             // the finish names the layout again, and the base record is its own parent
+    uint32_t copyClass = 0;          // the plain file's records written again in this class (0: not)
+    bool placedAsCopy = false;       // each of those placed in the world as an instance of that class
 };
 
 struct EventDigestTest : ::testing::Test {
@@ -62,26 +64,33 @@ struct EventDigestTest : ::testing::Test {
     static std::pair<EventDigests, EventDigests> Of(const Written& a, const Written& b) { return {Build(a), Build(b)}; }
     static EventDigests Build(const Written& file) {
         ResetWorld();
-        HostRecord& event = Db().AddRecord(kGameplay, kEvent);
-        Keys(event, kLayoutKey, {kLayout});
-        Plain(event, kTimeLimitKey, AttributeType::Float, file.timeLimit);
-        Plain(event, kLapsKey, AttributeType::Int32, file.laps);
-        Text(event, kGadgetsKey, file.gadget);
-        HostRecord& layout = Db().AddRecord(kGameplay, kLayout);
-        HostRecord& holder = file.layoutFromParent ? Db().AddRecord(kGameplay, kBase) : layout;
-        if (file.layoutFromParent) layout.parentKey = kBase;
-        Keys(holder, kStartKey, {kStart});
-        Keys(holder, kFinishKey, {kFinish});
-        if (file.cycles) holder.parentKey = holder.collectionKey;
-        Position(Db().AddRecord(kGameplay, kStart), 0.0f);
-        HostRecord& finish = Db().AddRecord(kGameplay, kFinish);
-        Position(finish, file.finishAt);
-        if (file.cycles) Keys(finish, 0x18c1a5e6, {kLayout, kOther});  // kOther names no record
+        Write(kGameplay, file);
+        if (file.copyClass != 0) Write(file.copyClass, Written{});
+        if (file.placedAsCopy)
+            for (uint32_t key : {kEvent, kLayout, kStart, kFinish}) TheWorld().instances.Place(file.copyClass, key, kMarker);
         ScenarioTrigger trigger;
         trigger.key = kFinish;
         trigger.position = {0.0f, 0.0f, file.triggerAt};
         TheWorld().moving.collision.gameplayTriggers.push_back(trigger);
         return DigestEvent(kEvent);
+    }
+    /// The sprint's records as the file writes them, in one class.
+    static void Write(uint32_t classKey, const Written& file) {
+        HostRecord& event = Db().AddRecord(classKey, kEvent);
+        Keys(event, kLayoutKey, {kLayout});
+        Plain(event, kTimeLimitKey, AttributeType::Float, file.timeLimit);
+        Plain(event, kLapsKey, AttributeType::Int32, file.laps);
+        Text(event, kGadgetsKey, file.gadget);
+        HostRecord& layout = Db().AddRecord(classKey, kLayout);
+        HostRecord& holder = file.layoutFromParent ? Db().AddRecord(classKey, kBase) : layout;
+        if (file.layoutFromParent) layout.parentKey = kBase;
+        Keys(holder, kStartKey, {kStart});
+        Keys(holder, kFinishKey, {kFinish});
+        if (file.cycles) holder.parentKey = holder.collectionKey;
+        Position(Db().AddRecord(classKey, kStart), 0.0f);
+        HostRecord& finish = Db().AddRecord(classKey, kFinish);
+        Position(finish, file.finishAt);
+        if (file.cycles) Keys(finish, 0x18c1a5e6, {kLayout, kOther});  // kOther names no record
     }
 };
 
@@ -114,6 +123,46 @@ TEST_F(EventDigestTest, TheEventIsDigestedAsTheModuleReadsIt) {
         const auto [ours, theirs] = Of(plain, c.other);
         EXPECT_EQ(ours.route == theirs.route, c.sameRoute);
         EXPECT_EQ(ours.records == theirs.records, c.sameRecords);
+    }
+}
+
+// Each term reads the record the module reads under a key, whatever another class holds under
+// it: both files hold the plain sprint again in another class, sorting below the gameplay class
+// or after it, and the other file's gameplay records differ. Placed in the world as instances of
+// that class, the copies are what the module reads, and then the gameplay records do not count.
+TEST_F(EventDigestTest, EachTermReadsTheRecordTheModuleReadsUnderItsKey) {
+    auto laps = [] {
+        GameServer::Entered entered;
+        entered.eventKey = kEvent;
+        return GameServer::LapsAsRaced(entered);
+    };
+    const struct {
+        const char* name;
+        uint32_t copyClass;
+        bool placed;
+        std::function<void(Written&)> change;
+        bool sameRoute, sameRecords, sameLaps;
+    } cases[] = {
+        {"the finish moved, a copy below", 0x00000001, false, [](Written& w) { w.finishAt = 200.0f; }, false, false, true},
+        {"the finish moved, a copy after", 0xffffffff, false, [](Written& w) { w.finishAt = 200.0f; }, false, false, true},
+        {"other laps, a copy below", 0x00000001, false, [](Written& w) { w.laps = 3; }, true, true, false},
+        {"the event's time limit, a copy below", 0x00000001, false, [](Written& w) { w.timeLimit = 5.0f; }, true, false, true},
+        {"the finish moved, the copies placed", 0x00000001, true, [](Written& w) { w.finishAt = 200.0f; }, true, true, true},
+        {"other laps, the copies placed", 0x00000001, true, [](Written& w) { w.laps = 3; }, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Written file;
+        file.copyClass = c.copyClass;
+        file.placedAsCopy = c.placed;
+        Written other = file;
+        c.change(other);
+        const EventDigests ours = Build(file);
+        const int64_t ourLaps = laps();
+        const EventDigests theirs = Build(other);
+        EXPECT_EQ(ours.route == theirs.route, c.sameRoute);
+        EXPECT_EQ(ours.records == theirs.records, c.sameRecords);
+        EXPECT_EQ(ourLaps == laps(), c.sameLaps);
     }
 }
 

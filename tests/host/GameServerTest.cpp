@@ -39,6 +39,20 @@ struct GameServerTest : testing::ModuleTest {
                          {"FinishReason", int64_t{6}}, {"BestLapDurationInMilliseconds", 40000.0}, {"TopSpeed", 180.5}};
         return record;
     }
+
+    /// This host's own record of the session (persona 5, 61 s) comes, and the verdict sent at
+    /// once holds the peer's (persona 9, 59 s) first: the peer's record had come.
+    void ExpectVerdictWithThePeersRecord(int64_t session) {
+        EXPECT_TRUE(Server().Receive(session, RemoteRoute(5, 1, 61000)));
+        Server().Frame(0);
+        ASSERT_EQ(Server().sent.size(), 1u) << "the peer's record had come";
+        const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
+        ASSERT_TRUE(verdict && verdict->entrants.size() == 2u);
+        EXPECT_EQ(verdict->entrants[0].personaId, 9);
+        EXPECT_EQ(verdict->entrants[0].eventDurationInMilliseconds, 59000u);
+        EXPECT_EQ(verdict->entrants[1].personaId, 5);
+        EXPECT_EQ(verdict->entrants[1].eventDurationInMilliseconds, 61000u);
+    }
 };
 
 TEST_F(GameServerTest, ARouteRecordBecomesAVerdictWithTheSamePersonasRanksAndTimes) {
@@ -478,65 +492,92 @@ TEST_F(GameServerTest, AFloodOfRecordsForNewSessionsIsBoundedAndKeepsThePeersRec
     EXPECT_EQ(Server().relayCounts.droppedForeign, static_cast<uint64_t>(kFlood) - GameServer::kMaxForeignSessions)
         << "only the latest sessions kept";
     EXPECT_EQ(Server().relayCounts.taken, GameServer::kMaxForeignSessions + 1) << "those kept, and no record given up";
-
-    EXPECT_TRUE(Server().Receive(77, RemoteRoute(5, 1, 61000)));
-    Server().Frame(0);
-    ASSERT_EQ(Server().sent.size(), 1u) << "the peer's record had come";
-    const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
-    ASSERT_TRUE(verdict && verdict->entrants.size() == 2u);
-    EXPECT_EQ(verdict->entrants[0].personaId, 9);
-    EXPECT_EQ(verdict->entrants[0].eventDurationInMilliseconds, 59000u);
+    ExpectVerdictWithThePeersRecord(77);
 }
+
+/// A peer linked to this host over loopback, whose player is persona 9 (this host's is 5): what
+/// it relays reaches the stand-in as it arrives, as in a linked run.
+struct RelayingPeer {
+    gchost::PeerLink peer{0}, self{0};
+    gchost::NetState peerNet, selfNet;
+
+    explicit RelayingPeer(GameServer& server) {
+        peer.SetPeers({self.Port()});
+        self.SetPeers({peer.Port()});
+        selfNet.onRelayed = [&server](uint16_t from, std::span<const uint8_t> body) { server.ReceiveRelayed(from, body); };
+        server.linkedPeers = [this] { return std::vector<uint16_t>{peer.Port()}; };
+        server.peerPersona = [this](uint16_t port) -> std::optional<int64_t> {
+            return self.PeerStates().at(0).port == port ? self.PeerStates()[0].persona : std::nullopt;
+        };
+        server.localPersona = [] { return std::optional<int64_t>(5); };
+        // The peer announces its player (it waits for no answer here).
+        peer.SetLocalPersona(9);
+        peer.AwaitFrame(-1, peerNet, std::chrono::milliseconds(1));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (self.PeerStates()[0].persona != 9 && std::chrono::steady_clock::now() < deadline) self.Poll(selfNet);
+    }
+    [[nodiscard]] bool Announced() const { return self.PeerStates()[0].persona == 9; }
+    void Relay(int64_t session, const gchost::RecordData& record) { peer.SendArbitration(*gchost::EncodeArbitration(session, record)); }
+    /// Polls for a while, so that what was relayed has arrived.
+    void Settle() {
+        for (int settle = 0; settle < 20; ++settle) {
+            self.Poll(selfNet);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
 
 // Through the link: the peer's port floods this host with relayed records of other personas
 // and new sessions, the genuine record among them. Each is judged as it arrives, so the
 // forged ones are dropped and counted and take no room from the genuine one.
 TEST_F(GameServerTest, AFloodFromThePeersPortDoesNotCrowdOutItsGenuineRecord) {
-    gchost::PeerLink peer(0), self(0);
-    peer.SetPeers({self.Port()});
-    self.SetPeers({peer.Port()});
-    gchost::NetState peerNet, selfNet;
-    selfNet.onRelayed = [this](uint16_t from, std::span<const uint8_t> body) { Server().ReceiveRelayed(from, body); };
+    RelayingPeer link(Server());
+    ASSERT_TRUE(link.Announced());
     Server().replyAfterFrames = 0;
-    Server().linkedPeers = [&] { return std::vector<uint16_t>{peer.Port()}; };
-    Server().peerPersona = [&](uint16_t port) -> std::optional<int64_t> {
-        return self.PeerStates().at(0).port == port ? self.PeerStates()[0].persona : std::nullopt;
-    };
-    Server().localPersona = [] { return std::optional<int64_t>(5); };
     Server().runsSession = [](int64_t session) { return session == 77; };
-
-    // The peer announces its player (it waits for no answer here).
-    peer.SetLocalPersona(9);
-    peer.AwaitFrame(-1, peerNet, std::chrono::milliseconds(1));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (self.PeerStates()[0].persona != 9 && std::chrono::steady_clock::now() < deadline) self.Poll(selfNet);
-    ASSERT_EQ(self.PeerStates()[0].persona, 9);
 
     // Bursts of forged records, each polled before the next so that the socket's buffer
     // keeps them all; the genuine record in the middle of a burst.
     constexpr int kBursts = 20, kBurst = 100;
     for (int burst = 0; burst < kBursts; ++burst) {
         for (int i = 0; i < kBurst; ++i) {
-            if (burst == kBursts / 2 && i == kBurst / 2) peer.SendArbitration(*gchost::EncodeArbitration(77, RemoteRoute(9, 1, 59000)));
+            if (burst == kBursts / 2 && i == kBurst / 2) link.Relay(77, RemoteRoute(9, 1, 59000));
             const int64_t session = 1000 + burst * kBurst + i;
-            peer.SendArbitration(*gchost::EncodeArbitration(session, RemoteRoute(i % 2 == 0 ? 5 : 12, 1, 1)));
+            link.Relay(session, RemoteRoute(i % 2 == 0 ? 5 : 12, 1, 1));
         }
-        for (int settle = 0; settle < 20; ++settle) {
-            self.Poll(selfNet);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        link.Settle();
     }
     EXPECT_EQ(Server().relayCounts.taken, 1u);
     EXPECT_EQ(Server().relayCounts.droppedPersona + Server().relayCounts.droppedLocalPlayer, static_cast<uint64_t>(kBursts * kBurst));
+    ExpectVerdictWithThePeersRecord(77);
+}
 
-    EXPECT_TRUE(Server().Receive(77, RemoteRoute(5, 1, 61000)));
-    Server().Frame(0);
-    ASSERT_EQ(Server().sent.size(), 1u);
-    const auto verdict = gchost::ReadVerdict(Server().sent[0].xml);
-    ASSERT_TRUE(verdict && verdict->entrants.size() == 2u);
-    EXPECT_EQ(verdict->entrants[0].personaId, 9);
-    EXPECT_EQ(verdict->entrants[1].personaId, 5);
-    EXPECT_EQ(verdict->entrants[1].eventDurationInMilliseconds, 61000u);
+// The peer relays its record of session 900 before this host has entered it (a peer ahead by
+// a few frames), then records of 20 sessions this host's script never enters: its record of
+// 900 is kept until this host plays 900, and its verdict holds both players; the records of
+// the others stay bounded. Once this host's event of 900 has ended, a record of 900 counts
+// among those bounded.
+TEST_F(GameServerTest, APeersRecordOfASessionThisHostIsStillToPlayIsKeptUntilItIsPlayed) {
+    RelayingPeer link(Server());
+    ASSERT_TRUE(link.Announced());
+    Server().replyAfterFrames = 0;
+    Server().sessionsToPlay = {900};
+    constexpr int64_t kOthers = 20;
+    link.Relay(900, RemoteRoute(9, 1, 59000));
+    for (int64_t i = 0; i < kOthers; ++i) link.Relay(1000 + i, RemoteRoute(9, 1, 1));
+    link.Settle();
+    EXPECT_EQ(Server().relayCounts.droppedForeign, static_cast<uint64_t>(kOthers) - GameServer::kMaxForeignSessions);
+    EXPECT_EQ(Server().RelayedFor(900), std::vector<uint16_t>{link.peer.Port()});
+
+    Server().PlaysEvent(900, 0xda25ae8e);
+    ExpectVerdictWithThePeersRecord(900);
+
+    Server().EventEnded(900);
+    link.Relay(900, RemoteRoute(9, 1, 59000));
+    for (int64_t i = 0; i < static_cast<int64_t>(GameServer::kMaxForeignSessions); ++i) link.Relay(2000 + i, RemoteRoute(9, 1, 1));
+    link.Settle();
+    EXPECT_TRUE(Server().RelayedFor(900).empty()) << "given up like any session this host will not play";
+    EXPECT_EQ(Server().relayCounts.droppedForeign, static_cast<uint64_t>(kOthers) + 1);
 }
 
 // A peer no longer linked (lost, or done with its run) is not waited for, and no peer is

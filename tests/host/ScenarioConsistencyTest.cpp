@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -382,6 +383,131 @@ TEST_F(ScenarioConsistencyTest, AnArtificialDriverIsNeverNamedEmpty) {
     Attributes(fills, 0).push_back({{"key", "0x5839fa1a"}, {"type", "key"}, {"values", {"drivers.razor"}}});
     EXPECT_EQ(Refusal(fills), "x.json: records[0].attributes[4]: the engine would name the artificial driver drivers.razor (" +
                                   HexKey(Hash32("drivers.razor")) + ") \"\" (" + why);
+}
+
+// Each check reads the record the module reads under a key: the gameplay record (or one of a
+// class derived from it), or that of the instance placed under the key. Here the file also holds
+// a record in the class "aaa", whose key sorts below the gameplay class's, that differs from the
+// gameplay one: an event's parts, an offline event's grid, a meeting place's locators, a
+// checkpoint's trigger and an artificial driver's name are judged by the record the module reads;
+// so are the routing of an event and the flow of a pursuit whose record is of a class derived
+// from the gameplay class.
+TEST_F(ScenarioConsistencyTest, EachCheckReadsTheRecordTheModuleReadsUnderItsKey) {
+    constexpr const char* kFlow = "GameCore.Activities.Event.Modes.BasicEventFlow";
+    constexpr const char* kRoute = "GameCore.Scoring.RouteScoringMethod";
+    auto inClass = [](json record) {
+        record["class"] = "aaa";
+        return record;
+    };
+    auto race = [&](int connection) {
+        json document = Scenario();
+        Route(document, kPointToPoint);
+        document["script"] = {{{"frame", 10}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventSessionId", 5}, {"eventKey", "events.race"},
+                               {"connection", connection}}};
+        return document;
+    };
+    const struct {
+        const char* name;
+        std::function<json()> document;
+        std::string refusal;  // "loaded" when it loads
+    } cases[] = {
+        {"the event's gameplay record names no scoring method, the copy does",
+         [&] {
+             json document = race(2);
+             document["records"].push_back(inClass(document["records"][0]));
+             Attributes(document, 0).erase(1);
+             return document;
+         },
+         "x.json: script[0].eventKey: the record \"events.race\" (records[0]) is no event's record: it names no scoring method (0x42791b7f)"},
+        {"the same, the event placed as an instance of the copy's class",
+         [&] {
+             json document = race(2);
+             document["records"].push_back(inClass(document["records"][0]));
+             Attributes(document, 0).erase(1);
+             document["instances"] = {{{"key", "events.race"}, {"class", "aaa"}}};
+             return document;
+         },
+         "loaded"},
+        {"the event's record of another class only",
+         [&] {
+             json document = race(2);
+             document["records"][0] = inClass(document["records"][0]);
+             return document;
+         },
+         "x.json: script[0].eventKey: the module finds no record \"events.race\" where it reads an event's record: of the class gameplay "
+         "(or of a class derived from it), or of the instance placed under that key"},
+        {"an offline event's gameplay record pads the grid with two drivers, the copy with none",
+         [&] {
+             json document = race(1);
+             document["records"].push_back(inClass(document["records"][0]));
+             Attributes(document, 0).push_back(Attribute("0x8e4646d7", "int16", 2));
+             document["entrants"] = {{{"kind", "localHuman"}, {"personaId", 2}, {"name", "Player"}}};
+             return document;
+         },
+         "x.json: entrants[0].personaId: 2 is a persona id the engine gives an artificial driver (the scenario's artificial drivers take 1 "
+         "to 2); give a human an id none takes, such as 4294967301"},
+        {"a meeting place's gameplay layout lists no locators, the copy does",
+         [&] {
+             json document = Scenario("GameCore.Activities.Event.Modes.BasicMeetingPlaceFlow", "GameCore.Scoring.NullScoringMethod");
+             document["records"].push_back(inClass(document["records"][1]));
+             document["records"].back()["attributes"] = {{{"key", "0x785796c1"}, {"type", "key"}, {"values", {"loc.a"}}}};
+             return document;
+         },
+         "x.json: records[1]: the meeting place \"events.race\" (records[0]) is held on the layout \"layouts.race\" (records[1]), which lists "
+         "no locators (0x785796c1): the module places each entrant at a locator, so it would place no one; list the locator records on the "
+         "layout: {\"key\": \"0x785796c1\", \"type\": \"key\", \"values\": [...]}"},
+        {"the gameplay layout's checkpoint has no trigger, the copy names none",
+         [&] {
+             json document = race(2);
+             document["records"].push_back({{"key", "loc.b"}, {"attributes", {Attribute("0x9f743a0e", "vector", {0, 100, 0})}}});
+             Attributes(document, 1) = {Attribute("0x9bcabfef", "key", "loc.b")};
+             document["records"].push_back(inClass(document["records"][1]));
+             Attributes(document, 1).push_back({{"key", "0x18c1a5e6"}, {"type", "key"}, {"values", {"loc.a"}}});
+             document["triggers"] = {{{"key", "loc.b"}}};
+             return document;
+         },
+         "x.json: records[1].attributes[1]: the checkpoint loc.a (" + HexKey(Hash32("loc.a")) + ") of the layout \"layouts.race\" (records[1]) "
+         "of the event \"events.race\" (records[0]) has no trigger in \"triggers\": the module hears of a car there only through a gameplay "
+         "trigger of that key, so no car would pass it; add one where the location puts it"},
+        {"the gameplay driver record's name hash has an empty text, the copy's has one",
+         [&] {
+             json document = Session(kFlow, kRoute, nullptr, {JoinRazor(10), Enter(100)});
+             Route(document, kPointToPoint);
+             document["records"].push_back(inClass(document["records"][4]));
+             document["records"].back()["attributes"] = {Attribute("0x25afe084", "uint32", 0x1a2b3c4e)};
+             document["localization"]["hashes"] = {{"0x1a2b3c4d", ""}, {"0x1a2b3c4e", "Razor"}};
+             return document;
+         },
+         "x.json: script[0].driver: the engine would name this artificial driver \"\" (the text of its record's name hash, 0x25afe084, in "
+         "localization.hashes): the trace and the account tell a driver by its name, and an empty one tells no one; give the hash a text"},
+        {"laps added to a point-to-point race whose record is of a class derived from gameplay",
+         [&] {
+             json document = race(2);
+             document["classes"] = {{{"name", "special"}, {"base", "gameplay"}}};
+             document["records"][0]["class"] = "special";
+             document["script"].push_back({{"frame", 200}, {"event", "addLaps"}, {"laps", 2}});
+             return document;
+         },
+         "x.json: script[1].laps: adds laps to the event \"events.race\" (records[0]), which is routed GameCore.Routing.P2PRoutingMethod and "
+         "runs its route once: its results would count 2 laps while it races one; add laps only to an event routed as a circuit "
+         "(GameCore.Routing.CircuitRoutingMethod)"},
+        {"a single-player pursuit whose record is of a class derived from gameplay, another human queued",
+         [&] {
+             json document = Session("GameCore.Activities.Event.Modes.BasicPursuitFlow", "GameCore.Scoring.PursuitScoringMethod", Human("Rival", 12),
+                                     json::array({Enter(100)}));
+             document["classes"] = {{{"name", "special"}, {"base", "gameplay"}}};
+             document["records"][0]["class"] = "special";
+             return document;
+         },
+         "x.json: entrants[1].status: \"Rival\" is queued (status 0x8) when script[0] begins the single-player pursuit \"events.race\" "
+         "(records[0]), which would take it as a second entrant: a pursuit takes the local player alone, the second entrant's pursuit would "
+         "never end, nor the event with it, and the results would answer with that driver; give it a status without 0x8, or have it join "
+         "after the pursuit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.document()), c.refusal);
+    }
 }
 
 TEST_F(ScenarioConsistencyTest, AFinishReasonTheScriptSetsIsOneTheModuleNames) {
