@@ -67,13 +67,14 @@ std::shared_ptr<Event> Event::Create(const std::shared_ptr<Manager>& manager, in
     auto record = std::make_shared<Data::Collection>(eventKey);
     InternalCollection& collection = gamecore::attrib::RecordOf(record->GetInternalCollection());
     if (!collection.IsValid()) collection.LoadSync();
-    // An incomplete record is refused before the engine is asked for its event, which it
-    // would otherwise make for an event that never readies it.
-    Parts parts = ResolveParts(*record, eventKey);
     std::shared_ptr<InternalEvent> engineEvent = gamecore::Deref(world.get_InternalManager().get(), "engine-side manager").GetInternalEvent();
     if (engineEvent == nullptr)
         gamecore::Throw<gamecore::InvalidOperationError>("Event 0x{0:x8}: the engine gives no engine-side event", eventKey);
-    event->Construct(engineEvent, eventSessionId, manager, std::move(record), connection, std::move(parts));
+    // Handed over, the engine-side event is the new event's to give back: a creation that
+    // fails from here on disposes it as the event goes, readied or not.
+    event->internalEvent = engineEvent;
+    Parts parts = ResolveParts(*record, eventKey);
+    event->Construct(eventSessionId, manager, std::move(record), connection, std::move(parts));
     return event;
 }
 
@@ -136,10 +137,9 @@ Event::Parts Event::ResolveParts(Data::Collection& record, uint32_t eventKey) {
     return parts;
 }
 
-void Event::Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t sessionId, const std::shared_ptr<Manager>& world,
-                      std::shared_ptr<Data::Collection> record, ConnectionSupport connection, Parts parts) {
+void Event::Construct(int64_t sessionId, const std::shared_ptr<Manager>& world, std::shared_ptr<Data::Collection> record,
+                      ConnectionSupport connection, Parts parts) {
     auto self = SharedAs<Event>();
-    internalEvent = engineEvent;
     internalEvent->Ready(self);
     eventSessionId = sessionId;
     manager = world;

@@ -91,11 +91,11 @@ public:
     static constexpr int32_t kMaxEntrants = 8;
 
     /// Builds the event of the record with the event key (loaded at once when it is not yet)
-    /// over the engine-side event of the manager. Before it asks the engine for its event it
-    /// checks that the record names a flow class and a scoring method that the activator
-    /// builds, and that it names a layout record, and before anything is handed to the
-    /// engine that there is an engine-side event; when one is missing it throws the
-    /// invalid-operation error and nothing is registered.
+    /// over the engine-side event of the manager. Before anything is handed to the engine it
+    /// checks that there is an engine-side event, that the record names a flow class and a
+    /// scoring method that the activator builds, and that it names a layout record; when
+    /// one is missing it throws the invalid-operation error, nothing is registered, and an
+    /// engine-side event it was handed is disposed, never readied.
     /// The engine hands out one current event, which one event at a time holds, with the
     /// engine's objective monitor, from its creation until its disposal has given both back:
     /// while another event holds them (it is being created or runs, its disposal waits for
@@ -274,10 +274,10 @@ private:
     [[nodiscard]] bool DisposalWaits() const;
     /// How the holder stands, for the refusal of another event's creation.
     [[nodiscard]] const char* HoldingState() const;
-    /// The construction steps, in order, from handing the event to the engine-side event
-    /// to subscribing to the flow's completion.
-    void Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t sessionId, const std::shared_ptr<Manager>& world,
-                   std::shared_ptr<Data::Collection> record, ConnectionSupport connection, Parts parts);
+    /// The construction steps, in order, from handing the event to its engine-side event
+    /// (already the event's) to subscribing to the flow's completion.
+    void Construct(int64_t sessionId, const std::shared_ptr<Manager>& world, std::shared_ptr<Data::Collection> record,
+                   ConnectionSupport connection, Parts parts);
     void OnFlowCompleted(const std::shared_ptr<Workflow::WorkflowInstance>& instance);
     /// The flow failed: the event ends as if its flow had completed (its flow stopped first).
     void OnFlowFaulted(const std::shared_ptr<Workflow::WorkflowInstance>& instance);

@@ -82,7 +82,9 @@ TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowIsNoFlow) {
     nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << run.out;
     EXPECT_EQ(document["script"]["eventsRefused"], 1);
-    EXPECT_EQ(document["gameplay"]["events"].size(), 0u) << "the engine was not asked for an engine-side event";
+    ASSERT_EQ(document["gameplay"]["events"].size(), 1u);
+    EXPECT_FALSE(document["gameplay"]["events"][0]["readied"]) << "the engine-side event never heard of it";
+    EXPECT_TRUE(document["gameplay"]["events"][0]["disposed"]) << "and was given back";
     EXPECT_EQ(document["gameplay"]["streamingMonitor"]["enables"], 1);
     EXPECT_EQ(document["gameplay"]["streamingMonitor"]["disables"], 1);
     bool traced = false;

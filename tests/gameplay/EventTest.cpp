@@ -107,10 +107,11 @@ TEST_F(EventTest, CreateRefusesAnIncompleteRecordBeforeTheEngineHearsOfTheEvent)
         } catch (const gamecore::InvalidOperationError& error) {
             EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
         }
-        EXPECT_EQ(Journal().Count("GetInternalEvent"), 0u) << "the engine hands out no event nobody readies";
         EXPECT_EQ(Journal().Count("GameCore__InternalEvent__Ready"), 0u);
         EXPECT_EQ(Journal().Count("RegisterArbitrationListener"), 0u);
         EXPECT_EQ(Journal().Count("GameCore__InternalObjectiveMonitor__Ready"), 0u);
+        for (const gchost::HostInternalEvent* engineEvent : World().gameplay.events)
+            EXPECT_TRUE(engineEvent->disposed) << "the engine-side event it was handed is given back";
     }
 }
 
