@@ -120,8 +120,10 @@ public:
         if (leftRunning >= 0 && running > leftRunning)
             Violation("after the clean-up, %d game flows (%s) run; the host's calls, in the order made, leave %d", running, gameFlowRoot_.c_str(), leftRunning);
         if (leftRunning != 0) return;  // a game flow left running may hold its event
-        for (const gchost::HostInternalEvent* event : gchost::TheWorld().gameplay.events)
-            if (!event->disposed && event->readiedWith != nullptr) Violation("after the clean-up, an event the engine was given is not disposed");
+        for (const auto& [engineEvent, calls] : events_)
+            if ((calls.handedOut || !calls.readiedWith.empty()) && calls.disposes == 0)
+                Violation("after the clean-up, the engine-side event %s the engine handed out (%s) is not disposed", engineEvent.c_str(),
+                          calls.readiedWith.empty() ? "never readied" : ("readied for event" + calls.readiedWith).c_str());
         if (hostWorkedTheEngine) return;
         for (const gchost::HostVehicle* car : gchost::TheWorld().moving.vehicles.cars) {
             // A car the scenario placed pinned and nothing released stays as it was placed.
@@ -162,13 +164,26 @@ public:
 private:
     static gchost::Journal& Journal() { return gchost::TheJournal(); }
 
-    // ---- the engine-side event: readied for one event, disposed once, never called after ----
+    // ---- the engine-side event: handed out to one event, readied for it, disposed once
+    // (readied or not), never called after ----
     struct EventCalls {
+        bool handedOut = false;  // the engine's manager handed it to the module
         int disposes = 0;
         std::string readiedWith;  // the module's event it was handed
     };
     void EventCall(const gchost::JournalEntry& entry) {
         static const std::string kPrefix = "GameCore__InternalEvent__";
+        if (entry.name.rfind("GameCore__InternalManager__GetInternalEvent__", 0) == 0) {
+            if (entry.result == "null") return;
+            // The engine hands out its current event until it is disposed, then makes a new
+            // one (maybe where a disposed one was): one event asks for it and holds it.
+            auto [it, fresh] = events_.try_emplace(entry.result);
+            if (!fresh && it->second.disposes == 0 && (it->second.handedOut || !it->second.readiedWith.empty()))
+                Violation("the engine-side event %s was handed out again before its dispose", entry.result.c_str());
+            if (!fresh && it->second.disposes > 0) it->second = EventCalls{};
+            it->second.handedOut = true;
+            return;
+        }
         if (entry.name.compare(0, kPrefix.size(), kPrefix) != 0) return;
         const std::string member = entry.name.substr(kPrefix.size());
         if (member.rfind("InternalEvent__", 0) == 0) {  // a new engine-side event, maybe where an old one was

@@ -30,11 +30,11 @@
 // the scenario's).
 //
 // Checked on every input, beside the sanitizers (SurfaceChecks.h): an engine-side event is
-// readied for one event, disposed at most once and never called after; an event raises Completed at most once; no
+// handed out to one event, readied for it, disposed at most once and never called after; an event raises Completed at most once; no
 // answer packet names an entrant twice; a handler receives the other player's records in the
 // order they came; a lookup in the engine's catalogue finds what the catalogue held when it
-// began; the clean-up leaves nothing held back or queued, no game flow running and every event
-// the engine was given disposed, and, unless the host worked the engine's objects itself
+// began; the clean-up leaves nothing held back or queued, no game flow running and every
+// engine-side event the engine handed out disposed, readied or not, and, unless the host worked the engine's objects itself
 // through their facades, no car pinned (but one the scenario placed pinned, when no event
 // ran) or under an override, no event gadget shown, no map icon or streaming token left. A
 // violation prints what broke and traps.

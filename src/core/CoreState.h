@@ -29,7 +29,7 @@ struct CoreState {
         bool all = false;
         std::vector<std::shared_ptr<Object>> targets;
         std::vector<std::shared_ptr<Object>> taken;  // among the targets: those it takes out of where an id finds them
-        bool endsEvent = false;  // an event's disposal: its flow's tear-down has the engine take drivers out of the registry
+        const Object* endsEvent = nullptr;  // the event it disposes (held by the call): its flow's tear-down has the engine take drivers out of the registry
     };
     std::vector<HeldCall> heldBack;
     /// The targets of the held calls not carried out yet: how many wait with each object,
@@ -38,7 +38,7 @@ struct CoreState {
     std::unordered_map<const Object*, uint32_t> waitingTargets;
     std::unordered_map<const Object*, uint32_t> waitingTaken;
     uint32_t waitingForAll = 0;
-    uint32_t waitingEventEnds = 0;  // held calls that end an event
+    std::unordered_map<const Object*, uint32_t> waitingEventEnds;  // the events held calls dispose, and how many calls each
 
     /// A site of lines that outside input can repeat (TraceRepeatable): its line of the
     /// present frame and how many more like it the frame held back.

@@ -15,39 +15,39 @@ uint8_t detail::g_orderMode = 0;
 namespace {
 void NoteTargetsWaiting() {
     const CoreState& state = State();
-    const bool waiting = state.waitingForAll > 0 || !state.waitingTargets.empty() || state.waitingEventEnds > 0;
+    const bool waiting = state.waitingForAll > 0 || !state.waitingTargets.empty() || !state.waitingEventEnds.empty();
     detail::g_orderMode = static_cast<uint8_t>((detail::g_orderMode & ~detail::kTargetsWaiting) | (waiting ? detail::kTargetsWaiting : 0));
+}
+
+/// One held call fewer waits with the object.
+void Forget(std::unordered_map<const Object*, uint32_t>& waiting, const Object* object) {
+    auto found = waiting.find(object);
+    if (found != waiting.end() && --found->second == 0) waiting.erase(found);
 }
 
 /// The targets of a held call no longer wait: it is being carried out.
 void ReleaseTargets(const CoreState::HeldCall& held) {
     CoreState& state = State();
     if (held.all && state.waitingForAll > 0) --state.waitingForAll;
-    if (held.endsEvent && state.waitingEventEnds > 0) --state.waitingEventEnds;
-    for (const ObjectPtr& object : held.targets) {
-        auto waiting = state.waitingTargets.find(object.get());
-        if (waiting != state.waitingTargets.end() && --waiting->second == 0) state.waitingTargets.erase(waiting);
-    }
-    for (const ObjectPtr& object : held.taken) {
-        auto waiting = state.waitingTaken.find(object.get());
-        if (waiting != state.waitingTaken.end() && --waiting->second == 0) state.waitingTaken.erase(waiting);
-    }
+    if (held.endsEvent != nullptr) Forget(state.waitingEventEnds, held.endsEvent);
+    for (const ObjectPtr& object : held.targets) Forget(state.waitingTargets, object.get());
+    for (const ObjectPtr& object : held.taken) Forget(state.waitingTaken, object.get());
     NoteTargetsWaiting();
 }
 }  // namespace
 
-void HoldBackUntilOutermostReturn(std::function<void()> call, bool endsEvent) {
+void HoldBackUntilOutermostReturn(std::function<void()> call, const Object* endsEvent) {
     CoreState& state = State();
     state.heldBack.push_back({std::move(call), false, {}, {}, endsEvent});
-    if (!endsEvent) return;
-    ++state.waitingEventEnds;
+    if (endsEvent == nullptr) return;
+    ++state.waitingEventEnds[endsEvent];
     NoteTargetsWaiting();
 }
 
 void HoldBackInHostOrder(std::function<void()> call, HeldTargets targets) {
     CoreState& state = State();
     if (targets.all) ++state.waitingForAll;
-    if (targets.endsEvent) ++state.waitingEventEnds;
+    if (targets.endsEvent != nullptr) ++state.waitingEventEnds[targets.endsEvent];
     for (const ObjectPtr& object : targets.taken) {
         ++state.waitingTaken[object.get()];
         targets.objects.push_back(object);
@@ -60,11 +60,15 @@ void HoldBackInHostOrder(std::function<void()> call, HeldTargets targets) {
 bool TouchesWaitingTargets(const HeldTargets& targets) {
     const CoreState& state = State();
     if (state.waitingForAll > 0 || (targets.all && !state.waitingTargets.empty())) return true;
-    if (targets.readsRegistry && state.waitingEventEnds > 0) return true;
+    if (targets.readsRegistry && !state.waitingEventEnds.empty()) return true;
     for (const std::vector<ObjectPtr>* list : {&targets.objects, &targets.taken})
         for (const ObjectPtr& object : *list)
             if (state.waitingTargets.count(object.get()) != 0) return true;
     return false;
+}
+
+bool DisposalHeldBack(const Object* event) {
+    return HasModuleState() && State().waitingEventEnds.count(event) != 0;
 }
 
 bool TakenByHeldCall(const Object* object) {

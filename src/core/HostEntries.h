@@ -50,9 +50,11 @@ struct HeldTargets {
     bool all = false;
     std::vector<ObjectPtr> objects;  // held with the call, so that their handles answer until it is carried out
     std::vector<ObjectPtr> taken;
-    /// Held: it ends an event, whose flow's tear-down has the engine take the drivers it
-    /// flagged out of the registry; which ones, only the engine knows.
-    bool endsEvent = false;
+    /// Held: the event it ends (disposes), kept by the call; null for none. The event's flow's
+    /// tear-down has the engine take the drivers it flagged out of the registry (which ones,
+    /// only the engine knows), and until the call is carried out the event's disposal counts
+    /// as under way (DisposalHeldBack).
+    const Object* endsEvent = nullptr;
     /// Made: it looks drivers up in the registry by persona, so its answer could change when
     /// a held event's end is carried out; it keeps behind one (or is refused).
     bool readsRegistry = false;
@@ -76,13 +78,17 @@ public:
     static void SettleHeldBack() noexcept;
 };
 
+/// Whether a host call into the module is under way: its return carries out what is held
+/// back.
+inline bool InHostEntry() { return detail::g_hostEntries > 0; }
+
 /// Whether the host call under way was made inside another (from inside an engine call).
 inline bool InNestedHostEntry() { return detail::g_hostEntries > 1; }
 
 /// Carries out `call` when the outermost host call returns; what it holds (the object it
-/// ends, the host's reference) goes then, unless something else holds it. `endsEvent`: it
-/// disposes an event (HeldTargets::endsEvent).
-void HoldBackUntilOutermostReturn(std::function<void()> call, bool endsEvent = false);
+/// ends, the host's reference) goes then, unless something else holds it. `endsEvent`: the
+/// event it disposes, which `call` holds (HeldTargets::endsEvent).
+void HoldBackUntilOutermostReturn(std::function<void()> call, const Object* endsEvent = nullptr);
 
 /// The same for a call of the host: until it is carried out, its targets wait with it.
 void HoldBackInHostOrder(std::function<void()> call, HeldTargets targets);
@@ -118,10 +124,14 @@ bool TouchesWaitingTargets(const HeldTargets& targets);
 /// finds it: a lookup made meanwhile answers as in the host's order by passing over it.
 bool TakenByHeldCall(const Object* object);
 
+/// Whether a call held back and not carried out yet disposes the event: the host's Dispose()
+/// or its last reference given back, or the module's own dispose, made inside an engine call.
+bool DisposalHeldBack(const Object* event);
+
 /// Carries out `call` now when no other host call is under way, else when the outermost
 /// one returns.
 template <typename F>
-void AtOutermostReturn(F&& call, bool endsEvent = false) {
+void AtOutermostReturn(F&& call, const Object* endsEvent = nullptr) {
     if (InNestedHostEntry()) HoldBackUntilOutermostReturn(std::forward<F>(call), endsEvent);
     else call();
 }

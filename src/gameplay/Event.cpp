@@ -56,20 +56,25 @@ bool Named(const gamecore::NullableString& name) { return name && !name->empty()
 std::shared_ptr<Event> Event::Create(const std::shared_ptr<Manager>& manager, int64_t eventSessionId, uint32_t eventKey,
                                      ConnectionSupport connection) {
     Manager& world = gamecore::Deref(manager.get(), "GameCore.Event.Create: world manager");
+    // The engine hands out its one current event, with its one objective monitor, which
+    // another of the module's events may still hold (it runs, or its disposal is under way
+    // or waits): the refusal is decided from the module's own holder before any engine call,
+    // so that the engine is asked for nothing and left as it was. The new event claims them
+    // at once, so that a creation the host makes from inside one of its engine calls is
+    // refused too; a creation that fails gives the claim up with the event.
+    auto event = std::make_shared<Event>();
+    event->ClaimEngineEvent(eventKey, eventSessionId);
     auto record = std::make_shared<Data::Collection>(eventKey);
     InternalCollection& collection = gamecore::attrib::RecordOf(record->GetInternalCollection());
     if (!collection.IsValid()) collection.LoadSync();
     std::shared_ptr<InternalEvent> engineEvent = gamecore::Deref(world.get_InternalManager().get(), "engine-side manager").GetInternalEvent();
     if (engineEvent == nullptr)
         gamecore::Throw<gamecore::InvalidOperationError>("Event 0x{0:x8}: the engine gives no engine-side event", eventKey);
-    // The engine hands out its one current event, which another of the module's events may
-    // still hold (it runs, or its disposal is under way): the new event claims it before
-    // any other engine call, so that a creation the host makes from inside one of them is
-    // refused too; a creation that fails gives the claim up with the event.
-    auto event = std::make_shared<Event>();
-    event->ClaimEngineEvent(engineEvent->Pointer(), eventKey, eventSessionId);
+    // Handed over, the engine-side event is the new event's to give back: a creation that
+    // fails from here on disposes it as the event goes, readied or not.
+    event->internalEvent = engineEvent;
     Parts parts = ResolveParts(*record, eventKey);
-    event->Construct(engineEvent, eventSessionId, manager, std::move(record), connection, std::move(parts));
+    event->Construct(eventSessionId, manager, std::move(record), connection, std::move(parts));
     return event;
 }
 
@@ -79,35 +84,35 @@ std::shared_ptr<Event> Event::CreateForEngine(int64_t eventSessionId, uint32_t e
     return Create(engine->get_Manager(), eventSessionId, eventKey, connection);
 }
 
-void Event::ClaimEngineEvent(const void* engineEvent, uint32_t eventKey, int64_t sessionId) {
-    // Refused while another event holds the engine-side event handed over, and while one is
-    // being disposed: until its disposal has given the engine's objective monitor back too,
-    // the engine's next event would come with a monitor that is still being cleaned up.
-    std::vector<gamecore::GameplayState::EngineEventHolder>& holders = gamecore::Gameplay().engineEventHolders;
-    for (const auto& holder : holders)
-        if (holder.engineEvent == engineEvent || holder.event->disposed)
-            gamecore::Throw<gamecore::InvalidOperationError>(
-                "Event 0x{0:x8}: event 0x{1:x8} of session {2} still holds the engine's event and objective monitor: it {3}; an "
-                "event is created once the one before it has been disposed",
-                eventKey, holder.eventKey, holder.sessionId, holder.event->HoldingState());
-    holders.push_back({engineEvent, this, eventKey, sessionId});
+void Event::ClaimEngineEvent(uint32_t eventKey, int64_t sessionId) {
+    // Refused while another event holds them, until its disposal has given the engine's
+    // objective monitor back too: the engine's next event would come with a monitor that is
+    // still being cleaned up.
+    gamecore::GameplayState::EngineEventHolder& holder = gamecore::Gameplay().engineEventHolder;
+    if (holder.event != nullptr)
+        gamecore::Throw<gamecore::InvalidOperationError>(
+            "Event 0x{0:x8}: event 0x{1:x8} of session {2} still holds the engine's event and objective monitor: it {3}; an "
+            "event is created once the one before it has been disposed",
+            eventKey, holder.eventKey, holder.sessionId, holder.event->HoldingState());
+    holder = {this, eventKey, sessionId};
 }
 
 void Event::GiveUpEngineEvent() noexcept {
     gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
-    if (state != nullptr) std::erase_if(state->engineEventHolders, [this](const auto& holder) { return holder.event == this; });
+    if (state != nullptr && state->engineEventHolder.event == this) state->engineEventHolder = {};
 }
+
+bool Event::DisposalWaits() const { return disposeAfterRaise || gamecore::DisposalHeldBack(this); }
 
 const char* Event::HoldingState() const {
     if (disposed) return "is being disposed";
-    if (disposeAsked) return "is to be disposed once the call under way returns";
+    if (DisposalWaits()) return "is to be disposed once the call under way returns";
     return "has not been disposed";
 }
 
 bool Event::EngineEventBeingGivenBack() {
-    for (const auto& holder : gamecore::Gameplay().engineEventHolders)
-        if (holder.event->disposed || holder.event->disposeAsked) return true;
-    return false;
+    const Event* holder = gamecore::Gameplay().engineEventHolder.event;
+    return holder != nullptr && (holder->disposed || holder->DisposalWaits());
 }
 
 Event::Parts Event::ResolveParts(Data::Collection& record, uint32_t eventKey) {
@@ -132,10 +137,9 @@ Event::Parts Event::ResolveParts(Data::Collection& record, uint32_t eventKey) {
     return parts;
 }
 
-void Event::Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t sessionId, const std::shared_ptr<Manager>& world,
-                      std::shared_ptr<Data::Collection> record, ConnectionSupport connection, Parts parts) {
+void Event::Construct(int64_t sessionId, const std::shared_ptr<Manager>& world, std::shared_ptr<Data::Collection> record,
+                      ConnectionSupport connection, Parts parts) {
     auto self = SharedAs<Event>();
-    internalEvent = engineEvent;
     internalEvent->Ready(self);
     eventSessionId = sessionId;
     manager = world;
@@ -248,12 +252,10 @@ void Event::Dispose() {
     // runs there), it waits for the host's outermost call to return: the work under way (a
     // loop over the route, a fault's climb, a graph's release) ends on an event whole.
     if (gamecore::InNestedHostEntry()) {
-        disposeAsked = true;
-        gamecore::HoldBackUntilOutermostReturn([self = SharedAs<Event>()] { self->Dispose(); }, true);
+        gamecore::HoldBackUntilOutermostReturn([self = SharedAs<Event>()] { self->Dispose(); }, this);
         return;
     }
     if (raisingCompleted) {
-        disposeAsked = true;
         disposeAfterRaise = true;
         return;
     }

@@ -10,8 +10,7 @@
 // completes, Completed is raised once and its handler disposes the event. Whoever calls
 // Create owns the event; the flow and the engine-side event only refer to it. The event holds
 // the engine-side event and the engine's objective monitor from Create until its disposal has
-// given both back: another event handed the same engine-side event meanwhile, or created
-// while this one is being disposed, is refused (Create). A flow that
+// given both back: another event created meanwhile is refused (Create). A flow that
 // faults is stopped (whatever still runs in it is cancelled, so an entrant runner gives its
 // barrier names back) and the event completes all the same, so that the game goes back to
 // free roam. Dispose may come at any time and more than once. One that comes while the flow
@@ -95,13 +94,13 @@ public:
     /// over the engine-side event of the manager. Before anything is handed to the engine it
     /// checks that there is an engine-side event, that the record names a flow class and a
     /// scoring method that the activator builds, and that it names a layout record; when
-    /// one is missing it throws the invalid-operation error and nothing is registered.
+    /// one is missing it throws the invalid-operation error, nothing is registered, and an
+    /// engine-side event it was handed is disposed, never readied.
     /// The engine hands out one current event, which one event at a time holds, with the
     /// engine's objective monitor, from its creation until its disposal has given both back:
-    /// when the engine hands out an engine-side event that another event still holds (it
-    /// runs, or its disposal waits for the host's outermost call to return), or while
-    /// another event's disposal is under way, Create throws the invalid-operation error
-    /// naming that event, and makes no call on what it was handed.
+    /// while another event holds them (it is being created or runs, its disposal waits for
+    /// the call under way to return, or is under way), Create throws the invalid-operation
+    /// error naming that event before it makes any engine call.
     static std::shared_ptr<Event> Create(const std::shared_ptr<Manager>& manager, int64_t eventSessionId, uint32_t eventKey,
                                          ConnectionSupport connection);
     /// Create with the manager of the engine object (for the host, which holds no manager).
@@ -266,17 +265,21 @@ private:
         std::shared_ptr<IScoringMethod> scoringMethod;
     };
     static Parts ResolveParts(Data::Collection& record, uint32_t eventKey);
-    /// Makes this event the holder of the engine-side event; the invalid-operation error
-    /// while another event holds it.
-    void ClaimEngineEvent(const void* engineEvent, uint32_t eventKey, int64_t sessionId);
+    /// Makes this event the holder of the engine's event and objective monitor; the
+    /// invalid-operation error while another event holds them. No engine call.
+    void ClaimEngineEvent(uint32_t eventKey, int64_t sessionId);
     /// Lets go of the claim, when this event holds it.
     void GiveUpEngineEvent() noexcept;
+    /// Whether the event's disposal waits for the call under way to return: made inside an
+    /// engine call, by the host's entry, its last reference given back or the module, and
+    /// held back; or made during the Completed raise.
+    [[nodiscard]] bool DisposalWaits() const;
     /// How the holder stands, for the refusal of another event's creation.
     [[nodiscard]] const char* HoldingState() const;
-    /// The construction steps, in order, from handing the event to the engine-side event
-    /// to subscribing to the flow's completion.
-    void Construct(const std::shared_ptr<InternalEvent>& engineEvent, int64_t sessionId, const std::shared_ptr<Manager>& world,
-                   std::shared_ptr<Data::Collection> record, ConnectionSupport connection, Parts parts);
+    /// The construction steps, in order, from handing the event to its engine-side event
+    /// (already the event's) to subscribing to the flow's completion.
+    void Construct(int64_t sessionId, const std::shared_ptr<Manager>& world, std::shared_ptr<Data::Collection> record,
+                   ConnectionSupport connection, Parts parts);
     void OnFlowCompleted(const std::shared_ptr<Workflow::WorkflowInstance>& instance);
     /// The flow failed: the event ends as if its flow had completed (its flow stopped first).
     void OnFlowFaulted(const std::shared_ptr<Workflow::WorkflowInstance>& instance);
@@ -351,7 +354,6 @@ private:
     bool disposed = false;
     bool raisingCompleted = false;   // inside the Completed raise
     bool disposeAfterRaise = false;  // Dispose was asked for during it
-    bool disposeAsked = false;       // Dispose waits: for the host's outermost return, or the raise's
     PausedHandlers Paused;
     CompletedHandlers Completed;
 };

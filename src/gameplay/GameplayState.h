@@ -70,19 +70,16 @@ struct GameplayState {
         bool held = false;
     };
     std::vector<HandedRegistry> handedRegistries;
-    /// Which of the module's events holds each engine-side event (and with it the engine's
-    /// objective monitor): an event claims the one the engine hands it before it makes any
-    /// other engine call, and gives the claim up once its disposal has given both back (or
-    /// its creation failed). Compared by address; the key and session name the holder in a
-    /// refusal without asking the engine. The engine hands out one current event at a time,
-    /// so there is rarely more than one.
+    /// Which of the module's events holds the engine's current event and its objective
+    /// monitor (null event: none): an event claims them before it makes any engine call,
+    /// and gives the claim up once its disposal has given both back (or its creation
+    /// failed). The key and session name the holder in a refusal without asking the engine.
     struct EngineEventHolder {
-        const void* engineEvent = nullptr;
         const GameCore::Event* event = nullptr;
         uint32_t eventKey = 0;
         int64_t sessionId = 0;
     };
-    std::vector<EngineEventHolder> engineEventHolders;
+    EngineEventHolder engineEventHolder;
     /// An event has ended: the workflow's free lists go back to the heap at the end of the
     /// engine's frame (core/Recycler.h).
     bool trimPools = false;

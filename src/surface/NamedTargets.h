@@ -61,12 +61,13 @@ struct NamedTargets<&::GameCore::OpponentManager::FindByPersonaIdInHostOrder> {
     static void Add(HeldTargets& targets, void*, int64_t) { targets.readsRegistry = true; }
 };
 
-/// An event's disposal ends its flow, whose tear-down takes drivers out of the registry.
+/// An event's disposal ends its flow, whose tear-down takes drivers out of the registry;
+/// held back, it is the event's disposal under way.
 template <>
 struct NamedTargets<&::GameCore::Event::Dispose> {
     static constexpr bool kNames = true;
     static constexpr bool kHandles = true;
-    static void Add(HeldTargets& targets, void*) { targets.endsEvent = true; }
+    static void Add(HeldTargets& targets, void* self) { targets.endsEvent = State().handles.Get(self).get(); }
 };
 
 /// The walks of the point manager over the points of a kind.

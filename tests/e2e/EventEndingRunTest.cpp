@@ -448,7 +448,9 @@ const char* Name(Reentry act) {
 /// The event of its own a host creates (GameCore.Event.Create), runs (Run() and three frames)
 /// and disposes, at once or five frames later, between frames; and where it does so.
 struct SecondEvent {
-    enum When { InsideGiveBack, Beside, RightAfter };  // inside an engine call of the give-back; before the dispose; after it
+    // Inside an engine call of the give-back; inside the engine call that follows the
+    // engine-side event's dispose (its objective monitor's clean-up); before the dispose; after it.
+    enum When { InsideGiveBack, InsideDisposal, Beside, RightAfter };
     When when = InsideGiveBack;
     int64_t session = 990;
     uint32_t key = 0;
@@ -486,7 +488,7 @@ public:
         event_ = events.back()->event;
         ASSERT_NE(event_, nullptr) << "the event runs";
         engine_ = gamecore::State().handles.Add(GameCore::Engine::get_Instance());
-        const bool inside = act_ != Reentry::CreateAnEvent || second_.when == SecondEvent::InsideGiveBack;
+        const bool inside = act_ != Reentry::CreateAnEvent || second_.when == SecondEvent::InsideGiveBack || second_.when == SecondEvent::InsideDisposal;
         if (!inside && second_.when == SecondEvent::Beside) Act();
         linesSeen_ = gchost::TheConsole().Total();
         const bool journal = gchost::TheJournal().enabled;
@@ -508,6 +510,11 @@ public:
 
 private:
     static void OnCall() {
+        if (act_ == Reentry::CreateAnEvent && second_.when == SecondEvent::InsideDisposal) {
+            const auto& entries = gchost::TheJournal().entries;
+            if (!acted_ && !entries.empty() && entries.back().name.starts_with("GameCore__InternalEvent__Dispose__")) Act();
+            return;
+        }
         const gchost::Console& console = gchost::TheConsole();
         for (uint64_t i = linesSeen_; i < console.Total(); ++i) {
             const std::string& line = console.lines[console.lines.size() - static_cast<size_t>(console.Total() - i)];
@@ -661,9 +668,10 @@ TEST(EventEnding, AHostThatReentersAGiveBackWithAFrameGetsEachThingGivenBackOnce
 
 /// The engine calls of a run, read as they come: where an engine object had two holders
 /// among the module's events at once, was given back twice or by an event that did not take
-/// it, or was called after its release. An engine-side event is readied for one event and
-/// disposed once, with no call after, and is the only one readied meanwhile (the engine has
-/// one current event): its event holds what is taken until then. The objective monitor is
+/// it, or was called after its release. An engine-side event is handed out once (for one
+/// event to hold), readied for one event and disposed once, readied or not, with no call
+/// after, and is the only one readied meanwhile (the engine has one current event): its
+/// event holds what is taken until then. The objective monitor is
 /// readied, then cleaned up, in turn. A driver is prepared, then cleaned up, by the event that
 /// holds the engine-side event meanwhile, and cleaned up at most once by each event; a
 /// behaviour slot of a driver is loaded, then released, the same way; a HUD gadget is
@@ -682,7 +690,8 @@ public:
         gchost::TheJournal().enabled = false;
         std::vector<std::string> faults = faults_;
         for (const auto& [event, state] : events_)
-            if (state == kReadied) faults.push_back("the engine-side event " + event + " is never disposed");
+            if (state != kDisposed)
+                faults.push_back("the engine-side event " + event + (state == kHandedOut ? ", never readied," : "") + " is never disposed");
         if (monitorReadied_) faults.push_back("the objective monitor is never cleaned up");
         for (const auto& [what, by] : taken_) faults.push_back(what + " is never given back");
         return faults;
@@ -700,6 +709,14 @@ private:
             for (size_t i = 0; i < index; ++i) from = entry.arguments.find(", ", from) + 2;
             return entry.arguments.substr(from, entry.arguments.find(',', from) - from);
         };
+        if (name.starts_with("GameCore__InternalManager__GetInternalEvent__")) {
+            if (entry.result == "null") return;
+            // One disposed before is gone: the engine may make a new one at its address.
+            auto [it, fresh] = events_.try_emplace(entry.result, kHandedOut);
+            if (!fresh && it->second != kDisposed) Fault("the engine-side event " + entry.result + " handed out again before its dispose");
+            it->second = kHandedOut;
+            return;
+        }
         if (name.starts_with(kEvent) && !name.starts_with(std::string(kEvent) + "_") && !name.starts_with(std::string(kEvent) + "InternalEvent__")) {
             State& state = events_.try_emplace(self, kHandedOut).first->second;
             if (state == kDisposed) Fault(entry.name + " on the engine-side event " + self + " after its dispose");
@@ -795,9 +812,10 @@ std::string AddRecordsOf(nlohmann::json& scenario, const char* otherFile) {
 }
 
 // A host that creates an event of its own (GameCore.Event.Create) while the game flow's event
-// still holds the engine's event (inside its give-back, or beside it while it runs) is refused
-// with an error naming the event that holds it, and nothing is shared: each engine-side
-// event is readied for one event and disposed once, with no call after, and each driver,
+// still holds the engine's event (inside its give-back, inside the engine call that follows
+// its engine-side event's dispose, or beside it while it runs) is refused with an error naming
+// the event that holds it, and asks the engine for nothing; nothing is shared: each engine-side
+// event is handed out for one event, readied for it and disposed once, with no call after, and each driver,
 // behaviour slot and HUD gadget is given back once, by the event that took it. Made right
 // after the give-back, the event gets the engine's next event and gives back what it took.
 // Either way the game flow's own event ends as it ends without the host's, and the world is
@@ -850,11 +868,12 @@ TEST(EventEnding, AnEventTheHostCreatesWhileAnotherHoldsTheEnginesEventIsRefused
         ASSERT_GE(GiveBackReentry::Calls()[0], 6u) << kind.name;
         EXPECT_EQ(reference.faults, std::vector<std::string>{}) << kind.name << ": the run without the host's event";
         const uint32_t flowKey = gchost::Hash32(entered["eventKey"].get<std::string>().c_str());
-        for (const SecondEvent::When when : {SecondEvent::InsideGiveBack, SecondEvent::Beside, SecondEvent::RightAfter}) {
+        for (const SecondEvent::When when : {SecondEvent::InsideGiveBack, SecondEvent::InsideDisposal, SecondEvent::Beside, SecondEvent::RightAfter}) {
             for (const size_t call : when == SecondEvent::InsideGiveBack ? std::vector<size_t>{1, 6} : std::vector<size_t>{0}) {
                 for (const bool sameKind : {true, false}) {
                     for (const bool atOnce : {true, false}) {
-                        const char* where[] = {"inside call ", "beside the running event", "right after the give-back"};
+                        const char* where[] = {"inside call ", "inside the call after its engine-side event's dispose", "beside the running event",
+                                               "right after the give-back"};
                         SCOPED_TRACE(std::string(kind.name) + ", " + where[when] + (call != 0 ? std::to_string(call) + " of the give-back" : "") +
                                      (sameKind ? ", the same kind" : ", another kind") + (atOnce ? ", disposed at once" : ", disposed later"));
                         const uint32_t key = gchost::Hash32((sameKind ? entered["eventKey"].get<std::string>() : otherKey).c_str());
@@ -884,6 +903,87 @@ TEST(EventEnding, AnEventTheHostCreatesWhileAnotherHoldsTheEnginesEventIsRefused
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+/// A host that creates an event of its own four frames before the frame given and runs it;
+/// inside the first engine call of that frame's update it ends the event, with its Dispose() or
+/// by giving back its last reference, and runs frames there (as many as it is told).
+class EndsItsOwnEvent : public gchost::FrameDriver {
+public:
+    EndsItsOwnEvent(int frame, uint32_t key, bool release, int frames) : frame_(frame), key_(key) {
+        release_ = release;
+        frames_ = frames;
+        own_ = nullptr;
+    }
+    void Frame(gchost::HostContext& context, int64_t frame, double) override {
+        module_ = context.module;
+        if (frame == frame_ - 4) {
+            own_ = module_->Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
+                990, key_, 2);
+            ASSERT_NE(own_, nullptr) << "created in free roam";
+            module_->Entry<void (*)(void*)>("GameCore.Event", "Run()")(own_);
+        }
+        if (frame != frame_ || own_ == nullptr) return;
+        gchost::TheJournal().enabled = true;
+        gchost::TheJournal().onCall = &EndIt;
+    }
+
+private:
+    static void EndIt() {
+        gchost::TheJournal().onCall = nullptr;
+        if (release_) module_->Release(own_);
+        else module_->Entry<void (*)(void*)>("GameCore.Event", "Dispose()")(own_);
+        void* engine = gamecore::State().handles.Add(GameCore::Engine::get_Instance());
+        for (int i = 0; i < frames_; ++i) module_->Entry<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine, 1.0f / 60.0f);
+        module_->Release(engine);
+    }
+
+    int frame_;
+    uint32_t key_;
+    static inline bool release_ = false;
+    static inline int frames_ = 0;
+    static inline void* own_ = nullptr;
+    static inline const gchost::Module* module_ = nullptr;
+};
+
+// A host that ends an event of its own from inside the first engine call of the frame whose
+// enter-event message the game flow takes (its Dispose(), or its last reference given back)
+// has it disposed when its outermost call returns; the game flow's event waits for that
+// disposal and is created after it, and runs and ends as it does without the host's event,
+// each engine-side event handed out to one event, readied and disposed once. The game flow
+// enters its event in one of three frames the host runs inside that call, or in the frame
+// itself. Every kind.
+TEST(EventEnding, TheGameFlowsEventWaitsForTheDisposalOfAnEventTheHostEndsInsideAnEngineCall) {
+    for (const char* file : {"sprint.json", "circuit.json", "meeting.json", "pursuit.json", "teamescape.json"}) {
+        nlohmann::json scenario = ScenarioOf(file);
+        const nlohmann::json entered = EnteredFirst(scenario);
+        const uint32_t key = gchost::Hash32(entered["eventKey"].get<std::string>().c_str());
+        const std::vector<std::string> arguments{"--module", "(this process)", "--json", "--scenario",
+                                                 TempFile(std::string("ends_its_own_") + file, scenario.dump())};
+        const nlohmann::json reference = nlohmann::json::parse(RunInProcess(arguments, [](gchost::HostContext&) {}, [] {}), nullptr, false);
+        ASSERT_EQ(reference["account"]["events"].size(), 1u) << file;
+        for (const bool release : {false, true}) {
+            for (const int frames : {3, 0}) {
+                SCOPED_TRACE(std::string(file) + (release ? ", its last reference given back" : ", its Dispose()") +
+                             (frames != 0 ? ", the game flow's event entered in a frame run inside the call" : ", entered in the frame itself"));
+                OneHolder holders;
+                std::vector<std::string> faults;
+                const std::string out = RunInProcess(arguments,
+                                                     [&](gchost::HostContext& context) {
+                                                         context.AddDriver(std::make_unique<ReadsHolders>(holders));
+                                                         context.AddDriver(std::make_unique<EndsItsOwnEvent>(entered["frame"].get<int>(), key, release, frames));
+                                                     },
+                                                     [&] { faults = holders.Faults(); });
+                const nlohmann::json document = nlohmann::json::parse(out, nullptr, false);
+                ASSERT_FALSE(document.is_discarded());
+                const nlohmann::json& events = document["account"]["events"];
+                ASSERT_EQ(events.size(), 2u) << "the host's own and the game flow's: " << events.dump();
+                EXPECT_EQ(events[1]["record"], nullptr) << "the game flow's event was created";
+                EXPECT_EQ(events[1]["outcome"], reference["account"]["events"][0]["outcome"]);
+                EXPECT_EQ(faults, std::vector<std::string>{});
             }
         }
     }

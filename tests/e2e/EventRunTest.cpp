@@ -84,6 +84,7 @@ TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowIsNoFlow) {
     EXPECT_EQ(document["script"]["eventsRefused"], 1);
     ASSERT_EQ(document["gameplay"]["events"].size(), 1u);
     EXPECT_FALSE(document["gameplay"]["events"][0]["readied"]) << "the engine-side event never heard of it";
+    EXPECT_TRUE(document["gameplay"]["events"][0]["disposed"]) << "and was given back";
     EXPECT_EQ(document["gameplay"]["streamingMonitor"]["enables"], 1);
     EXPECT_EQ(document["gameplay"]["streamingMonitor"]["disables"], 1);
     bool traced = false;

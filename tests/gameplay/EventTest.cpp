@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "bus/Messenger.h"
+#include "core/HostEntries.h"
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/ObjectiveMonitor.h"
 #include "gameplay/GameplayFixture.h"
@@ -109,6 +110,8 @@ TEST_F(EventTest, CreateRefusesAnIncompleteRecordBeforeTheEngineHearsOfTheEvent)
         EXPECT_EQ(Journal().Count("GameCore__InternalEvent__Ready"), 0u);
         EXPECT_EQ(Journal().Count("RegisterArbitrationListener"), 0u);
         EXPECT_EQ(Journal().Count("GameCore__InternalObjectiveMonitor__Ready"), 0u);
+        for (const gchost::HostInternalEvent* engineEvent : World().gameplay.events)
+            EXPECT_TRUE(engineEvent->disposed) << "the engine-side event it was handed is given back";
     }
 }
 
@@ -168,6 +171,94 @@ TEST_F(EventTest, AnEngineSideEventHasOneHolderFromItsCreationUntilItsDisposal) 
     EXPECT_FALSE(World().gameplay.events.back()->disposed);
     EXPECT_EQ(World().gameplay.objectiveMonitor->monitor, gamecore::State().handles.Lend(next->get_ObjectiveMonitor()));
     next->Dispose();
+}
+
+// A creation refused because another event holds the engine's event asks the engine for
+// nothing: no engine call between its call and its return, so the engine is left as it was
+// and hands out no event that nobody readies or disposes. Wherever the holder stands: being
+// created, running, its disposal waiting for the host's call under way to return, or under
+// way with its engine-side event disposed already.
+TEST_F(EventTest, ARefusedCreateAsksTheEngineForNothing) {
+    using Holder = std::shared_ptr<Event>;
+    auto create = [&](int64_t session) {
+        return Event::Create(engine->get_Manager(), session, Key("events.named"), GameCore::ConnectionSupport::kConnectionOffline);
+    };
+    auto running = [&] {
+        Holder holder = create(77);
+        holder->Run();
+        Frame();
+        return holder;
+    };
+    const struct {
+        const char* name;
+        std::function<Holder(const std::function<void()>& attempt)> play;  // makes the attempt where the case says
+        const char* state;
+    } cases[] = {
+        {"inside the holder's creation, as the engine hands its event over",
+         [&](const auto& attempt) {
+             ActInFunction<engine::GameCore__InternalManager__GetInternalEvent__182> inside(attempt);
+             return create(77);
+         },
+         "has not been disposed"},
+        {"beside the running holder",
+         [&](const auto& attempt) {
+             Holder holder = running();
+             attempt();
+             return holder;
+         },
+         "has not been disposed"},
+        {"while the holder's disposal asked inside an engine call waits",
+         [&](const auto& attempt) {
+             Holder holder = running();
+             HostEntryScope outer;  // the host's call under way, inside which it calls again
+             HostEntryScope inner;
+             holder->Dispose();
+             attempt();
+             return holder;
+         },
+         "is to be disposed once the call under way returns"},
+        {"inside the holder's disposal, its engine-side event disposed",
+         [&](const auto& attempt) {
+             Holder holder = running();
+             ActInFunction<engine::GameCore__InternalObjectiveMonitor__Cleanup__191> inside(attempt);
+             holder->Dispose();
+             return holder;
+         },
+         "is being disposed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        TestFlow::body = MakeProbe("Waiting", true);
+        Journal().enabled = true;
+        std::string refusal = "created";
+        size_t calls = 0;
+        auto attempt = [&] {
+            const size_t before = Journal().entries.size();
+            try {
+                create(78);
+            } catch (const gamecore::InvalidOperationError& error) {
+                refusal = error.what();
+            }
+            calls = Journal().entries.size() - before;
+        };
+        Holder holder;
+        try {
+            holder = c.play(attempt);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the holder: " << error.what();
+        }
+        EXPECT_EQ(refusal, gamecore::Format("Event 0x{0:x8}: event 0x{0:x8} of session 77 still holds the engine's event and objective monitor: "
+                                            "it {1}; an event is created once the one before it has been disposed",
+                                            Key("events.named"), c.state));
+        EXPECT_EQ(calls, 0u) << "engine calls made by the refused creation";
+        if (holder) holder->Dispose();
+        for (const gchost::HostInternalEvent* engineEvent : World().gameplay.events) {
+            EXPECT_NE(engineEvent->readiedWith, nullptr) << "an engine-side event handed out is readied";
+            EXPECT_TRUE(engineEvent->disposed) << "and disposed";
+        }
+    }
 }
 
 TEST_F(EventTest, DisposeStopsARunningFlowFirstAndASecondDisposeDoesNothing) {

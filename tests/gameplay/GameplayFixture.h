@@ -14,6 +14,7 @@
 #include "engine/events/InternalManager.h"
 #include "gameplay/Engine.h"
 #include "gameplay/Event.h"
+#include "gameplay/GameplayState.h"
 #include "gameplay/Manager.h"
 #include "runtime/Runtime.h"
 #include "scenario/Scenario.h"
@@ -94,11 +95,14 @@ struct GameplayTest : WorkflowTest {
     static void Load(const nlohmann::json& document) { gchost::LoadScenario(document); }
     static uint32_t Key(const char* name) { return gchost::Hash32(name); }
 
-    /// An event over an engine-side event of its own: the engine is made to hand out a new
-    /// current event, so that tests may hold events of several kinds side by side (an event
-    /// is refused an engine-side event that another still holds).
+    /// An event over an engine-side event of its own, so that tests of what events hold may
+    /// hold events of several kinds side by side: the engine is made to hand out a new
+    /// current event, and the module to forget which event holds the one before (the module
+    /// refuses an event while another holds the engine's; EventTest tests that with
+    /// Event::Create itself).
     std::shared_ptr<GameCore::Event> CreateEvent(int64_t session = 77, const char* key = "events.test") {
         World().gameplay.currentEvent = nullptr;
+        gamecore::Gameplay().engineEventHolder = {};
         return GameCore::Event::Create(engine->get_Manager(), session, Key(key), GameCore::ConnectionSupport::kConnectionOffline);
     }
     void Frame(float dt = 0.1f) {

@@ -18,11 +18,12 @@ RunEvent::~RunEvent() {
 void RunEvent::Execute(const Workflow::ContextPtr& context) {
     EndRun();  // a run still open (the step scheduled again) ends first
     if (!EventId) return;
-    // The engine has one current event, and the event before this one may still hold it:
-    // its disposal, made inside an engine call (the run ended just above, or its completion
-    // in a frame the host runs there), waits for the host's outermost call to return. This
-    // run then begins in that return, after the disposal, as it would between frames.
-    if (gamecore::InNestedHostEntry() && GameCore::Event::EngineEventBeingGivenBack()) {
+    // The engine has one current event, and another event may still hold it: its disposal
+    // is under way, or was asked inside an engine call (the run ended just above, its
+    // completion in a frame the host runs there, or the host's Dispose() or last reference
+    // of an event of its own) and waits for the host's outermost call to return. This run
+    // then begins in that return, after the disposal, as it would between frames.
+    if (gamecore::InHostEntry() && GameCore::Event::EngineEventBeingGivenBack()) {
         Bookmark_ = context->CreateBookmark(std::nullopt, Workflow::BookmarkCallback(), Workflow::BookmarkOptions::MultiResume);
         gamecore::HoldBackUntilOutermostReturn([self = SharedAs<RunEvent>(), bookmark = Bookmark_] { self->BeginHeldRun(bookmark); });
         return;

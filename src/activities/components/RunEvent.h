@@ -24,10 +24,11 @@ namespace GameCore::Activities::Components {
 /// event. An event that cannot be built or started (an unknown event id, a record without
 /// a flow or scoring class the module knows, a flow that cannot be built) is traced in one
 /// line and the step ends, so that the game goes back to free roam; so is an event refused
-/// because another of the module's events holds the engine's current event. When that other
-/// is the event before this one, whose disposal made inside an engine call waits for the
-/// host's outermost call to return, the step waits too and builds its event in that return,
-/// after the disposal. Ended from outside while its event runs (the state left, the game
+/// because another of the module's events holds the engine's current event. When that
+/// other's disposal is under way, or was asked inside an engine call (by the game flow, or
+/// by the host: its Dispose() or its last reference given back) and waits for the host's
+/// outermost call to return, the step waits too and builds its event in that return, after
+/// the disposal. Ended from outside while its event runs (the state left, the game
 /// flow stopped), it stops and disposes the event.
 class RunEvent : public GameCore::Workflow::WorkflowElement {
 public:

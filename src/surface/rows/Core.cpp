@@ -24,7 +24,7 @@ struct ObjectReleaseThunk : surface::ThunkDefaults {
     static void Run(void* handle) {
         ObjectPtr dropped = State().handles.Release(handle);
         if (dropped == nullptr) return;
-        const bool endsEvent = As<GameCore::Event>(dropped) != nullptr;  // LetGo may dispose it
+        const Object* endsEvent = As<GameCore::Event>(dropped) != nullptr ? dropped.get() : nullptr;  // LetGo disposes it
         AtOutermostReturn([dropped = std::move(dropped)] { LetGo(dropped); }, endsEvent);
     }
 };

@@ -65,13 +65,13 @@ struct HostOrderTest : EventFlowsTest {
         gchost::AdvanceClock(0.1f);
         Call("GameCore.Engine", "Update(Single)", engineHandle, 0.1f);
     }
-    /// A frame with `act` made inside its first engine call.
-    void FrameActingInside(const std::function<void()>& act) {
+    /// A frame with `act` made inside its Nth engine call (the first by default).
+    void FrameActingInside(const std::function<void()>& act, size_t call = 1) {
         gchost::StepSession(*module, 0.1);
         gchost::AdvanceClock(0.1f);
         bool acted = false;
         {
-            ActInCall inside(1, [&] {
+            ActInCall inside(call, [&] {
                 acted = true;
                 act();
             });
@@ -465,6 +465,71 @@ TEST_F(HostOrderTest, TheNextRaceEnteredInsideAnEngineCallWaitsForTheHeldDisposa
     EXPECT_EQ(EngineEventsOfTheJournal(), (std::vector<std::string>{firstReadied, nextReadied + ", disposed"}));
     EXPECT_EQ(LinesWith({"CS: Running Event Id"}).size(), 2u);
     EXPECT_EQ(LinesWith({"could not be created"}), std::vector<std::string>{});
+}
+
+// A disposal the host asks for from inside an engine call waits for its outermost call to
+// return, and is under way as the game flow's own held dispose is: a creation made meanwhile
+// is refused naming the event "to be disposed once the call under way returns"; once that
+// call has returned the event is disposed, and a creation gets the engine's next event. The
+// game flow's race disposed through the handle its engine-side event was given, and an event
+// of the host's own disposed or let go of (its last reference given back), inside engine
+// call 1, 3 or 6 of a frame.
+TEST_F(HostOrderTest, ACreationMadeWhileTheHostsDisposalWaitsIsRefusedNamingIt) {
+    const struct {
+        const char* name;
+        bool hostsOwn;  // else the game flow's race
+        bool release;   // the host's last reference given back, else its Dispose()
+    } holders[] = {
+        {"the game flow's race, its Dispose()", false, false},
+        {"the host's own event, its Dispose()", true, false},
+        {"the host's own event, its last reference", true, true},
+    };
+    auto create = [this](int64_t session) {
+        return Call<void*>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)", session, Key("events.race"), int32_t{2});
+    };
+    for (const auto& holder : holders) {
+        for (const size_t call : {1u, 3u, 6u}) {
+            SCOPED_TRACE(std::string(holder.name) + ", inside engine call " + std::to_string(call));
+            TearDown();
+            SetUp();
+            InFreeRoam();
+            int64_t session = 77;
+            void* event = nullptr;
+            if (holder.hostsOwn) {
+                session = 90;
+                event = create(session);
+                ASSERT_NE(event, nullptr);
+                Call("GameCore.Event", "Run()", event);
+                Frame();
+                for (int i = 0; i < 20 && GraphTrace("OpponentNormal: Player").size() < 2; ++i) Frame();  // into its countdown
+            } else {
+                EnterTheRaceFromFreeRoam();
+                event = World().gameplay.events.back()->event;
+            }
+            void* refused = nullptr;
+            std::string answer;
+            FrameActingInside(
+                [&] {
+                    if (holder.release) module->Release(event);
+                    else Call("GameCore.Event", "Dispose()", event);
+                    refused = create(91);
+                    answer = Console().lines.back();
+                },
+                call);
+            EXPECT_EQ(refused, nullptr);
+            EXPECT_EQ(answer, gamecore::Format("GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) failed: "
+                                               "System.InvalidOperationException: Event 0x{0:x8}: event 0x{0:x8} of session {1} still holds "
+                                               "the engine's event and objective monitor: it is to be disposed once the call under way "
+                                               "returns; an event is created once the one before it has been disposed",
+                                               Key("events.race"), session));
+            ASSERT_EQ(World().gameplay.events.size(), 1u);
+            EXPECT_TRUE(World().gameplay.events.back()->disposed) << "disposed once the outermost call returned";
+            void* next = create(92);
+            EXPECT_NE(next, nullptr) << "made then, over the engine's next event";
+            Call("GameCore.Event", "Dispose()", next);
+            module->Release(next);
+        }
+    }
 }
 
 // A host that makes a second opponent registry over the engine's manager and then disposes
