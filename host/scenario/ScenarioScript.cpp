@@ -230,8 +230,8 @@ public:
         if (context.module != nullptr) hud_.End(*context.module);
     }
 
-    void Report(nlohmann::json& document) const override {
-        document["script"] = {{"actionsRun", run_}, {"eventsCreated", eventsCreated_}, {"eventsRefused", refused_}};
+    void Report(nlohmann::json& document, const DocumentMembers& wanted) const override {
+        if (wanted.Wants("script")) document["script"] = {{"actionsRun", run_}, {"eventsCreated", eventsCreated_}, {"eventsRefused", refused_}};
     }
 
 private:
