@@ -279,7 +279,7 @@ public:
     PartDriver(std::unique_ptr<gchost::FrameDriver> inner, Part part, Run run) : inner_(std::move(inner)), part_(part), run_(run) {}
     void Begin(gchost::HostContext& context) override { inner_->Begin(context); }
     void End(gchost::HostContext& context) override { inner_->End(context); }
-    void Report(nlohmann::json& document) const override { inner_->Report(document); }
+    void Report(nlohmann::json& document, const gchost::DocumentMembers& wanted) const override { inner_->Report(document, wanted); }
     void Frame(gchost::HostContext& context, int64_t frame, double step) override {
         g_part = part_;
         run_(inner_.get(), &context, frame, step);
@@ -376,7 +376,7 @@ public:
     FrameEnds(std::unique_ptr<gchost::FrameDriver> engine, Regions& regions) : engine_(std::move(engine)), regions_(regions) {}
     void Begin(gchost::HostContext& context) override { engine_->Begin(context); }
     void End(gchost::HostContext& context) override { engine_->End(context); }
-    void Report(nlohmann::json& document) const override { engine_->Report(document); }
+    void Report(nlohmann::json& document, const gchost::DocumentMembers& wanted) const override { engine_->Report(document, wanted); }
     void Frame(gchost::HostContext& context, int64_t frame, double step) override {
         engine_->Frame(context, frame, step);
         regions_.FrameEnds();

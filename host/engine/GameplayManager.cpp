@@ -111,12 +111,15 @@ void GameCore__InternalEvent___InternalEvent__136(void* self) {
     auto& events = Gameplay().events;
     events.erase(std::remove(events.begin(), events.end(), self), events.end());
     if (Gameplay().currentEvent == self) Gameplay().currentEvent = nullptr;
+    if (Gameplay().building == self) Gameplay().building = nullptr;
     TheWorld().objects.Release<HostInternalEvent>(self);
 }
 void GameCore__InternalEvent__Ready__137(void* self, void* event) {
     auto* e = FindEvent(self);
     if (e == nullptr) return;
     e->event = e->readiedWith = event;
+    e->livePacket = false;  // the module builds the event readied with it now
+    Gameplay().building = event != nullptr ? e : nullptr;
     if (event != nullptr && Gameplay().eventReadied) Gameplay().eventReadied(*e, event);
 }
 void GameCore__InternalEvent__RegisterArbitrationListener__138(void* self, const char* name) {
@@ -139,6 +142,7 @@ void GameCore__InternalEvent__Dispose__140(void* self) {
     e->event = nullptr;  // the module's event is no longer the engine's to call
     e->lastArbitrationRecord.reset();  // handed to the game server already
     if (Gameplay().currentEvent == e) Gameplay().currentEvent = nullptr;
+    if (Gameplay().building == e) Gameplay().building = nullptr;
     EndStaging();  // the cars staged for the event and never taken over by the module are free again
     if (Gameplay().eventDisposed) Gameplay().eventDisposed(*e);
 }
@@ -279,6 +283,7 @@ void* GameCore__InternalManager__GetInternalEvent__182(void* self) {
     ++manager->eventRequests;
     // The same engine event until it is disposed; then a new one for the next event.
     GameplayState& gameplay = Gameplay();
+    gameplay.building = nullptr;  // another event is being made
     if (gameplay.currentEvent == nullptr) gameplay.currentEvent = NewEvent();
     if (gameplay.eventAsked) gameplay.eventAsked(*gameplay.currentEvent);
     return gameplay.currentEvent;

@@ -3,10 +3,20 @@
 
 #include "engine/EngineFunctions.h"
 #include "world/PacketStore.h"
+#include "world/World.h"
 
 namespace gchost::engine {
 
 using namespace gchost::packetstore;
+
+namespace {
+/// A live standings packet the module makes: an event makes the one it keeps for every request
+/// of its standings as the module builds it, after readying its engine-side event with it.
+void* MakeLivePacket(const char* className) {
+    if (HostInternalEvent* building = TheWorld().gameplay.building) building->livePacket = true;
+    return MakeRecord(className);
+}
+}  // namespace
 
 void GameCore__Arbitration__Packet__485(void* self) { ReleaseRecord(self, "GameCore__Arbitration__Packet__485"); }
 void GameCore__Arbitration__Packet__EventDurationInMilliseconds__486(void* self, uint32_t value) { SetField(self, "EventDurationInMilliseconds", value); }
@@ -101,7 +111,7 @@ void Interop__EntrantLivePacket__FinishReason__597(void* self, int32_t value) { 
 int32_t Interop__EntrantLivePacket__FinishReason__598(void* self) { return GetField<int32_t>(self, "FinishReason"); }
 void Interop__EntrantLivePacket__IsLocal__599(void* self, int32_t word) { SetFlag(self, "IsLocal", word); }
 int32_t Interop__EntrantLivePacket__IsLocal__600(void* self) { return GetField<int32_t>(self, "IsLocal"); }
-void* Interop__LivePacket__LivePacket__601() { return MakeRecord("Interop.LivePacket"); }
+void* Interop__LivePacket__LivePacket__601() { return MakeLivePacket("Interop.LivePacket"); }
 void Interop__LivePacket___LivePacket__602(void* self) { ReleaseRecord(self, "Interop__LivePacket___LivePacket__602"); }
 void Interop__LivePacket__Reset__603(void* self) { ResetRecord(self); }
 void* Interop__RouteEntrantLivePacket__RouteEntrantLivePacket__604() { return MakeRecord("Interop.RouteEntrantLivePacket"); }
@@ -112,7 +122,7 @@ void Interop__RouteEntrantLivePacket__Percentage__608(void* self, float value) {
 float Interop__RouteEntrantLivePacket__Percentage__609(void* self) { return GetField<float>(self, "Percentage"); }
 void Interop__RouteEntrantLivePacket__Lap__610(void* self, int32_t value) { SetField(self, "Lap", value); }
 int32_t Interop__RouteEntrantLivePacket__Lap__611(void* self) { return GetField<int32_t>(self, "Lap"); }
-void* Interop__RouteLivePacket__RouteLivePacket__612() { return MakeRecord("Interop.RouteLivePacket"); }
+void* Interop__RouteLivePacket__RouteLivePacket__612() { return MakeLivePacket("Interop.RouteLivePacket"); }
 void Interop__RouteLivePacket___RouteLivePacket__613(void* self) { ReleaseRecord(self, "Interop__RouteLivePacket___RouteLivePacket__613"); }
 void Interop__RouteLivePacket__Reset__614(void* self) { ResetRecord(self); }
 void* Interop__RouteLivePacket__CreateEntrantLivePacket__615(void* self) { return AppendLine(self, "Interop.RouteEntrantLivePacket"); }
@@ -124,7 +134,7 @@ void Interop__PursuitEntrantLivePacket__CopsDisabled__620(void* self, int32_t va
 int32_t Interop__PursuitEntrantLivePacket__CopsDisabled__621(void* self) { return GetField<int32_t>(self, "CopsDisabled"); }
 void Interop__PursuitEntrantLivePacket__RhinosDisabled__622(void* self, int32_t value) { SetField(self, "RhinosDisabled", value); }
 int32_t Interop__PursuitEntrantLivePacket__RhinosDisabled__623(void* self) { return GetField<int32_t>(self, "RhinosDisabled"); }
-void* Interop__PursuitLivePacket__PursuitLivePacket__624() { return MakeRecord("Interop.PursuitLivePacket"); }
+void* Interop__PursuitLivePacket__PursuitLivePacket__624() { return MakeLivePacket("Interop.PursuitLivePacket"); }
 void Interop__PursuitLivePacket___PursuitLivePacket__625(void* self) { ReleaseRecord(self, "Interop__PursuitLivePacket___PursuitLivePacket__625"); }
 void Interop__PursuitLivePacket__Reset__626(void* self) { ResetRecord(self); }
 void* Interop__PursuitLivePacket__CreateEntrantLivePacket__627(void* self) { return AppendLine(self, "Interop.PursuitEntrantLivePacket"); }
@@ -133,7 +143,7 @@ void Interop__TeamEscapeEntrantLivePacket___TeamEscapeEntrantLivePacket__629(voi
 void Interop__TeamEscapeEntrantLivePacket__SetDistanceToFinishString__630(void* self, const char* text) { SetText(self, "DistanceToFinishString", text); }
 void Interop__TeamEscapeEntrantLivePacket__DistanceToFinish__631(void* self, float value) { SetField(self, "DistanceToFinish", value); }
 float Interop__TeamEscapeEntrantLivePacket__DistanceToFinish__632(void* self) { return GetField<float>(self, "DistanceToFinish"); }
-void* Interop__TeamEscapeLivePacket__TeamEscapeLivePacket__633() { return MakeRecord("Interop.TeamEscapeLivePacket"); }
+void* Interop__TeamEscapeLivePacket__TeamEscapeLivePacket__633() { return MakeLivePacket("Interop.TeamEscapeLivePacket"); }
 void Interop__TeamEscapeLivePacket___TeamEscapeLivePacket__634(void* self) { ReleaseRecord(self, "Interop__TeamEscapeLivePacket___TeamEscapeLivePacket__634"); }
 void Interop__TeamEscapeLivePacket__Reset__635(void* self) { ResetRecord(self); }
 void* Interop__TeamEscapeLivePacket__CreateEntrantLivePacket__636(void* self) { return AppendLine(self, "Interop.TeamEscapeEntrantLivePacket"); }
@@ -146,7 +156,7 @@ void Interop__TeamEscapeLivePacket__IsTimerUrgent__642(void* self, uint8_t value
 uint8_t Interop__TeamEscapeLivePacket__IsTimerUrgent__643(void* self) { return GetField<uint8_t>(self, "IsTimerUrgent"); }
 void* Interop__NullEntrantLivePacket__NullEntrantLivePacket__644() { return MakeRecord("Interop.NullEntrantLivePacket"); }
 void Interop__NullEntrantLivePacket___NullEntrantLivePacket__645(void* self) { ReleaseRecord(self, "Interop__NullEntrantLivePacket___NullEntrantLivePacket__645"); }
-void* Interop__NullLivePacket__NullLivePacket__646() { return MakeRecord("Interop.NullLivePacket"); }
+void* Interop__NullLivePacket__NullLivePacket__646() { return MakeLivePacket("Interop.NullLivePacket"); }
 void Interop__NullLivePacket___NullLivePacket__647(void* self) { ReleaseRecord(self, "Interop__NullLivePacket___NullLivePacket__647"); }
 void Interop__NullLivePacket__Reset__648(void* self) { ResetRecord(self); }
 void* Interop__NullLivePacket__CreateEntrantLivePacket__649(void* self) { return AppendLine(self, "Interop.NullEntrantLivePacket"); }

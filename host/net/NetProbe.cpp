@@ -56,7 +56,8 @@ void NetProbe::Drain() {
     }
 }
 
-void NetProbe::Report(nlohmann::json& document) const {
+void NetProbe::Report(nlohmann::json& document, const DocumentMembers& wanted) const {
+    if (!wanted.Wants("probe")) return;
     auto& probe = document["probe"];
     probe["port"] = self_;
     probe["sent"] = sent_;

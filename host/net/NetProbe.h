@@ -27,7 +27,7 @@ public:
     void Begin(HostContext& context) override;
     void Frame(HostContext& context, int64_t frame, double step) override;
     void End(HostContext& context) override;
-    void Report(nlohmann::json& document) const override;
+    void Report(nlohmann::json& document, const DocumentMembers& wanted) const override;
 
     [[nodiscard]] const std::vector<Received>& Probes() const { return received_; }
 

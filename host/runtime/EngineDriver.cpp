@@ -109,8 +109,9 @@ public:
         catalogue_ = engine_ = managerHandle_ = repositoryHandle_ = nullptr;
     }
 
-    void Report(nlohmann::json& document) const override {
-        document["engine"] = {{"frames", frames_}, {"simulationTime", TheWorld().clock.seconds}};
+    void Report(nlohmann::json& document, const DocumentMembers& wanted) const override {
+        if (wanted.Wants("engine")) document["engine"] = {{"frames", frames_}, {"simulationTime", TheWorld().clock.seconds}};
+        if (!wanted.Wants("gameplay")) return;
         nlohmann::json gameplay = GameplayReport();
         gameplay["catalogue"] = {{"refreshes", repository_ ? repository_->refreshes : 0},
                                  {"entered", repository_ ? repository_->entered.size() : 0}};

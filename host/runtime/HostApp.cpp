@@ -38,6 +38,10 @@ static_assert(kMaxStepSeconds <= static_cast<double>(kClockLongestStep) &&
                   kMaxFrames <= INT64_MAX / (kClockLongestStep * kClockTicksPerSecond),
               "the longest run of the longest steps must fit the clock");
 
+bool DocumentMembers::Wants(std::string_view member) const {
+    return all_ || std::find(only_.begin(), only_.end(), member) != only_.end();
+}
+
 namespace {
 
 bool ParseInteger(const std::string& text, int64_t minimum, int64_t maximum, int64_t& value) {
@@ -370,71 +374,83 @@ std::string SignalName(int signal) {
     return "signal " + std::to_string(signal);
 }
 
-nlohmann::json Summary(const HostContext& context, int exitCode, const std::string& failure, bool started,
-                       int32_t entryResult, int64_t framesRun, const nlohmann::json& resources, const nlohmann::json& account) {
+/// The run's document, of the members wanted: a member not wanted is not made.
+nlohmann::json Summary(const HostContext& context, const DocumentMembers& wanted, int exitCode, const std::string& failure, bool started,
+                       int32_t entryResult, int64_t framesRun, nlohmann::json resources, nlohmann::json account) {
     const HostOptions& options = context.options;
-    nlohmann::json document;
-    document["ok"] = exitCode == kExitOk;
-    document["exitCode"] = exitCode;
-    document["error"] = failure.empty() ? nlohmann::json() : nlohmann::json(failure);  // the host's text, UTF-8
-    document["module"] = options.modulePath;
-    document["scenario"] = options.scenarioPath ? nlohmann::json(*options.scenarioPath) : nlohmann::json();
-    document["entryResult"] = started ? nlohmann::json(entryResult) : nlohmann::json();
-    document["frames"] = framesRun;
-    document["step"] = options.step;
-
-    auto& console = document["console"] = nlohmann::json::array();
-    for (const auto& line : TheConsole().lines) console.push_back(Latin1ToUtf8(line));
-    document["consoleLines"] = TheConsole().Total();  // the console keeps only the latest lines
-    if (options.journal) {
-        auto& journal = document["journal"] = nlohmann::json::array();
-        for (const auto& entry : TheJournal().entries)
-            journal.push_back({{"name", entry.name},
-                               {"arguments", Latin1ToUtf8(entry.arguments)},
-                               {"result", Latin1ToUtf8(entry.result)}});
-    }
-
-    const NetState& net = TheWorld().net;
-    auto& netJson = document["net"];
-    netJson["recordsSent"] = net.sentTotal;
-    netJson["recordsWaiting"] = net.incoming.size();
-    netJson["roamingConnects"] = net.roamingConnects;
-    netJson["roamingDisconnects"] = net.roamingDisconnects;
-    netJson["crossedFinish"] = net.crossedFinish;
-    if (context.link) {
-        const PeerLinkCounts& counts = context.link->Counts();
-        nlohmann::json peers = nlohmann::json::array();
-        for (const PeerState& peer : context.link->PeerStates())
-            peers.push_back({{"port", peer.port}, {"sent", peer.sent}, {"received", peer.received}, {"done", peer.done}, {"lost", peer.lost}});
-        netJson["link"] = {{"listen", context.link->Port()},
-                           {"peers", peers},
-                           {"sent", counts.sent},
-                           {"received", counts.received},
-                           {"droppedOversize", counts.droppedOversize},
-                           {"droppedEmpty", counts.droppedEmpty},
-                           {"droppedStranger", counts.droppedStranger},
-                           {"droppedMalformed", counts.droppedMalformed},
-                           {"droppedQueueFull", counts.droppedQueueFull},
-                           {"droppedFrameLeap", counts.droppedFrameLeap},
-                           {"droppedOwnPersona", counts.droppedOwnPersona},
-                           {"droppedOtherPersona", counts.droppedOtherPersona},
-                           {"droppedOtherRun", counts.droppedOtherRun},
-                           {"droppedUnheardRun", counts.droppedUnheardRun},
-                           {"droppedEarlierRun", counts.droppedEarlierRun},
-                           {"droppedOwnRun", counts.droppedOwnRun},
-                           {"droppedOtherLayout", counts.droppedOtherLayout},
-                           {"droppedRepeat", counts.droppedRepeat},
-                           {"resent", counts.resent},
-                           {"sendFailures", counts.sendFailures}};
-    }
-    if (context.module) {
-        const GcModuleRecord& record = context.module->Record();
-        auto& counters = document["counters"] = nlohmann::json::object();
-        for (int i = 0; i < GC_COUNTER_COUNT; ++i) counters[record.counterNames[i]] = record.counters[i];
-    }
-    for (const auto& driver : context.drivers) driver->Report(document);
-    document["resources"] = resources;
-    document["account"] = account;
+    nlohmann::json document = nlohmann::json::object();
+    const auto set = [&](const char* member, const auto& make) {
+        if (wanted.Wants(member)) document[member] = make();
+    };
+    set("ok", [&] { return exitCode == kExitOk; });
+    set("exitCode", [&] { return exitCode; });
+    set("error", [&] { return failure.empty() ? nlohmann::json() : nlohmann::json(failure); });  // the host's text, UTF-8
+    set("module", [&] { return options.modulePath; });
+    set("scenario", [&] { return options.scenarioPath ? nlohmann::json(*options.scenarioPath) : nlohmann::json(); });
+    set("entryResult", [&] { return started ? nlohmann::json(entryResult) : nlohmann::json(); });
+    set("frames", [&] { return framesRun; });
+    set("step", [&] { return options.step; });
+    set("console", [] {
+        nlohmann::json console = nlohmann::json::array();
+        for (const auto& line : TheConsole().lines) console.push_back(Latin1ToUtf8(line));
+        return console;
+    });
+    set("consoleLines", [] { return TheConsole().Total(); });  // the console keeps only the latest lines
+    if (options.journal)
+        set("journal", [] {
+            nlohmann::json journal = nlohmann::json::array();
+            for (const auto& entry : TheJournal().entries)
+                journal.push_back({{"name", entry.name},
+                                   {"arguments", Latin1ToUtf8(entry.arguments)},
+                                   {"result", Latin1ToUtf8(entry.result)}});
+            return journal;
+        });
+    set("net", [&] {
+        const NetState& net = TheWorld().net;
+        nlohmann::json netJson;
+        netJson["recordsSent"] = net.sentTotal;
+        netJson["recordsWaiting"] = net.incoming.size();
+        netJson["roamingConnects"] = net.roamingConnects;
+        netJson["roamingDisconnects"] = net.roamingDisconnects;
+        netJson["crossedFinish"] = net.crossedFinish;
+        if (context.link) {
+            const PeerLinkCounts& counts = context.link->Counts();
+            nlohmann::json peers = nlohmann::json::array();
+            for (const PeerState& peer : context.link->PeerStates())
+                peers.push_back({{"port", peer.port}, {"sent", peer.sent}, {"received", peer.received}, {"done", peer.done}, {"lost", peer.lost}});
+            netJson["link"] = {{"listen", context.link->Port()},
+                               {"peers", peers},
+                               {"sent", counts.sent},
+                               {"received", counts.received},
+                               {"droppedOversize", counts.droppedOversize},
+                               {"droppedEmpty", counts.droppedEmpty},
+                               {"droppedStranger", counts.droppedStranger},
+                               {"droppedMalformed", counts.droppedMalformed},
+                               {"droppedQueueFull", counts.droppedQueueFull},
+                               {"droppedFrameLeap", counts.droppedFrameLeap},
+                               {"droppedOwnPersona", counts.droppedOwnPersona},
+                               {"droppedOtherPersona", counts.droppedOtherPersona},
+                               {"droppedOtherRun", counts.droppedOtherRun},
+                               {"droppedUnheardRun", counts.droppedUnheardRun},
+                               {"droppedEarlierRun", counts.droppedEarlierRun},
+                               {"droppedOwnRun", counts.droppedOwnRun},
+                               {"droppedOtherLayout", counts.droppedOtherLayout},
+                               {"droppedRepeat", counts.droppedRepeat},
+                               {"resent", counts.resent},
+                               {"sendFailures", counts.sendFailures}};
+        }
+        return netJson;
+    });
+    if (context.module)
+        set("counters", [&] {
+            const GcModuleRecord& record = context.module->Record();
+            nlohmann::json counters = nlohmann::json::object();
+            for (int i = 0; i < GC_COUNTER_COUNT; ++i) counters[record.counterNames[i]] = record.counters[i];
+            return counters;
+        });
+    for (const auto& driver : context.drivers) driver->Report(document, wanted);
+    if (wanted.Wants("resources")) document["resources"] = std::move(resources);
+    if (wanted.Wants("account")) document["account"] = std::move(account);
     return document;
 }
 
@@ -584,19 +600,19 @@ void MakePrintable(nlohmann::json& value) {
     }
 }
 
-/// The members of the run's document that the account reads (WriteAccount and what it calls).
+/// The members of the run's document that the account reads (WriteAccount and what it calls):
+/// the only ones a run without --json makes.
 constexpr const char* kAccountMembers[] = {"frames", "step", "engine", "movingWorld", "net", "counters", "consoleLines", "opponents", "account"};
 
-/// The account, written from a copy of the members of the document it reads, whose every text
-/// is printable text, so that no name, key or answer of the module can break a line of it;
-/// each line it makes is then written by the same rule. What the account does not read (the
-/// console, the trackers' samples, the packets) is neither copied nor looked at.
-void PrintAccount(const nlohmann::json& document, std::ostream& out) {
-    nlohmann::json shown = nlohmann::json::object();
-    for (const char* member : kAccountMembers)
-        if (const auto found = document.find(member); found != document.end()) MakePrintable(shown[member] = *found);
+/// The account, written from the document of the members it reads (Summary with
+/// kAccountMembers), each of whose texts is made printable text first, so that no name, key or
+/// answer of the module can break a line of it; each line it makes is then written by the same
+/// rule. What the account does not read (the console, the trackers' samples, the packets) is
+/// not in the document.
+void PrintAccount(nlohmann::json& document, std::ostream& out) {
+    MakePrintable(document);
     std::ostringstream text;
-    WriteAccount(shown, text);
+    WriteAccount(document, text);
     const std::string lines = text.str();
     for (size_t from = 0; from < lines.size();) {
         const size_t end = std::min(lines.find('\n', from), lines.size());
@@ -832,7 +848,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
                                 : !framesGiven && options.scenarioPath ? "scenario"
                                                                      : "--frames";
     const bool linked = link != nullptr && !link->PeerStates().empty();
-    const nlohmann::json account = RunAccount(gameflow, events, endedBy, linked);
+    nlohmann::json account = RunAccount(gameflow, events, endedBy, linked);
     // What the scenario cannot have meant fails the run, but for a part played only linked
     // run alone, whose event does not end.
     std::vector<std::string> mistakes;
@@ -867,7 +883,9 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     failure = Printable(failure);  // the error line and the document's error say the same
     if (!failure.empty()) Say(err, failure);
     if (resources.is_null()) resources = Resources(runStarted);
-    nlohmann::json document = Summary(context, exitCode, failure, started, entryResult, framesRun, resources, account);
+    // --json writes every member of the document; the plain account makes only those it reads.
+    const DocumentMembers wanted = options.json ? DocumentMembers() : DocumentMembers(kAccountMembers);
+    nlohmann::json document = Summary(context, wanted, exitCode, failure, started, entryResult, framesRun, std::move(resources), std::move(account));
     if (options.json) {
         std::vector<ReportedList> lists;
         for (const auto& driver : context.drivers) driver->ReportLists(lists);

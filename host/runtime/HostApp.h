@@ -70,6 +70,21 @@ struct ReportedList {
     std::function<nlohmann::json(size_t)> item;
 };
 
+/// The members of the run's document that are made: every one for --json, or only those the
+/// plain account reads. A member that is not wanted is not built at all.
+class DocumentMembers {
+public:
+    /// Every member.
+    DocumentMembers() = default;
+    /// Only the members named.
+    explicit DocumentMembers(std::span<const char* const> only) : only_(only), all_(false) {}
+    [[nodiscard]] bool Wants(std::string_view member) const;
+
+private:
+    std::span<const char* const> only_;
+    bool all_ = true;
+};
+
 /// A part that runs once per frame: the engine object's update, a scenario's timed
 /// actions, the link probe. A driver fails by throwing; the run then ends with exit code 1.
 class FrameDriver {
@@ -81,8 +96,8 @@ public:
     virtual void Frame(HostContext& context, int64_t frame, double step) = 0;
     /// After the last frame (also when there were none).
     virtual void End(HostContext& context) {}
-    /// Adds this driver's part to the --json document.
-    virtual void Report(nlohmann::json& document) const {}
+    /// Adds this driver's members of the run's document, those of them that are wanted.
+    virtual void Report(nlohmann::json& document, const DocumentMembers& wanted) const {}
     /// Adds this driver's lists that the --json document writes an item at a time.
     virtual void ReportLists(std::vector<ReportedList>& lists) const {}
 };

@@ -24,7 +24,9 @@ class ScenarioReport final : public FrameDriver {
 public:
     explicit ScenarioReport(std::string summary) : summary_(std::move(summary)) {}
     void Frame(HostContext&, int64_t, double) override {}
-    void Report(nlohmann::json& document) const override { document["scenarioSummary"] = summary_; }
+    void Report(nlohmann::json& document, const DocumentMembers& wanted) const override {
+        if (wanted.Wants("scenarioSummary")) document["scenarioSummary"] = summary_;
+    }
 
 private:
     std::string summary_;

@@ -92,8 +92,10 @@ public:
         TheWorld().moving.streaming.notify = nullptr;
         TheWorld().moving.streaming.releaseListener = nullptr;
     }
-    void Report(nlohmann::json& document) const override {
+    void Report(nlohmann::json& document, const DocumentMembers& wanted) const override {
         const MovingWorld& moving = TheWorld().moving;
+        if (wanted.Wants("trackers")) document["trackers"] = TrackersReport(moving.trackers);
+        if (!wanted.Wants("movingWorld")) return;
         nlohmann::json cars = nlohmann::json::array();
         for (const HostVehicle* car : moving.vehicles.cars) {
             nlohmann::json warps = nlohmann::json::array();
@@ -115,7 +117,6 @@ public:
                                    {"stimuli", stimuli}, {"stimuliSince", moving.collision.stimuliSince},
                                    {"triggers", triggers}, {"placements", placements},
                                    {"refusedWarps", moving.vehicles.refusedWarps}};
-        document["trackers"] = TrackersReport(moving.trackers);
     }
 
 private:

@@ -249,10 +249,9 @@ bool HasLoadingStep(std::string_view graph) {
 }
 
 std::string FlowOfRecord(uint32_t eventKey) {
-    constexpr uint32_t kGameplay = 0x5cea9d46, kFlowClass = 0x8b0aa26b;
-    AttributeDatabase& attributes = TheWorld().attributes;
-    HostRecord* record = attributes.Find(kGameplay, eventKey);
-    HostAttribute* flow = record != nullptr ? attributes.Lookup(*record, kFlowClass) : nullptr;
+    constexpr uint32_t kFlowClass = 0x8b0aa26b;
+    HostRecord* record = RecordTheModuleReads(eventKey);
+    HostAttribute* flow = record != nullptr ? TheWorld().attributes.Lookup(*record, kFlowClass) : nullptr;
     if (flow == nullptr || flow->type != AttributeType::StringKey || flow->values.empty()) return {};
     return static_cast<const HostStringKey*>(flow->values.front())->text;
 }

@@ -187,8 +187,8 @@ private:
 /// the two entries are looked up at the first question and held for the later ones.
 std::function<EventRuns::Identity(void* event)> EventAsker(const Module& module);
 
-/// The flow class the event record of that key names, as the scenario writes it; empty when
-/// it names none.
+/// The flow class the event record of that key names (the record the module reads under the
+/// key, RecordTheModuleReads), as the scenario writes it; empty when it names none.
 std::string FlowOfRecord(uint32_t eventKey);
 
 /// The event as the host names it: its id ("1001"), or for one the trace named by its

@@ -230,8 +230,8 @@ public:
         if (context.module != nullptr) hud_.End(*context.module);
     }
 
-    void Report(nlohmann::json& document) const override {
-        document["script"] = {{"actionsRun", run_}, {"eventsCreated", eventsCreated_}, {"eventsRefused", refused_}};
+    void Report(nlohmann::json& document, const DocumentMembers& wanted) const override {
+        if (wanted.Wants("script")) document["script"] = {{"actionsRun", run_}, {"eventsCreated", eventsCreated_}, {"eventsRefused", refused_}};
     }
 
 private:
@@ -427,12 +427,17 @@ private:
         module.Release(message);
     }
 
-    /// The module's event that the engine-side event holds (given by Ready, taken back by
-    /// Dispose); null when no engine-side event holds one.
-    static void* HeldEvent() {
+    /// The engine-side event that holds a module's event (given by Ready, taken back by
+    /// Dispose); null when none holds one.
+    static const HostInternalEvent* Holder() {
         for (const HostInternalEvent* event : TheWorld().gameplay.events)
-            if (event->event != nullptr) return event->event;
+            if (event->event != nullptr) return event;
         return nullptr;
+    }
+    /// The module's event that the engine-side event holds; null when none holds one.
+    static void* HeldEvent() {
+        const HostInternalEvent* holder = Holder();
+        return holder != nullptr ? holder->event : nullptr;
     }
 
     /// Creating an event stands in for the game flow's run-event step: the host keeps the
@@ -444,7 +449,9 @@ private:
     /// gets no packet, a create it refuses makes no event: each is the module's answer, and is
     /// marked declined in one place. An abort ends an entrant's race when the event's standings,
     /// asked right before and after it, show an entrant given kReason_Aborted; the event is then
-    /// the script's aborted one.
+    /// the script's aborted one. That look at the standings is the host's own: asked only of an
+    /// event that keeps standings (the module made its live packet as it built the event), its
+    /// answers are not kept with the run's packets.
     std::string CallEvent(Module& module, const ScriptAction& action, size_t index) {
         using Call = void (*)(void*);
         // The laps the script meant for the event it entered last are no longer to come: the
@@ -462,8 +469,10 @@ private:
             TheWorld().server.PlaysEvent(action.eventSessionId, action.key, LapsToAdd(index));  // told to the peers
             return {};
         }
-        void* event = HeldEvent();
-        if (event == nullptr) return "found no event running";
+        const HostInternalEvent* holder = Holder();
+        if (holder == nullptr) return "found no event running";
+        void* const event = holder->event;
+        const bool keepsStandings = holder->livePacket;  // read before any call: the module may let go of it
         const char* method = nullptr;
         bool unanswered = false;  // a request the module gave no packet
         std::optional<bool> endedARace;  // of an abort: whether it ended an entrant's race, as the standings tell
@@ -473,7 +482,7 @@ private:
         } else if (action.verb == "paused") {
             module.Entry<Call>("GameCore.Event", method = "OnPaused()")(event);
         } else if (action.verb == "abort") {
-            const std::optional<Standings> before = StandingsOf(module, event);
+            const std::optional<Standings> before = keepsStandings ? StandingsOf(module, event) : std::nullopt;
             module.Entry<Call>("GameCore.Event", method = "Abort()")(event);
             if (before && HeldEvent() == event)
                 if (const std::optional<Standings> after = StandingsOf(module, event)) endedARace = AbortEnded(*before, *after);
@@ -484,7 +493,7 @@ private:
             module.Entry<void (*)(void*, int64_t, int32_t)>("GameCore.Event", method = "SetFinishReason(Int64,GameCore.FinishReason)")(
                 event, action.persona, action.amount);
         } else if ((method = RequestOf(action.verb)) != nullptr) {
-            unanswered = !Ask(module, event, method);  // the answer is kept with the packets
+            unanswered = !Ask(module, event, method, true);  // the answer is kept with the packets
         } else if (action.verb == "dispose") {
             module.Entry<Call>("GameCore.Event", method = "Dispose()")(event);
             // The host's reference to an event it created goes back once it is disposed.
@@ -516,9 +525,11 @@ private:
     }
 
     /// The packet the module answers the event's request with (the engine's callback, handed to
-    /// the module wrapped by it); nothing when it answers none.
-    static std::optional<RecordData> Ask(Module& module, void* event, const char* method) {
+    /// the module wrapped by it); nothing when it answers none. The answer is kept with the run's
+    /// packets when `kept` (a request of the script), else it is the host's alone.
+    static std::optional<RecordData> Ask(Module& module, void* event, const char* method, bool kept) {
         void* callback = MakeCallback();
+        if (HostCallback* made = FindCallback(callback)) made->keptWithPackets = kept;
         void* wrapped = module.Entry<void* (*)(int64_t)>("Interop.ICallback", "FromPointer(Int64)")(
             static_cast<int64_t>(reinterpret_cast<intptr_t>(callback)));
         module.Entry<void (*)(void*, void*)>("GameCore.Event", method)(event, wrapped);
@@ -541,9 +552,10 @@ private:
     using Standings = std::vector<Standing>;
 
     /// The event's standings as the module answers the engine's request for them (its live
-    /// packet), in their order; nothing when it answers none (a pursuit's scoring gives none).
+    /// packet), in their order; nothing when it answers none. The host's own look: the answer is
+    /// not kept with the run's packets.
     static std::optional<Standings> StandingsOf(Module& module, void* event) {
-        const std::optional<RecordData> packet = Ask(module, event, RequestOf("standings"));
+        const std::optional<RecordData> packet = Ask(module, event, RequestOf("standings"), false);
         if (!packet) return std::nullopt;
         Standings standings;
         for (const RecordData& line : packet->lines) standings.push_back({line.Int("PersonaId"), line.Text("PersonaName"), line.Int("FinishReason")});

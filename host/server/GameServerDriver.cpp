@@ -186,8 +186,8 @@ public:
                          }});
     }
 
-    void Report(nlohmann::json& document) const override {
-        if (document.contains("net") && document["net"].contains("link")) {
+    void Report(nlohmann::json& document, const DocumentMembers& wanted) const override {
+        if (wanted.Wants("net") && document.contains("net") && document["net"].contains("link")) {
             const GameServer::RelayCounts& counts = TheWorld().server.relayCounts;
             const LinkedSessions::Counts told = sessions_ != nullptr ? sessions_->VerdictCounts() : LinkedSessions::Counts{};
             document["net"]["link"]["relayedRecords"] = {{"taken", counts.taken},
@@ -201,6 +201,7 @@ public:
                                                          {"droppedUnplayedVerdict", told.droppedUnplayed},
                                                          {"droppedComparedVerdict", told.droppedCompared}};
         }
+        if (!wanted.Wants("server")) return;
         auto& server = document["server"] = nlohmann::json::array();
         for (const ServerDocument& sent : TheWorld().server.sent)
             server.push_back({{"root", sent.root},

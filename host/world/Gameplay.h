@@ -34,6 +34,7 @@ struct HostInternalEvent final : HostObject {
     std::vector<int64_t> launches;         // session ids of Launched
     int cleanups = 0;
     bool disposed = false;
+    bool livePacket = false;               // the module made the live standings packet of the event readied with it, building that event
     int arbitrations = 0;
     int64_t lastArbitrationSession = 0;    // the last arbitration record's session id and a copy of
     std::optional<RecordData> lastArbitrationRecord;  // its content (nullopt for a null or unknown one)
@@ -236,6 +237,10 @@ struct GameplayState {
     HostIconManager* iconManager = nullptr;
     HostObjectiveMonitor* objectiveMonitor = nullptr;
     HostInternalEvent* currentEvent = nullptr;       // the event the manager hands out now
+    /// The engine-side event readied last, while the module may still be building the event it
+    /// was readied with: from Ready until an engine-side event is asked for again or this one
+    /// is disposed.
+    HostInternalEvent* building = nullptr;
     std::vector<HostInternalEvent*> events;          // every engine event, in order
     std::vector<HostInstance*> definitions;          // the repository's, in filing order
     std::map<HostInstance*, EventDefinitionData> eventData;

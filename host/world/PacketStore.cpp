@@ -382,8 +382,13 @@ void AppendCopy(void* self, void* part) {
 void Respond(void* callback, const char* callbackClass, void* packet) {
     if (callback == nullptr) return;
     std::optional<RecordData> copy = CopyPacket(packet);
+    HostCallback* own = FindCallback(callback);
+    if (own != nullptr && !own->keptWithPackets) {
+        own->received.push_back(std::move(copy));
+        return;
+    }
     PacketResponse response{callbackClass, callback, copy ? std::optional<std::string>(Pack(*copy)) : std::nullopt};
-    if (HostCallback* own = FindCallback(callback)) own->received.push_back(std::move(copy));
+    if (own != nullptr) own->received.push_back(std::move(copy));
     Store().responses.push_back(std::move(response));
     if (Store().onRespond) Store().onRespond(Store().responses.back());
 }

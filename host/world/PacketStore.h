@@ -69,6 +69,9 @@ struct PacketRecord final : HostObject {
 struct HostCallback final : HostObject {
     GCHOST_OBJECT_KIND("Interop.ICallback")
     std::vector<std::optional<RecordData>> received;  // nullopt: answered with no packet
+    /// Whether its answers are also kept with the run's packets (PacketState::responses): a
+    /// request the host makes for a look of its own is answered to it alone.
+    bool keptWithPackets = true;
 };
 
 /// A packet handed over to a callback, kept packed (a run keeps every one until its account).

@@ -122,15 +122,17 @@ public:
 
     /// The drivers that joined and left the module's registry, in order, and the HUD: every
     /// flasher the front end put up (when, and how it came down) and the one up at the end.
-    void Report(nlohmann::json& document) const override {
-        const FlasherFrontEnd& front = TheWorld().session.flashers;
-        nlohmann::json shown = nlohmann::json::array();
-        for (const ShownFlasher& f : front.added)
-            shown.push_back({{"id", f.id}, {"message", Latin1ToUtf8(f.message)}, {"clip", Latin1ToUtf8(f.clip)}, {"shownAt", f.shownAt},
-                             {"endedAt", f.endedAt >= 0 ? nlohmann::json(f.endedAt) : nlohmann::json()}, {"ended", f.ended}});
-        document["hud"] = {{"flashers", shown},
-                           {"flasherUp", front.showing.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(front.showing.back().message))}};
-
+    void Report(nlohmann::json& document, const DocumentMembers& wanted) const override {
+        if (wanted.Wants("hud")) {
+            const FlasherFrontEnd& front = TheWorld().session.flashers;
+            nlohmann::json shown = nlohmann::json::array();
+            for (const ShownFlasher& f : front.added)
+                shown.push_back({{"id", f.id}, {"message", Latin1ToUtf8(f.message)}, {"clip", Latin1ToUtf8(f.clip)}, {"shownAt", f.shownAt},
+                                 {"endedAt", f.endedAt >= 0 ? nlohmann::json(f.endedAt) : nlohmann::json()}, {"ended", f.ended}});
+            document["hud"] = {{"flashers", shown},
+                               {"flasherUp", front.showing.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(front.showing.back().message))}};
+        }
+        if (!wanted.Wants("opponents")) return;
         static constexpr const char* kWhat[] = {"joined", "refused", "left"};
         auto& list = document["opponents"] = nlohmann::json::array();
         for (const RosterNotice& notice : TheWorld().gameplay.roster) {

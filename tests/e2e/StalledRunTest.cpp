@@ -630,6 +630,43 @@ TEST(StalledRun, AnEventIsToldAbortedOnlyWhenTheAbortEndedAnEntrantsRace) {
     }
 }
 
+// The host's look at the event's standings around an abort is its own, none of the script's
+// requests: the run's packets are the answers to the script's own requests, and an event that
+// keeps no standings (a pursuit's scoring makes no live packet) is not asked for them, so the
+// trace holds no decline of a request nobody made. What the account tells of the abort stays.
+TEST(StalledRun, TheHostsLookAtTheStandingsAroundAnAbortIsNoneOfTheScriptsRequests) {
+    const struct {
+        const char* scenario;
+        std::vector<nlohmann::json> actions;  // added to its script
+        int frames;
+        const char* outcome;
+        std::vector<std::string> packets;  // the classes of the packets handed over
+    } cases[] = {
+        {"sprint.json", {{{"frame", 300}, {"event", "standings"}}, {{"frame", 400}, {"event", "abort"}}}, 520, "aborted",
+         {"Interop.RouteLivePacket"}},
+        {"pursuit.json", {{{"frame", 100}, {"event", "abort"}}}, 110, "completed", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        nlohmann::json scenario = Shipped(c.scenario);
+        auto& script = scenario["script"];
+        for (const nlohmann::json& action : c.actions) {
+            const auto after = std::find_if(script.begin(), script.end(), [&](const nlohmann::json& a) { return a["frame"] > action["frame"]; });
+            script.insert(after, action);
+        }
+        const std::string path = TempFile("look.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--frames", std::to_string(c.frames), "--json"});
+        std::remove(path.c_str());
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        EXPECT_EQ(run.exitCode, 0) << document["error"];
+        EXPECT_EQ(document["account"]["events"][0]["outcome"], c.outcome);
+        std::vector<std::string> packets;
+        for (const auto& packet : document["packets"]) packets.push_back(packet["packet"]["class"]);
+        EXPECT_EQ(packets, c.packets);
+        for (const auto& line : document["console"]) EXPECT_FALSE(line.get<std::string>().starts_with("GameCore.Event.SendLivePacket")) << line;
+    }
+}
+
 // A request of the event that the module declined (it answered nothing) fails the run also
 // when --frames ended it, and whatever became of the event: each kind of request the event can
 // decline.

@@ -159,6 +159,7 @@ struct RecordingDriver final : FrameDriver {
     bool failAtFrame1 = false;
     int signalAtFrame1 = 0;  // raised in frame 1, when not 0
     std::function<void(int64_t)> atFrame;  // called in every frame, when set
+    bool* reported = nullptr;  // set when it made its member of the run's document
     explicit RecordingDriver(std::vector<std::string>* c) : calls(c) {}
     void Begin(HostContext& context) override { calls->push_back(context.module ? "begin" : "begin without module"); }
     void Frame(HostContext&, int64_t frame, double step) override {
@@ -169,7 +170,11 @@ struct RecordingDriver final : FrameDriver {
         if (atFrame) atFrame(frame);
     }
     void End(HostContext&) override { calls->push_back("end"); }
-    void Report(nlohmann::json& document) const override { document["recording"] = calls->size(); }
+    void Report(nlohmann::json& document, const DocumentMembers& wanted) const override {
+        if (!wanted.Wants("recording")) return;
+        document["recording"] = calls->size();
+        if (reported != nullptr) *reported = true;
+    }
 };
 
 struct HostRun : ::testing::Test {
@@ -179,6 +184,7 @@ struct HostRun : ::testing::Test {
     bool failDriver = false;
     int signalDriver = 0;
     std::function<void(int64_t)> atFrame;
+    bool reported = false;
 
     void SetUp() override {
         ResetWorld();
@@ -190,6 +196,7 @@ struct HostRun : ::testing::Test {
             driver->failAtFrame1 = failDriver;
             driver->signalAtFrame1 = signalDriver;
             driver->atFrame = atFrame;
+            driver->reported = &reported;
             return driver;
         };
     }
@@ -289,6 +296,16 @@ TEST_F(HostRun, JsonDocumentHasConsoleSummaryAndDriverReports) {
     EXPECT_TRUE(document["journal"].is_array());
     EXPECT_EQ(document["counters"].size(), 22u);
     EXPECT_EQ(document["recording"], 4);
+}
+
+// A run without --json makes only the members of the run's document that its account reads: a
+// driver's member that the account does not read is made for the JSON document alone.
+TEST_F(HostRun, APlainRunMakesOnlyTheMembersItsAccountReads) {
+    ASSERT_EQ(Run({"--frames", "2"}), kExitOk);
+    EXPECT_FALSE(reported);
+    EXPECT_NE(out.str().find("\nRun: 2 frames of "), std::string::npos) << out.str();
+    ASSERT_EQ(Run({"--frames", "2", "--json"}), kExitOk);
+    EXPECT_TRUE(reported);
 }
 
 TEST_F(HostRun, FailuresExitWithOne) {

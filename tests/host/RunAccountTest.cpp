@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -339,6 +340,46 @@ TEST(RunAccountGraphs, OnlyTheLatestEventsGraphsAreToldAsWaiting) {
         EXPECT_EQ(waiting[0].state, "countdown");
         EXPECT_EQ(waiting[0].loaded, false);
         EXPECT_EQ(session.EntrantOf(razor), nullptr);
+    }
+    ResetWorld();
+}
+
+// An event's flow is the class named by the record the module reads under the event's key:
+// that of the instance placed under it, else the gameplay record or one of a class derived from
+// gameplay, whatever a record of another class names.
+TEST(RunAccountEvents, AnEventsFlowIsReadFromTheRecordTheModuleReads) {
+    constexpr uint32_t kEvent = 100, kFlowClass = 0x8b0aa26b, kDerived = 0x90, kOther = 0x00000001;
+    const auto withFlow = [](uint32_t classKey, const char* flow) {
+        AttributeDatabase& db = TheWorld().attributes;
+        HostAttribute& named = db.AddAttribute(db.AddRecord(classKey, kEvent), kFlowClass, AttributeType::StringKey, 1);
+        static_cast<HostStringKey*>(named.values.front())->text = flow;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        const char* flow;
+    } cases[] = {
+        {"a gameplay record, a record of another class below it",
+         [&] { withFlow(kGameplayClass, "Flows.Gameplay"), withFlow(kOther, "Flows.Other"); }, "Flows.Gameplay"},
+        {"a record of a class derived from gameplay",
+         [&] {
+             TheWorld().attributes.DeclareClass("derived", kDerived, kGameplayClass);
+             withFlow(kDerived, "Flows.Derived");
+         },
+         "Flows.Derived"},
+        {"the record of another class placed as the instance of the key",
+         [&] {
+             withFlow(kGameplayClass, "Flows.Gameplay"), withFlow(kOther, "Flows.Other");
+             TheWorld().instances.Place(kOther, kEvent, 0);
+         },
+         "Flows.Other"},
+        {"a record of another class only", [&] { withFlow(kOther, "Flows.Other"); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetWorld();
+        c.write();
+        EXPECT_EQ(FlowOfRecord(kEvent), c.flow);
     }
     ResetWorld();
 }
