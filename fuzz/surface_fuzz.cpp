@@ -533,7 +533,9 @@ private:
                 default: arguments.push_back({IntegerWord(parameter.crossing, Integer(parameter, how, value)), false}); break;
             }
         }
-        const bool facade = !row.isStatic && !row.isConstructor && IsFacade(row.type);
+        // A facade's methods, its static ones too (the police's, the cameras'), are the engine's
+        // own functions: what they do is the host's work, not the module's.
+        const bool facade = !row.isConstructor && IsFacade(row.type);
         if (facade) {
             touchedFacades_ = true;
             checks_.BeginHostEngineWork();
