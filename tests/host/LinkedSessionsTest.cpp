@@ -294,6 +294,25 @@ TEST_F(LinkedSessionsTest, APeerRacedWithIsUnsettledUntilTheEventEndedAndItsVerd
     EXPECT_FALSE(sessions.Unsettled(kPeer));
 }
 
+// A peer this host lost itself may say later that it gave this host up in turn (the link between
+// them was cut both ways): a verdict this host held meanwhile is let go at once (no peer still
+// linked compares it), and is still one never compared with that peer.
+TEST_F(LinkedSessionsTest, AVerdictHeldOnceThePeerWasLostIsStillUncomparedWithIt) {
+    LinkedSessions sessions(link, {900});
+    sessions.Said(Word(900));
+    sessions.Heard(kPeer, Word(900));
+    ASSERT_TRUE(link.Lose(kPeer));
+    PlayedEvent over = Word(900);
+    over.over = true;
+    sessions.Said(over);
+    sessions.Held(Verdict(900));
+    const std::optional<std::string> uncompared = sessions.Unsettled(kPeer);
+    ASSERT_TRUE(uncompared);
+    EXPECT_NE(uncompared->find(", before the verdicts of the event 0x00001111 under session 900, which it raced with this host, were compared"),
+              std::string::npos)
+        << *uncompared;
+}
+
 /// The body of an 'S' that tells those sessions.
 std::vector<uint8_t> SessionsBody(std::initializer_list<int64_t> sessions) {
     std::vector<uint8_t> body;
