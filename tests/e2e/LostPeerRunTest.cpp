@@ -663,8 +663,8 @@ TEST(LostPeerRun, HostsThatLostEachOtherInACutNeverBothEndWithAVerdictOfTheirOwn
     auto rival = SprintHost("sprint_rival.json", ports[1], cut.ForB(), {"--realtime", "--frames", "1200", "--peer-timeout", "1"});
     AwaitRace(*rival);
     cut.cut = true;
-    AwaitText("gamecore-host: peer link: no progress from ", [&] { return player->ReadErr() + rival->ReadErr(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (const Process* host : {player.get(), rival.get()}) AwaitText("gamecore-host: peer link: no progress from ", [&] { return host->ReadErr(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     cut.cut = false;
     const ProcessResult ran[] = {player->Wait(), rival->Wait()};
     EXPECT_FALSE(ran[0].exitCode == 0 && ran[1].exitCode == 0) << ran[0].err << ran[1].err;
