@@ -154,6 +154,16 @@ std::vector<uint16_t> PeersGone(const PeerLink& link, bool PeerState::*gone) {
 
 void LoseGonePeers(HostContext& context, int64_t framesRun, bool done) {
     LosePeers(context, PeersGone(*context.link, &PeerState::restarted), framesRun, Loss::Restarted);
+    // A peer this host lost that says it gave this host up in turn lost this host too (the
+    // network between them was cut both ways): neither stayed, and each plays on alone what
+    // it played with the other. Whatever this host had done, a session that peer's run plays
+    // not yet settled with it fails the run, as below.
+    if (context.sessions != nullptr)
+        for (const PeerState& peer : context.link->PeerStates())
+            if (peer.gaveUpOnceLost) {
+                context.sessions->Take();
+                if (const std::optional<std::string> unsettled = context.sessions->Unsettled(peer.port)) throw std::runtime_error(*unsettled);
+            }
     const std::vector<uint16_t> gaveUp = PeersGone(*context.link, &PeerState::gaveUp);
     if (gaveUp.empty()) return;
     // Given up while it has frames to run and a session that peer's run plays is under way

@@ -54,6 +54,8 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
 /// it has frames to run, with a session its run plays under way here, still to come or its
 /// verdicts not yet compared (LinkedSessions::Unsettled), fails the run once it is lost, naming
 /// the peer and its frame: what this host plays of that event from then on is its own alone.
+/// So does a peer this host lost itself that says it gave this host up in turn (a link cut
+/// both ways, then whole again: neither stayed), whether or not this host has run its frames.
 void LoseGonePeers(HostContext& context, int64_t framesRun, bool done);
 /// Fails the run when a peer has given this host up before its first frame: the peer is in a
 /// run already under way (one this host's port had before it started again), or it gave this

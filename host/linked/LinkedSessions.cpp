@@ -404,7 +404,8 @@ std::optional<std::string> LinkedSessions::Unsettled(uint16_t port) const {
         if (!session.entered)
             return gaveUp + ", before this host played the event under session " + std::to_string(session.id) + ", which its run plays too: " +
                    "what this host plays of it, and its verdict, would be its own alone";
-        if ((session.held != nullptr || VerdictAwaited(session.id)) && !session.peers[peer].verdictsCompared)
+        // This host's verdict held (it is let go once every peer still linked has compared it) or awaited.
+        if ((session.heldRoot != nullptr || VerdictAwaited(session.id)) && !session.peers[peer].verdictsCompared)
             return gaveUp + ", before the verdicts of the " + event(session) + ", which it raced with this host, were compared: this host's " +
                    "verdict of it is its own alone";
     }

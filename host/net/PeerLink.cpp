@@ -120,6 +120,7 @@ struct PeerLink::Socket {
     std::vector<PeerState> peers;       // parallel to ports
     std::vector<Clock::time_point> progressed;  // when each peer last made progress
     std::vector<Clock::time_point> toldLost;    // when each lost peer was last told so
+    std::vector<int64_t> lostAfter;             // and the frame this host had finished when it lost it, which each telling says
     std::vector<uint64_t> heardRun;             // the run last heard on each peer's port (0: none), which an 'L' gives up
     std::vector<std::optional<Clock::time_point>> otherLayoutSince;  // when each began its stream of another layout
     std::vector<Clock::time_point> otherLayoutLast;                  // and its latest datagram of it
@@ -262,9 +263,10 @@ struct PeerLink::Socket {
 
     /// The head every announcement begins with: the tag, a frame, this host's run and the
     /// layout's number.
-    std::vector<uint8_t> Head(uint8_t tag) const {
+    std::vector<uint8_t> Head(uint8_t tag) const { return Head(tag, finished); }
+    std::vector<uint8_t> Head(uint8_t tag, int64_t frame) const {
         std::vector<uint8_t> datagram{tag};
-        AppendInt64(datagram, std::max<int64_t>(finished, -1));
+        AppendInt64(datagram, std::max<int64_t>(frame, -1));
         AppendUint64(datagram, run);
         AppendUint64(datagram, started);
         AppendLittleEndian32(datagram, kLayout);
@@ -306,9 +308,30 @@ struct PeerLink::Socket {
     /// port, so that it waits for this host no more; not one that gave this host up first.
     void TellLost(size_t peer) {
         if (peers[peer].gaveUp) return;
-        std::vector<uint8_t> datagram = Head(kLostTag);
+        std::vector<uint8_t> datagram = Head(kLostTag, peers[peer].lost ? lostAfter[peer] : finished);
         AppendUint64(datagram, heardRun[peer]);
         if (!SendTo(peer, datagram)) ++counts.sendFailures;
+    }
+
+    /// Tells each peer this host lost again that it is given up, every kSlowRepeat, until it
+    /// says it gave this host up in turn: a peer lost while the network between them was cut
+    /// hears it once the network is whole again, though neither announces to the other any more.
+    void TellLostAgain() {
+        for (size_t i = 0; i < peers.size(); ++i)
+            if (peers[i].lost && !peers[i].gaveUp && Now() - toldLost[i] >= kSlowRepeat) {
+                toldLost[i] = Now();
+                TellLost(i);
+            }
+    }
+
+    /// Takes a lost peer's word that it gave this host's run up (an 'L' of the run this host
+    /// lost there): each host then lost the other, and neither is the one that stayed.
+    void TakeGivenUpOnceLost(PeerState& state, const Word& word) {
+        if (word.tag != kLostTag || !state.lost || state.gaveUp || !state.run || word.run != *state.run || word.started != state.started ||
+            word.givenUp != run)
+            return;
+        state.gaveUp = state.gaveUpOnceLost = true;
+        state.gaveUpAfter = word.frame;
     }
 
     /// The peer a datagram came from, or nothing for a stranger.
@@ -345,6 +368,7 @@ struct PeerLink::Socket {
                 // on its port: the run that announces is told (the announcements come every
                 // kRepeat).
                 const std::optional<Word> word = ReadWord(datagram);
+                if (peer && word) TakeGivenUpOnceLost(peers[*peer], *word);
                 if (peer && word && word->tag == kFrameTag && word->run != 0 && word->run != run &&
                     (peers[*peer].lost || peers[*peer].restarted) && Now() - toldLost[*peer] >= kRepeat) {
                     heardRun[*peer] = word->run;
@@ -691,6 +715,7 @@ struct PeerLink::Socket {
             if (Now() >= repeatAt) {
                 Announce();
                 Resend();
+                TellLostAgain();
                 repeatAt = Now() + (Now() - awaitingSince < kQuickRepeats ? kRepeat : kSlowRepeat);
             }
             Poll(net);
@@ -808,6 +833,7 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     for (size_t i = 0; i < socket_->ports.size(); ++i) socket_->peers[i].port = socket_->ports[i];
     socket_->progressed.assign(socket_->ports.size(), Clock::time_point{});
     socket_->toldLost.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->lostAfter.assign(socket_->ports.size(), PeerState::kUnheard);
     socket_->heardRun.assign(socket_->ports.size(), 0);
     socket_->otherLayoutSince.assign(socket_->ports.size(), std::nullopt);
     socket_->otherLayoutLast.assign(socket_->ports.size(), Clock::time_point{});
@@ -848,6 +874,7 @@ bool PeerLink::Lose(uint16_t port) {
     const size_t peer = static_cast<size_t>(it - socket_->ports.begin());
     socket_->peers[peer].lost = true;
     socket_->toldLost[peer] = socket_->Now();
+    socket_->lostAfter[peer] = socket_->finished;
     socket_->TellLost(peer);
     return true;
 }

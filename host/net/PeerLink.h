@@ -26,9 +26,9 @@
 // list in ascending order); then, once it has a local player, that player's persona id
 // (int64_t). 'D': the sender is done; the last frame it finished, its run
 // and layout, the two counts as in 'F', why it is done (uint64_t, DoneReason) and the port of
-// the peer it gave up waiting for (uint64_t, 0: none). 'L': the last frame the sender finished,
-// its run and layout, and the run of this host's port it gives up (uint64_t; Lose). 'R', 'A',
-// 'V' and 'S': the sender's run number, the record's place in the sender's count (uint64_t,
+// the peer it gave up waiting for (uint64_t, 0: none). 'L': the last frame the sender had
+// finished when it gave that run up, its run and layout, and the run of this host's port it
+// gives up (uint64_t; Lose). 'R', 'A', 'V' and 'S': the sender's run number, the record's place in the sender's count (uint64_t,
 // from 1), then a gameplay record, an arbitration record relayed for the game server, the
 // verdict the sender's game server holds for a session (net/ArbitrationRelay.h), or sessions
 // its scenario plays (int64_t each; linked/LinkedSessions.h); the last three handed to
@@ -187,6 +187,7 @@ struct PeerState {
     bool restarted = false;       // another run announced its start on its port: a new run
     bool gaveUp = false;          // it said it has given this host up
     int64_t gaveUpAfter = kUnheard;  // the last frame it had finished then
+    bool gaveUpOnceLost = false;     // and it said so once this host had lost it: each lost the other
     std::optional<int64_t> persona;  // the persona id of its local player: the first it announced
     std::optional<uint64_t> run;     // its run: the latest it announced (see the ordering above)
     uint64_t started = 0;            // and that run's start
@@ -315,9 +316,11 @@ public:
     /// never once the link is being destroyed); std::chrono::steady_clock by default.
     void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
     /// Declares a peer lost: it is waited for no more, and what it still sends is dropped as
-    /// if from a stranger. It is told so now, again whenever it announces a frame (at most
-    /// every kRepeat) and when this link ends, each time with the run last heard on its port
-    /// (0 when none was); it is sent nothing else. False for a port that is not a peer.
+    /// if from a stranger, but its word that it gave this host up in turn (gaveUpOnceLost). It
+    /// is told so now, again whenever it announces a frame (at most every kRepeat), every
+    /// kSlowRepeat of the waits until it says it gave this host up, and when this link ends,
+    /// each time with the run last heard on its port (0 when none was); it is sent nothing
+    /// else. False for a port that is not a peer.
     bool Lose(uint16_t port);
 
     /// Announces that this host has finished `frame` (-1: it is ready to start), then waits

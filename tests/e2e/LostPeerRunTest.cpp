@@ -595,5 +595,93 @@ TEST(LinkedEvents, ARunWhoseVerdictLacksALinkedPlayerFailsNamingWhatIsMissing) {
     }
 }
 
+/// Stands between two hosts as their network: each host's peer is a socket of the cut that
+/// stands for the other host. While `cut`, it drops everything both ways.
+class Cut {
+public:
+    Cut(uint16_t portA, uint16_t portB) : portA_(portA), portB_(portB) {
+        for (Socket& socket : sockets_) {
+            socket.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            socklen_t length = sizeof address;
+            ::getsockname(socket.fd, reinterpret_cast<sockaddr*>(&address), &length);
+            socket.port = ntohs(address.sin_port);
+        }
+        thread_ = std::thread([this] {
+            std::vector<uint8_t> datagram(65536);
+            while (!stop_) {
+                for (int to = 0; to < 2; ++to) {  // 0: what A sent to B's stand-in goes to B from A's; 1: the other way
+                    const Socket& in = sockets_[to == 0 ? 1 : 0];
+                    const Socket& out = sockets_[to == 0 ? 0 : 1];
+                    for (ssize_t n; (n = ::recv(in.fd, datagram.data(), datagram.size(), 0)) >= 0;) {
+                        if (cut) continue;
+                        sockaddr_in address{};
+                        address.sin_family = AF_INET;
+                        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                        address.sin_port = htons(to == 0 ? portB_ : portA_);
+                        ::sendto(out.fd, datagram.data(), static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~Cut() {
+        stop_ = true;
+        thread_.join();
+        for (const Socket& socket : sockets_) ::close(socket.fd);
+    }
+    /// The port host A (B) takes for its peer.
+    [[nodiscard]] uint16_t ForA() const { return sockets_[1].port; }
+    [[nodiscard]] uint16_t ForB() const { return sockets_[0].port; }
+
+    std::atomic<bool> cut{false};
+
+private:
+    struct Socket {
+        int fd = -1;
+        uint16_t port = 0;
+    };
+    Socket sockets_[2];  // [0] stands for A (B's peer), [1] for B (A's peer)
+    uint16_t portA_, portB_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The link cut both ways mid-race for longer than either host's patience, then whole again:
+// each host loses the other as silent, and neither heard then that the other gave it up. Once
+// the link is whole, each still tells the other so, and a host that hears it while the race they
+// raced together is under way fails naming the peer: the two never both end 0, each holding a
+// verdict of its own.
+TEST(LostPeerRun, HostsThatLostEachOtherInACutNeverBothEndWithAVerdictOfTheirOwn) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    Cut cut(ports[0], ports[1]);
+    auto player = SprintHost("sprint.json", ports[0], cut.ForA(), {"--realtime", "--frames", "1200", "--peer-timeout", "1"});
+    auto rival = SprintHost("sprint_rival.json", ports[1], cut.ForB(), {"--realtime", "--frames", "1200", "--peer-timeout", "1"});
+    AwaitRace(*rival);
+    cut.cut = true;
+    for (const Process* host : {player.get(), rival.get()}) AwaitText("gamecore-host: peer link: no progress from ", [&] { return host->ReadErr(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    cut.cut = false;
+    const ProcessResult ran[] = {player->Wait(), rival->Wait()};
+    EXPECT_FALSE(ran[0].exitCode == 0 && ran[1].exitCode == 0) << ran[0].err << ran[1].err;
+    for (int host = 0; host < 2; ++host) {
+        SCOPED_TRACE(host == 0 ? "the player's host" : "the rival's host");
+        EXPECT_NE(ran[host].err.find("gamecore-host: peer link: no progress from 127.0.0.1:" + std::to_string(host == 0 ? cut.ForA() : cut.ForB()) +
+                                     " for 1 s: lost after frame "),
+                  std::string::npos)
+            << ran[host].err;
+        if (ran[host].exitCode == 0) continue;
+        EXPECT_EQ(ran[host].exitCode, 1);
+        EXPECT_NE(ran[host].err.find(" gave this host up after its frame "), std::string::npos) << ran[host].err;
+        EXPECT_NE(ran[host].err.find(", while the event events.sprint (0xda25ae8e) under session 900, which it raced with this host, was under way here"),
+                  std::string::npos)
+            << ran[host].err;
+    }
+}
+
 }  // namespace
 }  // namespace gamecore::e2e

@@ -269,29 +269,39 @@ TEST_F(LinkedSessionsTest, ThePlayersWhoLeftAreComparedByTheLastWords) {
 }
 
 // A peer that gives this host up leaves it a linked run no longer while an event they raced
-// together is under way here, or its verdicts were not compared yet: each named.
+// together is under way here, or its verdicts were not compared yet: each named. A peer this
+// host lost itself may say later that it gave this host up in turn (the link between them was
+// cut both ways): a verdict this host held once no peer was linked any more is let go at once,
+// and is still one never compared with that peer.
 TEST_F(LinkedSessionsTest, APeerRacedWithIsUnsettledUntilTheEventEndedAndItsVerdictsWereCompared) {
-    LinkedSessions sessions(link, {900});
-    EXPECT_FALSE(sessions.Unsettled(kPeer)) << "nothing played";
-    sessions.Said(Word(900));
-    EXPECT_FALSE(sessions.Unsettled(kPeer)) << "the peer plays none of it";
-    sessions.Heard(kPeer, Word(900));
-    const std::optional<std::string> underWay = sessions.Unsettled(kPeer);
-    ASSERT_TRUE(underWay);
-    EXPECT_NE(underWay->find(", while the event 0x00001111 under session 900, which it raced with this host, was under way here"), std::string::npos)
-        << *underWay;
-    PlayedEvent over = Word(900);
-    over.over = true;
-    sessions.Said(over);
-    EXPECT_FALSE(sessions.Unsettled(kPeer)) << "over, and no verdict to compare";
-    sessions.Held(Verdict(900));
-    const std::optional<std::string> uncompared = sessions.Unsettled(kPeer);
-    ASSERT_TRUE(uncompared);
-    EXPECT_NE(uncompared->find(", before the verdicts of the event 0x00001111 under session 900, which it raced with this host, were compared"),
-              std::string::npos)
-        << *uncompared;
-    sessions.Told(kPeer, Body(Verdict(900)));
-    EXPECT_FALSE(sessions.Unsettled(kPeer));
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the peer lost as the event ended here" : "the peer linked");
+        link.SetPeers({kPeer});
+        LinkedSessions sessions(link, {900});
+        EXPECT_FALSE(sessions.Unsettled(kPeer)) << "nothing played";
+        sessions.Said(Word(900));
+        EXPECT_FALSE(sessions.Unsettled(kPeer)) << "the peer plays none of it";
+        sessions.Heard(kPeer, Word(900));
+        const std::optional<std::string> underWay = sessions.Unsettled(kPeer);
+        ASSERT_TRUE(underWay);
+        EXPECT_NE(underWay->find(", while the event 0x00001111 under session 900, which it raced with this host, was under way here"),
+                  std::string::npos)
+            << *underWay;
+        if (lost) ASSERT_TRUE(link.Lose(kPeer));
+        PlayedEvent over = Word(900);
+        over.over = true;
+        sessions.Said(over);
+        EXPECT_FALSE(sessions.Unsettled(kPeer)) << "over, and no verdict to compare";
+        sessions.Held(Verdict(900));
+        const std::optional<std::string> uncompared = sessions.Unsettled(kPeer);
+        ASSERT_TRUE(uncompared);
+        EXPECT_NE(uncompared->find(", before the verdicts of the event 0x00001111 under session 900, which it raced with this host, were compared"),
+                  std::string::npos)
+            << *uncompared;
+        if (lost) continue;
+        sessions.Told(kPeer, Body(Verdict(900)));
+        EXPECT_FALSE(sessions.Unsettled(kPeer));
+    }
 }
 
 /// The body of an 'S' that tells those sessions.

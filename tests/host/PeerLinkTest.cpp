@@ -687,6 +687,45 @@ TEST(PeerLink, APeerGivenUpIsToldSoThenAndAtTheEnd) {
     EXPECT_EQ(last, std::vector<Bytes>{word}) << "at the end: no word but that it is lost";
 }
 
+// A link cut both ways: this host loses the peer, and the word that it did goes astray. Once
+// the network is whole again the peer still hears it (every kSlowRepeat of the waits, naming the
+// frame this host had finished when it lost it, however far it has run since), though neither
+// announces to the other any more; the peer's word that it gave this host up in turn is taken,
+// though this host lost it, and then this host tells it no more. Another run's word is not.
+TEST(PeerLink, APeerLostIsToldAgainUntilItSaysItGaveThisHostUpInTurn) {
+    RawSocket peer;
+    PeerLink link{0};
+    link.SetPeers({peer.port});
+    NetState net;
+    for (int64_t frame = -1; frame <= 1; ++frame) {
+        peer.SendTo(link.Port(), Announcement(frame, 5));
+        ASSERT_TRUE(link.AwaitFrame(frame, net, std::chrono::seconds(5)).empty());
+    }
+    EXPECT_TRUE(link.Lose(peer.port));
+    peer.Received();  // astray in the cut
+    auto told = [&] {
+        const std::vector<Bytes> heard = peer.Received();
+        return std::count(heard.begin(), heard.end(), GivenUpBy(link, 1, kPeerRun));
+    };
+    for (int64_t frame = 2; frame <= 3; ++frame) {
+        std::this_thread::sleep_for(PeerLink::kSlowRepeat);
+        EXPECT_TRUE(link.AwaitFrame(frame, net, std::chrono::seconds(5)).empty());
+        EXPECT_EQ(told(), 1) << "frame " << frame;
+    }
+    peer.SendTo(link.Port(), GivenUp(3, link.Run(), kOtherRun));
+    peer.SendTo(link.Port(), GivenUp(3, kOtherRun));
+    Settle(link, net);
+    EXPECT_FALSE(link.PeerStates()[0].gaveUp) << "another run's word, or one of another run of this host";
+    peer.SendTo(link.Port(), GivenUp(2, link.Run()));
+    Settle(link, net);
+    const PeerState& state = link.PeerStates()[0];
+    EXPECT_TRUE(state.gaveUp && state.gaveUpOnceLost);
+    EXPECT_EQ(state.gaveUpAfter, 2);
+    std::this_thread::sleep_for(PeerLink::kSlowRepeat);
+    EXPECT_TRUE(link.AwaitFrame(4, net, std::chrono::seconds(5)).empty());
+    EXPECT_EQ(told(), 0) << "it gave this host up";
+}
+
 /// Stands between two hosts as a network that delivers a late copy: each host's peer is a
 /// socket of the relay that stands for the other host, and what a host sends there reaches
 /// the other host from the relay's other socket. Once a host has announced frame 2, the relay
