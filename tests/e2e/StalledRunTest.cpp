@@ -570,7 +570,7 @@ TEST(StalledRun, TheTimeLeftIsAnsweredOnceTheServersNoticeStartedTheTimeOut) {
 // An event is told aborted only when the abort ended an entrant's race, as the event's
 // standings tell (an entrant given kReason_Aborted); an abort that changed nothing is an action
 // without effect: before any entrant has joined, before the event ran, a second abort, an abort
-// after every entrant finished.
+// after every entrant finished; it fails the run also when --frames ended it.
 TEST(StalledRun, AnEventIsToldAbortedOnlyWhenTheAbortEndedAnEntrantsRace) {
     const nlohmann::json sprint = Shipped("sprint.json");
     const nlohmann::json abort = {{"event", "abort"}};
@@ -589,6 +589,10 @@ TEST(StalledRun, AnEventIsToldAbortedOnlyWhenTheAbortEndedAnEntrantsRace) {
         {"while it ran", [&](nlohmann::json& s) { s["script"][5] = at(400, abort), s["script"].erase(6); },
          {"--frames", "520"}, "aborted", ""},
         {"before any entrant joined", [&](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, at(11, abort)); }, {}, "completed", none},
+        // What the abort changed is known at its frame: --frames ending the run with the event
+        // still running cuts nothing of it short.
+        {"before any entrant joined, --frames ending the run with the event running",
+         [&](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, at(11, abort)); }, {"--frames", "100"}, "running", none},
         {"before the event ran",
          [&](nlohmann::json& s) {
              s["script"][4] = {{"frame", 10}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 900}, {"connection", 2}};
@@ -607,6 +611,14 @@ TEST(StalledRun, AnEventIsToldAbortedOnlyWhenTheAbortEndedAnEntrantsRace) {
              s["script"].insert(s["script"].begin() + 6, at(1060, abort));
          },
          {}, "completed",
+         "ended no entrant's race: every entrant had a finish reason already (Player kReason_CrossedFinish, Razor kReason_CrossedFinish, "
+         "Viper kReason_CrossedFinish)"},
+        {"after every entrant finished, --frames ending the run on the post-race screen",
+         [&](nlohmann::json& s) {
+             s["entrants"].erase(1);
+             s["script"].insert(s["script"].begin() + 6, at(1060, abort));
+         },
+         {"--frames", "1070"}, "running",
          "ended no entrant's race: every entrant had a finish reason already (Player kReason_CrossedFinish, Razor kReason_CrossedFinish, "
          "Viper kReason_CrossedFinish)"},
     };
