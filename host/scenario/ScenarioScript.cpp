@@ -206,14 +206,12 @@ public:
     }
 
     void End(HostContext& context) override {
-        // An engine update has followed every message but those of the last frame run.
-        CheckEnterEvents(lastFrame_);
-        CheckPursuits(lastFrame_);
+        // Each frame's engine update follows the script's actions of that frame (the engine
+        // driver comes after the scenario's drivers), and the run ends after whole frames: the
+        // last frame's messages have been handled as every other's.
+        CheckEnterEvents(lastFrame_ + 1);
+        CheckPursuits(lastFrame_ + 1);
         GameplayState& session = TheWorld().gameplay;
-        for (const Awaiting& awaiting : awaiting_) Miss(awaiting.action, "the run ended before an engine update handled it", true);
-        awaiting_.clear();
-        for (const PursuitPosted& posted : pursuits_) Miss(posted.action, "the run ended before an engine update handled it", true);
-        pursuits_.clear();
         if (session.runningEvent)
             for (const auto& [miss, event] : missedInEvent_)
                 if (event == *session.runningEvent && miss < session.scriptMisses.size()) {

@@ -715,6 +715,43 @@ TEST(StalledRun, ADeclinedRequestFailsARunCutShortByFrames) {
     }
 }
 
+// The engine's update of a frame follows the script's actions of that frame, the last frame's
+// too: an enter-event message posted in the last frame that --frames runs has been handled. One
+// that started its event took its effect; one that started none (the game flow still in
+// safehouse) fails the run as it does a frame earlier.
+TEST(StalledRun, AnEnterEventMessageOfTheLastFrameRunHasBeenHandled) {
+    const struct {
+        const char* name;
+        int frame, frames;  // the enter-event message's frame; --frames
+        int exitCode;
+        const char* found;  // what the message found; empty: it took its effect
+    } cases[] = {
+        {"started its event", 10, 11, 0, ""},
+        {"started none", 3, 4, 1,
+         "started no event: the game flow was in safehouse, and takes it only in freeroam; before it, post "
+         "GameCore.Messages.OnEnterWorld in a frame after the one that entered safehouse"},
+        {"started none, a frame before the last", 3, 5, 1,
+         "started no event: the game flow was in safehouse, and takes it only in freeroam; before it, post "
+         "GameCore.Messages.OnEnterWorld in a frame after the one that entered safehouse"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = Shipped("sprint.json");
+        ASSERT_EQ(scenario["script"][4]["post"], "GameCore.Messages.OnEnterEvent");
+        scenario["script"][4]["frame"] = c.frame;
+        const std::string path = TempFile("last_frame_enter.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--frames", std::to_string(c.frames), "--json"});
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+        nlohmann::json found = nlohmann::json::array();
+        for (const auto& action : account["actionsWithoutEffect"])
+            if (action["action"] == "script[4]") found.push_back({action["found"], action["cutShort"]});
+        EXPECT_EQ(found, *c.found == '\0' ? nlohmann::json::array() : nlohmann::json::array({{c.found, false}}));
+        EXPECT_EQ(account["events"].size(), *c.found == '\0' ? 1u : 0u) << account["events"];
+    }
+}
+
 // A run that gave results has nothing stalled to report.
 TEST(StalledRun, ARunWithResultsHasNoStalledList) {
     const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json",
