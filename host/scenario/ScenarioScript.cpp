@@ -176,7 +176,7 @@ public:
             if (action.frame != frame) continue;
             ++run_;
             std::string found;
-            declined_ = false;
+            answered_ = false;
             const uint64_t linesBefore = TheConsole().Total();
             try {
                 found = Run(*module, action, frame, index);
@@ -190,9 +190,9 @@ public:
             const bool artificialJoin = action.opponent && !action.opponent->leave && action.opponent->kind == OpponentKind::LocalArtificial;
             if (const auto failed = artificialJoin ? std::nullopt : FailedEntry(*module, linesBefore)) {
                 found = "the module refused it: " + *failed;
-                declined_ = true;
+                answered_ = true;
             }
-            if (declined_) {
+            if (answered_) {
                 // Told whatever became of the event (not cut short with it), and never awaited.
                 std::erase_if(awaiting_, [&](const Awaiting& awaiting) { return awaiting.action == index; });
                 std::erase_if(pursuits_, [&](const PursuitPosted& posted) { return posted.action == index; });
@@ -206,14 +206,12 @@ public:
     }
 
     void End(HostContext& context) override {
-        // An engine update has followed every message but those of the last frame run.
-        CheckEnterEvents(lastFrame_);
-        CheckPursuits(lastFrame_);
+        // Each frame's engine update follows the script's actions of that frame (the engine
+        // driver comes after the scenario's drivers), and the run ends after whole frames: the
+        // last frame's messages have been handled as every other's.
+        CheckEnterEvents(lastFrame_ + 1);
+        CheckPursuits(lastFrame_ + 1);
         GameplayState& session = TheWorld().gameplay;
-        for (const Awaiting& awaiting : awaiting_) Miss(awaiting.action, "the run ended before an engine update handled it", true);
-        awaiting_.clear();
-        for (const PursuitPosted& posted : pursuits_) Miss(posted.action, "the run ended before an engine update handled it", true);
-        pursuits_.clear();
         if (session.runningEvent)
             for (const auto& [miss, event] : missedInEvent_)
                 if (event == *session.runningEvent && miss < session.scriptMisses.size()) {
@@ -447,11 +445,12 @@ private:
     /// declines traces why ("GameCore.Event.Run: the event has no flow to run"), one it refuses
     /// traces its failure ("GameCore.Event.Run() failed: …"), a request it leaves unanswered
     /// gets no packet, a create it refuses makes no event: each is the module's answer, and is
-    /// marked declined in one place. An abort ends an entrant's race when the event's standings,
+    /// marked answered in one place. An abort ends an entrant's race when the event's standings,
     /// asked right before and after it, show an entrant given kReason_Aborted; the event is then
-    /// the script's aborted one. That look at the standings is the host's own: asked only of an
-    /// event that keeps standings (the module made its live packet as it built the event), its
-    /// answers are not kept with the run's packets.
+    /// the script's aborted one, and an abort that gave none is answered so at its frame. That
+    /// look at the standings is the host's own: asked only of an event that keeps standings (the
+    /// module made its live packet as it built the event), its answers are not kept with the
+    /// run's packets.
     std::string CallEvent(Module& module, const ScriptAction& action, size_t index) {
         using Call = void (*)(void*);
         // The laps the script meant for the event it entered last are no longer to come: the
@@ -464,7 +463,7 @@ private:
                 action.eventSessionId, action.key, action.connection);
             if (events_ != nullptr) events_->CreatedByHost(made);
             ++(made != nullptr ? eventsCreated_ : refused_);
-            if (made == nullptr) return Declined("made no event: the module refused to create it");  // its failure, when traced, says why
+            if (made == nullptr) return Answered("made no event: the module refused to create it");  // its failure, when traced, says why
             created_.push_back(made);
             TheWorld().server.PlaysEvent(action.eventSessionId, action.key, LapsToAdd(index));  // told to the peers
             return {};
@@ -503,11 +502,11 @@ private:
             }
         }
         if (method == nullptr) return {};
-        if (std::optional<std::string> failed = FailedEntry(module, linesBefore)) return Declined(*failed);
+        if (std::optional<std::string> failed = FailedEntry(module, linesBefore)) return Answered(*failed);
         const std::optional<std::string> traced = Traced(method, linesBefore);
-        if (unanswered) return Declined(UnansweredFound(action.verb, traced));
-        if (traced) return Declined(*traced);
-        if (!found.empty()) return found;
+        if (unanswered) return Answered(UnansweredFound(action.verb, traced));
+        if (traced) return Answered(*traced);
+        if (!found.empty()) return Answered(found);  // the standings the module answered tell the abort changed nothing
         // The call took: the event the script created runs (the run's record of events has it
         // from now on, as it would have it from the game flow's run-event step), the laps are
         // raced, the abort ended an entrant's race.
@@ -518,9 +517,10 @@ private:
         return {};
     }
 
-    /// The module's answer to a call it declined or refused: the action's finding, marked so.
-    std::string Declined(std::string answer) {
-        declined_ = true;
+    /// The module's answer to the action's call, given at its frame (it declined or refused the
+    /// call, or the abort changed no entrant's finish reason): the action's finding, marked so.
+    std::string Answered(std::string answer) {
+        answered_ = true;
         return answer;
     }
 
@@ -796,7 +796,7 @@ private:
     int64_t claimed_ = 0;  // the game flow's entries into its event state claimed by enter-event messages
     std::optional<size_t> taker_;  // the enter-event message that claimed the latest
     std::vector<void*> created_;  // the host's references to the events it created, until each is disposed
-    bool declined_ = false;  // the module declined or refused the action being run (Declined)
+    bool answered_ = false;  // the module's answer to the action being run is its finding (Answered)
     EventRuns* events_ = nullptr;  // the run's record of events
     HudScript hud_;
     int64_t eventsCreated_ = 0, refused_ = 0;

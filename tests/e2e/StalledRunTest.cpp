@@ -570,7 +570,7 @@ TEST(StalledRun, TheTimeLeftIsAnsweredOnceTheServersNoticeStartedTheTimeOut) {
 // An event is told aborted only when the abort ended an entrant's race, as the event's
 // standings tell (an entrant given kReason_Aborted); an abort that changed nothing is an action
 // without effect: before any entrant has joined, before the event ran, a second abort, an abort
-// after every entrant finished.
+// after every entrant finished; it fails the run also when --frames ended it.
 TEST(StalledRun, AnEventIsToldAbortedOnlyWhenTheAbortEndedAnEntrantsRace) {
     const nlohmann::json sprint = Shipped("sprint.json");
     const nlohmann::json abort = {{"event", "abort"}};
@@ -589,6 +589,10 @@ TEST(StalledRun, AnEventIsToldAbortedOnlyWhenTheAbortEndedAnEntrantsRace) {
         {"while it ran", [&](nlohmann::json& s) { s["script"][5] = at(400, abort), s["script"].erase(6); },
          {"--frames", "520"}, "aborted", ""},
         {"before any entrant joined", [&](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, at(11, abort)); }, {}, "completed", none},
+        // What the abort changed is known at its frame: --frames ending the run with the event
+        // still running cuts nothing of it short.
+        {"before any entrant joined, --frames ending the run with the event running",
+         [&](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, at(11, abort)); }, {"--frames", "100"}, "running", none},
         {"before the event ran",
          [&](nlohmann::json& s) {
              s["script"][4] = {{"frame", 10}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 900}, {"connection", 2}};
@@ -607,6 +611,14 @@ TEST(StalledRun, AnEventIsToldAbortedOnlyWhenTheAbortEndedAnEntrantsRace) {
              s["script"].insert(s["script"].begin() + 6, at(1060, abort));
          },
          {}, "completed",
+         "ended no entrant's race: every entrant had a finish reason already (Player kReason_CrossedFinish, Razor kReason_CrossedFinish, "
+         "Viper kReason_CrossedFinish)"},
+        {"after every entrant finished, --frames ending the run on the post-race screen",
+         [&](nlohmann::json& s) {
+             s["entrants"].erase(1);
+             s["script"].insert(s["script"].begin() + 6, at(1060, abort));
+         },
+         {"--frames", "1070"}, "running",
          "ended no entrant's race: every entrant had a finish reason already (Player kReason_CrossedFinish, Razor kReason_CrossedFinish, "
          "Viper kReason_CrossedFinish)"},
     };
@@ -700,6 +712,43 @@ TEST(StalledRun, ADeclinedRequestFailsARunCutShortByFrames) {
         EXPECT_EQ(document["account"]["events"][0]["outcome"], "running");
         const std::string line = "at frame " + std::to_string(c.frame) + " (event " + c.verb + "): " + c.found;
         EXPECT_NE(document["error"].get<std::string>().find(line), std::string::npos) << document["error"];
+    }
+}
+
+// The engine's update of a frame follows the script's actions of that frame, the last frame's
+// too: an enter-event message posted in the last frame that --frames runs has been handled. One
+// that started its event took its effect; one that started none (the game flow still in
+// safehouse) fails the run as it does a frame earlier.
+TEST(StalledRun, AnEnterEventMessageOfTheLastFrameRunHasBeenHandled) {
+    const struct {
+        const char* name;
+        int frame, frames;  // the enter-event message's frame; --frames
+        int exitCode;
+        const char* found;  // what the message found; empty: it took its effect
+    } cases[] = {
+        {"started its event", 10, 11, 0, ""},
+        {"started none", 3, 4, 1,
+         "started no event: the game flow was in safehouse, and takes it only in freeroam; before it, post "
+         "GameCore.Messages.OnEnterWorld in a frame after the one that entered safehouse"},
+        {"started none, a frame before the last", 3, 5, 1,
+         "started no event: the game flow was in safehouse, and takes it only in freeroam; before it, post "
+         "GameCore.Messages.OnEnterWorld in a frame after the one that entered safehouse"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = Shipped("sprint.json");
+        ASSERT_EQ(scenario["script"][4]["post"], "GameCore.Messages.OnEnterEvent");
+        scenario["script"][4]["frame"] = c.frame;
+        const std::string path = TempFile("last_frame_enter.json", scenario.dump());
+        const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--frames", std::to_string(c.frames), "--json"});
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+        nlohmann::json found = nlohmann::json::array();
+        for (const auto& action : account["actionsWithoutEffect"])
+            if (action["action"] == "script[4]") found.push_back({action["found"], action["cutShort"]});
+        EXPECT_EQ(found, *c.found == '\0' ? nlohmann::json::array() : nlohmann::json::array({{c.found, false}}));
+        EXPECT_EQ(account["events"].size(), *c.found == '\0' ? 1u : 0u) << account["events"];
     }
 }
 
