@@ -540,8 +540,8 @@ private:
                 default: arguments.push_back({IntegerWord(parameter.crossing, Integer(parameter, how, value)), false}); break;
             }
         }
-        // A facade's method, or a static of its class (the pursuit's launch and kill, say), is
-        // the host working the engine itself.
+        // A facade's methods, its static ones too (the police's, the cameras'), are the engine's
+        // own functions: what they do is the host's work, not the module's.
         const bool facade = !row.isConstructor && IsFacade(row.type);
         if (facade) {
             touchedFacades_ = true;
