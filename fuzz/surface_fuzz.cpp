@@ -47,6 +47,9 @@
 // an event it is prepared and cleaned up once, and the police pursuit launched and killed once;
 // a behaviour slot is loaded only while empty and released only while loaded, a car's control
 // override released only after the module took it, a HUD gadget shown only while not shown.
+// The engine calls of the host's own work are not held to these: a facade's method or a
+// static of its class (the pursuit's launch and kill), carried out at once or, held back, when
+// the outermost call returns.
 
 #include <algorithm>
 #include <cmath>
@@ -147,7 +150,7 @@ Plan ReadPlan(const uint8_t* data, size_t size) {
 
 struct Scenario {
     const char* file;
-    const char* eventKey;
+    const char* eventKey;  // of the event its script enters; the host's own calls name it too
     /// A shorter event: the race and the team escape keep their player on the post-race
     /// screen for seven seconds before the script asks for the results and resumes; the run
     /// has the script's actions from frame `waitEnds` on come `waitCut` frames sooner, and
@@ -158,7 +161,7 @@ constexpr Scenario kScenarios[] = {
     {"sprint.json", "events.sprint", 1050, 380},
     {"meeting.json", "events.meeting"},
     {"pursuit.json", "events.pursuit"},
-    {"teamescape.json", "events.teamescape", 1050, 380},
+    {"teamescape.json", "events.escape", 1050, 380},
 };
 /// After the first frames, each frame of the run stands for this many of the scenario's
 /// frames of 1/60 s.
@@ -202,6 +205,9 @@ const nlohmann::json& ScenarioDocument(int index) {
             for (const nlohmann::json& entry : entries) document[section].push_back(entry);
         nlohmann::json& script = document["script"];
         const Scenario& scenario = kScenarios[index];
+        bool entered = false;
+        for (const nlohmann::json& action : script) entered = entered || action.value("eventKey", std::string()) == scenario.eventKey;
+        if (!entered) Violation("scenario %s enters no event %s", scenario.file, scenario.eventKey);
         if (scenario.waitCut > 0) {
             for (nlohmann::json& action : script)
                 if (action.at("frame").get<int64_t>() >= scenario.waitEnds) action["frame"] = action.at("frame").get<int64_t>() - scenario.waitCut;
@@ -366,8 +372,9 @@ private:
             callbacks_.push_back(callback);
             engineObjects_.push_back(AsInt64(callback));
         }
-        for (const char* text : {"", "events.sprint", "events.meeting", "events.pursuit", "events.teamescape", "Speedo", "Map",
-                                 "GameCore.Messages.OnEnterWorld", "cp.finish", "player", kRunnerClass, "fuzz.reset"})
+        texts_.emplace_back("");
+        for (const Scenario& each : kScenarios) texts_.emplace_back(each.eventKey);  // a Create of each kind
+        for (const char* text : {"Speedo", "Map", "GameCore.Messages.OnEnterWorld", "cp.finish", "player", kRunnerClass, "fuzz.reset"})
             texts_.emplace_back(text);
         for (const nlohmann::json& action : document.value("script", nlohmann::json::array()))
             if (action.contains("driver")) texts_.push_back(action["driver"].get<std::string>());
@@ -553,7 +560,22 @@ private:
             if (found != nullptr && gamecore::State().handles.Count() > before) module_->Release(found);
         }
         const size_t countBefore = gamecore::State().handles.Count();
+        const size_t heldCallsBefore = gamecore::State().heldBack.size(), journalBefore = gchost::TheJournal().entries.size();
         const uint64_t answer = CallEntry(row.method->entry, arguments);
+        // A facade call held back (made while a held call waits with every object, say) is
+        // carried out when the outermost call returns: the engine calls made then are the host's.
+        if (facade && gamecore::HasModuleState() && gamecore::State().heldBack.size() == heldCallsBefore + 1 &&
+            gchost::TheJournal().entries.size() == journalBefore) {
+            std::function<void()>& held = gamecore::State().heldBack.back().call;
+            held = [call = std::move(held), checks = &checks_] {
+                struct HostWork {
+                    Checks* checks;
+                    ~HostWork() { checks->EndHostEngineWork(); }
+                } work{checks};
+                checks->BeginHostEngineWork();
+                call();
+            };
+        }
         if (Tracing())
             std::fprintf(stderr, "act in frame %lld, call %lld, depth %d: %s -> %#llx\n", static_cast<long long>(frame_), static_cast<long long>(callsInFrame_),
                          depth_, row.Name().c_str(), static_cast<unsigned long long>(answer));
