@@ -449,8 +449,9 @@ float Event::GetDistanceFromStart(const std::shared_ptr<Vehicle>& vehicle) {
 
 std::shared_ptr<EntrantInfo> Event::LocalEntrant() {
     std::shared_ptr<Manager> world = manager.lock();
-    if (world == nullptr) return nullptr;
-    return FindEntrantByOpponent(world->get_OpponentManager()->GetLocalHumanOpponent());
+    const std::shared_ptr<OpponentManager> registry = world != nullptr ? world->get_OpponentManager() : nullptr;
+    if (registry == nullptr) return nullptr;
+    return FindEntrantByOpponent(registry->GetLocalHumanOpponent());
 }
 
 std::shared_ptr<EntrantInfo> Event::FindEntrantByOpponent(const std::shared_ptr<Opponent>& opponent) {
@@ -471,8 +472,9 @@ void Event::OnEventTimingOut(const std::shared_ptr<XmlString>& notice) {
     timeOutStart = Simulation::GetTick();
     timeOutLength = document->TimeInMilliseconds;
     std::shared_ptr<Manager> world = manager.lock();
-    if (world == nullptr) return;
-    std::shared_ptr<Opponents::LocalHumanOpponent> local = world->get_OpponentManager()->GetLocalHumanOpponent();
+    const std::shared_ptr<OpponentManager> registry = world != nullptr ? world->get_OpponentManager() : nullptr;
+    if (registry == nullptr) return;
+    std::shared_ptr<Opponents::LocalHumanOpponent> local = registry->GetLocalHumanOpponent();
     std::shared_ptr<EntrantInfo> entrant = FindEntrantByOpponent(local);
     if (entrant == nullptr || entrant->get_ScoringState() == nullptr || entrant->get_ScoringState()->get_HasFinishReason()) return;
     local->get_Hud()->EnableGadget(gamecore::NullableString(kCountdownGadget), true);

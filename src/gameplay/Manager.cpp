@@ -33,7 +33,7 @@ void Manager::Initialize() {
 void Manager::Cleanup() {
     PoiManager_->Cleanup();
     Monitor(StreamingMonitor_).Disable();
-    get_OpponentManager()->Cleanup();
+    if (const std::shared_ptr<GameCore::OpponentManager> registry = get_OpponentManager()) registry->Cleanup();
     InternalManager_->Cleanup();
 }
 

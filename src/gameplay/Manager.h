@@ -30,15 +30,16 @@ public:
     /// streaming monitor enabled.
     void Initialize();
     /// In this order: the points of interest are disposed, the streaming monitor disabled,
-    /// the opponent list of the registry the engine serves emptied and the engine-side
+    /// the opponent list of the registry the engine serves (if any) emptied and the engine-side
     /// manager cleaned up.
     void Cleanup();
 
     [[nodiscard]] const std::shared_ptr<GameCore::InternalManager>& get_InternalManager() const { return InternalManager_; }
     /// The opponent registry the engine serves: the one the engine's opponent manager was
     /// handed last, while it lives (the manager's own, until the host makes another over the
-    /// engine's manager; OpponentManager::get_HandedLast). The game reads no other, so a
-    /// driver the engine took out of it never reaches an event.
+    /// engine's manager; OpponentManager::get_HandedLast); null once that one has gone (the
+    /// host let go of it), for the engine's manager then serves none. The game reads no other,
+    /// so a driver the engine took out of it never reaches an event.
     [[nodiscard]] std::shared_ptr<GameCore::OpponentManager> get_OpponentManager() const;
     /// The engine's monitor, taken once when the manager was made; null when it gave none.
     [[nodiscard]] const std::shared_ptr<GameCore::StreamingMonitor>& get_StreamingMonitor() const { return StreamingMonitor_; }

@@ -69,8 +69,7 @@ OpponentManager::~OpponentManager() {
 
 std::shared_ptr<OpponentManager> OpponentManager::get_HandedLast() {
     const gamecore::GameplayState::HandedRegistry* handed = HandedTo(*InternalOpponentManager_);
-    std::shared_ptr<OpponentManager> last = handed != nullptr ? handed->live.lock() : nullptr;
-    return last != nullptr ? last : SharedAs<OpponentManager>();
+    return handed != nullptr ? handed->live.lock() : nullptr;
 }
 
 bool OpponentManager::HeldByTheEngine() const {

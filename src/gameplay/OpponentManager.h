@@ -48,8 +48,9 @@ public:
 
     /// The registry the engine's manager this one was made over was handed last, while it
     /// lives: the one the engine tells of the players joining and leaving, and so the one the
-    /// game reads (this one until the host makes another over the same manager). This one
-    /// when that one has gone.
+    /// game reads (this one until the host makes another over the same manager). Null once
+    /// that one has gone: the engine's manager then serves none, and an older registry no
+    /// longer hears of the drivers the engine removes.
     [[nodiscard]] std::shared_ptr<OpponentManager> get_HandedLast();
 
     [[nodiscard]] std::shared_ptr<Opponent> FindByPersonaId(int64_t personaId) const;

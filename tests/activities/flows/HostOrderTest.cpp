@@ -609,6 +609,38 @@ TEST_F(HostOrderTest, TheNextRaceTakesTheDriversOfTheRegistryTheEngineServes) {
     }
 }
 
+// Once the host has let go of the registry the engine serves (between frames or inside an
+// engine call), the engine's manager serves none: the game reads no registry, not an older one
+// that missed the drivers the engine took out of the newer, and the next race is made with no
+// driver, failing on the registry it lacks.
+TEST_F(HostOrderTest, ARegistryTheEngineServedLetGoLeavesTheGameNoneToRead) {
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "let go inside an engine call" : "let go between frames");
+        TearDown();
+        SetUp();
+        World().gameplay.leaveRegistry = [this](const gchost::HostOpponent& driver) { gchost::LeaveRegistry(*module, driver); };
+        InFreeRoam();
+        Peer(rival).status |= 0x20;  // disposable: race 1's tear-down has the engine remove the rival
+        EnterTheRaceFromFreeRoam();
+        void* engineManager = Call<void*>("GameCore.InternalOpponentManager", "FromPointer(Int64)",
+                                          static_cast<int64_t>(reinterpret_cast<intptr_t>(World().gameplay.opponentManager)));
+        void* newer = Call<void*>("GameCore.OpponentManager", ".ctor(GameCore.InternalOpponentManager)", engineManager);
+        ASSERT_NE(newer, nullptr);
+        World().gameplay.AddOpponent(gchost::OpponentKind::RemoteHuman, 9, "Blade").status |= 0x8;  // queued
+        FinishThePlayerAndLeaveThePostRaceScreen();
+        for (int i = 0; i < 3; ++i) Frame();
+        if (inside) FrameActingInside([&] { module->Release(newer); });
+        else module->Release(newer);
+        for (int i = 0; i < 3; ++i) Frame();
+        EXPECT_EQ(Call<void*>("GameCore.Engine", "get_OpponentManager()", engineHandle), nullptr)
+            << "the engine serves no registry";
+        Console().lines.clear();
+        EnterTheRaceFromFreeRoam();
+        EXPECT_EQ(LinesWith({"CS: Adding opponent"}), std::vector<std::string>{}) << "no driver of a registry the engine does not serve";
+        EXPECT_FALSE(LinesWith({"the opponent registry"}).empty());
+    }
+}
+
 // An at-once call made after a held Event.Dispose() takes effect before it: the event's
 // tear-down, carried out at the outermost return, sets the same engine state after it,
 // where between frames the later call wins.
