@@ -564,14 +564,28 @@ TEST_F(HostOrderTest, AnOlderRegistryDisposedBesideALiveOneLeavesTheEnginesManag
 }
 
 // Two races; while race 1 runs the host makes a second opponent registry over the engine's
-// manager (the older one then disposed, or not): the engine serves the newer, the players
-// join it again, a late driver joins it, and race 1's end has the engine take the rival
-// (flagged for removal) out of it. The game reads the registry the engine serves: race 2
-// takes the player and the late driver, never the rival. And no step of either race gives a
-// car back a control override that it did not take.
+// manager: the engine serves the newer, the players join it again, a late driver joins it, and
+// race 1's end has the engine take the rival (flagged for removal) out of it. The game reads
+// the registry the engine serves: race 2 takes the player and the late driver, never the
+// rival, whether the older registry is kept or disposed; and no step of either race gives a
+// car back a control override that it did not take. Once the host has let go of the newer
+// (between frames or inside an engine call), the engine's manager serves none: the game reads
+// no registry, not the older one that missed the rival's removal, and race 2 takes no driver,
+// failing on the registry it lacks.
 TEST_F(HostOrderTest, TheNextRaceTakesTheDriversOfTheRegistryTheEngineServes) {
-    for (const bool disposeOlder : {false, true}) {
-        SCOPED_TRACE(disposeOlder ? "the older registry disposed" : "the older registry kept");
+    enum class Then { KeepOlder, DisposeOlder, LetGoNewer, LetGoNewerInside };
+    const struct {
+        const char* name;
+        Then then;
+        std::vector<std::string> added;  // race 2's drivers
+    } cases[] = {
+        {"the older registry kept", Then::KeepOlder, {"CS: Adding opponent Player to event", "CS: Adding opponent Blade to event"}},
+        {"the older registry disposed", Then::DisposeOlder, {"CS: Adding opponent Player to event", "CS: Adding opponent Blade to event"}},
+        {"the newer let go between frames", Then::LetGoNewer, {}},
+        {"the newer let go inside an engine call", Then::LetGoNewerInside, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         World().gameplay.leaveRegistry = [this](const gchost::HostOpponent& driver) { gchost::LeaveRegistry(*module, driver); };
@@ -582,15 +596,24 @@ TEST_F(HostOrderTest, TheNextRaceTakesTheDriversOfTheRegistryTheEngineServes) {
         void* older = Registry();
         void* engineManager = Call<void*>("GameCore.InternalOpponentManager", "FromPointer(Int64)",
                                           static_cast<int64_t>(reinterpret_cast<intptr_t>(World().gameplay.opponentManager)));
-        ASSERT_NE(Call<void*>("GameCore.OpponentManager", ".ctor(GameCore.InternalOpponentManager)", engineManager), nullptr);
-        if (disposeOlder) Call("GameCore.OpponentManager", "Dispose()", older);
+        void* newer = Call<void*>("GameCore.OpponentManager", ".ctor(GameCore.InternalOpponentManager)", engineManager);
+        ASSERT_NE(newer, nullptr);
+        if (c.then == Then::DisposeOlder) Call("GameCore.OpponentManager", "Dispose()", older);
         World().gameplay.AddOpponent(gchost::OpponentKind::RemoteHuman, 9, "Blade").status |= 0x8;  // queued
         FinishThePlayerAndLeaveThePostRaceScreen();
         for (int i = 0; i < 3; ++i) Frame();
+        const bool letGo = c.then == Then::LetGoNewer || c.then == Then::LetGoNewerInside;
+        if (c.then == Then::LetGoNewerInside) FrameActingInside([&] { module->Release(newer); });
+        else if (letGo) module->Release(newer);
+        for (int i = 0; i < 3; ++i) Frame();
+        EXPECT_EQ(Call<void*>("GameCore.Engine", "get_OpponentManager()", engineHandle) == nullptr, letGo) << "the engine serves a registry";
         Console().lines.clear();
         EnterTheRaceFromFreeRoam();
-        EXPECT_EQ(LinesWith({"CS: Adding opponent"}),
-                  (std::vector<std::string>{"CS: Adding opponent Player to event", "CS: Adding opponent Blade to event"}));
+        EXPECT_EQ(LinesWith({"CS: Adding opponent"}), c.added);
+        if (letGo) {
+            EXPECT_FALSE(LinesWith({"the opponent registry"}).empty());
+            continue;
+        }
         FinishThePlayerAndLeaveThePostRaceScreen();
         for (int i = 0; i < 3; ++i) Frame();
         EXPECT_TRUE(World().gameplay.events.back()->disposed) << "race 2 ran to its end";
@@ -606,38 +629,6 @@ TEST_F(HostOrderTest, TheNextRaceTakesTheDriversOfTheRegistryTheEngineServes) {
             }
         }
         EXPECT_EQ(releasedNotTaken, std::vector<std::string>{}) << "cars whose control override was released, not taken";
-    }
-}
-
-// Once the host has let go of the registry the engine serves (between frames or inside an
-// engine call), the engine's manager serves none: the game reads no registry, not an older one
-// that missed the drivers the engine took out of the newer, and the next race is made with no
-// driver, failing on the registry it lacks.
-TEST_F(HostOrderTest, ARegistryTheEngineServedLetGoLeavesTheGameNoneToRead) {
-    for (const bool inside : {false, true}) {
-        SCOPED_TRACE(inside ? "let go inside an engine call" : "let go between frames");
-        TearDown();
-        SetUp();
-        World().gameplay.leaveRegistry = [this](const gchost::HostOpponent& driver) { gchost::LeaveRegistry(*module, driver); };
-        InFreeRoam();
-        Peer(rival).status |= 0x20;  // disposable: race 1's tear-down has the engine remove the rival
-        EnterTheRaceFromFreeRoam();
-        void* engineManager = Call<void*>("GameCore.InternalOpponentManager", "FromPointer(Int64)",
-                                          static_cast<int64_t>(reinterpret_cast<intptr_t>(World().gameplay.opponentManager)));
-        void* newer = Call<void*>("GameCore.OpponentManager", ".ctor(GameCore.InternalOpponentManager)", engineManager);
-        ASSERT_NE(newer, nullptr);
-        World().gameplay.AddOpponent(gchost::OpponentKind::RemoteHuman, 9, "Blade").status |= 0x8;  // queued
-        FinishThePlayerAndLeaveThePostRaceScreen();
-        for (int i = 0; i < 3; ++i) Frame();
-        if (inside) FrameActingInside([&] { module->Release(newer); });
-        else module->Release(newer);
-        for (int i = 0; i < 3; ++i) Frame();
-        EXPECT_EQ(Call<void*>("GameCore.Engine", "get_OpponentManager()", engineHandle), nullptr)
-            << "the engine serves no registry";
-        Console().lines.clear();
-        EnterTheRaceFromFreeRoam();
-        EXPECT_EQ(LinesWith({"CS: Adding opponent"}), std::vector<std::string>{}) << "no driver of a registry the engine does not serve";
-        EXPECT_FALSE(LinesWith({"the opponent registry"}).empty());
     }
 }
 
