@@ -287,7 +287,9 @@ TEST_F(LinkedSessionsTest, APeerRacedWithIsUnsettledUntilTheEventEndedAndItsVerd
         EXPECT_NE(underWay->find(", while the event 0x00001111 under session 900, which it raced with this host, was under way here"),
                   std::string::npos)
             << *underWay;
-        if (lost) ASSERT_TRUE(link.Lose(kPeer));
+        if (lost) {
+            ASSERT_TRUE(link.Lose(kPeer));
+        }
         PlayedEvent over = Word(900);
         over.over = true;
         sessions.Said(over);
