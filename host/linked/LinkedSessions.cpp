@@ -14,7 +14,7 @@ namespace gchost {
 
 /// What one peer said of one session, each kept until it is compared.
 struct LinkedSessions::PeerSession {
-    bool scripted = false;                // its run's scenario plays the session (its 'S')
+    bool scripted = false;                // its run plays the session, as its 'S' told
     bool played = false;                  // its word named the session, or it told a verdict of it
     std::unique_ptr<PlayedEvent> word;    // its latest word of the session
     bool last = false;                    // that word is its last of the session: its event is over, or it plays another
@@ -23,7 +23,7 @@ struct LinkedSessions::PeerSession {
     bool verdictsCompared = false, entrantsCompared = false, leftCompared = false;
 };
 
-/// One session this host's scenario plays: what this host said and holds of it, and each peer's.
+/// One session this host's run plays: what this host said and holds of it, and each peer's.
 struct LinkedSessions::Session {
     int64_t id = 0;
     bool entered = false;                 // this host has said it plays it
@@ -391,7 +391,7 @@ std::optional<std::string> LinkedSessions::Unsettled(uint16_t port) const {
     const size_t peer = IndexOf(port);
     if (peer >= heard_.size()) return std::nullopt;
     const std::string gaveUp = "peer link: " + At(port) + " gave this host up after its frame " + std::to_string(link_.PeerStates()[peer].gaveUpAfter);
-    // The sessions that peer's run plays: its scenario's, and any its word named or whose
+    // The sessions that peer's run plays: those its 'S' told, and any its word named or whose
     // verdict it told.
     auto theirs = [peer](const Session& session) { return session.peers[peer].scripted || session.peers[peer].played; };
     auto event = [](const Session& session) { return "event " + KeyText(session.key) + " under session " + std::to_string(session.id); };

@@ -1,11 +1,11 @@
 #pragma once
 // The event sessions a linked host plays, as it compares them with its peers.
 //
-// Each host tells its peers, as the link starts, the sessions its scenario plays ('S'); in every
-// 'F', the event it plays now as the module reads it (PlayedEvent); and each verdict its
-// game-server stand-in sends for a race or a team escape ('V'). What one session needs to be
-// compared is kept for that session alone, from the first word of it to the comparison, and then
-// only the outcome:
+// Each host tells its peers, as the link starts, the sessions its run plays ('S': those its
+// script enters on the frames it runs); in every 'F', the event it plays now as the module reads
+// it (PlayedEvent); and each verdict its game-server stand-in sends for a race or a team escape
+// ('V'). What one session needs to be compared is kept for that session alone, from the first
+// word of it to the comparison, and then only the outcome:
 // - the event's terms (laps as raced, route, records, the stand-in's script) as both hosts
 //   said them of the same frame, once both play the session: a difference fails the run at once;
 // - its entrants (the human players the event took, of any kind of event), once both hosts
@@ -18,7 +18,7 @@
 //   took here, whom that verdict owes, are kept until it has come (however late), or until none
 //   can come: this host's word of the session is its last and its stand-in awaits no verdict of it.
 // A difference kept fails the run whatever happens after, the peer's loss included. A verdict
-// told for a session this host's scenario never plays is not kept (it is counted), and can take
+// told for a session this host's run never plays is not kept (it is counted), and can take
 // the place of none it does: each session has its own place, made when the scenario is read.
 
 #include <cstdint>
@@ -39,22 +39,22 @@ public:
     struct Counts {
         uint64_t verdicts = 0;            // kept for a session this host plays, until compared
         uint64_t droppedNotAVerdict = 0;  // bodies that do not read as a verdict
-        uint64_t droppedUnplayed = 0;     // of a session this host's scenario never plays
+        uint64_t droppedUnplayed = 0;     // of a session this host's run never plays
         uint64_t droppedCompared = 0;     // told again once that session's verdicts were compared
     };
 
-    /// The sessions this host's scenario enters (any order), and the link to the peers, which
-    /// outlives this.
+    /// The sessions this host's run enters (its script's, on the frames it runs; any order), and
+    /// the link to the peers, which outlives this.
     LinkedSessions(const PeerLink& link, const std::vector<int64_t>& sessions);
     ~LinkedSessions();
     LinkedSessions(const LinkedSessions&) = delete;
     LinkedSessions& operator=(const LinkedSessions&) = delete;
 
-    /// The bodies of the 'S' records that tell the peers the sessions this host's scenario
-    /// plays: their ids (int64_t each, little-endian), at most PeerLink::kMaxArbitration bytes a
-    /// body; none for a scenario that plays no session.
+    /// The bodies of the 'S' records that tell the peers the sessions this host's run plays:
+    /// their ids (int64_t each, little-endian), at most PeerLink::kMaxArbitration bytes a
+    /// body; none for a run that plays no session.
     [[nodiscard]] std::vector<std::vector<uint8_t>> SessionsToTell() const;
-    /// A peer's 'S' body: the sessions of it that this host's scenario plays too are played by
+    /// A peer's 'S' body: the sessions of it that this host's run plays too are played by
     /// that peer's run (those of an earlier run on its port are forgotten). False, and nothing
     /// kept, for a body that is no list of sessions.
     bool Plays(uint16_t peer, std::span<const uint8_t> body);
@@ -82,12 +82,12 @@ public:
     /// whose host is linked, and the player of each linked peer that plays the session).
     void Held(const HeldVerdict& verdict);
     /// A verdict a peer told (its body): kept until this host's of the same session is here to
-    /// compare. False, counted, for a body that is no verdict, a session the scenario never
+    /// compare. False, counted, for a body that is no verdict, a session the run never
     /// plays, or one whose verdicts were compared already.
     bool Told(uint16_t peer, std::span<const uint8_t> body);
 
     /// Why this host's run is no longer a linked one once that peer has given it up: a session
-    /// that peer's run plays (its scenario's, or one its word named or whose verdict it told) is
+    /// that peer's run plays (its 'S' told it, its word named it, or it told its verdict) is
     /// under way here, still to come here, or its verdicts were not compared yet; nothing when
     /// no such session is left.
     [[nodiscard]] std::optional<std::string> Unsettled(uint16_t peer) const;

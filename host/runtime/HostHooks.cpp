@@ -54,11 +54,10 @@ void LoadScenarioIntoWorld(const std::string& path, HostContext& context) {
     // The game-server stand-in always runs: it confirms the objective increments handed to it;
     // the scenario's "server" section sets its reply delay, rewards and scripted notices.
     context.AddDriver(MakeGameServerDriver());
-    // The sessions its script enters: linked hosts keep a peer's word of those alone.
+    // The sessions its run enters (the script's, on the frames it runs): those it tells its
+    // linked peers it plays, and of which it keeps a peer's word and records.
     TheWorld().server.sessionsToPlay.clear();
-    if (summary.script)
-        for (const ScriptAction& action : *summary.script)
-            if (action.enterEvent || action.verb == "create") TheWorld().server.sessionsToPlay.push_back(action.eventSessionId);
+    if (summary.script) TheWorld().server.sessionsToPlay = SessionsEntered(*summary.script, *context.options.frames);
     // The timed script of host actions runs before the engine object's update of its frame.
     if (summary.script) context.AddDriver(MakeScriptDriver(std::move(*summary.script)));
     context.AddDriver(MakeMovingWorldDriver());  // cars move, volumes and streaming report, once a frame

@@ -831,6 +831,13 @@ std::vector<ScriptAction> ReadScript(const nlohmann::json& section) {
     return actions;
 }
 
+std::vector<int64_t> SessionsEntered(const std::vector<ScriptAction>& script, int64_t frames) {
+    std::vector<int64_t> sessions;
+    for (const ScriptAction& action : script)
+        if (Enters(action) && action.frame < frames) sessions.push_back(action.eventSessionId);
+    return sessions;
+}
+
 std::unique_ptr<FrameDriver> MakeScriptDriver(std::vector<ScriptAction> actions) {
     return std::make_unique<ScriptDriver>(std::move(actions));
 }

@@ -72,6 +72,11 @@ std::string MessageConstructor(const ScriptAction& action);
 
 /// Reads the "script" section; a malformed action is a ScenarioError naming its place.
 std::vector<ScriptAction> ReadScript(const nlohmann::json& section);
+/// The sessions a run of `frames` frames enters by the script: those of its enter-event messages
+/// and `create` actions on the frames it runs (0 to frames - 1; an action of the last runs, and
+/// that frame's engine update handles its message), in the script's order. An action on a later
+/// frame never runs: the run plays no event under its session.
+std::vector<int64_t> SessionsEntered(const std::vector<ScriptAction>& script, int64_t frames);
 /// The driver that runs the actions on their frames.
 std::unique_ptr<FrameDriver> MakeScriptDriver(std::vector<ScriptAction> actions);
 

@@ -109,7 +109,7 @@ public:
     std::function<std::optional<int64_t>()> localPersona;
     // Whether this machine runs an event session (its event was launched with it and not
     // yet disposed). The peers' records of a session this machine has still to play (its
-    // scenario's script enters it, `sessionsToPlay`, and the event entered under it has not
+    // script enters it on a frame of the run, `sessionsToPlay`, and the event entered under it has not
     // ended here as many times) are kept until it is played, however many, as are those of
     // a session it runs. The peers' records of any other session that this machine has no
     // record of are kept for kMaxForeignSessions sessions at most, the oldest given up first,
@@ -143,7 +143,8 @@ public:
         std::optional<Players> entrants;  // all of them, from the end of that frame on
         bool over = false;  // its event has ended (EventEnded)
     };
-    /// The sessions the scenario's script enters, each once (read with the scenario).
+    /// The sessions the scenario's script enters on the frames of the run, each once (read
+    /// with the scenario): one entered on a later frame is none this machine plays.
     std::vector<int64_t> sessionsToPlay;
     /// The key of the event this machine played under an earlier session than the one it
     /// plays now, when the run still keeps it (a linked run does); unset, none is known.
@@ -267,7 +268,7 @@ private:
     /// Gives up the oldest sessions kept only for the peers' records beyond kMaxForeignSessions:
     /// those this machine has no record of, neither runs nor has still to play.
     void BoundForeignSessions();
-    /// Whether the scenario's script enters the session more times than the events entered
+    /// Whether the run enters the session (sessionsToPlay) more times than the events entered
     /// under it have ended here.
     [[nodiscard]] bool StillToPlay(int64_t eventSessionId) const;
     void Send(ServerDocument document);

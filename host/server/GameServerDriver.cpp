@@ -104,7 +104,7 @@ public:
             TheWorld().net.onVerdict = [sessions](uint16_t peer, std::span<const uint8_t> body) {
                 if (sessions != nullptr) sessions->Told(peer, body);
             };
-            // Each host tells its peers, before its start, the sessions its scenario plays: a
+            // Each host tells its peers, before its start, the sessions its run plays: a
             // peer's start counts only once they are here.
             if (sessions != nullptr) {
                 for (const std::vector<uint8_t>& body : sessions->SessionsToTell()) link->SendSessions(body);

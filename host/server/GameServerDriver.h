@@ -3,7 +3,7 @@
 // notices to the module's entries as the engine would (objective announcements to the
 // objective monitor, time-out notices to the running event), prints the packets the module
 // handed over and the documents sent, and reports both in --json. Linked, it tells the peers the
-// sessions this host's scenario plays, relays this host's records and verdicts to them, and hands
+// sessions this host's run plays, relays this host's records and verdicts to them, and hands
 // the linked run's sessions (linked/LinkedSessions.h) what the peers tell of theirs, what this
 // host and each peer say of the events they play, frame by frame (a lost peer's words said
 // before its loss among them), and the verdicts as they come; it notes when the event this host

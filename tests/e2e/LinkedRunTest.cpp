@@ -863,6 +863,53 @@ TEST(LinkedVerdicts, AHostGivenUpWhileItsRunPlaysAnEventWithThatPeerFailsRatherT
     }
 }
 
+// The shipped sprints played under session 900 and then 901, the second entered ten frames after
+// the end of runs that --frames cuts to kFrames. The player's host, paced by its peer, is stopped
+// (SIGSTOP) once it has left 900's post-race screen, long after both verdicts were compared, and
+// continued once its peer (patient for 2 s) has lost it. A run cut before 901 plays no event under
+// it, so it neither tells its peer it plays 901 nor is owed it: the host given up loses its peer and
+// runs its frames to exit 0, whichever of the two runs was cut; a run that reaches 901 plays it
+// alone.
+TEST(LinkedVerdicts, AHostGivenUpOwesNoSessionThatARunCutByFramesNeverReaches) {
+    constexpr int kFrames = 12000;  // a few seconds of frames after the stop, however busy the machine
+    auto twoSessions = [](nlohmann::json& s) {
+        s["script"].push_back({{"frame", kFrames + 10}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventSessionId", 901},
+                               {"eventKey", "events.sprint"}, {"connection", 2}});
+        s["script"].push_back({{"frame", kFrames + 1060}, {"event", "results"}});
+        s["script"].push_back({{"frame", kFrames + 1110}, {"post", "GameCore.Messages.OnResumePostrace"}});
+        s["frames"] = kFrames + 1210;
+    };
+    const std::vector<std::string> cut = {"--frames", std::to_string(kFrames)};
+    const struct {
+        const char* name;
+        bool stoppedCut, peerCut;  // whose run --frames cuts
+    } cases[] = {{"both runs cut", true, true}, {"the stopped host's run cut", true, false}, {"its peer's run cut", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> ports = FreePorts(2);
+        auto stopped = Host(Changed("sprint.json", "cut_player.json", twoSessions), ports[0], {ports[1]}, c.stoppedCut ? cut : std::vector<std::string>{});
+        std::vector<std::string> options = {"--json", "--peer-timeout", "2"};
+        if (c.peerCut) options.insert(options.end(), cut.begin(), cut.end());
+        auto peer = Host(Changed("sprint_rival.json", "cut_rival.json", twoSessions), ports[1], {ports[0]}, options);
+        ASSERT_TRUE(AwaitText("Gameflow.StateGraph is transitioning from event to freeroam", [&] { return stopped->ReadOut(); }));
+        stopped->Signal(SIGSTOP);
+        EXPECT_TRUE(AwaitText("no progress from " + At(ports[0]) + " for 2 s: lost after frame ", [&] { return peer->ReadErr(); }));
+        stopped->Signal(SIGCONT);
+        const ProcessResult given = stopped->Wait(), stayed = peer->Wait();
+
+        EXPECT_EQ(given.exitCode, 0) << given.err;
+        EXPECT_NE(given.err.find("gamecore-host: peer link: " + At(ports[1]) + " gave this host up after its frame "), std::string::npos) << given.err;
+        EXPECT_NE(given.out.find("Verdict RouteEventResult for session 900 "), std::string::npos) << given.out;
+        EXPECT_EQ(given.out.find("Verdict RouteEventResult for session 901 ") != std::string::npos, !c.stoppedCut) << given.out;
+
+        EXPECT_EQ(stayed.exitCode, 0) << stayed.err;
+        const nlohmann::json account = nlohmann::json::parse(stayed.out)["account"];
+        ASSERT_EQ(account["lostPeers"].size(), 1u);
+        EXPECT_EQ(account["lostPeers"][0]["reason"], "silent");
+        EXPECT_EQ(account["verdicts"].size(), c.peerCut ? 1u : 2u);
+    }
+}
+
 // A copy of a third player, Third, queued on both hosts before the event sets up, whom no linked
 // peer plays: its record never comes, and each host's verdict, which leaves it out, fails the
 // run naming it, whenever the game-server stand-in answers: 30 frames after the records, or 700

@@ -16,11 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "linked/LinkedSessions.h"
 #include "net/ArbitrationRelay.h"
 #include "net/GameplayRecord.h"
 #include "net/PeerLink.h"
 #include "runtime/HostApp.h"
+#include "scenario/ScenarioScript.h"
 #include "server/GameServerDriver.h"
 #include "world/World.h"
 
@@ -339,6 +342,55 @@ TEST_F(LinkedSessionsTest, ASessionThePeersRunPlaysIsUnsettledFromTheStartUntilI
     over.over = true;
     sessions.Said(over);
     EXPECT_FALSE(sessions.Unsettled(kPeer));
+}
+
+// A run enters a session by its script's action on a frame it runs, the last among them (that
+// frame's engine update handles an enter-event message of it): a session entered on a later
+// frame, one that --frames cuts off, is none of its run's. Each host reads its own script so: it
+// does not tell its peers it plays such a session, and a peer's run that plays it (that peer's
+// frames reach it), giving this host up once the session before is settled, is owed nothing here.
+TEST_F(LinkedSessionsTest, ASessionTheRunDoesNotReachIsNeitherToldNorOwed) {
+    const nlohmann::json first = {{"frame", 10}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventSessionId", 900}, {"eventKey", "events.sprint"},
+                                  {"connection", 2}};
+    auto message = [](int64_t frame) {
+        return nlohmann::json{{"frame", frame}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventSessionId", 901}, {"eventKey", "events.sprint"},
+                              {"connection", 2}};
+    };
+    auto create = [](int64_t frame) {
+        return nlohmann::json{{"frame", frame}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 901}, {"connection", 2}};
+    };
+    const struct {
+        const char* name;
+        nlohmann::json second;  // the action that enters session 901
+        int64_t frames;         // the run's
+        bool reached;
+    } cases[] = {
+        {"a message ten frames after the last", message(1210), 1200, false},
+        {"a message on the frame after the last", message(1200), 1200, false},
+        {"a message on the last frame", message(1199), 1200, true},
+        {"a creation on the frame after the last", create(1200), 1200, false},
+        {"a creation on the last frame", create(1199), 1200, true},
+        {"a message in a run that lasts to it", message(1210), 1211, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.SetPeers({kPeer});
+        LinkedSessions sessions(link, SessionsEntered(ReadScript(nlohmann::json::array({first, c.second})), c.frames));
+        EXPECT_EQ(sessions.SessionsToTell(), std::vector<std::vector<uint8_t>>{c.reached ? SessionsBody({900, 901}) : SessionsBody({900})});
+        EXPECT_TRUE(sessions.Plays(kPeer, SessionsBody({900, 901})));
+        PlayedEvent word = Word(900);
+        sessions.Said(word);
+        sessions.Heard(kPeer, word);
+        word.over = true;
+        sessions.Said(word);
+        sessions.Heard(kPeer, word);
+        const std::optional<std::string> unsettled = sessions.Unsettled(kPeer);
+        EXPECT_EQ(unsettled.has_value(), c.reached) << unsettled.value_or("settled");
+        if (unsettled) {
+            EXPECT_NE(unsettled->find(", before this host played the event under session 901, which its run plays too: "), std::string::npos)
+                << *unsettled;
+        }
+    }
 }
 
 // Whom a session's verdict owes (the players its event took here) is kept until that verdict has
