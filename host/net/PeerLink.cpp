@@ -129,6 +129,7 @@ struct PeerLink::Socket {
     std::vector<Clock::time_point> otherLayoutLast;                  // and its latest datagram of it
     std::vector<Clock::time_point> waitsForAnother;  // when each last said it waits for another peer than this host
     std::vector<size_t> unheardRepeats;              // the repeats each was sent since this host last heard from it
+    std::vector<Clock::time_point> repeatedAt;       // and when it was last sent one
     std::vector<bool> waitingFor;                    // the peers the current wait awaits (told as kWaitsForAnother)
     PeerLinkCounts counts;
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
@@ -148,9 +149,11 @@ struct PeerLink::Socket {
     int64_t awaiting = PeerState::kUnheard;    // what the current wait is for (a frame, kAwaitDone)
     Clock::time_point awaitingSince;           // and since when
     std::chrono::milliseconds patience{0};     // this host's patience, told in each 'F'
+    std::chrono::milliseconds waitPatience{0};  // the current wait's
     std::optional<Clock::time_point> polled;   // when the link was last read
     int64_t announced = PeerState::kUnheard;   // the frame last announced
     bool announcedDone = false;                // and whether as done
+    bool closing = false;                      // the link is being destroyed: its last words go out, the clock unread
 
     [[nodiscard]] Clock::time_point Now() const { return clock ? clock() : Clock::now(); }
 
@@ -224,12 +227,17 @@ struct PeerLink::Socket {
     /// host no frame past 0 (which it may have run while the peer was ready).
     [[nodiscard]] bool NothingShared(size_t peer) const { return peers[peer].finished < 0 && finished <= 0; }
 
-    /// Whether a repeat may go to a peer: not once it was sent kUnheardRepeats since this host
-    /// last heard from it (it reads nothing, and its buffer keeps room for the word that it was
-    /// given up). Counts the repeat.
+    /// Whether a repeat may go to a peer now: once it was sent kUnheardRepeats since this host
+    /// last heard from it, only one every kUnheardRepeats-th of the wait's patience (or every
+    /// kSlowRepeat, if that is longer), so that a peer that reads nothing keeps room in its
+    /// buffer for the word that it was given up, and one that only missed this host's words
+    /// (a link cut, then whole again) hears again within the patience. Counts the repeat.
     bool Repeat(size_t peer) {
-        if (unheardRepeats[peer] >= kUnheardRepeats) return false;
+        const Clock::time_point now = Now();
+        if (unheardRepeats[peer] >= kUnheardRepeats && now - repeatedAt[peer] < std::max<Clock::duration>(kSlowRepeat, waitPatience / kUnheardRepeats))
+            return false;
         ++unheardRepeats[peer];
+        repeatedAt[peer] = now;
         return true;
     }
 
@@ -308,7 +316,7 @@ struct PeerLink::Socket {
         // A refused peer still hears the announcements: it learns the persona it clashes with.
         for (size_t i = 0; i < ports.size(); ++i) {
             if (peers[i].lost || peers[i].restarted || peers[i].gaveUp) continue;
-            if (repeat && !Repeat(i)) continue;
+            if (repeat && !closing && !Repeat(i)) continue;
             std::vector<uint8_t> datagram = Head(done ? kDoneTag : kFrameTag);
             AppendUint64(datagram, count);
             AppendUint64(datagram, peers[i].taken);
@@ -781,6 +789,7 @@ struct PeerLink::Socket {
             awaiting = target;
             awaitingSince = Now();
         }
+        waitPatience = patience;
         Clock::time_point repeatAt = Now();
         for (;;) {
             if (Now() >= repeatAt) {
@@ -852,6 +861,7 @@ PeerLink::~PeerLink() {
     // A refused peer may have missed every announcement that named this host's player (sent
     // before it listened): it hears one more before the word that this host is done, so that it
     // refuses this host in turn rather than take it for a peer that left.
+    socket_->closing = true;
     if (std::any_of(socket_->peers.begin(), socket_->peers.end(), [](const PeerState& peer) { return peer.refused; }))
         socket_->Announce();
     socket_->done = true;
@@ -923,6 +933,7 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     socket_->otherLayoutLast.assign(socket_->ports.size(), Clock::time_point{});
     socket_->waitsForAnother.assign(socket_->ports.size(), Clock::time_point{});
     socket_->unheardRepeats.assign(socket_->ports.size(), 0);
+    socket_->repeatedAt.assign(socket_->ports.size(), Clock::time_point{});
     socket_->waitingFor.assign(socket_->ports.size(), false);
 }
 

@@ -101,10 +101,11 @@
 //
 // A peer that reads nothing (its host stopped) keeps in its socket's buffer what comes
 // meanwhile, up to what the buffer holds, and loses what comes later. So that the word that it
-// was given up (Lose) is never among what it loses, this host repeats nothing to a peer it has
-// not heard from since its last kUnheardRepeats repeats (announcements and records sent again),
-// until it hears from it again; the first word of each frame, each record once, and every word
-// that the peer is given up still go out.
+// was given up (Lose) is never among what it loses, a peer this host has not heard from since
+// its last kUnheardRepeats repeats (announcements and records sent again) is sent at most
+// kUnheardRepeats more in each patience of the wait (a peer awaited so long is lost after one)
+// until it is heard again; the first word of each frame, each record once, and every word that
+// the peer is given up still go out.
 //
 // This host knows when it was away itself: the link is read (Poll) in every wait and at the
 // start of every frame, so a longer gap between two readings than a peer's patience (told in
@@ -252,10 +253,11 @@ public:
     static constexpr std::chrono::milliseconds kRepeat{20};
     static constexpr std::chrono::milliseconds kSlowRepeat{250};
     static constexpr std::chrono::milliseconds kQuickRepeats{1000};
-    /// The most repeats (announcements and records sent again) a peer is sent after this host
-    /// last heard from it: a peer that reads nothing (stopped) keeps room in its socket's buffer
-    /// for the word that it was given up, however long the wait.
-    static constexpr size_t kUnheardRepeats = 64;
+    /// The repeats (announcements and records sent again) a peer is sent after this host last
+    /// heard from it, and then in each patience of a wait: a peer that reads nothing (stopped)
+    /// keeps room in its socket's buffer for the word that it was given up, however long the
+    /// patience.
+    static constexpr size_t kUnheardRepeats = 32;
     /// Records that may wait for the module's fetch; more are dropped.
     static constexpr size_t kMaxWaiting = 4096;
     /// How far a peer's frame may run ahead of this host's last announcement: a peer waits

@@ -733,11 +733,11 @@ TEST(PeerLink, APeerLostIsToldAgainUntilItSaysItGaveThisHostUpInTurn) {
 /// socket of the relay that stands for the other host, and what a host sends there reaches
 /// the other host from the relay's other socket. Once a host has announced frame 2, the relay
 /// delivers a copy of that host's first announcement, its start, once more. It can lose what
-/// B says when it is done, as when B's host is killed.
+/// B says when it is done, as when B's host is killed, and everything while it is cut.
 struct Relay {
     RawSocket forA, forB;           // the sockets A and B take for their peer
     uint16_t portA = 0, portB = 0;  // where A and B listen
-    std::atomic<bool> stop{false}, loseDoneOfB{false};
+    std::atomic<bool> stop{false}, loseDoneOfB{false}, cut{false};
     std::thread thread;
 
     void Start() {
@@ -750,7 +750,7 @@ struct Relay {
                     const RawSocket& out = from == 0 ? forA : forB;
                     const uint16_t to = from == 0 ? portB : portA;
                     for (const Bytes& datagram : in.Received()) {
-                        if (from == 1 && loseDoneOfB && datagram[0] == 'D') continue;
+                        if (cut || (from == 1 && loseDoneOfB && datagram[0] == 'D')) continue;
                         out.SendTo(to, datagram);
                         if (datagram.size() < 9 || datagram[0] != 'F') continue;
                         const int64_t frame = static_cast<int64_t>(ReadLittleEndian64(datagram, 1).value_or(0));
@@ -812,6 +812,39 @@ TEST(PeerLink, ALateCopyOfAStartIsARepeatAndOnlyAnotherRunStartedOnThePortIsANew
     EXPECT_TRUE(a.Lose(relay.forB.port));
     newRun.join();
     EXPECT_TRUE(again.PeerStates()[0].gaveUp) << "the new run hears that it cannot join";
+}
+
+// A link cut both ways while both hosts wait, for longer than the repeats a host sends a peer
+// it does not hear, but less than the patience (10 s): once it is whole again each hears the
+// other within the patience, and neither is lost.
+TEST(PeerLink, HostsThatHeardNothingOfEachOtherForAWhileHearEachOtherOnceTheLinkIsWhole) {
+    Relay relay;
+    PeerLink a{0}, b{0};
+    a.SetPeers({relay.forB.port});
+    b.SetPeers({relay.forA.port});
+    relay.portA = a.Port();
+    relay.portB = b.Port();
+    relay.Start();
+    NetState netA, netB;
+    constexpr auto kPatience = std::chrono::seconds(10);
+    constexpr int64_t kFrames = 6, kCutAt = 3;
+    std::thread other([&] {
+        for (int64_t frame = -1; frame < kFrames; ++frame) EXPECT_TRUE(b.AwaitFrame(frame, netB, kPatience).empty()) << "frame " << frame;
+    });
+    std::thread whole;  // makes the link whole again
+    for (int64_t frame = -1; frame < kFrames; ++frame) {
+        if (frame == kCutAt) {
+            relay.cut = true;
+            whole = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(4));
+                relay.cut = false;
+            });
+        }
+        EXPECT_TRUE(a.AwaitFrame(frame, netA, kPatience).empty()) << "frame " << frame;
+    }
+    whole.join();
+    other.join();
+    for (const PeerLink* link : {&a, &b}) EXPECT_EQ(link->PeerStates()[0].finished, kFrames - 1);
 }
 
 // A peer stopped (SIGSTOP) for the whole patience reads nothing meanwhile, and its socket
