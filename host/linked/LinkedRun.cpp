@@ -126,7 +126,7 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
         case Loss::Silent: what = "no progress from " + peer + " for " + PatienceText(context.options.peerTimeout); break;
         case Loss::Left: what = peer + " left before its player's event ended (" + DoneText(state, context.link->Port(), false) + ")"; break;
         case Loss::Restarted: what = peer + " started a new run"; break;
-        case Loss::GaveUp: what = peer + " gave this host up after its frame " + std::to_string(gaveUpAfter); break;
+        case Loss::GaveUp: what = peer + " gave this host up after its frame " + std::to_string(gaveUpAfter + 1); break;
         case Loss::ThisHostLeft:
             what = "this host left after frame " + std::to_string(framesRun) + ", before " + peer + " was done; it plays on without this host";
             break;
@@ -138,6 +138,24 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
         Say(context.err, "peer link: " + what);
         TheWorld().net.lostPeers.push_back(std::move(lost));
     }
+}
+
+std::string GaveUpText(const PeerState& peer) {
+    const std::string name = "127.0.0.1:" + std::to_string(peer.port);
+    if (peer.gaveUp || peer.awayFor.count() == 0)
+        return "peer link: " + name + " gave this host up after its frame " + std::to_string(peer.gaveUpAfter + 1);
+    return "peer link: this host was away (its frames not run) for " + PatienceText(peer.awayFor) + ", longer than " + name + "'s patience of " +
+           PatienceText(peer.patience) + ", and that peer made no progress with it since: it has given this host up";
+}
+
+void LoseSilentPeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun) {
+    std::vector<uint16_t> away;
+    for (const PeerState& peer : context.link->PeerStates())
+        if (peer.awayFor.count() > 0 && std::find(ports.begin(), ports.end(), peer.port) != ports.end()) away.push_back(peer.port);
+    LosePeers(context, ports, framesRun, Loss::Silent);
+    if (context.sessions == nullptr) return;
+    for (uint16_t port : away)
+        if (const std::optional<std::string> unsettled = context.sessions->Unsettled(port)) throw std::runtime_error(*unsettled);
 }
 
 namespace {
@@ -188,11 +206,11 @@ void RefuseLateJoin(const PeerLink& link) {
             throw std::runtime_error(name + " gave this host up before it ran a frame; start every linked host again to play together");
         // A peer whose run this host heard gave this host's own run up: no earlier host was there.
         if (peer.run)
-            throw std::runtime_error(name + " gave this host up after its frame " + std::to_string(peer.gaveUpAfter) +
+            throw std::runtime_error(name + " gave this host up after its frame " + std::to_string(peer.gaveUpAfter + 1) +
                                      ", before this host's first frame: it heard nothing from this host for its peer timeout (was "
                                      "this host stopped?); start every linked host again to play together");
         throw std::runtime_error(name + " is in a run under way, and gave up this port's earlier host after its frame " +
-                                 std::to_string(peer.gaveUpAfter) +
+                                 std::to_string(peer.gaveUpAfter + 1) +
                                  ": a host cannot join a linked run once it has begun; start every linked host again to play together");
     }
 }
@@ -251,6 +269,14 @@ void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chro
                                  "; start every linked host again to play together");
     }
     if (!peer.run) throw std::runtime_error("peer link: no word from 127.0.0.1:" + std::to_string(peer.port) + within + WhatCameText(peer));
+    // Its start counts once every record it sent before is here: before its start a host sends
+    // the sessions its scenario plays, and nothing else.
+    if (peer.counted > peer.taken) {
+        const std::string records =
+            peer.counted == 1 ? "its record" : std::to_string(peer.counted - peer.taken) + " of its " + std::to_string(peer.counted) + " records";
+        throw std::runtime_error(name + " was not ready to start" + within + ": " + records +
+                                 " of the sessions its scenario plays ('S'), which a host sends before it announces its start, never came");
+    }
     throw std::runtime_error(name + " was not ready to start" + within);
 }
 

@@ -14,6 +14,7 @@ namespace gchost {
 
 class PeerLink;
 struct HostContext;
+struct PeerState;
 struct HostOpponent;
 
 /// "127.0.0.1:40001, 127.0.0.1:40002".
@@ -43,12 +44,26 @@ enum class Loss {
 /// The peers that have left the run (said they are done) while a player of theirs is still
 /// in an event here: they leave as if their connection had dropped.
 std::vector<uint16_t> PeersLeftMidEvent(const PeerLink& link);
+/// How a failure names a peer that has given this host up: "peer link: 127.0.0.1:40002 gave
+/// this host up after its frame 302" (by its word, its frames counted as this host counts its
+/// own: after 302 frames), or, when this host was away longer than that peer's patience and the
+/// peer made no progress with it since (PeerState::awayFor), "peer link: this host was away
+/// (its frames not run) for 3.1 s, longer than 127.0.0.1:40002's patience of 1 s, and that peer
+/// made no progress with it since: it has given this host up".
+std::string GaveUpText(const PeerState& peer);
 /// Declares the peers lost and, unless this host left first, has their players leave the
 /// session, as the engine does when a player's connection drops; the run goes on for
 /// everyone else. The words they said before are taken first (LinkedSessions::Take). Each loss
 /// is told on stderr (a peer that left, with what its 'D' said) and kept for the account; the
 /// players lost leave with their host (GameServer::lostPlayers).
 void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun, Loss why);
+/// Loses the peers silent for the patience (LosePeers, Loss::Silent). A peer whose patience
+/// this host was away longer than, and which made no progress with it since (PeerState::
+/// awayFor), has given this host up as far as this host can tell, though no word of it came:
+/// each lost the other, and, as when a peer this host lost says it gave this host up in turn,
+/// a session that peer's run plays not yet settled with it (LinkedSessions::Unsettled) fails the
+/// run, whether or not this host has run its frames.
+void LoseSilentPeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun);
 /// Loses the peers that started again or gave this host up; `done`: this host has run its
 /// frames, so a peer that gave it up plays on without it. A peer that gave this host up while
 /// it has frames to run, with a session its run plays under way here, still to come or its

@@ -390,7 +390,7 @@ void LinkedSessions::Release(Session& session) {
 std::optional<std::string> LinkedSessions::Unsettled(uint16_t port) const {
     const size_t peer = IndexOf(port);
     if (peer >= heard_.size()) return std::nullopt;
-    const std::string gaveUp = "peer link: " + At(port) + " gave this host up after its frame " + std::to_string(link_.PeerStates()[peer].gaveUpAfter);
+    const std::string gaveUp = GaveUpText(link_.PeerStates()[peer]);
     // The sessions that peer's run plays: those its 'S' told, and any its word named or whose
     // verdict it told.
     auto theirs = [peer](const Session& session) { return session.peers[peer].scripted || session.peers[peer].played; };

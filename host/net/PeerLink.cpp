@@ -33,9 +33,9 @@ constexpr uint8_t kSessionsTag = 'S';
 // the layout's number...
 constexpr size_t kLayoutAt = 1 + 8 + 8 + 8;
 constexpr size_t kHead = kLayoutAt + 4;
-// ... the counts; the event's session, key, laps, route, records and script; whether its
-// entrants were taken; the counts of its entrants, of those that left and of the players lost
-constexpr size_t kFrameLength = kHead + 8 * 12;
+// ... the counts; the sender's patience; the event's session, key, laps, route, records and
+// script; the flags; the counts of its entrants, of those that left and of the players lost
+constexpr size_t kFrameLength = kHead + 8 * 13;
 constexpr size_t kFramePlayer = 8;   // ... each of those players
 constexpr size_t kFramePersona = 8;  // ... and the persona
 constexpr size_t kDoneLength = kHead + 8 + 8 + 8 + 8;               // ... the counts, why, the peer awaited
@@ -52,8 +52,9 @@ constexpr uint64_t kEarlierLayoutPlayers = 64;
 static_assert(PeerLink::kMaxEventPlayers == (PeerLink::kMaxDatagram - kFrameLength - kFramePersona) / kFramePlayer,
               "the most players an 'F' names are those the longest datagram holds");
 
-// The bits of an 'F''s flags: the event has taken its entrants; it has ended.
-constexpr uint64_t kEntrantsTaken = 1, kEventOver = 2;
+// The bits of an 'F''s flags: the event has taken its entrants; it has ended; the sender waits
+// for another peer than the one it tells.
+constexpr uint64_t kEntrantsTaken = 1, kEventOver = 2, kWaitsForAnother = 4;
 
 // What a wait is for: a frame, or (Finish) every peer done.
 constexpr int64_t kAwaitDone = INT64_MAX;
@@ -98,6 +99,8 @@ struct Word {
     int64_t frame = 0;
     uint64_t run = 0, started = 0;
     uint64_t sent = 0, acked = 0;           // 'F', 'D'
+    uint64_t patience = 0;                  // 'F': milliseconds
+    bool waitsForAnother = false;           // 'F'
     PlayedEvent event;                      // 'F'
     std::optional<int64_t> persona;         // 'F'
     uint64_t reason = 0, awaited = 0;       // 'D'
@@ -124,6 +127,10 @@ struct PeerLink::Socket {
     std::vector<uint64_t> heardRun;             // the run last heard on each peer's port (0: none), which an 'L' gives up
     std::vector<std::optional<Clock::time_point>> otherLayoutSince;  // when each began its stream of another layout
     std::vector<Clock::time_point> otherLayoutLast;                  // and its latest datagram of it
+    std::vector<Clock::time_point> waitsForAnother;  // when each last said it waits for another peer than this host
+    std::vector<size_t> unheardRepeats;              // the repeats each was sent since this host last heard from it
+    std::vector<Clock::time_point> repeatedAt;       // and when it was last sent one
+    std::vector<bool> waitingFor;                    // the peers the current wait awaits (told as kWaitsForAnother)
     PeerLinkCounts counts;
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
     uint64_t run = NewRun();                 // this host's run
@@ -141,6 +148,12 @@ struct PeerLink::Socket {
     std::function<Clock::time_point()> clock;  // the waits' clock; steady_clock when unset
     int64_t awaiting = PeerState::kUnheard;    // what the current wait is for (a frame, kAwaitDone)
     Clock::time_point awaitingSince;           // and since when
+    std::chrono::milliseconds patience{0};     // this host's patience, told in each 'F'
+    std::chrono::milliseconds waitPatience{0};  // the current wait's
+    std::optional<Clock::time_point> polled;   // when the link was last read
+    int64_t announced = PeerState::kUnheard;   // the frame last announced
+    bool announcedDone = false;                // and whether as done
+    bool closing = false;                      // the link is being destroyed: its last words go out, the clock unread
 
     [[nodiscard]] Clock::time_point Now() const { return clock ? clock() : Clock::now(); }
 
@@ -214,6 +227,20 @@ struct PeerLink::Socket {
     /// host no frame past 0 (which it may have run while the peer was ready).
     [[nodiscard]] bool NothingShared(size_t peer) const { return peers[peer].finished < 0 && finished <= 0; }
 
+    /// Whether a repeat may go to a peer now: once it was sent kUnheardRepeats since this host
+    /// last heard from it, only one every kUnheardRepeats-th of the wait's patience (or every
+    /// kSlowRepeat, if that is longer), so that a peer that reads nothing keeps room in its
+    /// buffer for the word that it was given up, and one that only missed this host's words
+    /// (a link cut, then whole again) hears again within the patience. Counts the repeat.
+    bool Repeat(size_t peer) {
+        const Clock::time_point now = Now();
+        if (unheardRepeats[peer] >= kUnheardRepeats && now - repeatedAt[peer] < std::max<Clock::duration>(kSlowRepeat, waitPatience / kUnheardRepeats))
+            return false;
+        ++unheardRepeats[peer];
+        repeatedAt[peer] = now;
+        return true;
+    }
+
     /// Sends again, the oldest first, the records a peer still in the link has not said it
     /// took and that went out at least kRepeat ago; at most kResendBurst of them.
     void Resend() {
@@ -224,7 +251,7 @@ struct PeerLink::Socket {
             if (now - sent.at < kRepeat) continue;  // it went out a moment ago
             bool again = false;
             for (size_t i = 0; i < ports.size(); ++i) {
-                if (Out(i) || peers[i].acked >= sent.place) continue;
+                if (Out(i) || peers[i].acked >= sent.place || !Repeat(i)) continue;
                 again = true;
                 if (SendTo(i, sent.datagram)) ++counts.resent;
                 else ++counts.sendFailures;
@@ -273,11 +300,23 @@ struct PeerLink::Socket {
         return datagram;
     }
 
-    /// This host's latest announcement, to every peer still in its run.
+    /// Whether the current wait awaits a peer other than this one.
+    [[nodiscard]] bool WaitsForAnother(size_t peer) const {
+        for (size_t i = 0; i < waitingFor.size(); ++i)
+            if (i != peer && waitingFor[i]) return true;
+        return false;
+    }
+
+    /// This host's latest announcement, to every peer still in its run; a repeat of the last
+    /// one only to the peers it may still go to (Repeat).
     void Announce() {
+        const bool repeat = announced == finished && announcedDone == done;
+        announced = finished;
+        announcedDone = done;
         // A refused peer still hears the announcements: it learns the persona it clashes with.
         for (size_t i = 0; i < ports.size(); ++i) {
             if (peers[i].lost || peers[i].restarted || peers[i].gaveUp) continue;
+            if (repeat && !closing && !Repeat(i)) continue;
             std::vector<uint8_t> datagram = Head(done ? kDoneTag : kFrameTag);
             AppendUint64(datagram, count);
             AppendUint64(datagram, peers[i].taken);
@@ -286,13 +325,15 @@ struct PeerLink::Socket {
                 AppendUint64(datagram, static_cast<uint64_t>(why));
                 AppendUint64(datagram, why == DoneReason::GaveUpWaiting ? doneAwaiting : 0);
             } else {
+                AppendUint64(datagram, static_cast<uint64_t>(patience.count()));
                 AppendInt64(datagram, event.session);
                 AppendUint64(datagram, event.key);
                 AppendInt64(datagram, event.laps);
                 AppendUint64(datagram, event.route);
                 AppendUint64(datagram, event.records);
                 AppendUint64(datagram, event.script);
-                AppendUint64(datagram, (event.entrants ? kEntrantsTaken : 0) | (event.over ? kEventOver : 0));
+                AppendUint64(datagram, (event.entrants ? kEntrantsTaken : 0) | (event.over ? kEventOver : 0) |
+                                           (WaitsForAnother(i) ? kWaitsForAnother : 0));
                 const std::vector<int64_t> none;
                 const std::vector<int64_t>* lists[] = {event.entrants ? &*event.entrants : &none, &event.left, &event.lost};
                 for (const std::vector<int64_t>* list : lists) AppendUint64(datagram, list->size());
@@ -344,7 +385,33 @@ struct PeerLink::Socket {
         return static_cast<size_t>(it - ports.begin());
     }
 
+    /// Notes a gap since the link was last read that is longer than a peer's patience: this
+    /// host was away (stopped, or a frame ran that long), and the peer may have given it up.
+    void NoteAway() {
+        const Clock::time_point now = Now();
+        if (polled) {
+            const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(now - *polled);
+            for (PeerState& peer : peers) {
+                if (!peer.Linked() || peer.done || peer.patience.count() == 0 || away <= peer.patience) continue;
+                peer.awayFor = std::max(peer.awayFor, away);
+                peer.awayAfter = std::max(Comparable(peer.awayAfter), finished);
+            }
+        }
+        polled = now;
+    }
+
+    /// A peer's progress to `frame`: it heard this host again after it was away, once that
+    /// frame is two past the one this host had announced then (a peer finishes the frame after
+    /// this host's last without hearing more of it, and no later one).
+    static void Progressed(PeerState& state, int64_t frame) {
+        if (state.awayFor.count() > 0 && frame >= Comparable(state.awayAfter) + 2) {
+            state.awayFor = std::chrono::milliseconds(0);
+            state.awayAfter = PeerState::kUnheard;
+        }
+    }
+
     size_t Poll(NetState& net) {
+        NoteAway();
         // Room for the longest datagram and one byte more: a record or a relayed arbitration
         // record longer than its kind allows is seen whole, and dropped.
         std::vector<uint8_t>& buffer = received;
@@ -362,6 +429,7 @@ struct PeerLink::Socket {
             const size_t length = std::min(static_cast<size_t>(n), buffer.size());
             const std::span<const uint8_t> datagram(buffer.data(), length);
             const std::optional<size_t> peer = PeerOf(from);
+            if (peer) unheardRepeats[*peer] = 0;  // it reads again, or its port holds another run that does
             if (!peer || Out(*peer)) {
                 ++counts.droppedStranger;
                 // A peer given up that still announces frames has not heard, or is a new run
@@ -419,13 +487,14 @@ struct PeerLink::Socket {
             word.awaited = ReadUint64(at + 24);
             return word;
         }
-        word.event.session = ReadInt64(at + 16);
-        word.event.key = static_cast<uint32_t>(ReadUint64(at + 24));
-        word.event.laps = ReadInt64(at + 32);
-        word.event.route = ReadUint64(at + 40);
-        word.event.records = ReadUint64(at + 48);
-        word.event.script = ReadUint64(at + 56);
-        const uint64_t flags = ReadUint64(at + 64);
+        word.patience = ReadUint64(at + 16);
+        word.event.session = ReadInt64(at + 24);
+        word.event.key = static_cast<uint32_t>(ReadUint64(at + 32));
+        word.event.laps = ReadInt64(at + 40);
+        word.event.route = ReadUint64(at + 48);
+        word.event.records = ReadUint64(at + 56);
+        word.event.script = ReadUint64(at + 64);
+        const uint64_t flags = ReadUint64(at + 72);
         at = datagram.data() + kFrameLength;
         std::vector<int64_t> entrants;
         std::vector<int64_t>* lists[3] = {&entrants, &word.event.left, &word.event.lost};
@@ -433,6 +502,7 @@ struct PeerLink::Socket {
             for (uint64_t n = 0; n < counts[i]; ++n, at += kFramePlayer) lists[i]->push_back(ReadInt64(at));
         if ((flags & kEntrantsTaken) != 0) word.event.entrants = std::move(entrants);
         word.event.over = (flags & kEventOver) != 0;
+        word.waitsForAnother = (flags & kWaitsForAnother) != 0;
         if (length == kFrameLength + players * kFramePlayer + kFramePersona) word.persona = ReadInt64(at);
         return word;
     }
@@ -476,6 +546,7 @@ struct PeerLink::Socket {
         fresh.started = newStarted;
         state = fresh;
         heardRun[peer] = newRun;
+        waitsForAnother[peer] = Clock::time_point{};
         for (Sent& sent : kept) sent.at = Clock::time_point{};  // due again at once
     }
 
@@ -580,8 +651,14 @@ struct PeerLink::Socket {
         }
         if (word->persona && state.persona && word->persona != state.persona) return drop(counts.droppedOtherPersona);
         if (word->persona) state.persona = word->persona;
-        if (word->tag == kFrameTag) KeepEvent(state, word->frame, std::move(word->event));
+        if (word->tag == kFrameTag) {
+            KeepEvent(state, word->frame, std::move(word->event));
+            // A patience past what a wait can count is as long as any.
+            state.patience = std::chrono::milliseconds(static_cast<int64_t>(std::min<uint64_t>(word->patience, INT64_MAX / 1'000'000)));
+            if (word->waitsForAnother) waitsForAnother[peer] = Now();
+        }
         state.acked = std::max(state.acked, word->acked);
+        state.counted = std::max(state.counted, word->sent);
         // Its frame, or its done, once every record it had sent by then is here.
         if (state.taken < word->sent) return false;
         if (word->tag == kDoneTag) {
@@ -592,12 +669,14 @@ struct PeerLink::Socket {
             if (news) {
                 state.doneReason = static_cast<DoneReason>(word->reason);
                 state.doneAwaiting = static_cast<uint16_t>(word->awaited);
+                Progressed(state, word->frame);
             }
             state.done = true;
             return news;
         }
         if (word->frame <= Comparable(state.finished)) return false;
         state.finished = word->frame;
+        Progressed(state, word->frame);
         return true;
     }
 
@@ -710,9 +789,12 @@ struct PeerLink::Socket {
             awaiting = target;
             awaitingSince = Now();
         }
+        waitPatience = patience;
         Clock::time_point repeatAt = Now();
         for (;;) {
             if (Now() >= repeatAt) {
+                // Each peer hears whether this host waits for another peer than it.
+                for (size_t i = 0; i < peers.size(); ++i) waitingFor[i] = !Out(i) && !ready(peers[i]);
                 Announce();
                 Resend();
                 TellLostAgain();
@@ -721,18 +803,27 @@ struct PeerLink::Socket {
             Poll(net);
             Forget();
             const Clock::time_point now = Now();
-            std::vector<uint16_t> awaited;
-            bool silent = false;
+            std::vector<uint16_t> awaited, silent;
             for (size_t i = 0; i < peers.size(); ++i) {
                 if (Out(i) || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
-                silent = silent || now - std::max(progressed[i], awaitingSince) > patience || peers[i].NoPeer();
+                // A peer that says it waits for another peer than this host makes no progress
+                // by its own doing meanwhile.
+                if (now - std::max({progressed[i], awaitingSince, waitsForAnother[i]}) > patience || peers[i].NoPeer())
+                    silent.push_back(ports[i]);
             }
             // A peer that plays this machine's own player, or two that play one player, fail
             // the run whoever else is still awaited: it ends the wait at once.
             bool clash = false;
             for (size_t i = 0; i < peers.size(); ++i) clash = clash || peers[i].refused || SharedPersona(i).has_value();
-            if (awaited.empty() || silent || clash || (deadline && now >= *deadline) || (stop && stop())) return awaited;
+            std::optional<std::vector<uint16_t>> end;
+            if (awaited.empty() || clash || (deadline && now >= *deadline)) end = std::move(awaited);
+            else if (!silent.empty()) end = std::move(silent);
+            else if (stop && stop()) end = std::move(awaited);
+            if (end) {
+                waitingFor.assign(peers.size(), false);
+                return std::move(*end);
+            }
             pollfd waiting{fd, POLLIN, 0};
             ::poll(&waiting, 1, 5);
         }
@@ -770,6 +861,7 @@ PeerLink::~PeerLink() {
     // A refused peer may have missed every announcement that named this host's player (sent
     // before it listened): it hears one more before the word that this host is done, so that it
     // refuses this host in turn rather than take it for a peer that left.
+    socket_->closing = true;
     if (std::any_of(socket_->peers.begin(), socket_->peers.end(), [](const PeerState& peer) { return peer.refused; }))
         socket_->Announce();
     socket_->done = true;
@@ -805,6 +897,8 @@ size_t PlayedEvent::Players() const { return (entrants ? entrants->size() : 0) +
 
 const PlayedEvent& PeerLink::Event() const { return socket_->event; }
 
+void PeerLink::SetPatience(std::chrono::milliseconds patience) { socket_->patience = std::max(patience, std::chrono::milliseconds(0)); }
+
 void PeerLink::SetDone(DoneReason why, uint16_t awaited) {
     socket_->doneReason = why;
     socket_->doneAwaiting = awaited;
@@ -837,6 +931,10 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     socket_->heardRun.assign(socket_->ports.size(), 0);
     socket_->otherLayoutSince.assign(socket_->ports.size(), std::nullopt);
     socket_->otherLayoutLast.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->waitsForAnother.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->unheardRepeats.assign(socket_->ports.size(), 0);
+    socket_->repeatedAt.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->waitingFor.assign(socket_->ports.size(), false);
 }
 
 const std::vector<uint16_t>& PeerLink::Peers() const { return socket_->ports; }

@@ -18,10 +18,12 @@
 // (its number, uint64_t, and its start, uint64_t; below) and the datagram layout's number
 // (uint32_t, kLayout). 'F': the frame the sender has finished (-1: ready to start), its run and
 // layout, the count of records it has sent (uint64_t: its 'R's, 'A's, 'V's and 'S's, every
-// peer the same), the count of this host's it has taken (uint64_t), then the event it plays
+// peer the same), the count of this host's it has taken (uint64_t), its patience (uint64_t
+// milliseconds, SetPatience), then the event it plays
 // (PlayedEvent): its session (int64_t, 0: none), key (uint64_t), laps as raced (int64_t), the
 // digests of its route, of its records and of the game server's script for it (uint64_t each),
-// its flags (uint64_t: bit 0, its entrants were taken; bit 1, it has ended), the counts of its entrants, of those
+// its flags (uint64_t: bit 0, its entrants were taken; bit 1, it has ended; bit 2, the sender
+// waits for another peer than the one it tells), the counts of its entrants, of those
 // that left and of the players lost (uint64_t each), then those persona ids (int64_t each, each
 // list in ascending order); then, once it has a local player, that player's persona id
 // (int64_t). 'D': the sender is done; the last frame it finished, its run
@@ -32,13 +34,13 @@
 // from 1), then a gameplay record, an arbitration record relayed for the game server, the
 // verdict the sender's game server holds for a session (net/ArbitrationRelay.h), or sessions
 // its scenario plays (int64_t each; linked/LinkedSessions.h); the last three handed to
-// NetState::onRelayed, onVerdict and onSessions as they are taken. An 'F' is 125 bytes long and
+// NetState::onRelayed, onVerdict and onSessions as they are taken. An 'F' is 133 bytes long and
 // 8 more for each player it names and for the persona, a 'D' 61 and an 'L' 37. The hosts of the
 // layouts before the fifth carried no layout number: they sent 'F's of 9, 17, 25, 57 or 65
 // bytes, or of 73 and 81 bytes and 8 more for each player, 'D's of 1, 41 or 57 and 'L's of 9, 17
 // or 33 bytes, all lengths that no announcement of a numbered layout has; such an announcement,
 // and one of a numbered layout's lengths that names another layout than this one (the fifth's
-// 'F's of 85 bytes and 8 more for each player), is dropped as another layout's
+// 'F's of 85 bytes and 8 more for each player, the seventh's of 125), is dropped as another layout's
 // (PeerState::otherLayout) rather than read.
 //
 // No record is lost in silence: records are taken from a peer in the order it counted them,
@@ -66,8 +68,10 @@
 // start, was stopped, or gave up waiting for a peer: its 'D' says which) is gone, not ready
 // (PeerState::doneBeforeStart): it is awaited until a new run on its port takes its place.
 //
-// A peer is alive while it makes progress: a new frame, done. Repeats and records keep no peer
-// alive. Once every peer is done and has taken every record, Finish still says this host is
+// A peer is alive while it makes progress: a new frame, done; and while it keeps saying that it
+// waits for another peer than this host (its 'F's flag it), for then it is not its own doing
+// that it makes none: such a peer runs out of patience with that other peer itself. Other
+// repeats and records keep no peer alive. Once every peer is done and has taken every record, Finish still says this host is
 // done for kLinger, so that a peer that missed each earlier word of it does not wait for it. A
 // peer that stops making progress for the patience while it is awaited, or leaves while this
 // host still needs it, may be declared lost (Lose): it is waited for no more, nothing more is
@@ -94,6 +98,20 @@
 // neither replaces the peer's nor starts anew, a record out of its sender's order or taken
 // already, and anything beyond the bounded queue. Each drop is counted, and a dropped datagram
 // changes nothing the link keeps of its peer.
+//
+// A peer that reads nothing (its host stopped) keeps in its socket's buffer what comes
+// meanwhile, up to what the buffer holds, and loses what comes later. So that the word that it
+// was given up (Lose) is never among what it loses, a peer this host has not heard from since
+// its last kUnheardRepeats repeats (announcements and records sent again) is sent at most
+// kUnheardRepeats more in each patience of the wait (a peer awaited so long is lost after one)
+// until it is heard again; the first word of each frame, each record once, and every word that
+// the peer is given up still go out.
+//
+// This host knows when it was away itself: the link is read (Poll) in every wait and at the
+// start of every frame, so a longer gap between two readings than a peer's patience (told in
+// its 'F's) is a stop or a frame that ran that long, in which the peer may have given this host
+// up (PeerState::awayFor), whether or not its word of it arrives. The peer did not once it
+// finishes a frame that it could only have run after hearing this host's frames since.
 //
 // The link trusts a datagram's source address: whatever comes from a peer's port is that
 // peer's. A real game server authenticates its players; this link does not.
@@ -205,6 +223,14 @@ struct PeerState {
     DoneReason doneReason = DoneReason::Ran;  // why it is done, once `done`
     uint16_t doneAwaiting = 0;       // the peer it gave up waiting for (DoneReason::GaveUpWaiting)
     uint32_t runs = 0;               // the runs heard on its port
+    uint64_t counted = 0;            // the records it says it has sent (its latest announcements' count)
+    std::chrono::milliseconds patience{0};  // how long it waits for a peer that makes no progress, as its 'F' says (0: untold)
+    /// This host was away (the link not read: stopped, or a frame that ran that long) for this
+    /// long, longer than that peer's patience, and the peer has finished no frame since that it
+    /// could only have run after hearing this host again: it may have given this host up. 0:
+    /// not so.
+    std::chrono::milliseconds awayFor{0};
+    int64_t awayAfter = kUnheard;    // the frame this host had announced by then; the peer's frame two past it clears awayFor
 
     /// Whether it is still in this host's run: not lost, refused, started again or gone.
     [[nodiscard]] bool Linked() const { return !lost && !refused && !restarted && !gaveUp; }
@@ -223,12 +249,15 @@ class PeerLink {
 public:
     static constexpr size_t kMaxRecord = kMaxGameplayRecord;
     /// How often a waiting host repeats its announcement: every kRepeat, and every
-    /// kSlowRepeat once the wait has lasted kQuickRepeats, so that a peer that reads nothing
-    /// (stopped) for the whole patience still has room in its socket's buffer for the word
-    /// that it was given up.
+    /// kSlowRepeat once the wait has lasted kQuickRepeats.
     static constexpr std::chrono::milliseconds kRepeat{20};
     static constexpr std::chrono::milliseconds kSlowRepeat{250};
     static constexpr std::chrono::milliseconds kQuickRepeats{1000};
+    /// The repeats (announcements and records sent again) a peer is sent after this host last
+    /// heard from it, and then in each patience of a wait: a peer that reads nothing (stopped)
+    /// keeps room in its socket's buffer for the word that it was given up, however long the
+    /// patience.
+    static constexpr size_t kUnheardRepeats = 32;
     /// Records that may wait for the module's fetch; more are dropped.
     static constexpr size_t kMaxWaiting = 4096;
     /// How far a peer's frame may run ahead of this host's last announcement: a peer waits
@@ -247,10 +276,10 @@ public:
     static constexpr size_t kMaxDatagram = 65507;
     /// The most persona ids one 'F' names (entrants, those that left and those lost, and the
     /// persona): what the longest datagram holds. An event of more cannot be played linked.
-    static constexpr size_t kMaxEventPlayers = (kMaxDatagram - 125 - 8) / 8;
+    static constexpr size_t kMaxEventPlayers = (kMaxDatagram - 133 - 8) / 8;
     /// This datagram layout's number, in every announcement after the run; the layouts
     /// before the fifth carried none.
-    static constexpr uint32_t kLayout = 7;
+    static constexpr uint32_t kLayout = 8;
     /// How long a host that is done and was told every peer is done still says so (Finish).
     static constexpr std::chrono::milliseconds kLinger{400};
 
@@ -298,6 +327,9 @@ public:
     void SetEvent(PlayedEvent event);
     /// The event this host announces: what its latest 'F' said (or its next says, once set).
     [[nodiscard]] const PlayedEvent& Event() const;
+    /// How long this host waits for a peer that makes no progress (its --peer-timeout), told
+    /// in each 'F' so that a peer knows when it may have been given up (PeerState::awayFor).
+    void SetPatience(std::chrono::milliseconds patience);
     /// Why this host is done, told in each 'D' from now on (and the peer it gave up waiting
     /// for). Unset, a host is done because it ran its frames, or stopped when the stop test
     /// answers true.
@@ -325,11 +357,13 @@ public:
 
     /// Announces that this host has finished `frame` (-1: it is ready to start), then waits
     /// until every peer has announced `frame` or is done, taking in what arrives meanwhile
-    /// and repeating the announcement now and then. Returns at once the peers still awaited
-    /// when one of them has made no progress for `patience` (counted from its last progress,
-    /// or from when this host began to wait for `frame` if that is later: a second call for
-    /// the same frame goes on with the same wait), or when the stop test answers true; empty
-    /// when none is awaited. Only linked peers (PeerState::Linked) are awaited.
+    /// and repeating the announcement now and then. Returns at once the peers that have made
+    /// no progress for `patience` (counted from its last progress, from its latest word that
+    /// it waits for another peer, or from when this host began to wait for `frame`, whichever
+    /// is latest: a second call for the same frame goes on with the same wait), the others
+    /// still awaited; every peer still awaited when the deadline passes, a peer clashes
+    /// (refused, or two of one persona) or the stop test answers true; empty when none is
+    /// awaited. Only linked peers (PeerState::Linked) are awaited.
     std::vector<uint16_t> AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience);
     /// Says that this host is done, then waits as AwaitFrame does until every peer is done and
     /// has taken every record this host sent.

@@ -732,6 +732,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     try {
         if (options.listenPort) {
             link = std::make_unique<PeerLink>(*options.listenPort, options.peerPorts);
+            link->SetPatience(options.peerTimeout);
             link->Attach(TheWorld().net);
             link->SetStop([] { return StopSignals::Received() != 0; });
             context.link = link.get();
@@ -802,17 +803,21 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             if (StopSignals::Received()) break;  // the peers hear below that this host is done
             if (link) {
                 announce();
-                const std::vector<uint16_t> silent =
-                    AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
+                // Each peer silent for the patience is lost, and the wait goes on for the others.
+                std::vector<uint16_t> silent;
+                do {
+                    silent = AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
+                    if (StopSignals::Received()) break;
+                    RefuseOwnPlayer(*link);
+                    RefuseNoRun(*link, silent, patience, false);
+                    // This host's word of the frame, told to the peers now, and theirs that came.
+                    if (sessions) sessions->Take();
+                    LoseSilentPeers(context, silent, framesRun);
+                    LoseGonePeers(context, framesRun, false);
+                    // A peer that is done while this host has frames to run has left the session.
+                    if (framesRun < frames) LosePeers(context, PeersLeftMidEvent(*link), framesRun, Loss::Left);
+                } while (!silent.empty());
                 if (StopSignals::Received()) break;
-                RefuseOwnPlayer(*link);
-                RefuseNoRun(*link, silent, patience, false);
-                // This host's word of the frame, told to the peers now, and theirs that came.
-                if (sessions) sessions->Take();
-                LosePeers(context, silent, framesRun, Loss::Silent);
-                LoseGonePeers(context, framesRun, false);
-                // A peer that is done while this host has frames to run has left the session.
-                if (framesRun < frames) LosePeers(context, PeersLeftMidEvent(*link), framesRun, Loss::Left);
             }
             if (options.realtime) {
                 due += frameTime;
@@ -824,11 +829,13 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         events.AtEnd();
         if (link) {
             // Once stopped, this says so and waits for no one.
-            const std::vector<uint16_t> silent = AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); });
-            if (StopSignals::Received() == 0) {
-                LosePeers(context, silent, framesRun, Loss::Silent);
+            std::vector<uint16_t> silent;
+            do {
+                silent = AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); });
+                if (StopSignals::Received() != 0) break;
+                LoseSilentPeers(context, silent, framesRun);
                 LoseGonePeers(context, framesRun, true);
-            }
+            } while (!silent.empty());
         }
         for (auto& driver : context.drivers) driver->End(context);
     } catch (const StoppedBeforeStart&) {

@@ -294,8 +294,8 @@ TEST(LinkedStart, AHostContinuedAfterItsPeerGaveUpOnItSaysSo) {
 
 // The rival's host is stopped (SIGSTOP) while it waits to start, after it said it was ready:
 // the player's host starts, waits for the rival's frame 0 and gives it up. Continued, the
-// rival hears that it was given up before its first frame, and says so; no earlier host was
-// on its port.
+// rival hears that it was given up before its first frame, and says so, counting the frame
+// after which it was as the player's host does; no earlier host was on its port.
 TEST(LinkedStart, AHostGivenUpWhileStoppedAtItsStartIsToldOfNoEarlierHost) {
     const std::vector<uint16_t> ports = FreePorts(2);
     const std::string fifo = Fifo("player_later.json");
@@ -311,7 +311,7 @@ TEST(LinkedStart, AHostGivenUpWhileStoppedAtItsStartIsToldOfNoEarlierHost) {
     rival->Signal(SIGCONT);
     const ProcessResult run = rival->Wait();
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("gamecore-host: peer link: " + At(ports[0]) + " gave this host up after its frame 0, before this host's first frame"),
+    EXPECT_NE(run.err.find("gamecore-host: peer link: " + At(ports[0]) + " gave this host up after its frame 1, before this host's first frame"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("earlier host"), std::string::npos) << run.err;
@@ -624,6 +624,64 @@ TEST(LinkedEvents, APlayerLostBeforeAPeerEntersIsNotOneItRaces) {
         std::vector<std::string> named;
         for (const nlohmann::json& entrant : account["verdicts"][0]["entrants"]) named.push_back(entrant["name"]);
         EXPECT_EQ(named, (std::vector<std::string>{"Player", "Rival"}));
+    }
+}
+
+// Three alike files, the third host stopped (SIGSTOP) mid-race while the others wait for it: a
+// healthy host that only waits for the stopped one (a frame behind, or more patient) says so in
+// its repeats, and is not silent to the other. Each healthy host loses the stopped one alone and
+// plays to its verdict, exit 0, whatever patience each has: all 1 s with a stop of 2.5 s, or the
+// second host's 3 s, the third stopped until both lost it (the first then waits 2 s more for the
+// second, which waits for the third meanwhile). The third, continued, hears it was given up.
+TEST(LinkedEvents, AHostWaitingOnlyForAStoppedPeerIsNotLostByTheOthers) {
+    const struct {
+        const char* name;
+        const char* patience[2];  // of the first two hosts
+        std::chrono::milliseconds stop;  // 0: until both have lost the third
+    } cases[] = {
+        {"every host's patience 1 s, the third stopped 2.5 s", {"1", "1"}, std::chrono::milliseconds(2500)},
+        {"the second host's patience 3 s, the first's 1 s", {"1", "3"}, std::chrono::milliseconds(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> ports = FreePorts(3);
+        const std::string files[] = {
+            Changed("sprint.json", "first_waiting.json", WithThird),
+            Changed("sprint_rival.json", "second_waiting.json", WithThird),
+            Changed("sprint_rival.json", "third_stopped.json", AsThird),
+        };
+        std::vector<std::unique_ptr<Process>> hosts;
+        for (size_t i = 0; i < 2; ++i) hosts.push_back(Host(files[i], ports[i], Others(ports, i), {"--json", "--peer-timeout", c.patience[i]}));
+        // The third runs in real time, so that the others keep its pace until it is stopped.
+        auto third = Host(files[2], ports[2], Others(ports, 2), {"--realtime", "--peer-timeout", "1"});
+        ASSERT_TRUE(AwaitText("is transitioning from countdown to running", [&] { return third->ReadOut(); }));
+        third->Signal(SIGSTOP);
+        if (c.stop.count() > 0) {
+            std::this_thread::sleep_for(c.stop);
+        } else {
+            for (size_t i = 0; i < 2; ++i)
+                EXPECT_TRUE(AwaitText("no progress from " + At(ports[2]) + " for ", [&] { return hosts[i]->ReadErr(); }));
+        }
+        third->Signal(SIGCONT);
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE("host " + std::to_string(i));
+            const ProcessResult run = hosts[i]->Wait();
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            // A wait may note that it waits for the other healthy host; no loss or failure names it.
+            std::string said;
+            std::istringstream lines(run.err);
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("gamecore-host: waiting for ", 0) != 0) said += line + "\n";
+            EXPECT_EQ(said.find(At(ports[1 - i])), std::string::npos) << "names a healthy host\n" << run.err;
+            const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
+            ASSERT_EQ(account["lostPeers"].size(), 1u) << account["lostPeers"];
+            EXPECT_EQ(account["lostPeers"][0]["port"], ports[2]);
+            ASSERT_EQ(account["verdicts"].size(), 1u);
+            std::vector<std::string> named;
+            for (const nlohmann::json& entrant : account["verdicts"][0]["entrants"]) named.push_back(entrant["name"]);
+            EXPECT_EQ(named, (std::vector<std::string>{"Player", "Rival"}));
+        }
+        EXPECT_EQ(third->Wait().exitCode, 1);
     }
 }
 

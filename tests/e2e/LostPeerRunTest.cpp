@@ -596,10 +596,12 @@ TEST(LinkedEvents, ARunWhoseVerdictLacksALinkedPlayerFailsNamingWhatIsMissing) {
 }
 
 /// Stands between two hosts as their network: each host's peer is a socket of the cut that
-/// stands for the other host. While `cut`, it drops everything both ways.
+/// stands for the other host. While `cut`, it drops everything both ways; and whatever `lose`
+/// answers true for (whether the datagram goes to B, its tag).
 class Cut {
 public:
-    Cut(uint16_t portA, uint16_t portB) : portA_(portA), portB_(portB) {
+    using Lose = std::function<bool(bool towardB, uint8_t tag)>;
+    Cut(uint16_t portA, uint16_t portB, Lose lose = nullptr) : portA_(portA), portB_(portB), lose_(std::move(lose)) {
         for (Socket& socket : sockets_) {
             socket.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
             sockaddr_in address{};
@@ -617,7 +619,7 @@ public:
                     const Socket& in = sockets_[to == 0 ? 1 : 0];
                     const Socket& out = sockets_[to == 0 ? 0 : 1];
                     for (ssize_t n; (n = ::recv(in.fd, datagram.data(), datagram.size(), 0)) >= 0;) {
-                        if (cut) continue;
+                        if (cut || (lose_ && n > 0 && lose_(to == 0, datagram[0]))) continue;
                         sockaddr_in address{};
                         address.sin_family = AF_INET;
                         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -647,6 +649,7 @@ private:
     };
     Socket sockets_[2];  // [0] stands for A (B's peer), [1] for B (A's peer)
     uint16_t portA_, portB_;
+    Lose lose_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -681,6 +684,62 @@ TEST(LostPeerRun, HostsThatLostEachOtherInACutNeverBothEndWithAVerdictOfTheirOwn
                   std::string::npos)
             << ran[host].err;
     }
+}
+
+// The rival's host stopped (SIGSTOP) mid-race, every datagram toward it lost while it is
+// stopped, and continued once the player's host, which gave it up after its patience (1 s),
+// has raced on alone and ended: no word of the player's reaches the rival, yet the rival read
+// nothing for longer than the patience the player tells in its announcements, so when the
+// player then makes no progress it is not the host that stayed: it fails naming that it was
+// away, while the race it raced with the player was under way, rather than end 0 with a
+// verdict of its own beside the player's.
+TEST(LostPeerRun, AHostAwayLongerThanItsPeersPatienceNeverEndsAsTheHostThatStayed) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    std::atomic<bool> stopped{false};
+    Cut cut(ports[0], ports[1], [&](bool towardB, uint8_t) { return towardB && stopped; });
+    auto player = SprintHost("sprint.json", ports[0], cut.ForA(), {"--json", "--frames", "1200", "--peer-timeout", "1"});
+    auto rival = SprintHost("sprint_rival.json", ports[1], cut.ForB(), {"--realtime", "--frames", "1200", "--peer-timeout", "1"});
+    AwaitRace(*rival);
+    rival->Signal(SIGSTOP);
+    stopped = true;
+    const ProcessResult played = player->Wait();
+    rival->Signal(SIGCONT);
+    const ProcessResult away = rival->Wait();
+
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_NE(played.err.find("gamecore-host: peer link: no progress from 127.0.0.1:" + std::to_string(cut.ForA()) + " for 1 s: lost after frame "),
+              std::string::npos)
+        << played.err;
+    EXPECT_EQ(nlohmann::json::parse(played.out)["account"]["verdicts"].size(), 1u);
+
+    EXPECT_EQ(away.exitCode, 1) << away.err;
+    const std::string failure = away.err.substr(away.err.rfind('\n', away.err.size() - 2) + 1);
+    EXPECT_EQ(failure.rfind("gamecore-host: peer link: this host was away (its frames not run) for ", 0), 0u) << away.err;
+    EXPECT_NE(failure.find(" s, longer than 127.0.0.1:" + std::to_string(cut.ForB()) +
+                           "'s patience of 1 s, and that peer made no progress with it since: it has given this host up, while the event "
+                           "events.sprint (0xda25ae8e) under session 900, which it raced with this host, was under way here"),
+              std::string::npos)
+        << away.err;
+}
+
+// Each sessions record ('S') on its way to the player's host is lost: the rival's start never
+// counts there, for the rival's announcements count a record the player's host never took. The
+// player's start fails naming that record, not only that the rival was not ready.
+TEST(LostPeerRun, AStartWhoseSessionsRecordNeverCameNamesIt) {
+    const std::vector<uint16_t> ports = FreePorts(2);
+    Cut cut(ports[0], ports[1], [](bool towardB, uint8_t tag) { return !towardB && tag == 'S'; });
+    auto player = SprintHost("sprint.json", ports[0], cut.ForA(), {"--json", "--start-timeout", "3"});
+    // The rival, whose start counted, waits for the player's frame 0 longer than the player's start lasts.
+    auto rival = SprintHost("sprint_rival.json", ports[1], cut.ForB(), {"--json", "--peer-timeout", "60"});
+    const ProcessResult run = player->Wait();
+    rival->Kill();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("gamecore-host: peer link: 127.0.0.1:" + std::to_string(cut.ForA()) +
+                           " was not ready to start within 3 s of this host's start: its record of the sessions its scenario plays ('S'), "
+                           "which a host sends before it announces its start, never came"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 0);
 }
 
 }  // namespace

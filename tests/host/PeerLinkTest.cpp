@@ -311,6 +311,8 @@ struct Told {
     bool over = false;
     std::optional<uint64_t> started;    // its run's start, if not its number
     uint64_t reason = 0, awaited = 0;   // why it is done, and whom it waited for
+    uint64_t patience = 0;              // its patience in milliseconds (0: untold)
+    bool waitsForAnother = false;       // it waits for another peer than this host
 };
 
 /// A frame announcement as one datagram of the link, by a run, with the persona of the
@@ -319,13 +321,14 @@ Bytes Announcement(int64_t frame, std::optional<int64_t> persona = std::nullopt,
     Bytes datagram = Head('F', frame, run, told.started);
     AppendLittleEndian(datagram, told.sent);
     AppendLittleEndian(datagram, told.acked);
+    AppendLittleEndian(datagram, told.patience);
     AppendLittleEndian(datagram, static_cast<uint64_t>(told.session));
     AppendLittleEndian(datagram, told.key);
     AppendLittleEndian(datagram, static_cast<uint64_t>(told.laps));
     AppendLittleEndian(datagram, told.route);
     AppendLittleEndian(datagram, told.records);
     AppendLittleEndian(datagram, told.script);
-    AppendLittleEndian(datagram, (told.entrants ? 1u : 0u) | (told.over ? 2u : 0u));
+    AppendLittleEndian(datagram, (told.entrants ? 1u : 0u) | (told.over ? 2u : 0u) | (told.waitsForAnother ? 4u : 0u));
     std::vector<int64_t> entrants = told.entrants.value_or(std::vector<int64_t>{});
     for (const std::vector<int64_t>* list : {&entrants, &told.left, &told.lost}) AppendLittleEndian(datagram, list->size());
     for (const std::vector<int64_t>* list : {&entrants, &told.left, &told.lost})
@@ -413,11 +416,11 @@ TEST(PeerLink, AnAnnouncementSaysTheEventItPlaysWhole) {
     peer.SendTo(link.Port(), Announcement(-1, 5, kPeerRun, told));
     Bytes overrun = Announcement(-1, 5, kPeerRun, told);
     overrun.pop_back();  // its persona cut short: the lists no longer fit
-    // Counts of 2^63, 2^63 and 1 (at 101, 109 and 117): a sum that wraps to 1 would fit the one
+    // Counts of 2^63, 2^63 and 1 (at 109, 117 and 125): a sum that wraps to 1 would fit the one
     // player's room after them.
     Bytes overflowing = Announcement(-1, std::nullopt, kPeerRun, Told{});
-    overflowing[101 + 7] = overflowing[109 + 7] = 0x80;
-    overflowing[117] = 1;
+    overflowing[109 + 7] = overflowing[117 + 7] = 0x80;
+    overflowing[125] = 1;
     overflowing.resize(overflowing.size() + 8);
     peer.SendTo(link.Port(), overrun);
     peer.SendTo(link.Port(), overflowing);
@@ -730,11 +733,11 @@ TEST(PeerLink, APeerLostIsToldAgainUntilItSaysItGaveThisHostUpInTurn) {
 /// socket of the relay that stands for the other host, and what a host sends there reaches
 /// the other host from the relay's other socket. Once a host has announced frame 2, the relay
 /// delivers a copy of that host's first announcement, its start, once more. It can lose what
-/// B says when it is done, as when B's host is killed.
+/// B says when it is done, as when B's host is killed, and everything while it is cut.
 struct Relay {
     RawSocket forA, forB;           // the sockets A and B take for their peer
     uint16_t portA = 0, portB = 0;  // where A and B listen
-    std::atomic<bool> stop{false}, loseDoneOfB{false};
+    std::atomic<bool> stop{false}, loseDoneOfB{false}, cut{false};
     std::thread thread;
 
     void Start() {
@@ -747,7 +750,7 @@ struct Relay {
                     const RawSocket& out = from == 0 ? forA : forB;
                     const uint16_t to = from == 0 ? portB : portA;
                     for (const Bytes& datagram : in.Received()) {
-                        if (from == 1 && loseDoneOfB && datagram[0] == 'D') continue;
+                        if (cut || (from == 1 && loseDoneOfB && datagram[0] == 'D')) continue;
                         out.SendTo(to, datagram);
                         if (datagram.size() < 9 || datagram[0] != 'F') continue;
                         const int64_t frame = static_cast<int64_t>(ReadLittleEndian64(datagram, 1).value_or(0));
@@ -811,32 +814,194 @@ TEST(PeerLink, ALateCopyOfAStartIsARepeatAndOnlyAnotherRunStartedOnThePortIsANew
     EXPECT_TRUE(again.PeerStates()[0].gaveUp) << "the new run hears that it cannot join";
 }
 
+// A link cut both ways while both hosts wait, for longer than the repeats a host sends a peer
+// it does not hear, but less than the patience (10 s): once it is whole again each hears the
+// other within the patience, and neither is lost.
+TEST(PeerLink, HostsThatHeardNothingOfEachOtherForAWhileHearEachOtherOnceTheLinkIsWhole) {
+    Relay relay;
+    PeerLink a{0}, b{0};
+    a.SetPeers({relay.forB.port});
+    b.SetPeers({relay.forA.port});
+    relay.portA = a.Port();
+    relay.portB = b.Port();
+    relay.Start();
+    NetState netA, netB;
+    constexpr auto kPatience = std::chrono::seconds(10);
+    constexpr int64_t kFrames = 6, kCutAt = 3;
+    std::thread other([&] {
+        for (int64_t frame = -1; frame < kFrames; ++frame) EXPECT_TRUE(b.AwaitFrame(frame, netB, kPatience).empty()) << "frame " << frame;
+    });
+    std::thread whole;  // makes the link whole again
+    for (int64_t frame = -1; frame < kFrames; ++frame) {
+        if (frame == kCutAt) {
+            relay.cut = true;
+            whole = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(4));
+                relay.cut = false;
+            });
+        }
+        EXPECT_TRUE(a.AwaitFrame(frame, netA, kPatience).empty()) << "frame " << frame;
+    }
+    whole.join();
+    other.join();
+    for (const PeerLink* link : {&a, &b}) EXPECT_EQ(link->PeerStates()[0].finished, kFrames - 1);
+}
+
 // A peer stopped (SIGSTOP) for the whole patience reads nothing meanwhile, and its socket
-// keeps only so many datagrams (here the buffer most systems grant without privileges). The
-// announcements this host repeats while it waits leave room for the word that it was given
-// up, which the peer finds when it goes on. The clock moves 1 ms at each reading; a stranger
-// keeps the waits from sleeping.
+// keeps only so many datagrams (here the buffer most systems grant without privileges). What
+// this host repeats while it waits (its announcement, the records the peer has not taken)
+// leaves room for the word that it was given up, which the peer finds when it goes on, however
+// long the patience: 30 s, or an operator's 700 s, or 30 s with 16 records of 1 KB sent in the
+// frame. The clock moves at each reading; a stranger keeps the waits from sleeping.
 TEST(PeerLink, APeerStoppedForThePatienceStillFindsTheWordThatItWasGivenUp) {
     using Clock = std::chrono::steady_clock;
-    RawSocket stopped, stranger;
-    int buffer = 212992;
-    ASSERT_EQ(::setsockopt(stopped.fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer), 0);
-    PeerLink link{0};
-    link.SetPeers({stopped.port});
-    NetState net;
-    Clock::time_point now{};
-    link.SetClock([&] {
-        now += std::chrono::milliseconds(1);
-        stranger.SendTo(link.Port(), Bytes{'?'});
-        return now;
-    });
-    stopped.SendTo(link.Port(), Announcement(-1, 5));
-    ASSERT_TRUE(link.AwaitFrame(-1, net, std::chrono::seconds(30)).empty());
-    EXPECT_EQ(link.AwaitFrame(0, net, std::chrono::seconds(30)), std::vector<uint16_t>{stopped.port});
-    EXPECT_TRUE(link.Lose(stopped.port));
-    const std::vector<Bytes> heard = stopped.Received();
-    ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.back(), GivenUpBy(link, 0, kPeerRun));
+    const struct {
+        const char* name;
+        std::chrono::seconds patience;
+        std::chrono::milliseconds reading;  // how far the clock moves at each
+        size_t records;                     // sent in frame 0
+    } cases[] = {
+        {"30 s", std::chrono::seconds(30), std::chrono::milliseconds(1), 0},
+        {"700 s", std::chrono::seconds(700), std::chrono::milliseconds(5), 0},
+        {"30 s, with records of 1 KB the peer has not taken", std::chrono::seconds(30), std::chrono::milliseconds(1), 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawSocket stopped, stranger;
+        int buffer = 212992;
+        ASSERT_EQ(::setsockopt(stopped.fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer), 0);
+        PeerLink link{0};
+        link.SetPeers({stopped.port});
+        NetState net;
+        Clock::time_point now{};
+        link.SetClock([&] {
+            now += c.reading;
+            stranger.SendTo(link.Port(), Bytes{'?'});
+            return now;
+        });
+        stopped.SendTo(link.Port(), Announcement(-1, 5));
+        ASSERT_TRUE(link.AwaitFrame(-1, net, c.patience).empty());
+        for (size_t i = 0; i < c.records; ++i) link.Send(Record(static_cast<uint32_t>(i), 1024));
+        EXPECT_EQ(link.AwaitFrame(0, net, c.patience), std::vector<uint16_t>{stopped.port});
+        EXPECT_TRUE(link.Lose(stopped.port));
+        const std::vector<Bytes> heard = stopped.Received();
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back(), GivenUpBy(link, 0, kPeerRun));
+    }
+}
+
+// Three hosts: this one has finished frame 1 and waits for B and C; C is stopped, and B,
+// still at frame 0, repeats its announcement. A peer that says it waits for another peer than
+// this host makes no progress by its own doing: after the patience only C is named, and the
+// wait goes on for B until its frame comes, or, when B falls silent itself, until its own
+// silence has lasted the patience. One that says no such thing is named with C. The clock
+// moves 1 ms at each reading; B repeats every 250 ms (kSlowRepeat) until it falls silent.
+TEST(PeerLink, APeerThatSaysItWaitsForAnotherPeerIsNotSilent) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kPatience{1000};
+    const struct {
+        const char* name;
+        bool waitsForAnother;                 // what B's repeats say
+        std::chrono::milliseconds repeating;  // for how long of the wait (its last repeat at 250 ms here: silent from then)
+    } cases[] = {
+        {"B says it waits for another peer", true, std::chrono::milliseconds(60000)},
+        {"B repeats its frame, saying nothing of another peer", false, std::chrono::milliseconds(60000)},
+        {"B says so, then falls silent itself", true, std::chrono::milliseconds(300)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawSocket b, stopped;
+        PeerLink link{0};
+        link.SetPeers({b.port, stopped.port});
+        NetState net;
+        for (int64_t frame = -1; frame <= 0; ++frame) {
+            b.SendTo(link.Port(), Announcement(frame, 5));
+            stopped.SendTo(link.Port(), Announcement(frame, 6));
+            ASSERT_TRUE(link.AwaitFrame(frame, net, std::chrono::seconds(5)).empty());
+        }
+        Told waiting;
+        waiting.waitsForAnother = c.waitsForAnother;
+        const Clock::time_point began = Clock::now();  // after every progress so far
+        Clock::time_point now = began, repeated = began;
+        bool bDone = false;  // B has announced its frame 1
+        link.SetClock([&] {
+            now += std::chrono::milliseconds(1);
+            if (bDone) {
+                b.SendTo(link.Port(), Announcement(1, 5));
+            } else if (now - repeated >= PeerLink::kSlowRepeat && now <= began + c.repeating) {
+                repeated = now;
+                b.SendTo(link.Port(), Announcement(0, 5, kPeerRun, waiting));
+            }
+            return now;
+        });
+        const std::vector<uint16_t> named = link.AwaitFrame(1, net, kPatience);
+        if (!c.waitsForAnother) {
+            EXPECT_EQ(named, (std::vector<uint16_t>{b.port, stopped.port}));
+            continue;
+        }
+        EXPECT_EQ(named, std::vector<uint16_t>{stopped.port});
+        EXPECT_GT(now - began, kPatience) << "named before the patience";
+        EXPECT_TRUE(link.Lose(stopped.port));
+        if (c.repeating < kPatience) {
+            EXPECT_EQ(link.AwaitFrame(1, net, kPatience), std::vector<uint16_t>{b.port});
+            EXPECT_GT(now - began, PeerLink::kSlowRepeat + kPatience) << "named before its own silence lasted the patience";
+            continue;
+        }
+        bDone = true;
+        EXPECT_TRUE(link.AwaitFrame(1, net, kPatience).empty()) << "the wait goes on for B until its frame comes";
+        EXPECT_EQ(link.PeerStates()[0].finished, 1);
+    }
+}
+
+// This host away (stopped) for longer than a peer's patience, as the peer tells it in its 'F's:
+// the peer may have given this host up, until it finishes a frame it could only have run after
+// hearing this host again (two past the frame this host had announced by then). Away for less,
+// or beside a peer that told no patience, nothing is noted. The clock moves 1 ms at each
+// reading, and jumps by the time away while this host waits for the peer's frame 2, which the
+// peer announces only then; it announces each later frame at once.
+TEST(PeerLink, AHostAwayLongerThanAPeersPatienceKnowsThePeerMayHaveGivenItUp) {
+    using Clock = std::chrono::steady_clock;
+    const struct {
+        const char* name;
+        uint64_t patience;  // the peer's, in milliseconds
+        std::chrono::milliseconds away;
+        bool noted;
+    } cases[] = {
+        {"away 5 s, the peer's patience 1 s", 1000, std::chrono::milliseconds(5000), true},
+        {"away 0.5 s, the peer's patience 1 s", 1000, std::chrono::milliseconds(500), false},
+        {"away 5 s, the peer's patience untold", 0, std::chrono::milliseconds(5000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawSocket peer;
+        PeerLink link{0};
+        link.SetPeers({peer.port});
+        NetState net;
+        Told told;
+        told.patience = c.patience;
+        Clock::time_point now{};
+        int64_t frame = -1;
+        int readings = -1;  // since this host began to wait for frame 2 (-1: before)
+        link.SetClock([&] {
+            now += std::chrono::milliseconds(1);
+            if (readings >= 0 && ++readings == 20) now += c.away;
+            if (readings < 0 || readings > 20) peer.SendTo(link.Port(), Announcement(frame, 5, kPeerRun, told));
+            return now;
+        });
+        for (; frame <= 1; ++frame) ASSERT_TRUE(link.AwaitFrame(frame, net, std::chrono::seconds(30)).empty());
+        readings = 0;
+        const PeerState& state = link.PeerStates()[0];
+        for (; frame <= 4; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            ASSERT_TRUE(link.AwaitFrame(frame, net, std::chrono::seconds(30)).empty());
+            // The peer can finish frames 2 and 3 on what it heard before; frame 4 not.
+            EXPECT_EQ(state.awayFor.count() > 0, c.noted && frame < 4);
+            if (c.noted && frame < 4) {
+                EXPECT_GE(state.awayFor, c.away);
+                EXPECT_EQ(state.awayAfter, 2);
+            }
+        }
+    }
 }
 
 // Both machines running one player (one scenario started twice): a peer that announces this
@@ -868,7 +1033,7 @@ TEST(PeerLink, APeerAnnouncingThisHostsOwnPersonaIsRefused) {
         EXPECT_TRUE(net.incoming.empty());
         const std::vector<Bytes> heard = peer.Received();
         EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const Bytes& datagram) {
-            return datagram[0] == 'F' && datagram.size() == 133 && ReadLittleEndian64(datagram, 125) == 7u;
+            return datagram[0] == 'F' && datagram.size() == 141 && ReadLittleEndian64(datagram, 133) == 7u;
         })) << "this host's announcements name its player";
         EXPECT_TRUE(std::none_of(heard.begin(), heard.end(), [](const Bytes& datagram) { return datagram[0] == 'R'; }));
     }
@@ -1131,19 +1296,23 @@ Bytes PreviousLayout(char tag, int64_t frame, std::vector<int64_t> players, std:
 }
 
 // A peer that speaks only another datagram layout ('F's of 9, 17, 25, 57 or 65 bytes, or of 73 or
-// 81 and 8 for each player, the layout before this one; or this layout's lengths naming another
-// layout) is named by the start's wait after a few seconds, however patient the wait, and none
-// of what it says is taken.
+// 81 and 8 for each player, the last layout without a number; the seventh's, of 125 bytes and 8
+// for each player; or this layout's lengths naming another layout) is named by the start's wait
+// after a few seconds, however patient the wait, and none of what it says is taken.
 TEST(PeerLink, APeerSpeakingOnlyAnotherLayoutIsNamedAtTheStart) {
     const Bytes withRun = Announcement(-1, 5);
     Bytes later = withRun;
     later[25] = static_cast<uint8_t>(PeerLink::kLayout + 1);
+    Bytes seventh = withRun;  // no patience after its counts
+    seventh.erase(seventh.begin() + 45, seventh.begin() + 53);
+    seventh[25] = 7;
     const std::vector<Bytes> layouts[] = {
         {Bytes(withRun.begin(), withRun.begin() + 9), Bytes(withRun.begin(), withRun.begin() + 17)},  // frame, and a persona
         {Bytes(withRun.begin(), withRun.begin() + 17), Bytes(withRun.begin(), withRun.begin() + 25)},  // frame and run, and a persona
         {Bytes(withRun.begin(), withRun.begin() + 57), Bytes(withRun.begin(), withRun.begin() + 65)},  // the event, and a persona
         {PreviousLayout('F', -1, {}, std::nullopt), PreviousLayout('F', -1, {4, 5}, 5)},  // its laps and players, and a persona
         {PreviousLayout('D', -1, {}, std::nullopt)},
+        {seventh},
         {later},
     };
     for (const std::vector<Bytes>& layout : layouts) {
