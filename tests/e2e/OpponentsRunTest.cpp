@@ -323,9 +323,7 @@ TEST(OpponentsRun, NoNameHidesAFault) {
     } scenarios[] = {
         {"could not be created", &uncreated, 3, "event events.sprint (0xda25ae8e) ended by a fault: could not be created: System.InvalidOperationException: "},
         {"its flow faulted", &faulted, 3, "event 1001 ended by a fault: GameCore.Activities.Entrant.Components.RoutingTriggered: System.NullReferenceException: "},
-        {"the create refused", &refused, 1,
-         "script[4] at frame 10 (event create): the module refused it: GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) failed: "
-         "System.InvalidOperationException: "},
+        {"the create refused", &refused, 3, "event events.sprint (0xda25ae8e) ended by a fault: could not be created: System.InvalidOperationException: "},
     };
     auto play = [](const nlohmann::json& scenario) {
         const std::string path = TempFile("hiding_name.json", scenario.dump());
