@@ -45,10 +45,11 @@ private:
 /// a team escape's do ("Entrant X is loaded."), a pursuit's does not.
 bool HasLoadingStep(std::string_view graph);
 
-/// A graph of an entrant of the event begun last, while that event runs, that has not completed
-/// and whose driver the module has not cleaned up, as the world's session knows it: its entrant's name, the state it waits in (nothing when another entrant
-/// of the event has that name, so that its lines are told of neither) and, for a graph with a
-/// loading step, whether the entrant loaded. A graph of a shared name is given once for each
+/// A graph of an entrant of the event begun last, while that event runs (the graphs of one that
+/// ended wait for nothing), that has not completed, as the world's session knows it: its
+/// entrant's name, the state it waits in (nothing when another entrant of the event has that
+/// name, so that its lines are told of neither) and, for a graph with a loading step, whether
+/// the entrant loaded. A graph of a shared name is given once for each
 /// entrant of that name that the module has not cleaned up.
 struct WaitingGraph {
     std::string graph, entrant;
@@ -70,8 +71,9 @@ std::string WaitingText(const WaitingGraph& graph);
 /// event (no free text, which a driver's name could shape): an event asked for and never
 /// readied, made by the game flow's step and disposed before it ran, one the game flow entered
 /// its event state for and left it without asking the engine for any (GameflowEntered), or one
-/// the host's create got no event of (CreatedByHost), could not be created ("faulted"); one whose flow ran ends as its flow completed ("Workflow Instance Completed:
-/// <its flow>"; "aborted" when the script's abort ended an entrant's race), faulted ("CS:
+/// the host's create got no event of (CreatedByHost), could not be created ("faulted"); one
+/// whose flow ran ends as its flow completed ("Workflow Instance Completed: <its flow>";
+/// "aborted" when the script's abort ended an entrant's race), faulted ("CS:
 /// Event N ends: its flow faulted"), or as the module disposed it while its flow ran ("CS:
 /// Event N ends: it was disposed"), and one disposed with none of these came to no end of its
 /// own: its start failed ("faulted"). The module's lines with free text give only the words of
@@ -101,7 +103,7 @@ public:
         std::string startFault;        // what the module traced of its start failing, while it was to start
         bool ran = false;              // its flow was started
         bool entrantsRan = false;      // an entrant graph traced a state of its own while it ran
-        bool namedByKey = false;       // the trace named it by its record's key (it could not be created), not its id
+        bool namedByKey = false;       // named by its record's key, not its id: it could not be created (the trace's or the host's key)
         bool byHost = false;           // the host's script created it, standing in for the game flow's run-event step
         bool creating = false;         // asked for during the host's create call, still under way
         bool aborted = false;          // the host's script aborted it while its flow ran, ending an entrant's race
