@@ -316,14 +316,14 @@ private:
     /// out: it ends the event, and every entrant still racing with it. Both are decided of the
     /// drivers themselves, whoever made the event (the game flow or the script): the screen the
     /// module shows on the player's HUD, and each artificial driver of the event the module has
-    /// not cleaned up since the event took it. Without an event held, the game flow's state says
-    /// why there is no screen.
+    /// not cleaned up since the event took it. Without an event running, the game flow's state
+    /// says why there is no screen.
     static std::string ResumeFound() {
         const GameplayState& session = TheWorld().gameplay;
         const HostOpponent* player = session.LocalHuman();
         if (player == nullptr) return "found no post-race screen: no local player is in the session";
         if (!session.OnPostRaceScreen(*player)) {
-            if (Holder() == nullptr) return "found no post-race screen: the game flow was in " + session.gameflowState;
+            if (!session.runningEvent) return "found no post-race screen: the game flow was in " + session.gameflowState;
             return "found no post-race screen: " + player->name + "'s graphs were in " + GraphsIn(*player);
         }
         std::vector<std::string> racing;
