@@ -84,7 +84,11 @@ namespace {
 /// Whether a driver is queued for the coming event: an event setting up takes those that are.
 /// Apart from IsStatus, so that its other questions (the race frames ask every entrant's
 /// driver whether it left) pay nothing for it.
-[[gnu::noinline]] void AskedQueued(const HostOpponent& driver, bool queued) { TheWorld().server.AskedQueued(driver, queued); }
+[[gnu::noinline]] void AskedQueued(const HostOpponent& driver, bool queued) {
+    ++Gameplay().queuedAsked;
+    Gameplay().queuedAnswered += queued ? 1 : 0;
+    TheWorld().server.AskedQueued(driver, queued);
+}
 }  // namespace
 
 uint8_t GameCore__InternalOpponent__IsStatus__205(void* self, uint32_t status) {

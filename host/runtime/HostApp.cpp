@@ -660,7 +660,7 @@ const EventRuns::Run* Unfinished(const EventRuns& events, const std::string& end
 std::string UnfinishedText(const EventRuns::Run& run, int64_t framesRun) {
     std::string text = "event " + EventLabel(run) + (run.flow.empty() ? "" : " (" + Latin1ToUtf8(run.flow) + ")") +
                        " still running when the scenario's " + std::to_string(framesRun) + " frames ran out; ";
-    if (!run.entrantsRan) return text + "no entrant's graph runs in it (an event takes only the drivers queued, status 0x8)";
+    if (!run.entrantsRan) return text + "no entrant's graph runs in it: " + NoGraphRanText(run.driversAsked, run.driversQueued, true);
     std::string waiting;
     for (const WaitingGraph& graph : WaitingGraphs()) waiting += (waiting.empty() ? "" : ", ") + WaitingText(graph);
     return text + (waiting.empty() ? "every entrant's graph has completed, its flow has not" : "its graphs wait: " + Latin1ToUtf8(waiting));
@@ -721,7 +721,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     EventRuns events(true);         // telling the session which joins raced
     context.events = &events;       // the script tells it of the events it runs itself
     console.onLine = [&out, &gameflow, &events, plain = !options.json](const std::string& line) {
-        gameflow.Note(line);
+        if (gameflow.Note(line)) events.GameflowEntered(gameflow.States().back());
         events.Note(line);
         if (plain && PrintableAscii(line)) WriteTraceLine(out, line);
         else if (plain) WriteTraceLine(out, Printable(Latin1ToUtf8(line)));  // the module's text, as printable UTF-8

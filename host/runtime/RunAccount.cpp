@@ -225,14 +225,19 @@ std::string NotRacedLine(const nlohmann::json& driver) {
 /// How an event ended, for a person; `endedBy` is what ended the run.
 std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
     const std::string outcome = event["outcome"].get<std::string>();
-    // An event that took no entrant ends at once: say so, with the usual cause.
-    const std::string empty = event.value("entrantsRan", true) ? "" : ", with no entrant (an event takes only the drivers queued, status 0x8)";
+    // An event in which no entrant's graph ran: say so, and why, as the engine's answers tell it.
+    const auto empty = [&] {
+        if (event.value("entrantsRan", true)) return std::string();
+        const int64_t asked = event.value("driversAsked", int64_t{0}), queued = event.value("driversQueued", int64_t{0});
+        if (queued == 0 && asked != 0) return std::string(", with no entrant (an event takes only the drivers queued, status 0x8)");
+        return (queued == 0 ? ", with no entrant: " : ", with no entrant's graph run: ") + NoGraphRanText(asked, queued, false);
+    };
     const bool ran = event.value("ran", true);
-    if (outcome == "completed") return "completed" + empty;
-    if (outcome == "aborted") return "aborted by the script, then its flow completed" + empty;
+    if (outcome == "completed") return "completed" + empty();
+    if (outcome == "aborted") return "aborted by the script, then its flow completed" + empty();
     if (outcome == "created") return "created, never run";
     if (outcome == "disposed") return ran ? "disposed before its flow completed" : "disposed before it ran";
-    if (outcome == "faulted") return "ended by a fault: " + NameKeys(event["fault"].get<std::string>());
+    if (outcome == "faulted") return "ended by a fault: " + event["fault"].get<std::string>();  // its keys named already
     if (endedBy == "--frames") return "still running when --frames ended the run";
     if (endedBy == "scenario") return "still running when the scenario's frames ended the run";
     if (endedBy == "failure") return "still running when the run failed";
@@ -363,6 +368,7 @@ void EventRuns::Conclude() {
 
 void EventRuns::Asked(const void* engineEvent) {
     if (atEnd_) return;
+    askedInEventState_ = true;
     Conclude();
     Run& run = Add();
     run.outcome = "asked";
@@ -372,6 +378,7 @@ void EventRuns::Asked(const void* engineEvent) {
 
 void EventRuns::Made(const void* engineEvent, void* event) {
     if (atEnd_) return;
+    askedInEventState_ = true;
     // The creation that asked for the engine-side event readies it.
     const auto asked = std::find_if(runs_.rbegin(), runs_.rend(), [&](const Run& run) { return run.outcome == "asked" && run.engineEvent == engineEvent; });
     Run* run = nullptr;
@@ -412,10 +419,56 @@ void EventRuns::Ended(const void* engineEvent) {
 
 void EventRuns::AtEnd() {
     Conclude();
+    CountQuestions();
     atEnd_ = true;
 }
 
+void EventRuns::CountQuestions() {
+    if (!tellsSession_) return;
+    const GameplayState& session = TheWorld().gameplay;
+    for (Run& run : runs_)
+        if (run.counting) {
+            run.counting = false;
+            run.driversAsked = session.queuedAsked - run.askedBefore;
+            run.driversQueued = session.queuedAnswered - run.queuedBefore;
+        }
+}
+
+void EventRuns::GameflowEntered(std::string_view state) {
+    if (atEnd_) return;
+    if (state == "event") {
+        gameflowInEvent_ = true;
+        askedInEventState_ = false;
+        refusedWords_.reset();
+        return;
+    }
+    if (!gameflowInEvent_) return;
+    gameflowInEvent_ = false;
+    if (askedInEventState_) return;
+    // The game flow's step asked the engine for no event while the game flow was in its event
+    // state: the event it was to make could not be created, refused before any engine call
+    // (another event still held the engine's event), in the module's words when it traced them.
+    Conclude();
+    Run& run = Add();
+    run.outcome = "faulted";
+    if (refusedWords_) {
+        run.eventId = refusedWords_->first;
+        run.namedByKey = true;  // traced with the key it was to be made from
+        run.fault = std::move(refusedWords_->second);
+    } else {
+        run.fault = "could not be created: the game flow's step asked the engine for no event";
+    }
+    refusedWords_.reset();
+    Changed();
+}
+
 void EventRuns::Begins(Run& run) {
+    CountQuestions();  // those before were the event begun before it
+    if (tellsSession_) {
+        run.counting = true;
+        run.askedBefore = TheWorld().gameplay.queuedAsked;
+        run.queuedBefore = TheWorld().gameplay.queuedAnswered;
+    }
     run.ran = true;
     run.outcome = "running";
     const int64_t id = run.eventId;
@@ -426,10 +479,26 @@ void EventRuns::Begins(Run& run) {
     TheWorld().gameplay.EntrantsBegin();
 }
 
-void EventRuns::CreatedByHost(void* event) {
+void EventRuns::CreatedByHost(void* event, uint32_t eventKey, const std::optional<std::string>& failure) {
     hostCreating_ = false;
     if (event == nullptr) {
-        std::erase_if(runs_, [](const Run& run) { return run.creating; });
+        // The module refused the creation, whatever it asked the engine for: the event of that
+        // record could not be created. What the call asked for is that event (one at most).
+        const auto asked = std::find_if(runs_.begin(), runs_.end(), [](const Run& run) { return run.creating; });
+        Run* run = nullptr;
+        if (asked != runs_.end()) {
+            run = &*asked;
+        } else {
+            Conclude();
+            run = &Add();  // refused before any engine call
+        }
+        run->creating = false;
+        run->byHost = true;
+        run->createWords = false;
+        run->outcome = "faulted";
+        run->eventId = eventKey;
+        run->namedByKey = true;
+        run->fault = "could not be created: " + failure.value_or("the module made no event of it");
         Changed();
         return;
     }
@@ -480,7 +549,12 @@ void EventRuns::Note(std::string_view line) {
     } else {
         graphLine = StartsWith(line, kStategraph) && line.find(": ", kStategraph.size()) < line.find(' ', kStategraph.size());
     }
-    if (graphLine && !runs_.empty() && runs_.back().outcome == "running") runs_.back().entrantsRan = true;
+    // Of the event running (one at a time), whatever was told after it began (an event of the
+    // game flow that could not be created beside it).
+    if (graphLine)
+        if (const auto running = std::find_if(runs_.rbegin(), runs_.rend(), [](const Run& run) { return run.outcome == "running"; });
+            running != runs_.rend())
+            running->entrantsRan = true;
     // Every line taken here starts with "CS: " or is a flow's completion: the first
     // characters set the others aside, and the one after "CS: " picks the only form the
     // line can have. Each is read whole, of an event the engine holds.
@@ -535,6 +609,10 @@ void EventRuns::Note(std::string_view line) {
             constexpr std::string_view kNotStarted = " could not be started: ", kNotCreated = " could not be created: ";
             if (StartsWith(rest, kNotStarted) && FaultText(rest.substr(kNotStarted.size()))) {
                 if (Run* run = Running(*id)) run->startFault = rest.substr(1);
+            } else if (StartsWith(rest, kNotCreated) && FaultText(rest.substr(kNotCreated.size())) && gameflowInEvent_ && !askedInEventState_) {
+                // Of the game flow's step, which has asked the engine for no event yet: told if
+                // the game flow leaves its event state so.
+                if (!refusedWords_) refusedWords_.emplace(*id, std::string(rest.substr(1)));
             } else if (StartsWith(rest, kNotCreated) && FaultText(rest.substr(kNotCreated.size())) && !runs_.empty() && runs_.back().createWords) {
                 Run& run = runs_.back();
                 run.eventId = *id;
@@ -557,6 +635,11 @@ void EventRuns::Note(std::string_view line) {
     }
 }
 
+const EventRuns::Run* EventRuns::FaultLeftOut() const {
+    const Run* first = FirstFaulted();
+    return faultedLeftOut_ && first == &*faultedLeftOut_ ? first : nullptr;
+}
+
 const EventRuns::Run* EventRuns::FirstFaulted() const {
     const size_t first = std::min(runs_.size(), kKeptRuns / 2);
     for (size_t i = 0; i < first; ++i)
@@ -567,41 +650,41 @@ const EventRuns::Run* EventRuns::FirstFaulted() const {
     return nullptr;
 }
 
-void GameflowStates::Note(std::string_view line) {
+bool GameflowStates::Note(std::string_view line) {
     // Only an entrant's loading and a state graph's lines count: the first character sets
     // every other line aside.
     constexpr std::string_view kEntrant = "Entrant ", kLoaded = " is loaded.";
-    if (line.empty()) return;
+    if (line.empty()) return false;
     if (line.front() == kEntrant.front()) {
         if (tellsSession_ && StartsWith(line, kEntrant) && EndsWith(line, kLoaded) && line.size() > kEntrant.size() + kLoaded.size())
             TheWorld().gameplay.EntrantLoaded(line.substr(kEntrant.size(), line.size() - kEntrant.size() - kLoaded.size()));
-        return;
+        return false;
     }
-    if (!StartsWith(line, kStategraph)) return;
+    if (!StartsWith(line, kStategraph)) return false;
     if (tellsSession_) TheWorld().gameplay.NoteGraphLine(line.substr(kStategraph.size()));
-    if (!StartsWith(line, kGameflowTransition)) return;
+    if (!StartsWith(line, kGameflowTransition)) return false;
     // The whole line: "from <state> to <state>", each state one word, from the state the game
     // flow entered last (a driver's name always has words of the module's own after it, so no
     // line that carries one reads so).
     line.remove_prefix(kGameflowTransition.size());
     const size_t to = line.find(" to ");
-    if (to == std::string_view::npos) return;
+    if (to == std::string_view::npos) return false;
     const std::string_view from = line.substr(0, to), into = line.substr(to + 4);
     const auto word = [](std::string_view text) { return !text.empty() && text.find(' ') == std::string_view::npos; };
-    if (!word(from) || !word(into) || (current_ && *current_ != from)) return;
+    if (!word(from) || !word(into) || (current_ && *current_ != from)) return false;
     current_ = std::string(into);
     if (states_.empty() || states_.back() != from) states_.emplace_back(from);
     states_.emplace_back(into);
     if (tellsSession_) TheWorld().gameplay.gameflowState = states_.back();
-    if (states_.back() == "event" && tellsSession_) {  // what is told of the graphs is of the latest event
-        ++TheWorld().gameplay.eventStatesEntered;
-        TheWorld().gameplay.EntrantsBegin();
-    }
+    // The entrants told are those of the event begun last (EventRuns), whatever the game flow
+    // enters: one whose step makes no event leaves them to the event before.
+    if (states_.back() == "event" && tellsSession_) ++TheWorld().gameplay.eventStatesEntered;
     // A run of many events keeps the first states and the latest ones, with "..." between.
     if (states_.size() > 2 * kKeptStates) {
         states_.erase(states_.begin() + kKeptStates / 2, states_.end() - (kKeptStates - kKeptStates / 2 - 1));
         states_.insert(states_.begin() + kKeptStates / 2, "...");
     }
+    return true;
 }
 
 std::string EventLabel(const EventRuns::Run& run) {
@@ -640,6 +723,9 @@ std::string FinishReasonName(int64_t reason) {
 std::vector<WaitingGraph> WaitingGraphs() {
     const GameplayState& session = TheWorld().gameplay;
     std::vector<WaitingGraph> waiting;
+    // A graph waits while its event runs: one whose event has ended (completed, disposed, its
+    // flow faulted) waits for nothing, whatever state it was in.
+    if (!session.runningEvent) return waiting;
     for (const EntrantGraph& graph : session.graphs) {
         const bool loads = HasLoadingStep(graph.graph);
         for (const EventEntrant& entrant : session.entrants) {
@@ -656,18 +742,33 @@ std::string WaitingText(const WaitingGraph& graph) {
     return graph.graph + ": " + graph.entrant + " in " + (graph.state ? *graph.state : kUntoldState) + (graph.loaded == false ? " (not loaded)" : "");
 }
 
+namespace {
+/// An event as the account lists it.
+nlohmann::json EventItem(const EventRuns::Run& run) {
+    return {{"eventId", run.eventId},
+            {"flow", run.flow.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(run.flow))},
+            {"outcome", run.outcome},
+            {"ran", run.ran},
+            {"fault", run.outcome == "faulted" ? nlohmann::json(NameKeys(Latin1ToUtf8(run.fault))) : nlohmann::json()},
+            {"entrantsRan", run.entrantsRan},
+            {"driversAsked", run.driversAsked},
+            {"driversQueued", run.driversQueued},
+            {"record", run.namedByKey ? nlohmann::json(EventLabel(run)) : nlohmann::json()}};
+}
+}  // namespace
+
+std::string NoGraphRanText(int64_t driversAsked, int64_t driversQueued, bool running) {
+    if (driversAsked == 0) return running ? "it had asked no driver whether it was queued when the run ended" : "it asked no driver whether it was queued";
+    if (driversQueued == 0) return "no driver it asked was queued (an event takes only the drivers queued, status 0x8)";
+    const std::string took = "it took " + std::to_string(driversQueued) + " queued driver" + (driversQueued == 1 ? "" : "s");
+    return took + (running ? ", and none of their graphs had begun when the run ended" : ", and its flow ended before any of their graphs began");
+}
+
 nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked) {
     nlohmann::json results = LastResults(linked);
     nlohmann::json verdicts = Verdicts(results);
     nlohmann::json runs = nlohmann::json::array();
-    for (const EventRuns::Run& run : events.Runs())
-        runs.push_back({{"eventId", run.eventId},
-                        {"flow", run.flow.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(run.flow))},
-                        {"outcome", run.outcome},
-                        {"ran", run.ran},
-                        {"fault", run.outcome == "faulted" ? nlohmann::json(Latin1ToUtf8(run.fault)) : nlohmann::json()},
-                        {"entrantsRan", run.entrantsRan},
-                        {"record", run.namedByKey ? nlohmann::json(EventLabel(run)) : nlohmann::json()}});
+    for (const EventRuns::Run& run : events.Runs()) runs.push_back(EventItem(run));
     nlohmann::json account = {{"gameflowStates", gameflow.States()}, {"events", std::move(runs)}, {"endedBy", endedBy},
                               {"results", results}, {"verdicts", std::move(verdicts)}};
     nlohmann::json lost = nlohmann::json::array();
@@ -684,6 +785,7 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
     account["notRaced"] = NotRaced();
     account["actionsWithoutEffect"] = ActionsWithoutEffect();
     if (events.LeftOut() != 0) account["eventsLeftOut"] = events.LeftOut();
+    if (const EventRuns::Run* fault = events.FaultLeftOut()) account["faultLeftOut"] = EventItem(*fault);
     if (results.is_null()) {
         nlohmann::json stalled = nlohmann::json::array();
         for (const WaitingGraph& graph : WaitingGraphs())
@@ -706,14 +808,24 @@ void PrintRunAccount(const nlohmann::json& account, std::ostream& out) {
         first = false;
     }
     out << "\n";
-    size_t shown = 0;
-    for (const auto& event : account["events"]) {
-        if (shown++ == EventRuns::kKeptRuns / 2 && account.contains("eventsLeftOut"))
-            out << "... " << account["eventsLeftOut"].get<size_t>() << " events left out\n";
+    const auto printEvent = [&](const nlohmann::json& event) {
         if (event.value("record", nlohmann::json()).is_string()) out << "Event " << event["record"].get<std::string>();
         else out << "Event " << event["eventId"].get<int64_t>();
         if (event["flow"].is_string()) out << " (" << event["flow"].get<std::string>() << ")";
         out << ": " << Outcome(event, account["endedBy"].get<std::string>()) << "\n";
+    };
+    size_t shown = 0;
+    for (const auto& event : account["events"]) {
+        if (shown++ == EventRuns::kKeptRuns / 2 && account.contains("eventsLeftOut")) {
+            out << "... " << account["eventsLeftOut"].get<size_t>() << " events left out";
+            if (account.contains("faultLeftOut")) {
+                out << "; among them ";
+                printEvent(account["faultLeftOut"]);
+            } else {
+                out << "\n";
+            }
+        }
+        printEvent(event);
     }
     if (account.contains("notRaced"))
         for (const auto& driver : account["notRaced"]) out << NotRacedLine(driver) << "\n";

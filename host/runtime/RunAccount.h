@@ -27,8 +27,9 @@ class GameflowStates {
 public:
     explicit GameflowStates(bool tellsSession = false) : tellsSession_(tellsSession) {}
     /// Takes one trace line; only the game flow's, the entrant graphs' transitions and the
-    /// entrants' loading count.
-    void Note(std::string_view line);
+    /// entrants' loading count. True when the line moved the game flow into a state (the last
+    /// of States()).
+    bool Note(std::string_view line);
     [[nodiscard]] const std::vector<std::string>& States() const { return states_; }
 
     /// States kept: the first half of them and the latest, once a run has passed twice as many.
@@ -44,10 +45,11 @@ private:
 /// a team escape's do ("Entrant X is loaded."), a pursuit's does not.
 bool HasLoadingStep(std::string_view graph);
 
-/// A graph of an entrant of the event begun last that has not completed, as the world's
-/// session knows it: its entrant's name, the state it waits in (nothing when another entrant
-/// of the event has that name, so that its lines are told of neither) and, for a graph with a
-/// loading step, whether the entrant loaded. A graph of a shared name is given once for each
+/// A graph of an entrant of the event begun last, while that event runs (the graphs of one that
+/// ended wait for nothing), that has not completed, as the world's session knows it: its
+/// entrant's name, the state it waits in (nothing when another entrant of the event has that
+/// name, so that its lines are told of neither) and, for a graph with a loading step, whether
+/// the entrant loaded. A graph of a shared name is given once for each
 /// entrant of that name that the module has not cleaned up.
 struct WaitingGraph {
     std::string graph, entrant;
@@ -67,14 +69,17 @@ std::string WaitingText(const WaitingGraph& graph);
 /// the host's script runs the events it creates itself. How an event ended rests on those
 /// facts and on the module's lines that tell an event's end, each read whole, of the very
 /// event (no free text, which a driver's name could shape): an event asked for and never
-/// readied, or made by the game flow's step and disposed before it ran, could not be created
-/// ("faulted"); one whose flow ran ends as its flow completed ("Workflow Instance Completed:
-/// <its flow>"; "aborted" when the script's abort ended an entrant's race), faulted ("CS:
+/// readied, made by the game flow's step and disposed before it ran, one the game flow entered
+/// its event state for and left it without asking the engine for any (GameflowEntered), or one
+/// the host's create got no event of (CreatedByHost), could not be created ("faulted"); one
+/// whose flow ran ends as its flow completed ("Workflow Instance Completed: <its flow>";
+/// "aborted" when the script's abort ended an entrant's race), faulted ("CS:
 /// Event N ends: its flow faulted"), or as the module disposed it while its flow ran ("CS:
 /// Event N ends: it was disposed"), and one disposed with none of these came to no end of its
 /// own: its start failed ("faulted"). The module's lines with free text give only the words of
 /// a fault so decided, each taken from the lines of that very creation, start or flow ("CS:
-/// Event N could not be created: …", "… could not be started: …", "CS: Faulted activity …").
+/// Event N could not be created: …", "… could not be started: …", "CS: Faulted activity …", the
+/// host's "GameCore.Event.Create(…) failed: …").
 /// One the script created and never ran is "created" while it lasts, then "disposed". What is
 /// told of the events is as of the run's last frame (AtEnd). With `tellsSession`, it hears the
 /// engine's events (GameplayState::eventAsked, eventReadied, eventDisposed) and tells the
@@ -98,12 +103,17 @@ public:
         std::string startFault;        // what the module traced of its start failing, while it was to start
         bool ran = false;              // its flow was started
         bool entrantsRan = false;      // an entrant graph traced a state of its own while it ran
-        bool namedByKey = false;       // the trace named it by its record's key (it could not be created), not its id
+        bool namedByKey = false;       // named by its record's key, not its id: it could not be created (the trace's or the host's key)
         bool byHost = false;           // the host's script created it, standing in for the game flow's run-event step
         bool creating = false;         // asked for during the host's create call, still under way
         bool aborted = false;          // the host's script aborted it while its flow ran, ending an entrant's race
         bool disposedRunning = false;  // traced as disposed while its flow ran
         bool createWords = false;      // its creation failed, and the module's words of why may still come
+        // The engine's answers to the module's questions whether a driver is queued, from its
+        // begin until the next event begins or the run's end: the drivers asked, and those queued.
+        int64_t driversAsked = 0, driversQueued = 0;
+        bool counting = false;         // its questions are still being counted
+        int64_t askedBefore = 0, queuedBefore = 0;  // the answers given before it began
         // What the engine holds of it: its engine-side event, and the module's event (borrowed)
         // from Ready until that engine-side event's Dispose.
         const void* engineEvent = nullptr;
@@ -127,13 +137,20 @@ public:
     void Made(const void* engineEvent, void* event);
     /// The engine-side event was disposed: the event that held it has ended.
     void Ended(const void* engineEvent);
+    /// The game flow entered the state (GameflowStates::Note): one that leaves its event state
+    /// with no event asked of the engine since it entered it made none, and the event it was to
+    /// make could not be created (the module refused it before any engine call); the module's
+    /// words of why are its first line of a creation that failed in between.
+    void GameflowEntered(std::string_view state);
     /// The host's script calls GameCore.Event.Create: what is asked for until CreatedByHost is
     /// the script's.
     void CreatingByHost() { hostCreating_ = true; }
     /// The host's script created the event (GameCore.Event.Create answered it): it is the
     /// script's, and its id and flow are asked of it now. Null: the module refused to create
-    /// it, and the script tells that; the record keeps nothing of what that call asked for.
-    void CreatedByHost(void* event);
+    /// the event of the record `eventKey`, whatever it asked the engine for: it could not be
+    /// created, with the module's words of why (`failure`: what its failed entry traced after
+    /// "failed: "), or none.
+    void CreatedByHost(void* event, uint32_t eventKey = 0, const std::optional<std::string>& failure = std::nullopt);
     /// The host's script ran the event (the module took its Run call; the flow starts in the
     /// engine's next update).
     void RanByHost(void* event);
@@ -148,6 +165,8 @@ public:
     [[nodiscard]] size_t LeftOut() const { return leftOut_; }
     /// The first event that ended by a fault (kept even when left out of Runs()), or null.
     [[nodiscard]] const Run* FirstFaulted() const;
+    /// The first event that ended by a fault when it is among those left out of Runs(), or null.
+    [[nodiscard]] const Run* FaultLeftOut() const;
     /// The id of the event running now, if any.
     [[nodiscard]] std::optional<int64_t> RunningId() const;
 
@@ -171,6 +190,9 @@ private:
     /// and one whose engine-side event was disposed with no end of its flow told came to no
     /// end of its own; the module's words of a creation that failed come no more.
     void Conclude();
+    /// The questions whether a driver is queued asked since the event counting them began are
+    /// that event's (only one event runs at a time, and it asks them as it takes its entrants).
+    void CountQuestions();
     bool tellsSession_;
     std::function<Identity(void*)> identify_;
     std::vector<Run> runs_;
@@ -180,6 +202,9 @@ private:
     int64_t graphLinesSeen_ = 0;  // the session's graph lines tied to an entrant, when last looked at
     bool identifying_ = false;  // asking the module (its trace lines are taken as they come)
     bool hostCreating_ = false;  // the host's create call is under way
+    bool gameflowInEvent_ = false;  // the game flow is in its event state
+    bool askedInEventState_ = false;  // an event was asked of the engine (or readied) since it entered it
+    std::optional<std::pair<int64_t, std::string>> refusedWords_;  // the module's first "could not be created" line since then
     bool atEnd_ = false;
 };
 
@@ -195,13 +220,22 @@ std::string FlowOfRecord(uint32_t eventKey);
 /// record's key, the key with the scenario's name for it ("events.mini (0x784c605b)").
 std::string EventLabel(const EventRuns::Run& run);
 
+/// Why no entrant's graph ran in an event, from what the engine answered the module as it took
+/// its entrants (Run::driversAsked, driversQueued), for an event still `running` at the run's end
+/// or one whose flow ended: "no driver it asked was queued (an event takes only the drivers
+/// queued, status 0x8)", "it asked no driver whether it was queued", "it took 4 queued drivers,
+/// and none of their graphs had begun when the run ended".
+std::string NoGraphRanText(int64_t driversAsked, int64_t driversQueued, bool running);
+
 /// The name of a finish reason ("kReason_CrossedFinish"), or its value in hexadecimal.
 std::string FinishReasonName(int64_t reason);
 /// The values of the finish reasons the module names, lowest first.
 std::vector<int64_t> FinishReasons();
 
 /// {"gameflowStates": [...], "events": [...], "endedBy": ..., "results": {...} or null,
-/// "verdicts": [...], "lostPeers": [...], "notRaced": [...], "actionsWithoutEffect": [...]}, from
+/// "verdicts": [...], "lostPeers": [...], "notRaced": [...], "actionsWithoutEffect": [...]}
+/// (with "eventsLeftOut" and "faultLeftOut", the first event that ended by a fault when it is
+/// among them, in a run of many events), from
 /// the states, the events, what ended the run ("--frames", "scenario", "SIGINT", "SIGTERM" or
 /// "failure") and what the world's roster, packet store, game-server stand-in, peer link and
 /// record of the script hold; a run that gave no results also has "stalled": each entrant graph

@@ -277,7 +277,7 @@ private:
         if (action.message == kResume) found = ResumeFound();
         if (action.enterEvent) {
             const GameplayState& session = TheWorld().gameplay;
-            awaiting_.push_back({index, frame, session.gameflowState, session.eventStatesEntered});
+            awaiting_.push_back({index, frame, session.gameflowState, session.eventStatesEntered, session.gameflowEventsBegun});
         }
         SendMessage(module, action, action.enterEvent ? LapsToAdd(index) : 0);
         return found;
@@ -314,14 +314,18 @@ private:
 
     /// The resume is there to end the local player's post-race screen once the race has played
     /// out: it ends the event, and every entrant still racing with it. Both are decided of the
-    /// drivers themselves: the screen the module shows on the player's HUD, and each artificial
-    /// driver of the event the module has not cleaned up since the event took it.
+    /// drivers themselves, whoever made the event (the game flow or the script): the screen the
+    /// module shows on the player's HUD, and each artificial driver of the event the module has
+    /// not cleaned up since the event took it. Without an event running, the game flow's state
+    /// says why there is no screen.
     static std::string ResumeFound() {
         const GameplayState& session = TheWorld().gameplay;
         const HostOpponent* player = session.LocalHuman();
-        if (session.gameflowState != "event") return "found no post-race screen: the game flow was in " + session.gameflowState;
         if (player == nullptr) return "found no post-race screen: no local player is in the session";
-        if (!session.OnPostRaceScreen(*player)) return "found no post-race screen: " + player->name + "'s graphs were in " + GraphsIn(*player);
+        if (!session.OnPostRaceScreen(*player)) {
+            if (!session.runningEvent) return "found no post-race screen: the game flow was in " + session.gameflowState;
+            return "found no post-race screen: " + player->name + "'s graphs were in " + GraphsIn(*player);
+        }
         std::vector<std::string> racing;
         for (const EventEntrant& entrant : session.entrants)
             if (entrant.driver->kind == OpponentKind::LocalArtificial && !entrant.CleanedUp()) racing.push_back(entrant.driver->name);
@@ -361,8 +365,10 @@ private:
     }
 
     /// Enter-event messages posted before the frame, since handled by an engine update: each
-    /// started an event when the game flow entered its event state once more for it than for
-    /// the messages before it.
+    /// started an event when the game flow's run-event step ran one more event it made for it
+    /// than for the messages before it. One for which the game flow entered its event state and
+    /// whose event its step could not make started none: that event is told as one that could
+    /// not be created (EventRuns), and the message is its cause.
     void CheckEnterEvents(int64_t frame) {
         const GameplayState& session = TheWorld().gameplay;
         std::vector<Awaiting> waiting;
@@ -371,11 +377,16 @@ private:
                 waiting.push_back(std::move(posted));
                 continue;
             }
-            const int64_t before = std::max(posted.entered, claimed_);
-            if (session.eventStatesEntered > before) {
-                claimed_ = before + 1;
+            const int64_t begunBefore = std::max(posted.begun, claimed_);
+            const int64_t enteredBefore = std::max(posted.entered, statesClaimed_);
+            const bool entered = session.eventStatesEntered > enteredBefore;
+            if (entered) statesClaimed_ = enteredBefore + 1;
+            if (session.gameflowEventsBegun > begunBefore) {
+                claimed_ = begunBefore + 1;
                 taker_ = posted.action;
                 settled_[posted.action] = true;
+            } else if (entered) {
+                Miss(posted.action, "started no event: the game flow entered its event state for it, and the module could not create the event", false, true);
             } else {
                 Miss(posted.action, EnterEventFound(posted.gameflow));
             }
@@ -461,7 +472,14 @@ private:
             if (events_ != nullptr) events_->CreatingByHost();
             void* const made = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
                 action.eventSessionId, action.key, action.connection);
-            if (events_ != nullptr) events_->CreatedByHost(made);
+            if (events_ != nullptr) {
+                // Refused, the event could not be created: in the words of the entry that failed.
+                std::optional<std::string> words;
+                if (made == nullptr)
+                    if (const std::optional<std::string> failed = FailedLine(module, linesBefore))
+                        words = failed->substr(failed->find(kFailedAt) + kFailedAt.size());
+                events_->CreatedByHost(made, action.key, words);
+            }
             ++(made != nullptr ? eventsCreated_ : refused_);
             if (made == nullptr) return Answered("made no event: the module refused to create it");  // its failure, when traced, says why
             created_.push_back(made);
@@ -589,7 +607,15 @@ private:
     /// start, the method one the module lists (the module writes a driver's name only after
     /// words of its own); nothing when none failed.
     static std::optional<std::string> FailedEntry(const Module& module, uint64_t linesBefore) {
-        constexpr std::string_view kFailed = " failed: ";
+        const std::optional<std::string> line = FailedLine(module, linesBefore);
+        return line ? std::optional(NameKeys(*line)) : std::nullopt;
+    }
+
+    static constexpr std::string_view kFailedAt = " failed: ";
+
+    /// That line as the module wrote it (FailedEntry).
+    static std::optional<std::string> FailedLine(const Module& module, uint64_t linesBefore) {
+        constexpr std::string_view kFailed = kFailedAt;
         const Console& console = TheConsole();
         const size_t written = static_cast<size_t>(std::min<uint64_t>(console.Total() - linesBefore, console.lines.size()));
         for (size_t i = written; i > 0; --i) {  // the first written first
@@ -601,7 +627,7 @@ private:
             const size_t dot = open == std::string_view::npos ? std::string_view::npos : entry.rfind('.', open);
             if (dot == std::string_view::npos || !entry.ends_with(')') || module.FindMethod(entry.substr(0, dot), entry.substr(dot + 1)) == nullptr)
                 continue;
-            return NameKeys(line);
+            return line;
         }
         return std::nullopt;
     }
@@ -788,12 +814,14 @@ private:
         size_t action;
         int64_t frame;
         std::string gameflow;  // the game flow's state when it was posted,
-        int64_t entered;       // and how often it had entered its event state then
+        int64_t entered;       // how often it had entered its event state then,
+        int64_t begun;         // and how often its step had run an event it made
     };
     std::vector<Awaiting> awaiting_;
     std::vector<PursuitPosted> pursuits_;
     std::vector<std::pair<size_t, int64_t>> missedInEvent_;  // each miss recorded while an event ran: its place, the event
-    int64_t claimed_ = 0;  // the game flow's entries into its event state claimed by enter-event messages
+    int64_t claimed_ = 0;  // the game flow's events begun, claimed by enter-event messages
+    int64_t statesClaimed_ = 0;  // the game flow's entries into its event state claimed by enter-event messages
     std::optional<size_t> taker_;  // the enter-event message that claimed the latest
     std::vector<void*> created_;  // the host's references to the events it created, until each is disposed
     bool answered_ = false;  // the module's answer to the action being run is its finding (Answered)

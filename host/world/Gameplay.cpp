@@ -99,6 +99,7 @@ void GameplayState::Note(RosterNotice::What what, const HostOpponent& opponent, 
 
 void GameplayState::EventBegun(int64_t eventId) {
     lastEventBegun = eventId;
+    ++gameflowEventsBegun;
     for (RosterNotice& notice : roster)
         if (notice.what == RosterNotice::What::Joined && !notice.left && !notice.eventAfter) notice.eventAfter = eventId;
 }

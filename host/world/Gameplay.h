@@ -257,6 +257,11 @@ struct GameplayState {
     const HostOpponent* lastNamed = nullptr;         // the driver whose name the module asked last
     std::string gameflowState = "initial";           // the state the module's game flow entered last
     int64_t eventStatesEntered = 0;                  // how often the game flow entered its event state
+    int64_t gameflowEventsBegun = 0;                 // how often the game flow's step ran an event it made
+    /// The engine's answers to the module's question whether a driver is queued for the coming
+    /// event (IsStatus 0x8), which an event asks of each driver of the registry as it takes its
+    /// entrants: how often it was asked, and how often the answer was yes.
+    int64_t queuedAsked = 0, queuedAnswered = 0;
     /// The entrants of the event begun last, in the order it took them, and their graphs in the
     /// order first traced: what is told of an event's entrants is of that event alone.
     std::vector<EventEntrant> entrants;
@@ -302,7 +307,8 @@ struct GameplayState {
     /// event running then for a join; `leftSession` for a driver who left the session rather
     /// than being removed by the engine.
     void Note(RosterNotice::What what, const HostOpponent& opponent, bool leftSession = false);
-    /// An event begins: every driver in the session has it as the first event after its join.
+    /// The game flow's step runs an event it made: every driver in the session has it as the
+    /// first event after its join.
     void EventBegun(int64_t eventId);
     /// An event begins: it has no entrant yet.
     void EntrantsBegin();

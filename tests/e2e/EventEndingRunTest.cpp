@@ -536,7 +536,9 @@ private:
             void* made = module_->Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Event", "Create(Int64,UInt32,GameCore.ConnectionSupport)")(
                 second_.session, second_.key, 2);
             answer_ = made != nullptr ? "created" : gchost::TheConsole().Total() > lines ? gchost::TheConsole().lines.back() : "";
-            events_->CreatedByHost(made);
+            const size_t failed = answer_.find(" failed: ");
+            events_->CreatedByHost(made, second_.key,
+                                   failed != std::string::npos ? std::optional(answer_.substr(failed + 9)) : std::nullopt);
             if (made == nullptr) return;
             module_->Entry<void (*)(void*)>("GameCore.Event", "Run()")(made);
             events_->RanByHost(made);
@@ -597,8 +599,8 @@ std::vector<std::string> DisposedAtTheFrame(nlohmann::json scenario, int frame, 
 
 /// The run's account: its events (the game flow's), the first disposed by the host and the
 /// next, if any, completed as before; with `hostsOwn`, the event the host made of its own
-/// right after the first (through the module's entries, not the script), told by itself
-/// between the two, never as the game flow's.
+/// right after the first (through the module's entries, not the script), or that it could not
+/// create, told by itself between the two, never as the game flow's.
 void ExpectTheFirstDisposedAndTheNextCompleted(const nlohmann::json& document, int count, bool hostsOwn = false) {
     ASSERT_FALSE(document.is_discarded());
     nlohmann::json events = document["account"]["events"];
@@ -814,7 +816,8 @@ std::string AddRecordsOf(nlohmann::json& scenario, const char* otherFile) {
 // A host that creates an event of its own (GameCore.Event.Create) while the game flow's event
 // still holds the engine's event (inside its give-back, inside the engine call that follows
 // its engine-side event's dispose, or beside it while it runs) is refused with an error naming
-// the event that holds it, and asks the engine for nothing; nothing is shared: each engine-side
+// the event that holds it, and asks the engine for nothing: the host's event could not be
+// created, and nothing is shared: each engine-side
 // event is handed out for one event, readied for it and disposed once, with no call after, and each driver,
 // behaviour slot and HUD gadget is given back once, by the event that took it. Made right
 // after the give-back, the event gets the engine's next event and gives back what it took.
@@ -891,7 +894,13 @@ TEST(EventEnding, AnEventTheHostCreatesWhileAnotherHoldsTheEnginesEventIsRefused
                                                        when == SecondEvent::Beside ? "has not been disposed" : "is being disposed"));
                         }
                         EXPECT_EQ(run.faults, std::vector<std::string>{});
-                        ExpectTheFirstDisposedAndTheNextCompleted(run.document, kind.events, when == SecondEvent::RightAfter);
+                        ExpectTheFirstDisposedAndTheNextCompleted(run.document, kind.events, true);
+                        if (when != SecondEvent::RightAfter) {  // the host's own, refused: it could not be created
+                            const nlohmann::json& own = run.document["account"]["events"][1];
+                            EXPECT_EQ(own["outcome"], "faulted") << own;
+                            EXPECT_EQ(own["fault"].get<std::string>().rfind("could not be created: System.InvalidOperationException: Event 0x", 0), 0u)
+                                << own;
+                        }
                         // What an event the host made gives back counts in the balance (a
                         // meeting place cleans up its drivers, which it never prepares): the
                         // holders above say each was given back once by its own event.

@@ -67,17 +67,22 @@ std::string WriteScenario(const std::string& flow = "") {
 }
 
 // The host refuses a flow class the module does not have before the run (tests/host/
-// DocumentTablesTest.cpp); one the module has but that is no flow, the module refuses, and the
-// script's calls on the event it did not make find nothing to act on: the run fails.
+// DocumentTablesTest.cpp); one the module has but that is no flow, the module refuses: the event
+// could not be created, and the script's calls on the event it did not make find nothing to act
+// on.
 TEST(EventRun, TheShippedModuleRefusesAnEventWhoseFlowIsNoFlow) {
     ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", WriteScenario("GameCore.Activities.ResetToPoint"), "--frames",
                                  "10", "--json"});
-    ASSERT_EQ(run.exitCode, 1) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     // The module's answer names why.
-    EXPECT_EQ(run.err.rfind("gamecore-host: script[2] at frame 2 (event create): the module refused it: GameCore.Event.Create(Int64,UInt32,"
-                            "GameCore.ConnectionSupport) failed: System.InvalidOperationException: Event 0x",
+    EXPECT_EQ(run.err.rfind("gamecore-host: event events.host (0x820a6b88) ended by a fault: could not be created: "
+                            "System.InvalidOperationException: Event 0x820a6b88 (events.host): no flow class is registered as ",
                             0),
               0u)
+        << run.err;
+    EXPECT_NE(run.err.find("; script[2] at frame 2 (event create): the module refused it: GameCore.Event.Create(Int64,UInt32,"
+                           "GameCore.ConnectionSupport) failed: System.InvalidOperationException: Event 0x"),
+              std::string::npos)
         << run.err;
     nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << run.out;
@@ -138,7 +143,7 @@ TEST(EventRun, EachEventTheScriptCreatesIsToldByItselfRunOrNot) {
         {"created and disposed, never run", {at(2, create), at(8, dispose)}, {{"disposed", false}},
          "Event 1001 (Tests.HostRunFlow): disposed before it ran"},
         {"created, run and disposed", {at(2, create), at(3, run), at(8, dispose)}, {{"completed", true}},
-         "Event 1001 (Tests.HostRunFlow): completed, with no entrant (an event takes only the drivers queued, status 0x8)"},
+         "Event 1001 (Tests.HostRunFlow): completed, with no entrant: it asked no driver whether it was queued"},
         {"a second created once the first was disposed", {at(2, create), at(4, dispose), at(5, second)}, {{"disposed", false}, {"created", false}},
          "Event 1001 (Tests.HostRunFlow): disposed before it ran"},
     };
@@ -166,8 +171,8 @@ TEST(EventRun, EachEventTheScriptCreatesIsToldByItselfRunOrNot) {
 // Every action of the script the module refuses (an entry that fails) or declines (it traces
 // why) fails the run, named with its frame and the module's answer, also while the event it
 // acted on still runs at the end; an event's end is never told of another. A create while the
-// sprint runs, then a run: whichever of the two the module refuses is told, and the sprint
-// alone completes.
+// sprint runs, then a run: the create is refused, its event could not be created (a fault of the
+// run), and the sprint alone completes.
 TEST(EventRun, AnActionTheModuleRefusesOrDeclinesFailsTheRunWithTheModulesAnswer) {
     const nlohmann::json sprint = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json"));
     {
@@ -179,21 +184,23 @@ TEST(EventRun, AnActionTheModuleRefusesOrDeclinesFailsTheRunWithTheModulesAnswer
         const std::string path = TempFile("create_while_running.json", scenario.dump());
         const ProcessResult run = RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"});
         std::remove(path.c_str());
-        EXPECT_EQ(run.exitCode, 1) << run.err;
-        const bool createRefused =
-            run.err.find("script[5] at frame 300 (event create): the module refused it: GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) "
-                         "failed: System.") != std::string::npos;
-        const bool runRefused = run.err.find("script[6] at frame 301 (event run): the module refused it: GameCore.Event.Run() failed: System.") !=
-                                std::string::npos;
-        EXPECT_TRUE(createRefused || runRefused) << run.err;
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_EQ(run.err.rfind("gamecore-host: event events.sprint (0xda25ae8e) ended by a fault: could not be created: "
+                                "System.InvalidOperationException: Event 0xda25ae8e (events.sprint): event 0xda25ae8e (events.sprint) of "
+                                "session 900 still holds the engine's event",
+                                0),
+                  0u)
+            << run.err;
+        EXPECT_NE(run.err.find("; script[5] at frame 300 (event create): the module refused it: GameCore.Event.Create(Int64,UInt32,"
+                               "GameCore.ConnectionSupport) failed: System."),
+                  std::string::npos)
+            << run.err;
         const nlohmann::json document = nlohmann::json::parse(run.out);
-        size_t completed = 0;
-        for (const auto& event : document["account"]["events"]) {
-            completed += event["outcome"] == "completed";
-            EXPECT_NE(event["outcome"], "faulted");
-        }
-        EXPECT_EQ(completed, 1u) << document["account"]["events"];
-        EXPECT_EQ(document["account"]["events"][0]["outcome"], "completed");
+        const nlohmann::json& events = document["account"]["events"];
+        ASSERT_EQ(events.size(), 2u) << events;
+        EXPECT_EQ(events[0]["outcome"], "completed");
+        EXPECT_EQ(events[1]["outcome"], "faulted");
+        EXPECT_EQ(events[1]["record"], "events.sprint (0xda25ae8e)");
     }
     {
         // Declined while the race runs, the run cut short by --frames with the race running.

@@ -284,7 +284,8 @@ TEST(HostExecutable, TheAccountSaysHowEachEventEndedAndAFaultIsTheExitCode) {
 }
 
 // An event that could not be created is traced by its record's key: the account, the error line
-// and the module's fault text name what the scenario named beside each hash.
+// and the module's fault text name what the scenario named beside each hash. The enter-event
+// message it was entered by started no event.
 TEST(HostExecutable, AnEventThatCouldNotBeCreatedIsNamedByItsRecord) {
     nlohmann::json sprint = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json"));
     sprint["records"][0]["attributes"][0]["value"] = "GameCore.Activities.ResetToPoint";  // the flow: a class the module has, of no kind
@@ -298,7 +299,9 @@ TEST(HostExecutable, AnEventThatCouldNotBeCreatedIsNamedByItsRecord) {
                               " (GameCore.Activities.ResetToPoint)";
     ProcessResult run = RunHost({"--module", kModule, "--scenario", path, "--frames", "300"});
     EXPECT_EQ(run.exitCode, 3) << run.err;
-    EXPECT_EQ(run.err, "gamecore-host: event " + event + " ended by a fault: " + fault + "\n");
+    EXPECT_EQ(run.err, "gamecore-host: event " + event + " ended by a fault: " + fault +
+                           "; script[4] at frame 10 (post GameCore.Messages.OnEnterEvent): started no event: the game flow entered its "
+                           "event state for it, and the module could not create the event\n");
     EXPECT_NE(run.out.find("\nEvent " + event + ": ended by a fault: " + fault + "\n"), std::string::npos) << run.out;
     run = RunHost({"--module", kModule, "--scenario", path, "--frames", "300", "--json"});
     std::remove(path.c_str());

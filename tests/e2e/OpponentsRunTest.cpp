@@ -296,8 +296,9 @@ TEST(OpponentsRun, NoNameShapesTheAccount) {
 }
 
 // No name hides a fault: an event that could not be created (its record names a class no
-// flow is registered as), a flow that faulted (the event names no routing method) and a create
-// of the script that the module refused end the run as they do with plain names, told with the
+// flow is registered as), a flow that faulted (the event names no routing method), a create
+// of the script that the module refused and the game flow's event refused beside an event the
+// script created end the run as they do with plain names, told with the
 // module's words, whatever the player, the other player or an artificial driver is named, also
 // with a name that runs from the words of the module's line into its free text (" S" into ":
 // System…", "activity GameCore" into "CS: Faulted activity GameCore…").
@@ -315,6 +316,11 @@ TEST(OpponentsRun, NoNameHidesAFault) {
                                    record["attributes"].end());
     nlohmann::json refused = uncreated;
     refused["script"][4] = {{"frame", 10}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 900}, {"connection", 2}};
+    nlohmann::json refusedBeside = uncreated;
+    refusedBeside["records"][0]["attributes"][0]["value"] = "GameCore.Activities.Event.Modes.BasicEventFlow";  // the sprint's own
+    refusedBeside["script"].insert(refusedBeside["script"].begin() + 4, refused["script"][4]);
+    refusedBeside["script"][4]["frame"] = 8;
+    refusedBeside["script"][4]["eventSessionId"] = 800;
     const struct {
         const char* name;
         const nlohmann::json* scenario;
@@ -323,9 +329,10 @@ TEST(OpponentsRun, NoNameHidesAFault) {
     } scenarios[] = {
         {"could not be created", &uncreated, 3, "event events.sprint (0xda25ae8e) ended by a fault: could not be created: System.InvalidOperationException: "},
         {"its flow faulted", &faulted, 3, "event 1001 ended by a fault: GameCore.Activities.Entrant.Components.RoutingTriggered: System.NullReferenceException: "},
-        {"the create refused", &refused, 1,
-         "script[4] at frame 10 (event create): the module refused it: GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) failed: "
-         "System.InvalidOperationException: "},
+        {"the create refused", &refused, 3, "event events.sprint (0xda25ae8e) ended by a fault: could not be created: System.InvalidOperationException: "},
+        {"the game flow's event refused beside the script's", &refusedBeside, 3,
+         "event events.sprint (0xda25ae8e) ended by a fault: could not be created: System.InvalidOperationException: Event 0xda25ae8e "
+         "(events.sprint): event 0xda25ae8e (events.sprint) of session 800 still holds the engine's event"},
     };
     auto play = [](const nlohmann::json& scenario) {
         const std::string path = TempFile("hiding_name.json", scenario.dump());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -526,6 +527,193 @@ TEST(StalledRun, AnEventTheScriptCreatesAndRunsIsOneOfTheAccountsEvents) {
         EXPECT_EQ(account["events"][0]["entrantsRan"], true);
         EXPECT_EQ(account["actionsWithoutEffect"], nlohmann::json::array());
         EXPECT_NE(run.out.find("\nEvent 1001 (" + flow + "): "), std::string::npos) << run.out.substr(run.out.rfind("\nGame flow:"));
+    }
+}
+
+/// The scenario with its enter-event message replaced by the script's create of the same event
+/// (session, key, connection) at its frame and a run in the next frame, the actions after it
+/// moved one place on.
+nlohmann::json CreatedInPlaceOfTheMessage(nlohmann::json scenario) {
+    auto& script = scenario["script"];
+    for (size_t i = 0; i < script.size(); ++i) {
+        const nlohmann::json message = script[i];
+        if (message.value("post", "") != "GameCore.Messages.OnEnterEvent") continue;
+        script[i] = {{"frame", message["frame"]}, {"event", "create"}, {"eventKey", message["eventKey"]},
+                     {"eventSessionId", message["eventSessionId"]}, {"connection", message["connection"]}};
+        script.insert(script.begin() + static_cast<std::ptrdiff_t>(i) + 1, nlohmann::json{{"frame", message["frame"].get<int>() + 1}, {"event", "run"}});
+        break;
+    }
+    return scenario;
+}
+
+// The resume takes its effect when the local player is on its post-race screen and no
+// artificial driver still races, whoever made the event: an event the script created and ran
+// in place of the game flow's ends as the game flow's does, its results asked on that screen,
+// the run 0; posted while the artificial drivers still race, it is told so, as for the game
+// flow's event.
+TEST(StalledRun, TheResumeEndsThePostRaceScreenOfAnEventTheScriptCreated) {
+    const struct {
+        const char* scenario;
+        std::function<void(nlohmann::json&)> change;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"sprint.json", nullptr, 0, ""},
+        {"pursuit.json", nullptr, 0, ""},
+        {"teamescape.json", nullptr, 0, ""},
+        {"sprint.json",
+         [](nlohmann::json& s) {  // the results and the resume right after the player's finish
+             s["script"][6]["frame"] = 635;
+             s["script"][7]["frame"] = 640;
+         },
+         1,
+         "gamecore-host: script[7] at frame 640 (post GameCore.Messages.OnResumePostrace): ended the event while Razor, Viper still raced, "
+         "who end it without a finish (kReason_Unknown); post it once they have finished\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scenario) + (c.change ? ", resumed early" : ""));
+        nlohmann::json scenario = CreatedInPlaceOfTheMessage(Shipped(c.scenario));
+        if (c.change) c.change(scenario);
+        const auto [run, json] = RunPlainAndJson(scenario, "created_resumed.json");
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        const nlohmann::json document = nlohmann::json::parse(json.out);
+        EXPECT_EQ(document["exitCode"], c.exitCode);
+        const nlohmann::json& account = document["account"];
+        ASSERT_EQ(account["events"].size(), 1u) << account["events"];
+        EXPECT_EQ(account["events"][0]["outcome"], "completed");
+        EXPECT_TRUE(account["results"].is_object());
+        EXPECT_EQ(account["actionsWithoutEffect"].size(), c.exitCode == 0 ? 0u : 1u) << account["actionsWithoutEffect"];
+        EXPECT_NE(run.out.find("\nEvent " + std::to_string(account["events"][0]["eventId"].get<int64_t>()) + " (" +
+                               account["events"][0]["flow"].get<std::string>() + "): completed\n"),
+                  std::string::npos)
+            << run.out.substr(run.out.rfind("\nGame flow:"));
+    }
+}
+
+// Every creation the module refuses is told as an event that could not be created, with the
+// module's words, and fails the run (exit code 3), also one cut short by --frames: the game
+// flow's, refused before the engine was asked (the script's event, run or not, still holds the
+// engine's event), whose enter-event message then started no event, and the script's own. The
+// script's event beside it is told as before, its graphs by themselves.
+TEST(StalledRun, EveryCreationTheModuleRefusesIsAnEventThatCouldNotBeCreated) {
+    const nlohmann::json create = {{"frame", 8}, {"event", "create"}, {"eventKey", "events.sprint"}, {"eventSessionId", 800}, {"connection", 2}};
+    const std::string holds = "could not be created: System.InvalidOperationException: Event 0xda25ae8e (events.sprint): event 0xda25ae8e "
+                              "(events.sprint) of session 800 still holds the engine's event and objective monitor: it has not been disposed; "
+                              "an event is created once the one before it has been disposed";
+    const std::string refused = "event events.sprint (0xda25ae8e) ended by a fault: " + holds;
+    const std::string message = "script[5] at frame 10 (post GameCore.Messages.OnEnterEvent): started no event: the game flow entered its "
+                                "event state for it, and the module could not create the event";
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        std::vector<std::string> arguments;
+        std::string error;
+        std::vector<std::string> outcomes;  // the events, in order
+        std::string told;                   // the script's event's line
+    } cases[] = {
+        {"the script's event never run, the game flow's refused beside it",
+         [&](nlohmann::json& s) {
+             s["script"].insert(s["script"].begin() + 4, create);
+             s["script"].erase(7);  // the resume
+             s["script"].erase(6);  // the results
+         },
+         {}, refused + "; " + message, {"created", "faulted"}, "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): created, never run"},
+        {"the same, cut short by --frames",
+         [&](nlohmann::json& s) {
+             s["script"].insert(s["script"].begin() + 4, create);
+             s["script"].erase(7);
+             s["script"].erase(6);
+         },
+         {"--frames", "300"}, refused + "; " + message, {"created", "faulted"},
+         "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): created, never run"},
+        {"the script's event running, the game flow's refused beside it",
+         [&](nlohmann::json& s) {
+             s["script"].insert(s["script"].begin() + 4, create);
+             s["script"].insert(s["script"].begin() + 5, nlohmann::json{{"frame", 9}, {"event", "run"}});
+         },
+         {}, refused + "; script[6] at frame 10 (post GameCore.Messages.OnEnterEvent): started no event: the game flow entered its event state "
+                       "for it, and the module could not create the event",
+         {"completed", "faulted"}, "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): completed"},
+        {"the script's create refused beside the game flow's event",
+         [&](nlohmann::json& s) {
+             nlohmann::json late = create;
+             late["frame"] = 300;
+             s["script"].insert(s["script"].begin() + 5, late);
+         },
+         {}, "event events.sprint (0xda25ae8e) ended by a fault: could not be created: System.InvalidOperationException: Event 0xda25ae8e "
+             "(events.sprint): event 0xda25ae8e (events.sprint) of session 900 still holds the engine's event and objective monitor: it has "
+             "not been disposed; an event is created once the one before it has been disposed; script[5] at frame 300 (event create): the "
+             "module refused it: GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) failed: System.InvalidOperationException: "
+             "Event 0xda25ae8e (events.sprint): event 0xda25ae8e (events.sprint) of session 900 still holds the engine's event and objective "
+             "monitor: it has not been disposed; an event is created once the one before it has been disposed",
+         {"completed", "faulted"}, "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): completed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = Shipped("sprint.json");
+        c.change(scenario);
+        const std::string path = TempFile("refused.json", scenario.dump());
+        std::vector<std::string> arguments{"--module", GAMECORE_MODULE_PATH, "--scenario", path};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult run = RunHost(arguments);
+        arguments.push_back("--json");
+        const ProcessResult json = RunHost(arguments);
+        std::remove(path.c_str());
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.err, "gamecore-host: " + c.error + "\n");
+        const nlohmann::json document = nlohmann::json::parse(json.out);
+        EXPECT_EQ(document["exitCode"], 3);
+        EXPECT_EQ(document["error"], c.error);
+        const nlohmann::json& events = document["account"]["events"];
+        std::vector<std::string> outcomes;
+        for (const auto& event : events) outcomes.push_back(event["outcome"]);
+        EXPECT_EQ(outcomes, c.outcomes);
+        if (outcomes.size() != 2) continue;
+        EXPECT_EQ(events[0]["entrantsRan"], c.outcomes[0] != "created");
+        EXPECT_EQ(events[1]["record"], "events.sprint (0xda25ae8e)");
+        const std::string plain = run.out.substr(run.out.rfind("\nGame flow:"));
+        EXPECT_NE(plain.find("\n" + c.told + "\nEvent events.sprint (0xda25ae8e): ended by a fault: could not be created: "), std::string::npos)
+            << plain;
+    }
+}
+
+// Where no entrant's graph runs in an event, the account tells what happened, from what the
+// engine answered the module as the event took its entrants: the drivers it found queued and
+// took (the scenario's frames ending before their graphs began), or that none it asked was.
+TEST(StalledRun, AnEventInWhichNoEntrantsGraphRanIsToldWhatHappened) {
+    const std::string event = "event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow) still running when the scenario's ";
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        std::string err;
+    } cases[] = {
+        {"the enter-event message in the run's last frame", [](nlohmann::json& s) { s["frames"] = 11; },
+         event + "11 frames ran out; no entrant's graph runs in it: it took 4 queued drivers, and none of their graphs had begun when the run "
+                 "ended"},
+        {"an event the script created and ran in the run's last frame",
+         [](nlohmann::json& s) {
+             s = CreatedInPlaceOfTheMessage(s);
+             s["frames"] = 12;
+         },
+         event + "12 frames ran out; no entrant's graph runs in it: it took 4 queued drivers, and none of their graphs had begun when the run "
+                 "ended"},
+        {"an event the script runs, then the enter-event message, the post-race screen never resumed",
+         [](nlohmann::json& s) {
+             s["script"].insert(s["script"].begin() + 4, nlohmann::json{{"frame", 8}, {"event", "create"}, {"eventKey", "events.sprint"},
+                                                                        {"eventSessionId", 800}, {"connection", 2}});
+             s["script"].insert(s["script"].begin() + 5, nlohmann::json{{"frame", 9}, {"event", "run"}});
+             s["script"].erase(8);  // the resume
+         },
+         event + "1200 frames ran out; its graphs wait: OpponentNormal: Player in post, OpponentNormal: Rival in running"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = Shipped("sprint.json");
+        c.change(scenario);
+        const auto [run, json] = RunPlainAndJson(scenario, "no_graph.json");
+        EXPECT_TRUE(run.err.ends_with(c.err + "\n")) << run.err;
+        EXPECT_EQ("gamecore-host: " + nlohmann::json::parse(json.out)["error"].get<std::string>() + "\n", run.err);
     }
 }
 

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "runtime/RunAccount.h"
 #include "world/World.h"
@@ -134,21 +137,85 @@ TEST(RunAccountEvents, AnEventThatCouldNotBeCreatedOrStartedKeepsTheWholeFault) 
         EXPECT_EQ(EventLabel(runs.Runs().front()), c.label);
     }
 
-    // The host's own create that the module refused made no event: the script tells the refusal.
-    for (const bool readied : {false, true}) {
-        SCOPED_TRACE(readied ? "readied, then disposed" : "never readied");
+    ResetWorld();
+}
+
+// Every creation the module refuses is an event that could not be created, with the module's
+// words, whatever it asked the engine for: the host's create that got no event, and the game
+// flow's, which entered its event state and left it with no event asked of the engine (the
+// module refuses before any engine call while another event holds the engine's event). An
+// event the game flow's step asked for or made is told by what the engine saw, and words of
+// another time are no refusal's.
+TEST(RunAccountEvents, EveryCreationTheModuleRefusesIsAnEventThatCouldNotBeCreated) {
+    ResetWorld();
+    TheWorld().keyNames[7] = "events.seven";
+    const std::string holds = "System.InvalidOperationException: Event 0x00000007: event 0x00000008 of session 5 still holds the engine's event";
+    const std::string refusedLine = "CS: Event 7 could not be created: " + holds;
+    const std::string enters = "CS: Stategraph Gameflow.StateGraph is transitioning from freeroam to event";
+    const std::string leaves = "CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam";
+    const struct {
+        const char* name;
+        std::vector<std::string> steps;  // a line, or "asked", "made", "ended", "runs": what the engine saw
+        std::vector<std::string> outcomes;
+        std::string fault;  // of the last event
+        const char* label;  // of the last event
+    } cases[] = {
+        {"the host's create refused before any engine call", {"host refused"}, {"faulted"}, "could not be created: " + holds,
+         "events.seven (0x00000007)"},
+        {"the host's create refused once the engine was asked", {"host asked", "host refused"}, {"faulted"}, "could not be created: " + holds,
+         "events.seven (0x00000007)"},
+        {"the host's create refused once readied and disposed", {"host asked", "made", "ended", "host refused"}, {"faulted"},
+         "could not be created: " + holds, "events.seven (0x00000007)"},
+        {"the game flow's step refused before any engine call", {enters, refusedLine, leaves}, {"faulted"}, "could not be created: " + holds,
+         "events.seven (0x00000007)"},
+        {"the game flow's step refused, with no words", {enters, leaves}, {"faulted"},
+         "could not be created: the game flow's step asked the engine for no event", "0"},
+        {"beside the host's event, created and never run", {"host asked", "made", "host created", enters, refusedLine, leaves},
+         {"created", "faulted"}, "could not be created: " + holds, "events.seven (0x00000007)"},
+        {"beside the host's event, running", {"host asked", "made", "host created", "host ran", enters, refusedLine, leaves},
+         {"running", "faulted"}, "could not be created: " + holds, "events.seven (0x00000007)"},
+        {"the game flow's event made and run", {enters, "asked", "made", "runs"}, {"running"}, "", "7"},
+        {"the game flow's event made, run and completed", {enters, "asked", "made", "runs", "ended", "Workflow Instance Completed: Flows.Sprint", leaves},
+         {"completed"}, "", "7"},
+        {"words of a refusal before the game flow entered its event state", {refusedLine, enters, "asked", "made", "runs", "ended",
+                                                                              "Workflow Instance Completed: Flows.Sprint", leaves},
+         {"completed"}, "", "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EventRuns runs;
         AnswerAsEvents(runs);
-        runs.CreatingByHost();
-        runs.Asked(EngineEventOf(7));
-        if (readied) {
-            runs.Made(EngineEventOf(7), EventOf(7));
-            runs.Ended(EngineEventOf(7));
+        GameflowStates gameflow;
+        gameflow.Note("CS: Stategraph Gameflow.StateGraph is transitioning from safehouse to freeroam");
+        for (const std::string& step : c.steps) {
+            if (step == "host asked" || step == "host refused" || step == "host created") {
+                if (step == "host asked") runs.CreatingByHost();
+                if (step == "host asked") runs.Asked(EngineEventOf(7));
+                if (step == "host refused") runs.CreatedByHost(nullptr, 7, holds);
+                if (step == "host created") runs.CreatedByHost(EventOf(7), 7);
+            } else if (step == "host ran") {
+                runs.RanByHost(EventOf(7));
+            } else if (step == "asked") {
+                runs.Asked(EngineEventOf(7));
+            } else if (step == "made") {
+                runs.Made(EngineEventOf(7), EventOf(7));
+            } else if (step == "ended") {
+                runs.Ended(EngineEventOf(7));
+            } else if (step == "runs") {
+                runs.Note("CS: Running Event Id : 7");
+            } else {
+                if (gameflow.Note(step)) runs.GameflowEntered(gameflow.States().back());
+                runs.Note(step);
+            }
         }
-        runs.CreatedByHost(nullptr);
         runs.AtEnd();
-        EXPECT_TRUE(runs.Runs().empty());
-        EXPECT_EQ(runs.FirstFaulted(), nullptr);
+        std::vector<std::string> outcomes;
+        for (const EventRuns::Run& run : runs.Runs()) outcomes.push_back(run.outcome);
+        EXPECT_EQ(outcomes, c.outcomes);
+        ASSERT_FALSE(runs.Runs().empty());
+        EXPECT_EQ(runs.Runs().back().fault, c.fault);
+        EXPECT_EQ(EventLabel(runs.Runs().back()), c.label);
+        EXPECT_EQ(runs.FirstFaulted() != nullptr, !c.fault.empty());
     }
     ResetWorld();
 }
@@ -340,6 +407,98 @@ TEST(RunAccountGraphs, OnlyTheLatestEventsGraphsAreToldAsWaiting) {
         EXPECT_EQ(waiting[0].state, "countdown");
         EXPECT_EQ(waiting[0].loaded, false);
         EXPECT_EQ(session.EntrantOf(razor), nullptr);
+    }
+    ResetWorld();
+}
+
+// A graph waits while its event runs: once the event has ended (disposed, its flow faulted),
+// none of its graphs is told as waiting, whatever state it was left in.
+TEST(RunAccountGraphs, TheGraphsOfAnEventThatEndedWaitForNothing) {
+    const struct {
+        const char* name;
+        std::vector<std::string> end;  // what the module traced, then "disposed": its engine-side event disposed
+        size_t waiting;
+    } cases[] = {
+        {"still running", {}, 1},
+        {"disposed while it ran", {"CS: Event 1 ends: it was disposed", "disposed"}, 0},
+        {"its flow faulted", {"CS: Faulted activity Flows.Sprint: no route", "CS: Event 1 ends: its flow faulted", "disposed"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetWorld();
+        GameplayState& session = TheWorld().gameplay;
+        const HostOpponent& player = session.AddOpponent(OpponentKind::LocalHuman, 1, "Player");
+        GameflowStates gameflow(true);
+        EventRuns events(true);
+        AnswerAsEvents(events);
+        auto note = [&](const std::string& line) {
+            gameflow.Note(line);
+            events.Note(line);
+        };
+        note("CS: Stategraph Gameflow.StateGraph is transitioning from freeroam to event");
+        GameflowRuns(events, 1);
+        session.lastNamed = &player;
+        note("CS: Adding opponent Player to event");
+        note("CS: Stategraph OpponentNormal: Player is transitioning from countdown to running");
+        for (const std::string& line : c.end) {
+            if (line == "disposed") events.Ended(EngineEventOf(1));
+            else note(line);
+        }
+        events.AtEnd();
+        EXPECT_EQ(WaitingGraphs().size(), c.waiting);
+        const nlohmann::json account = RunAccount(gameflow, events, "scenario", false);
+        EXPECT_EQ(account["stalled"].size(), c.waiting) << account["stalled"];
+    }
+    ResetWorld();
+}
+
+// Both accounts name the scenario's name beside each key of a fault, and name the first event
+// that ended by a fault also when it is among the events a run of many leaves out.
+TEST(RunAccountEvents, BothAccountsNameTheFirstFaultWithTheScenariosNamesWhereverItFalls) {
+    const std::string fault = "Flows.Sprint: no route 0x00000007 (events.seven)";
+    const struct {
+        const char* name;
+        int faulted;  // the event that faults among 100
+        bool leftOut;
+    } cases[] = {
+        {"among the first", 3, false},
+        {"left out between", 40, true},
+        {"among the latest", 97, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetWorld();
+        TheWorld().keyNames[7] = "events.seven";
+        EventRuns runs;
+        AnswerAsEvents(runs);
+        for (int id = 1; id <= 100; ++id) {
+            GameflowRuns(runs, id);
+            if (id == c.faulted) {
+                runs.Note("CS: Faulted activity Flows.Sprint: no route 0x00000007");
+                runs.Note("CS: Event " + std::to_string(id) + " ends: its flow faulted");
+            }
+            runs.Ended(EngineEventOf(id));
+            if (id != c.faulted) runs.Note("Workflow Instance Completed: Flows.Sprint");
+        }
+        runs.AtEnd();
+        const nlohmann::json account = RunAccount(GameflowStates(), runs, "scenario", false);
+        nlohmann::json told;
+        for (const auto& event : account["events"])
+            if (event["outcome"] == "faulted") told = event;
+        if (c.leftOut) {
+            EXPECT_TRUE(told.is_null()) << told;
+            ASSERT_TRUE(account.contains("faultLeftOut")) << account;
+            told = account["faultLeftOut"];
+        } else {
+            EXPECT_FALSE(account.contains("faultLeftOut")) << account["faultLeftOut"];
+        }
+        ASSERT_TRUE(told.is_object());
+        EXPECT_EQ(told["eventId"], c.faulted);
+        EXPECT_EQ(told["fault"], fault);
+        std::ostringstream plain;
+        PrintRunAccount(account, plain);
+        const std::string line = "Event " + std::to_string(c.faulted) + " (Flows.Sprint): ended by a fault: " + fault + "\n";
+        EXPECT_NE(plain.str().find((c.leftOut ? "\n... 84 events left out; among them " : "\n") + line), std::string::npos) << plain.str();
     }
     ResetWorld();
 }
