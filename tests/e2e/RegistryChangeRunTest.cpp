@@ -105,8 +105,13 @@ struct Played {
     Left left;
 };
 
-Played Play(const char* scenarioFile, Acts acts) {
-    const std::string path = std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + scenarioFile;
+nlohmann::json Shipped(const char* scenarioFile) {
+    return nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + scenarioFile));
+}
+
+Played Play(const char* scenarioFile, Acts acts, const nlohmann::json& scenario = nullptr) {
+    const std::string path = scenario.is_null() ? std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + scenarioFile
+                                                : TempFile(std::string("registry_") + scenarioFile, scenario.dump());
     const std::vector<std::string> arguments{"--module", "(this process)", "--json", "--scenario", path};
     Played run;
     const std::string out = RunInProcess(
@@ -133,11 +138,11 @@ std::vector<std::string> ConsoleWith(const nlohmann::json& document, const std::
 /// cleaned up, the engine's event free, the minimap off.
 const Left kAllGivenBack{};
 
-void ExpectRacesRanToTheirEnd(const Played& run, size_t races) {
+void ExpectRacesEnded(const Played& run, const std::vector<std::string>& outcomes) {
     ASSERT_FALSE(run.document.is_discarded());
-    EXPECT_EQ(Outcomes(run.document), std::vector<std::string>(races, "completed"));
+    EXPECT_EQ(Outcomes(run.document), outcomes);
     EXPECT_EQ(run.document["account"]["gameflowStates"].back(), "freeroam");
-    EXPECT_EQ(ConsoleWith(run.document, "Workflow Instance Faulted"), std::vector<std::string>{});
+    EXPECT_EQ(ConsoleWith(run.document, "Workflow Instance Faulted: GameCore.Activities.Gameflow"), std::vector<std::string>{});
     EXPECT_EQ(run.left, kAllGivenBack);
 }
 
@@ -175,7 +180,7 @@ TEST(RegistryChangeRun, ARaceEndsOnTheDriversItTookWhateverRegistryTheHostMakesM
     for (const auto& kind : kinds) {
         for (const auto& change : changes) {
             SCOPED_TRACE(std::string(kind.name) + ", " + change.name);
-            ExpectRacesRanToTheirEnd(Play(kind.scenario, change.acts(kind.running)), 1);
+            ExpectRacesEnded(Play(kind.scenario, change.acts(kind.running)), {"completed"});
         }
     }
 }
@@ -210,11 +215,38 @@ TEST(RegistryChangeRun, TwoRacesRunToTheirEndsWhateverRegistryTheHostMakesOrLets
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const Played run = Play("two_races.json", row.acts);
-        ExpectRacesRanToTheirEnd(run, 2);
+        ExpectRacesEnded(run, {"completed", "completed"});
         if (row.told != nullptr) {
             EXPECT_EQ(ConsoleWith(run.document, row.told).size(), 1u);
         }
     }
+}
+
+// The registry let go of between two races, none made before the next begins: that race's
+// set-up cannot take its entrants, so it ends by a fault, told and naming the registry, with
+// everything given back and the engine's event free, never waiting for ever; the game flow goes
+// back to free roam and takes the next enter-event message, whose race takes the drivers of
+// the registry made meanwhile and runs to its end.
+TEST(RegistryChangeRun, ARaceThatCannotTakeItsEntrantsEndsByAFaultAndTheNextRaceRuns) {
+    nlohmann::json scenario = Shipped("two_races.json");
+    nlohmann::json script = nlohmann::json::array();
+    for (const auto& action : scenario["script"])
+        if (action["frame"].get<int>() <= 840 && !action.contains("join")) script.push_back(action);  // race 2 entered, no driver joins
+        else if (action.contains("join") && action["frame"].get<int>() < 10) script.push_back(action);
+    script.push_back({{"frame", 880}, {"post", "GameCore.Messages.OnEnterEvent"}, {"eventSessionId", 902}, {"eventKey", "events.sprint"}, {"connection", 2}});
+    script.push_back({{"frame", 1580}, {"event", "results"}});
+    script.push_back({{"frame", 1620}, {"post", "GameCore.Messages.OnResumePostrace"}});
+    scenario["script"] = script;
+    scenario["frames"] = 1700;
+    const Played run = Play("two_races.json",
+                            {{5, [](const Registries& r, std::vector<void*>& kept) { kept.push_back(r.Make()); }},
+                             {800, [](const Registries& r, std::vector<void*>& kept) { r.LetGo(kept[0]); }},
+                             {860, [](const Registries& r, std::vector<void*>& kept) { kept.push_back(r.Make()); }}},
+                            scenario);
+    ExpectRacesEnded(run, {"completed", "faulted", "completed"});
+    const nlohmann::json& events = run.document["account"]["events"];
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_NE(events[1]["fault"].get<std::string>().find("the opponent registry"), std::string::npos) << events[1]["fault"];
 }
 
 }  // namespace
