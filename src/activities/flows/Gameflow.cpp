@@ -186,6 +186,7 @@ void Gameflow::OnFaultContained(const GameCore::Workflow::ContextPtr& context, c
                 return;
             }
             gamecore::Trace("CS: Stategraph {0}: {1} failed; it goes back to {2}", kGraphName, state->get_Name(), kFreeRoam);
+            gamecore::Trace("CS: Stategraph {0} is transitioning from {1} to {2}", kGraphName, state->get_Name(), kFreeRoam);
             context->ScheduleActivity(FindState(std::string(kFreeRoam)), OwnCallback<&StateGraph::OnStateCompleted>(this));
             return;
         }
