@@ -11,6 +11,8 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 
 #include "e2e/InProcessHost.h"
 #include "e2e/Process.h"
+#include "support/EngineOverride.h"
 #include "world/World.h"
 
 namespace gamecore::e2e {
@@ -97,8 +100,26 @@ private:
     Left& left_;
 };
 
-/// The acts of one row, at frames counted from `frame`.
+/// The acts of one row, at their frames.
 using Acts = std::vector<std::pair<int64_t, RegistryActs::Act>>;
+
+/// The engine's removal of the flagged drivers fails from one frame until another.
+class RemovalFails : public gchost::FrameDriver {
+public:
+    RemovalFails(int64_t from, int64_t until) : from_(from), until_(until) {}
+    void Frame(gchost::HostContext&, int64_t frame, double) override {
+        if (frame == from_) {
+            failing_.emplace();
+            failing_->Answer(gamecore::engine::GameCore__InternalOpponentManager__RemoveFlaggedOpponents__238, nullptr);
+        }
+        if (frame == until_) failing_.reset();
+    }
+    void End(gchost::HostContext&) override { failing_.reset(); }
+
+private:
+    int64_t from_, until_;
+    std::optional<gamecore::testing::EngineOverride> failing_;
+};
 
 struct Played {
     nlohmann::json document;
@@ -109,13 +130,18 @@ nlohmann::json Shipped(const char* scenarioFile) {
     return nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + scenarioFile));
 }
 
-Played Play(const char* scenarioFile, Acts acts, const nlohmann::json& scenario = nullptr) {
+Played Play(const char* scenarioFile, Acts acts, const nlohmann::json& scenario = nullptr, std::unique_ptr<gchost::FrameDriver> also = nullptr) {
     const std::string path = scenario.is_null() ? std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + scenarioFile
                                                 : TempFile(std::string("registry_") + scenarioFile, scenario.dump());
     const std::vector<std::string> arguments{"--module", "(this process)", "--json", "--scenario", path};
     Played run;
     const std::string out = RunInProcess(
-        arguments, [&](gchost::HostContext& context) { context.AddDriver(std::make_unique<RegistryActs>(std::move(acts), run.left)); }, [] {});
+        arguments,
+        [&](gchost::HostContext& context) {
+            context.AddDriver(std::make_unique<RegistryActs>(std::move(acts), run.left));
+            if (also) context.AddDriver(std::move(also));
+        },
+        [] {});
     run.document = nlohmann::json::parse(out, nullptr, false);
     EXPECT_FALSE(run.document.is_discarded()) << out;
     return run;
@@ -190,12 +216,19 @@ TEST(RegistryChangeRun, ARaceEndsOnTheDriversItTookWhateverRegistryTheHostMakesM
 // took them. A registry let go of on race 1's post-race screen, a new one made 50 frames
 // later: race 1's end still has the engine remove its artificial drivers, free roam goes on
 // without the steps that need a registry (told), and race 2 takes the drivers of the new one
-// and runs to its end.
+// and runs to its end; so it does when race 1's tear-down fails besides (the engine's removal
+// of the flagged drivers failing), which ends race 1 by a fault.
 TEST(RegistryChangeRun, TwoRacesRunToTheirEndsWhateverRegistryTheHostMakesOrLetsGoOfBetweenThem) {
+    const Acts letGoOnThePostRaceScreen = {
+        {5, [](const Registries& r, std::vector<void*>& kept) { kept.push_back(r.Make()); }},
+        {770, [](const Registries& r, std::vector<void*>& kept) { r.LetGo(kept[0]); }},
+        {820, [](const Registries& r, std::vector<void*>& kept) { kept.push_back(r.Make()); }}};
     const struct {
         const char* name;
         Acts acts;
         const char* told;  // a line the run writes (null: none looked for)
+        bool tearDownFails = false;
+        std::vector<std::string> outcomes = {"completed", "completed"};
     } rows[] = {
         {"a second registry made while race 1 runs, the older kept",
          {{400, [](const Registries& r, std::vector<void*>& kept) { kept.push_back(r.Make()); }}}, nullptr},
@@ -206,16 +239,15 @@ TEST(RegistryChangeRun, TwoRacesRunToTheirEndsWhateverRegistryTheHostMakesOrLets
                r.Dispose(older);
            }}},
          nullptr},
-        {"the registry let go of on race 1's post-race screen, a new one 50 frames later",
-         {{5, [](const Registries& r, std::vector<void*>& kept) { kept.push_back(r.Make()); }},
-          {770, [](const Registries& r, std::vector<void*>& kept) { r.LetGo(kept[0]); }},
-          {820, [](const Registries& r, std::vector<void*>& kept) { kept.push_back(r.Make()); }}},
+        {"the registry let go of on race 1's post-race screen, a new one 50 frames later", letGoOnThePostRaceScreen,
          "CS: Stategraph Gameflow.StateGraph: the entry of freeroam failed; its transitions start"},
+        {"the same, race 1's tear-down failing", letGoOnThePostRaceScreen,
+         "CS: Stategraph Gameflow.StateGraph: the entry of freeroam failed; its transitions start", true, {"faulted", "completed"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const Played run = Play("two_races.json", row.acts);
-        ExpectRacesEnded(run, {"completed", "completed"});
+        const Played run = Play("two_races.json", row.acts, nullptr, row.tearDownFails ? std::make_unique<RemovalFails>(775, 800) : nullptr);
+        ExpectRacesEnded(run, row.outcomes);
         if (row.told != nullptr) {
             EXPECT_EQ(ConsoleWith(run.document, row.told).size(), 1u);
         }
