@@ -86,7 +86,12 @@ std::optional<OpponentKind> KindNamed(std::string_view word) {
 
 void GameplayState::Note(RosterNotice::What what, const HostOpponent& opponent, bool leftSession) {
     RosterNotice notice{what, opponent.kind, opponent.personaId, opponent.id, opponent.name, TheWorld().clock.ticks, {}, opponent.status, {}, {}, false, false, false};
-    if (what == RosterNotice::What::Joined) notice.duringEvent = runningEvent;
+    if (what == RosterNotice::What::Joined) {
+        notice.duringEvent = runningEvent;
+        // Handed to a registry again while the running event has it as an entrant (the host
+        // changed the registry the engine serves): it races in that event.
+        notice.raced = runningEvent && EntrantOf(opponent) != nullptr;
+    }
     if (what == RosterNotice::What::Left)
         for (auto joined = roster.rbegin(); joined != roster.rend(); ++joined)
             if (joined->what == RosterNotice::What::Joined && joined->id == opponent.id) {

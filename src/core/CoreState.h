@@ -53,6 +53,17 @@ struct CoreState {
     uint64_t traceFrame = 0;                  // frames ended so far (EndTraceFrame)
     std::weak_ptr<Ledger> buildingLedger;     // the ledger of the entrant graph whose body is being built
     uint32_t buildingEntries = 0;             // the host calls under way when that build began
+
+    /// What each engine object that keeps a module object (the engine's opponent manager its
+    /// opponent registry) holds now, by the engine object's address: the module object its
+    /// hand-over call gave it last, or none since its reset (engine/events/LendToEngine.h).
+    /// The object is compared by address; `live` finds it while it lives.
+    struct HandedOver {
+        const void* engineObject = nullptr;
+        const Object* object = nullptr;
+        std::weak_ptr<Object> live;
+    };
+    std::vector<HandedOver> handedOver;
 };
 
 /// The core share of the current module state. Using the module before static

@@ -115,6 +115,22 @@ bool Event::EngineEventBeingGivenBack() {
     return holder != nullptr && (holder->disposed || holder->DisposalWaits());
 }
 
+std::shared_ptr<Event> Event::InProgress() {
+    const gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
+    const Event* holder = state != nullptr ? state->engineEventHolder.event : nullptr;
+    if (holder == nullptr) return nullptr;
+    // Null while the holder is being destroyed (it gives the claim up last).
+    return std::static_pointer_cast<Event>(std::const_pointer_cast<gamecore::Object>(holder->weak_from_this().lock()));
+}
+
+std::shared_ptr<Opponent> Event::FindDriver(int64_t personaId) {
+    if (const std::shared_ptr<Event> event = InProgress())
+        if (const std::shared_ptr<EntrantInfo> entrant = event->FindEntrantByPersonaId(personaId)) return entrant->get_Opponent();
+    const std::shared_ptr<Engine> engine = Engine::get_Instance();
+    const std::shared_ptr<OpponentManager> registry = engine ? engine->get_OpponentManager() : nullptr;
+    return registry ? registry->FindByPersonaId(personaId) : nullptr;
+}
+
 Event::Parts Event::ResolveParts(Data::Collection& record, uint32_t eventKey) {
     auto require = [&](uint32_t attribute, const char* what) {
         if (!record.Has(attribute))
@@ -448,10 +464,9 @@ float Event::GetDistanceFromStart(const std::shared_ptr<Vehicle>& vehicle) {
 // ---- host notices and rule queries ----
 
 std::shared_ptr<EntrantInfo> Event::LocalEntrant() {
-    std::shared_ptr<Manager> world = manager.lock();
-    const std::shared_ptr<OpponentManager> registry = world != nullptr ? world->get_OpponentManager() : nullptr;
-    if (registry == nullptr) return nullptr;
-    return FindEntrantByOpponent(registry->GetLocalHumanOpponent());
+    for (size_t i = 0; i < entrants.size(); ++i)  // no engine call: the list stays as it is
+        if (gamecore::As<Opponents::LocalHumanOpponent>(entrants[i]->get_Opponent())) return entrants[i];
+    return nullptr;
 }
 
 std::shared_ptr<EntrantInfo> Event::FindEntrantByOpponent(const std::shared_ptr<Opponent>& opponent) {
@@ -471,12 +486,9 @@ void Event::OnEventTimingOut(const std::shared_ptr<XmlString>& notice) {
     if (!xsd2cpp::XSD2CPP::ReadEventTimingOut(notice, document) || document->EventSessionId != eventSessionId) return;
     timeOutStart = Simulation::GetTick();
     timeOutLength = document->TimeInMilliseconds;
-    std::shared_ptr<Manager> world = manager.lock();
-    const std::shared_ptr<OpponentManager> registry = world != nullptr ? world->get_OpponentManager() : nullptr;
-    if (registry == nullptr) return;
-    std::shared_ptr<Opponents::LocalHumanOpponent> local = registry->GetLocalHumanOpponent();
-    std::shared_ptr<EntrantInfo> entrant = FindEntrantByOpponent(local);
+    std::shared_ptr<EntrantInfo> entrant = LocalEntrant();
     if (entrant == nullptr || entrant->get_ScoringState() == nullptr || entrant->get_ScoringState()->get_HasFinishReason()) return;
+    auto local = gamecore::As<Opponents::LocalHumanOpponent>(entrant->get_Opponent());
     local->get_Hud()->EnableGadget(gamecore::NullableString(kCountdownGadget), true);
 }
 

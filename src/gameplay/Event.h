@@ -159,6 +159,15 @@ public:
     /// Whether an event that holds an engine-side event is ending: its disposal is under
     /// way, or asked for and waiting for the call under way to return.
     static bool EngineEventBeingGivenBack();
+    /// The event in progress: the one that holds the engine's current event, from its
+    /// creation until its disposal has given that back; null when none does.
+    static std::shared_ptr<Event> InProgress();
+    /// The driver with the persona id as the game knows it now: the opponent of an entrant
+    /// of the event in progress (the driver that event took, whatever registry the engine
+    /// serves meanwhile), else the one of the registry the engine serves; null when neither
+    /// has one. Crossings, flashers and resets look drivers up here, so that a race ends on
+    /// the drivers it took, and outside an event a driver is found as the engine serves it.
+    static std::shared_ptr<Opponent> FindDriver(int64_t personaId);
 
     // ---- state, queries and adjustments ----
     [[nodiscard]] const std::shared_ptr<Data::Collection>& get_Attributes() const { return attributes; }
@@ -223,6 +232,9 @@ public:
     /// Gives every entrant without a finish reason kReason_Aborted.
     void Abort();
     std::shared_ptr<EntrantInfo> FindEntrantByOpponent(const std::shared_ptr<Opponent>& opponent);
+    /// The local player's entrant: the first entrant whose driver is a local player (the
+    /// player the event took, whatever registry the engine serves meanwhile), or null.
+    std::shared_ptr<EntrantInfo> LocalEntrant();
     [[nodiscard]] int64_t get_EventSessionId() const { return eventSessionId; }
     uint32_t get_CollectionKey();
     uint32_t get_EventId();
@@ -297,8 +309,6 @@ private:
     void DisposalStep(const char* what, F&& step) noexcept;
     /// Ends the Completed raise and carries out a Dispose asked for during it.
     void EndCompletedRaise();
-    /// The local player's entrant, or null.
-    std::shared_ptr<EntrantInfo> LocalEntrant();
     /// The scoring method; null, with a trace naming the operation, once disposed. The
     /// caller holds it for the length of its call: an engine call inside it may have the
     /// host dispose the event, which lets go of the method.

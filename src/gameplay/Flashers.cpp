@@ -4,11 +4,10 @@
 #include "engine/events/FeFlashers.h"
 #include "engine/events/Icons.h"
 #include "engine/events/Localizer.h"
-#include "gameplay/Engine.h"
+#include "gameplay/Event.h"
 #include "gameplay/FlasherManager.h"
 #include "gameplay/FormatUtils.h"
 #include "gameplay/Opponent.h"
-#include "gameplay/OpponentManager.h"
 
 namespace GameCore {
 
@@ -90,14 +89,11 @@ struct Pair {
     std::shared_ptr<Opponent> first, second;
 };
 
-/// The two drivers by persona id in the engine's opponent registry (null when absent).
+/// The two drivers by persona id as the game knows them (Event::FindDriver; null when absent).
 Pair FindPair(int64_t first, int64_t second) {
-    std::shared_ptr<Engine> engine = Engine::get_Instance();
-    const std::shared_ptr<OpponentManager> registry = engine ? engine->get_OpponentManager() : nullptr;
-    if (registry == nullptr) return {};
     Pair pair;
-    pair.first = registry->FindByPersonaId(first);
-    pair.second = registry->FindByPersonaId(second);
+    pair.first = Event::FindDriver(first);
+    pair.second = Event::FindDriver(second);
     return pair;
 }
 

@@ -58,18 +58,6 @@ struct GameplayState {
     /// The objective monitor the engine's one monitor holds now (the last one readied and
     /// not yet disposed); compared by address only.
     const GameCore::ObjectiveMonitor* readiedObjectiveMonitor = nullptr;
-    /// The opponent registry each of the engine's opponent managers (by its address) was
-    /// handed last, by the registry's making: the engine tells that one of the players
-    /// joining and leaving, so the game reads it while it lives; and whether the engine's
-    /// manager still holds it (it has not been disposed since), for only that one resets the
-    /// engine's manager. The registry is compared by address.
-    struct HandedRegistry {
-        const void* engineManager = nullptr;
-        const GameCore::OpponentManager* registry = nullptr;
-        std::weak_ptr<GameCore::OpponentManager> live;
-        bool held = false;
-    };
-    std::vector<HandedRegistry> handedRegistries;
     /// Which of the module's events holds the engine's current event and its objective
     /// monitor (null event: none): an event claims them before it makes any engine call,
     /// and gives the claim up once its disposal has given both back (or its creation

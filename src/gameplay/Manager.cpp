@@ -39,6 +39,10 @@ void Manager::Cleanup() {
 
 std::shared_ptr<GameCore::OpponentManager> Manager::get_OpponentManager() const { return OpponentManager_->get_HandedLast(); }
 
+const std::shared_ptr<GameCore::InternalOpponentManager>& Manager::get_InternalOpponentManager() const {
+    return OpponentManager_->get_InternalOpponentManager();
+}
+
 std::shared_ptr<GameCore::IconManager> Manager::get_IconManager() { return InternalManager_->IconManager(); }
 
 }  // namespace GameCore

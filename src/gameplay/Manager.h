@@ -12,6 +12,7 @@ namespace GameCore {
 
 class IconManager;
 class InternalManager;
+class InternalOpponentManager;
 class OpponentManager;
 class PoiManager;
 class StreamingMonitor;
@@ -41,6 +42,9 @@ public:
     /// host let go of it), for the engine's manager then serves none. The game reads no other,
     /// so a driver the engine took out of it never reaches an event.
     [[nodiscard]] std::shared_ptr<GameCore::OpponentManager> get_OpponentManager() const;
+    /// The engine's opponent manager, taken once when the manager was made: the one every
+    /// registry the game reads is handed to, and that holds the engine's drivers.
+    [[nodiscard]] const std::shared_ptr<GameCore::InternalOpponentManager>& get_InternalOpponentManager() const;
     /// The engine's monitor, taken once when the manager was made; null when it gave none.
     [[nodiscard]] const std::shared_ptr<GameCore::StreamingMonitor>& get_StreamingMonitor() const { return StreamingMonitor_; }
     [[nodiscard]] const std::shared_ptr<GameCore::PoiManager>& get_PoiManager() const { return PoiManager_; }

@@ -13,22 +13,11 @@
 #include "engine/events/Localizer.h"
 #include "engine/world/AttributeReader.h"
 #include "engine/world/Gameplay.h"
-#include "gameplay/GameplayState.h"
 
 namespace GameCore {
 
 namespace {
 constexpr uint32_t kDriverNameKey = 0x25afe084;  // localisation hash of an artificial driver's name
-
-/// What the module knows of the registry the engine's manager was handed last (null: none
-/// yet), or nothing before static initialisation and once the module state is torn down.
-gamecore::GameplayState::HandedRegistry* HandedTo(const GameCore::InternalOpponentManager& engineManager) {
-    gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
-    if (state == nullptr) return nullptr;
-    for (gamecore::GameplayState::HandedRegistry& handed : state->handedRegistries)
-        if (handed.engineManager == engineManager.Pointer()) return &handed;
-    return nullptr;
-}
 
 /// The first driver of the type that matches. By index, each driver held: a match asks the
 /// engine, and the host may add a driver meanwhile.
@@ -43,9 +32,6 @@ std::shared_ptr<T> First(const OpponentManager::OpponentList& opponents, Match&&
 std::shared_ptr<OpponentManager> OpponentManager::Create(std::shared_ptr<GameCore::InternalOpponentManager> internalManager) {
     auto manager = std::make_shared<OpponentManager>(Passkey{}, std::move(internalManager));
     manager->InternalOpponentManager_->Reset(manager);
-    const gamecore::GameplayState::HandedRegistry handed{manager->InternalOpponentManager_->Pointer(), manager.get(), manager, true};
-    if (gamecore::GameplayState::HandedRegistry* before = HandedTo(*manager->InternalOpponentManager_)) *before = handed;
-    else gamecore::Gameplay().handedRegistries.push_back(handed);
     Messenger::SetReceiveFilter(manager.get(), &OpponentManager::AcceptReceived);
     return manager;
 }
@@ -68,14 +54,10 @@ OpponentManager::~OpponentManager() {
 }
 
 std::shared_ptr<OpponentManager> OpponentManager::get_HandedLast() {
-    const gamecore::GameplayState::HandedRegistry* handed = HandedTo(*InternalOpponentManager_);
-    return handed != nullptr ? handed->live.lock() : nullptr;
+    return gamecore::As<OpponentManager>(gamecore::HandedOverTo(InternalOpponentManager_->Pointer()));
 }
 
-bool OpponentManager::HeldByTheEngine() const {
-    const gamecore::GameplayState::HandedRegistry* handed = HandedTo(*InternalOpponentManager_);
-    return handed != nullptr && handed->registry == this && handed->held;
-}
+bool OpponentManager::HeldByTheEngine() const { return gamecore::HoldsHandedOver(InternalOpponentManager_->Pointer(), this); }
 
 std::shared_ptr<Opponent> OpponentManager::FindByPersonaId(int64_t personaId) const {
     return First<Opponent>(Opponents_, [&](Opponent& opponent) { return opponent.get_PersonaId() == personaId; });
@@ -150,7 +132,6 @@ void OpponentManager::Dispose(bool) {
     // As at finalisation: only the registry the engine's manager serves has it reset, so an
     // older one disposed beside the live one leaves the engine with the live one.
     if (!HeldByTheEngine()) return;
-    HandedTo(*InternalOpponentManager_)->held = false;
     InternalOpponentManager_->Reset();
 }
 

@@ -46,12 +46,18 @@ public:
     /// longer the one the engine's manager holds (a newer registry was handed to it).
     ~OpponentManager() override;
 
-    /// The registry the engine's manager this one was made over was handed last, while it
-    /// lives: the one the engine tells of the players joining and leaving, and so the one the
-    /// game reads (this one until the host makes another over the same manager). Null once
-    /// that one has gone: the engine's manager then serves none, and an older registry no
-    /// longer hears of the drivers the engine removes.
+    /// The registry the engine's manager this one was made over holds now: the one its last
+    /// hand-over gave it (the making of a registry over it, or the host's Reset with one),
+    /// while it lives; the one the engine tells of the players joining and leaving, and so
+    /// the one the game reads (this one until the host hands the manager another). Null
+    /// since the manager was reset without one (the registry it held disposed, or the host's
+    /// Reset()) or once the one it holds has gone: the manager then serves none, and an older
+    /// registry no longer hears of the drivers the engine removes.
     [[nodiscard]] std::shared_ptr<OpponentManager> get_HandedLast();
+    /// The engine's opponent manager the registry was made over.
+    [[nodiscard]] const std::shared_ptr<GameCore::InternalOpponentManager>& get_InternalOpponentManager() const {
+        return InternalOpponentManager_;
+    }
 
     [[nodiscard]] std::shared_ptr<Opponent> FindByPersonaId(int64_t personaId) const;
     [[nodiscard]] std::shared_ptr<Opponent> FindById(uint32_t id) const;
@@ -95,7 +101,7 @@ protected:
     void Dispose(bool disposing);
 
 private:
-    /// Whether the engine's manager holds this registry: the last handed to it, not disposed.
+    /// Whether the engine's manager holds this registry: the last handed to it, not reset since.
     [[nodiscard]] bool HeldByTheEngine() const;
 
     /// The bus's receive filter while this registry lives.

@@ -4,9 +4,8 @@
 #include "bus/messages/TriggerMessages.h"
 #include "core/Errors.h"
 #include "gameplay/CollisionTrigger.h"
-#include "gameplay/Engine.h"
+#include "gameplay/Event.h"
 #include "gameplay/Opponent.h"
-#include "gameplay/OpponentManager.h"
 #include "types/Vector3.h"
 
 namespace GameCore {
@@ -52,10 +51,9 @@ void Trigger::Dispose(bool disposing) {
 
 template <typename M>
 void Trigger::PostForLocalCar(int64_t objectId) const {
-    std::shared_ptr<Engine> engine = Engine::get_Instance();
-    const std::shared_ptr<OpponentManager> registry = engine ? engine->get_OpponentManager() : nullptr;
-    if (!registry) return;
-    std::shared_ptr<Opponent> opponent = registry->FindByPersonaId(objectId);
+    // A car of the event in progress is its entrant's, the driver the event took: its
+    // crossings reach the race whatever registry the engine serves meanwhile.
+    std::shared_ptr<Opponent> opponent = Event::FindDriver(objectId);
     if (!gamecore::As<Opponents::LocalOpponent>(opponent)) return;
     std::make_shared<M>(key, objectId)->Post(Ports::get_Gameplay());
 }

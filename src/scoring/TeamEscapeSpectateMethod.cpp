@@ -8,9 +8,7 @@
 #include "engine/world/Vehicle.h"
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Event.h"
-#include "gameplay/Manager.h"
 #include "gameplay/Opponent.h"
-#include "gameplay/OpponentManager.h"
 #include "scoring/ScoringStates.h"
 
 namespace GameCore::Spectate {
@@ -27,17 +25,6 @@ float FractionOf(EntrantInfo& entrant) {
     return state != nullptr ? state->get_FractionCompleted() : std::numeric_limits<float>::quiet_NaN();
 }
 
-/// The local player's entrant: the engine's local player found again by its id in the
-/// opponent registry, then by persona id among the entrants.
-std::shared_ptr<EntrantInfo> LocalEntrant(Event& event) {
-    std::shared_ptr<Manager> manager = event.get_Manager();
-    const std::shared_ptr<OpponentManager> registry = manager != nullptr ? manager->get_OpponentManager() : nullptr;
-    if (registry == nullptr) return nullptr;
-    OpponentManager& opponents = *registry;
-    std::shared_ptr<Opponents::LocalHumanOpponent> local = opponents.GetLocalHumanOpponent();
-    if (local == nullptr) return nullptr;
-    return event.FindEntrantByOpponent(opponents.FindById(local->get_Id()));
-}
 
 uint32_t WorldIdOf(EntrantInfo& entrant) {
     Opponent& opponent = gamecore::Deref(entrant.get_Opponent().get(), "entrant's opponent");
@@ -54,7 +41,7 @@ uint32_t WorldIdOf(EntrantInfo& entrant) {
 uint32_t TeamEscapeSpectateMethod::UpdateTarget(const std::shared_ptr<Event>& event) {
     if (target != nullptr && Spectatable(*target)) return WorldIdOf(*target);
     Event& running = gamecore::Deref(event.get(), "event");
-    std::shared_ptr<EntrantInfo> self = LocalEntrant(running);
+    std::shared_ptr<EntrantInfo> self = running.LocalEntrant();
     if (self == nullptr) {
         gamecore::Trace("GameCore.Spectate.TeamEscapeSpectateMethod.UpdateTarget: the event has no local entrant");
         return 0;

@@ -356,10 +356,14 @@ void ActivityExecutionContext::Fault(const std::exception& error, const ElementP
         // marked, so none of them closes while the root marks its subtree (this one with it).
         GiveUpWaits(before);
         if (origin) TraceFault(error, faulted);
-        above->Fault(error, faulted, false);
-        if (Status == ActivityExecutionStatus::Faulting) {  // no longer below the root
-            MarkChildren();
-            SetStatus(ActivityExecutionStatus::Faulted);
+        if (above->Element->ContainsFaults()) {
+            EndContained(*above);
+        } else {
+            above->Fault(error, faulted, false);
+            if (Status == ActivityExecutionStatus::Faulting) {  // no longer below the root
+                MarkChildren();
+                SetStatus(ActivityExecutionStatus::Faulted);
+            }
         }
     } else {
         MarkChildren();
@@ -369,6 +373,32 @@ void ActivityExecutionContext::Fault(const std::exception& error, const ElementP
         if (IsInstanceRoot()) Instance()->MarkKeptFaulted();
     }
     OnFaulted(error, faulted);
+    UpdateKept();
+}
+
+void ActivityExecutionContext::EndContained(ActivityExecutionContext& container) {
+    Scope holdContainer(container);
+    MarkChildren();
+    // Out of the container's children first, so that it hears of the end (below) before it
+    // can close for want of a child; an ended parent (a closed state whose exit failed) lets
+    // go of this run as the status changes.
+    if (Parent == &container) container.Unlink(*this);
+    SetStatus(ActivityExecutionStatus::Faulted);
+    container.FaultContained(ElementPtr(Element));
+}
+
+void ActivityExecutionContext::FaultContained(const ElementPtr& failed) {
+    Scope scope(*this);
+    try {
+        Element->OnFaultContained(Self, failed);
+    } catch (const std::exception& error) {
+        Fault(error, Element);
+        return;
+    } catch (...) {
+        Fault(gamecore::Exception("an unknown error"), Element);
+        return;
+    }
+    if (CanClose()) Close();
     UpdateKept();
 }
 

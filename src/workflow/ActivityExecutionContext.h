@@ -29,7 +29,10 @@
 // parent, and so on up to the root (a context no longer linked below its parent, such as
 // a closed state's exit, hands it straight to the instance's root). The root marks its
 // whole subtree Faulted, together with the children of the contexts the instance keeps,
-// and its instance reports the fault; no context on the way up closes or calls back.
+// and its instance reports the fault; no context on the way up closes or calls back. A
+// context whose element contains faults (WorkflowElement::ContainsFaults) stops the climb:
+// the run that brought the fault to it ends Faulted with its subtree, the element hears of
+// it, and the containing context goes on; nothing above it hears of the fault.
 //
 // Contexts and bookmarks are reused (a released context waits in a free list, bookmarks go
 // through core/Recycler.h): their lists keep their capacity from one run to the next. The
@@ -277,6 +280,12 @@ private:
     std::shared_ptr<Bookmark> BookmarkClosed(Bookmark& bookmark);
     /// A fault of this context (origin: where the error was raised, not on its way up).
     void Fault(const std::exception& error, const ElementPtr& element, bool origin);
+    /// The fault stops at `container`, whose element contains the faults that climb to it:
+    /// this run ends Faulted with everything below it, then the container hears of it.
+    void EndContained(ActivityExecutionContext& container);
+    /// A run below this context failed and ended (EndContained): the element hears of it,
+    /// and this run goes on.
+    void FaultContained(const ElementPtr& failed);
     void TraceFault(const std::exception& error, const ElementPtr& element);
     /// Where this context's fault goes on: its parent, or the instance's root once it is
     /// no longer linked below it; null for a root.

@@ -40,6 +40,18 @@ public:
     /// registrations, timers, bookmarks) without closing and without a trace, so that the
     /// faulted run never acts again.
     virtual void Abandon() {}
+    /// Whether a fault that climbs to this element's run stops there. The run below it that
+    /// brings the fault (a child's, or a run that went on after its own parent had ended)
+    /// ends Faulted with everything under it, as a faulted run ends (its waits given up),
+    /// and OnFaultContained tells this element; its run then goes on, and closes once nothing
+    /// keeps it open. False by default: a fault climbs to the instance's root.
+    [[nodiscard]] virtual bool ContainsFaults() const { return false; }
+    /// A run below this element's (`context`) failed and has ended (see ContainsFaults);
+    /// `failed` is that run's element. An error thrown here faults `context` itself.
+    virtual void OnFaultContained(const ContextPtr& context, const ElementPtr& failed) {
+        (void)context;
+        (void)failed;
+    }
     /// Whether this element, running, has still to schedule the child in its run (a
     /// sequence's children after the one it has scheduled); an element that schedules its
     /// children as it starts, or only on a condition, says no.

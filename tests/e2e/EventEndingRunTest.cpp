@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/EngineBinding.h"
+#include "e2e/InProcessHost.h"
 #include "e2e/Process.h"
 #include "engine/Journal.h"
 #include "gameplay/Engine.h"
@@ -234,28 +235,6 @@ private:
     std::optional<gamecore::testing::EngineOverride> failure_;
     static inline const gchost::Module* module_ = nullptr;
 };
-
-/// Runs the host in this process with the arguments (the module is this process's): the
-/// frame drivers `add` adds run before the engine's, `after` looks at the world once the run
-/// is over (the engine cleaned up). The host's standard output.
-template <typename Add, typename After>
-std::string RunInProcess(const std::vector<std::string>& arguments, Add add, After after) {
-    gchost::HostHooks hooks = gchost::DefaultHostHooks();
-    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
-    auto load = hooks.loadScenario;
-    hooks.loadScenario = [&, load](const std::string& file, gchost::HostContext& context) {
-        load(file, context);
-        add(context);
-    };
-    gchost::ResetWorld();
-    std::ostringstream out, err;
-    const int exitCode = gchost::RunHost(arguments, out, err, hooks);
-    EXPECT_NE(exitCode, gchost::kExitFailure) << err.str();
-    after();
-    gamecore::DestroyModuleState();
-    gchost::ResetWorld();
-    return out.str();
-}
 
 struct Played {
     Left inFreeRoam, afterCleanup;

@@ -48,4 +48,27 @@ nlohmann::json RunHostWithFlow(std::vector<std::string> arguments) {
     return document;
 }
 
+/// Runs the host with the arguments (the module is this process's): the frame drivers `add`
+/// adds run before the engine's, `after` looks at the world once the run is over (the engine
+/// cleaned up). The module state and the world are torn down afterwards. The host's standard
+/// output; a run that fails is a test failure.
+template <typename Add, typename After>
+std::string RunInProcess(const std::vector<std::string>& arguments, Add add, After after) {
+    gchost::HostHooks hooks = gchost::DefaultHostHooks();
+    hooks.loadModule = [](const std::string&) { return gchost::Module::FromExport(&__VornicInitializeAndRegisterDll); };
+    auto load = hooks.loadScenario;
+    hooks.loadScenario = [&, load](const std::string& file, gchost::HostContext& context) {
+        load(file, context);
+        add(context);
+    };
+    gchost::ResetWorld();
+    std::ostringstream out, err;
+    const int exitCode = gchost::RunHost(arguments, out, err, hooks);
+    EXPECT_NE(exitCode, gchost::kExitFailure) << err.str();
+    after();
+    gamecore::DestroyModuleState();
+    gchost::ResetWorld();
+    return out.str();
+}
+
 }  // namespace gamecore::e2e

@@ -495,9 +495,9 @@ TEST_F(ResultsTest, AHostThatDisposesTheEventInsideAnEngineCallEndsTheRequestOnW
          [](EngineOverride& host) { host.Answer(gamecore::engine::GameCore__InternalOpponent__GetPersonaId__200, &PersonaIdAndDispose); },
          [&] {
              const std::shared_ptr<GameCore::ISpectateMethod> spectate = event->get_SpectateMethod();  // the host's own reference
-             // The player's entrant found (its driver's persona, then the first entrant's) and
-             // its persona read: the walk of the others disposes.
-             g_callsBeforeTheDispose = 3;
+             // The player's entrant found (no engine call) and its persona read: the walk of
+             // the others disposes.
+             g_callsBeforeTheDispose = 1;
              spectate->UpdateTarget(event);
          },
          0},

@@ -2,6 +2,7 @@
 
 #include "activities/components/Records.h"
 #include "core/Trace.h"
+#include "engine/events/InternalOpponentManager.h"
 #include "gameplay/Event.h"
 #include "gameplay/OpponentManager.h"
 
@@ -18,7 +19,9 @@ void AddOpponents::Execute(const Workflow::ContextPtr&) {
 }
 
 void RemoveFlaggedOpponents::Apply() {
-    gamecore::components::OpponentsOf(*RequireEvent())->RemoveFlaggedOpponents();
+    // The engine removes the drivers it flagged (telling the registry it serves, if any): the
+    // event's end needs no registry, whatever the host made, disposed or let go of meanwhile.
+    gamecore::components::EngineDriversOf(*RequireEvent())->RemoveFlaggedOpponents();
 }
 
 }  // namespace GameCore::Activities::Event::Components

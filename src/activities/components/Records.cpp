@@ -59,6 +59,13 @@ std::shared_ptr<GameCore::OpponentManager> OpponentsOf(GameCore::Event& event) {
     return RequireRegistry(Deref(manager.get(), "the event's manager").get_OpponentManager());
 }
 
+std::shared_ptr<GameCore::InternalOpponentManager> EngineDriversOf(GameCore::Event& event) {
+    std::shared_ptr<GameCore::Manager> manager = event.get_Manager();
+    std::shared_ptr<GameCore::InternalOpponentManager> drivers = Deref(manager.get(), "the event's manager").get_InternalOpponentManager();
+    Deref(drivers.get(), "the engine's opponent manager");
+    return drivers;
+}
+
 GameCore::PoiManager& PointsOfInterestOf(GameCore::Event& event) {
     std::shared_ptr<GameCore::Manager> manager = event.get_Manager();
     return Deref(Deref(manager.get(), "the event's manager").get_PoiManager().get(), "the points-of-interest manager");

@@ -16,6 +16,7 @@ namespace GameCore {
 class Engine;
 class Event;
 class EventRepository;
+class InternalOpponentManager;
 class OpponentManager;
 class PoiManager;
 }  // namespace GameCore
@@ -44,6 +45,10 @@ GameCore::Data::Collection& LayoutOf(GameCore::Event& event);
 /// there is none.
 std::shared_ptr<GameCore::OpponentManager> OpponentsOf(GameCore::Event& event);
 GameCore::PoiManager& PointsOfInterestOf(GameCore::Event& event);
+/// The engine's opponent manager of the event's world manager (held for the caller's engine
+/// calls), which holds the engine's drivers whatever registry it serves; the null-reference
+/// error when there is none.
+std::shared_ptr<GameCore::InternalOpponentManager> EngineDriversOf(GameCore::Event& event);
 
 /// The engine object and its opponent registry, event catalogue and points-of-interest
 /// manager, for the steps that work outside an event; the null-reference error when there

@@ -8,7 +8,7 @@
 #include "engine/world/Gameplay.h"
 #include "engine/world/Vehicle.h"
 #include "gameplay/Opponent.h"
-#include "gameplay/OpponentManager.h"
+#include "gameplay/Event.h"
 
 namespace GameCore::Activities {
 
@@ -24,7 +24,7 @@ void ResetToPoint::OnExecute(const Workflow::ContextPtr&) {
 
 void ResetToPoint::OnMessage(const std::shared_ptr<Messages::OnTriggerEnter>& message) {
     if (!Trigger || Trigger->GetCollection() != message->get_TriggerKey()) return;
-    std::shared_ptr<Opponent> driver = gamecore::components::EngineOpponents()->FindByPersonaId(message->get_PersonaId());
+    std::shared_ptr<Opponent> driver = GameCore::Event::FindDriver(message->get_PersonaId());  // in a race: the driver it took
     if (!driver) {
         gamecore::TraceRepeatable(&kUnknownDriverLine, "CS: {0}: no driver has the persona id {1}; the message is ignored", kFullName,
                                   message->get_PersonaId());

@@ -8,9 +8,11 @@
 #include "activities/components/RunEvent.h"
 #include "activities/graphs/Activity.h"
 #include "bus/Ports.h"
+#include "core/Trace.h"
 #include "gameplay/Manager.h"
 #include "types/BlackBoardChannel.h"
 #include "types/PursuitInstigator.h"
+#include "workflow/ActivityExecutionContext.h"
 #include "workflow/Sequence.h"
 
 namespace GameCore::Activities {
@@ -32,6 +34,48 @@ constexpr uint32_t kFreeRoamAudio = 0xa5c371e0;
 constexpr uint32_t kFreeRoamPointsOfInterest = 0xc577d2f1;
 constexpr uint32_t kFreeRoamPowerups = 0x0;  // kPowerupConfigFreeRoam
 constexpr float kLoadingCheckPeriod = 0.25f;
+constexpr const char kFreeRoam[] = "freeroam";  // where the game flow goes back to when a state fails
+constexpr const char kGraphName[] = "Gameflow.StateGraph";
+
+bool Named(const gamecore::NullableString& name, const char* text) { return name && *name == text; }
+
+/// Makes a state that failed wait: nothing of it runs any more, and it keeps the game flow
+/// running until the engine stops it.
+void WaitForTheStop(const GameCore::Workflow::ContextPtr& context) {
+    context->CreateBookmark(std::nullopt, GameCore::Workflow::BookmarkCallback(), GameCore::Workflow::BookmarkOptions::MultiResume);
+}
+
+/// A state of the game flow: it outlives the failure of any of its steps (see Gameflow.h).
+class GameflowState final : public State {
+public:
+    explicit GameflowState(const char* name)
+        : State(std::string(name)), BackToFreeRoam(std::make_shared<GameCore::Workflow::Activities::Transition>(std::string(kFreeRoam))) {}
+
+    [[nodiscard]] bool ContainsFaults() const override { return true; }
+
+    void OnFaultContained(const GameCore::Workflow::ContextPtr& context, const GameCore::Workflow::ElementPtr& failed) override {
+        if (failed == get_Entry()) {
+            gamecore::Trace("CS: Stategraph {0}: the entry of {1} failed; its transitions start", kGraphName, get_Name());
+            OnEntryCompleted(context, failed);
+            return;
+        }
+        if (failed == get_Exit() || (get_NextState() && !get_NextState()->empty())) return;  // being left: the rest goes on
+        if (!context->get_Children().empty()) {
+            gamecore::Trace("CS: Stategraph {0}: a transition of {1} failed; the others go on", kGraphName, get_Name());
+            return;
+        }
+        if (Named(get_Name(), kFreeRoam)) {
+            gamecore::Trace("CS: Stategraph {0}: every transition of {1} failed; it waits for the engine to stop it", kGraphName, get_Name());
+            WaitForTheStop(context);
+            return;
+        }
+        gamecore::Trace("CS: Stategraph {0}: every transition of {1} failed; it goes back to {2}", kGraphName, get_Name(), kFreeRoam);
+        OnTransitionCompleted(context, BackToFreeRoam);
+    }
+
+private:
+    GameCore::Workflow::ElementPtr BackToFreeRoam;  // a transition never run: the target the state takes
+};
 
 std::shared_ptr<World::ChangeBlackBoard> Board(BlackBoardChannel channel, const char* name) {
     return std::make_shared<World::ChangeBlackBoard>(channel, gamecore::NullableString(name));
@@ -63,7 +107,7 @@ void Gameflow::BuildGraph() {
     if (!get_States().empty()) return;
     const std::shared_ptr<GameCore::Manager> manager = Manager_.lock();
     for (const char* name : {"initial", "safehouse", "freeroam", "disconnected", "matchmaking", "event", "done"})
-        get_States().push_back(std::make_shared<State>(std::string(name)));
+        get_States().push_back(std::make_shared<GameflowState>(name));
     State& initial = StateOf(*this, "initial");
     State& safehouse = StateOf(*this, "safehouse");
     State& freeroam = StateOf(*this, "freeroam");
@@ -131,6 +175,26 @@ void Gameflow::BuildGraph() {
 
     set_InitialState(std::string("initial"));
     set_FinalState(std::string("done"));
+}
+
+void Gameflow::OnFaultContained(const GameCore::Workflow::ContextPtr& context, const GameCore::Workflow::ElementPtr& failed) {
+    for (const std::shared_ptr<State>& state : get_States()) {
+        if (state == failed) {
+            if (Named(state->get_Name(), kFreeRoam)) {
+                gamecore::Trace("CS: Stategraph {0}: {1} failed; it waits for the engine to stop it", kGraphName, state->get_Name());
+                WaitForTheStop(context);
+                return;
+            }
+            gamecore::Trace("CS: Stategraph {0}: {1} failed; it goes back to {2}", kGraphName, state->get_Name(), kFreeRoam);
+            gamecore::Trace("CS: Stategraph {0} is transitioning from {1} to {2}", kGraphName, state->get_Name(), kFreeRoam);
+            context->ScheduleActivity(FindState(std::string(kFreeRoam)), OwnCallback<&StateGraph::OnStateCompleted>(this));
+            return;
+        }
+        if (state->get_Exit() == failed) {
+            gamecore::Trace("CS: Stategraph {0}: the exit of {1} failed", kGraphName, state->get_Name());
+            return;
+        }
+    }
 }
 
 }  // namespace GameCore::Activities

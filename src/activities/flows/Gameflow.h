@@ -16,6 +16,15 @@
 // The graph is built once: every element is made once and reused on every visit of its
 // state, the variables keep their last values, blackboard names are hashed and the gameplay
 // port read (once per message element) while it is built.
+//
+// The game flow outlives every step of its own: a step that fails (its fault traced where it
+// happened) ends alone, and the state it is part of goes on without it. A failed entry counts
+// as run, so the state's transitions start; a transition whose trigger or listener failed is
+// out of the race, never taken; a failed exit changes nothing. A state whose transitions have
+// all ended without one being taken goes back to free roam (free roam itself then waits
+// for the engine to stop the game flow: none of its steps can be had any more). A failure
+// of an event's own steps ends that event (see RunEvent), and the game goes back to free
+// roam. So no step's failure reaches the game flow's root.
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +54,11 @@ public:
 
     /// Builds the seven states; the graph's states are built once, whatever asks again.
     void BuildGraph() override;
+    /// A failure that reaches the graph itself (not one of its states' steps, which each
+    /// state outlives): a state that failed as a whole goes back to free roam; the exit of a
+    /// state already left changes nothing by failing.
+    [[nodiscard]] bool ContainsFaults() const override { return true; }
+    void OnFaultContained(const GameCore::Workflow::ContextPtr& context, const GameCore::Workflow::ElementPtr& failed) override;
 
     [[nodiscard]] int64_t get_SessionId() const { return SessionId->get_Value(); }
     [[nodiscard]] uint32_t get_EventId() const { return EventId->get_Value(); }

@@ -40,12 +40,19 @@ public:
     void Remove(const std::shared_ptr<InternalOpponent>& opponent) {
         gamecore::Forward<void>(gamecore::engine::GameCore__InternalOpponentManager__Remove__240, Pointer(), opponent);
     }
-    /// Resets the engine's manager (the registry is disposed).
-    void Reset() { gamecore::Forward<void>(gamecore::engine::GameCore__InternalOpponentManager__Reset__241, Pointer()); }
-    /// Hands the engine the module's opponent registry itself, as a borrowed handle.
+    /// Resets the engine's manager (the registry is disposed): it serves no registry then.
+    void Reset() {
+        gamecore::Forward<void>(gamecore::engine::GameCore__InternalOpponentManager__Reset__241, Pointer());
+        gamecore::NoteHandedOver(Pointer(), nullptr);
+    }
+    /// Hands the engine the module's opponent registry itself, as a borrowed handle: the
+    /// manager serves that one from then on. Both resets note what the manager holds,
+    /// whoever makes them (the registry's own making and disposal, or the host through the
+    /// rows), and the game reads the registry noted (OpponentManager::get_HandedLast).
     template <typename R = GameCore::OpponentManager>
     void Reset(const std::shared_ptr<R>& registry) {
         gamecore::engine::GameCore__InternalOpponentManager__Reset__242(Pointer(), gamecore::LendToEngine(registry));
+        gamecore::NoteHandedOver(Pointer(), registry);
     }
     static void ResetNextOfflineId() { gamecore::Forward<void>(gamecore::engine::GameCore__InternalOpponentManager__ResetNextOfflineId__243); }
 };

@@ -284,6 +284,59 @@ TEST_F(GameflowTest, AnEventWhoseOwnDisposalFailsInOneEngineCallEndsAllTheSame) 
     }
 }
 
+// A step of the game flow that fails (its engine function fails from free roam on, every
+// time) is told, and the game flow goes on: in free roam, it takes the next enter-event
+// message, the event runs and the game comes back to free roam, twice; its root never faults.
+TEST_F(GameflowTest, AStepThatFailsIsToldAndTheGameFlowGoesOnInFreeRoam) {
+    const struct {
+        const char* name;
+        void (*fail)(EngineOverride&);
+        std::vector<std::string> told;  // each line written at least once
+    } rows[] = {
+        {"free roam's entry: the heat's reset",
+         [](EngineOverride& host) { host.Answer(engine::GameCore__Cops__SetPursuitHeat__37, nullptr); },
+         {"CS: Faulted activity GameCore.Activities.Components.ResetHeat: ",
+          "CS: Stategraph Gameflow.StateGraph: the entry of freeroam failed; its transitions start"}},
+        {"the props' reset, in free roam's entry and the event's",
+         [](EngineOverride& host) { host.Answer(engine::GameCore__World__ResetProps__418, nullptr); },
+         {"CS: Stategraph Gameflow.StateGraph: the entry of freeroam failed; its transitions start",
+          "CS: Stategraph Gameflow.StateGraph: the entry of event failed; its transitions start"}},
+        {"free roam's exit: leaving the roaming session",
+         [](EngineOverride& host) { host.Answer(engine::GameCore__Net__DisconnectFromRoaming__260, nullptr); },
+         {"CS: Faulted activity GameCore.Activities.Components.DisconnectFromRoaming: ",
+          "CS: Stategraph Gameflow.StateGraph: the exit of freeroam failed"}},
+        {"a listener of free roam: the teleport",
+         [](EngineOverride& host) { host.Answer(engine::GameCore__InternalOpponent__TeleportTo__228, nullptr); },
+         {"CS: Faulted activity GameCore.Activities.Components.TeleportTo: ",
+          "CS: Stategraph Gameflow.StateGraph: a transition of freeroam failed; the others go on"}},
+    };
+    bool first = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!std::exchange(first, false)) {
+            TearDown();
+            SetUp();
+        }
+        Join(gchost::OpponentKind::LocalHuman, 5);
+        Frame();  // enters "initial"
+        Send<Messages::OnEnterSafeHouse>();
+        EngineOverride failing;
+        row.fail(failing);
+        Send<Messages::OnEnterWorld>();
+        Send<Messages::OnTeleportTo>(1.0f, 2.0f, 3.0f, 4.0f);
+        for (int64_t session : {7, 8}) {
+            TestFlow::body = MakeProbe("EventBody");  // the event's flow completes as it runs
+            Send<Messages::OnEnterEvent>(session, Key("events.test"), ConnectionSupport::kConnectionOnline);
+            Frame();
+            EXPECT_EQ(LinesWith({"Gameflow.StateGraph is transitioning"}).back(), Moved("event", "freeroam"));
+        }
+        EXPECT_EQ(LinesWith({"CS: Running Event Id"}).size(), 2u) << "both enter-event messages were taken";
+        for (const std::string& told : row.told) EXPECT_FALSE(LinesWith({told}).empty()) << told;
+        EXPECT_EQ(LinesWith({"Workflow Instance Faulted"}), std::vector<std::string>{});
+        EXPECT_TRUE(engine->get_GameFlow()->get_IsRunning());
+    }
+}
+
 TEST_F(GameflowTest, FreeRoamLaunchesAPursuitPerAcceptedRequest) {
     ToFreeRoam();
     Send<Messages::OnPursuitRequested>(::PursuitInstigator::kInstigator_Trespass);

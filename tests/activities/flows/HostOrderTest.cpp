@@ -563,6 +563,57 @@ TEST_F(HostOrderTest, AnOlderRegistryDisposedBesideALiveOneLeavesTheEnginesManag
     }
 }
 
+// Every hand-over the engine's opponent manager sees, through any row (a registry made over
+// it, the manager's Reset with a registry or without, a registry disposed or let go of), is
+// the one the game reads: Engine.get_OpponentManager() answers the registry the manager
+// serves, or none when it serves none.
+TEST_F(HostOrderTest, TheGameReadsTheRegistryEveryHandOverGaveTheEnginesManager) {
+    enum class Served { Older, Newer, None };
+    enum class Step { HandBackOlder, ResetToNone, DisposeNewer, DisposeOlder, LetGoNewer };
+    const struct {
+        const char* name;
+        std::vector<Step> then;  // after a newer registry is made over the manager
+        Served served;
+    } cases[] = {
+        {"a newer made", {}, Served::Newer},
+        {"the older handed back through the Reset row", {Step::HandBackOlder}, Served::Older},
+        {"the Reset() row", {Step::ResetToNone}, Served::None},
+        {"the newer disposed", {Step::DisposeNewer}, Served::None},
+        {"the newer let go of", {Step::LetGoNewer}, Served::None},
+        {"the older disposed", {Step::DisposeOlder}, Served::Newer},
+        {"the older handed back, then the newer disposed", {Step::HandBackOlder, Step::DisposeNewer}, Served::Older},
+        {"the older handed back, then the newer let go of", {Step::HandBackOlder, Step::LetGoNewer}, Served::Older},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        InFreeRoam();
+        const std::shared_ptr<GameCore::OpponentManager> older = engine->get_OpponentManager();
+        void* engineManager = Call<void*>("GameCore.InternalOpponentManager", "FromPointer(Int64)",
+                                          static_cast<int64_t>(reinterpret_cast<intptr_t>(World().gameplay.opponentManager)));
+        void* newer = Call<void*>("GameCore.OpponentManager", ".ctor(GameCore.InternalOpponentManager)", engineManager);
+        ASSERT_NE(newer, nullptr);
+        const GameCore::OpponentManager* newerObject = State().handles.GetAs<GameCore::OpponentManager>(newer).get();
+        for (const Step step : c.then) {
+            switch (step) {
+                case Step::HandBackOlder: Call("GameCore.InternalOpponentManager", "Reset(GameCore.OpponentManager)", engineManager, Handle(older)); break;
+                case Step::ResetToNone: Call("GameCore.InternalOpponentManager", "Reset()", engineManager); break;
+                case Step::DisposeNewer: Call("GameCore.OpponentManager", "Dispose()", newer); break;
+                case Step::DisposeOlder: Call("GameCore.OpponentManager", "Dispose()", Handle(older)); break;
+                case Step::LetGoNewer: module->Release(newer); break;
+            }
+        }
+        Frame();
+        const GameCore::OpponentManager* expected = c.served == Served::Older ? older.get() : c.served == Served::Newer ? newerObject : nullptr;
+        void* read = Call<void*>("GameCore.Engine", "get_OpponentManager()", engineHandle);
+        EXPECT_EQ(State().handles.GetAs<GameCore::OpponentManager>(read).get(), expected) << "the registry the game reads";
+        void* served = World().gameplay.opponentManager->registry;
+        EXPECT_EQ(served != nullptr ? State().handles.GetAs<GameCore::OpponentManager>(served).get() : nullptr, expected)
+            << "the registry the engine's manager serves";
+    }
+}
+
 // Two races; while race 1 runs the host makes a second opponent registry over the engine's
 // manager: the engine serves the newer, the players join it again, a late driver joins it, and
 // race 1's end has the engine take the rival (flagged for removal) out of it. The game reads
