@@ -43,7 +43,7 @@
 //
 // GC_FUZZ_TRACE=1 prints the module's trace, each call the host made and the answers it was
 // handed; GC_FUZZ_ROWS=1 the rows by number; GC_FUZZ_JOURNAL=<text> the engine calls whose
-// name holds the text.
+// name holds the text; GC_FUZZ_ACTIVITIES=1 the most activities a frame of the run ran.
 //
 // Each driver, too, is held to one take and one give-back per event (SurfaceChecks.h): it is
 // prepared and cleaned up at most as often as events took it (as entrants of theirs), however
