@@ -171,7 +171,9 @@ void WorkflowInstance::EndKept(void (ActivityExecutionContext::*end)()) {
 }
 
 void WorkflowInstance::WakeWaiting(WorkflowElement& element) {
-    auto& running = Running();
+    gamecore::WorkflowState* state = gamecore::WorkflowIfAlive();
+    if (state == nullptr) return;  // the module state is being torn down: nothing runs again
+    auto& running = state->running;
     for (size_t i = 0; i < running.size() && element.Waiting != 0; ++i) {
         WorkflowInstance& instance = *running[i];
         std::vector<ActivityExecutionContext*>& waiting = instance.Waiting;
