@@ -161,6 +161,21 @@ ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstan
     Pending.Declare([&declaring](std::vector<ElementPtr>& children) { declaring.OnGetChildren(children); });
 }
 
+[[gnu::always_inline]] inline bool ActivityExecutionContext::TakeElement() {
+    WorkflowElement& element = *Element;
+    if (element.RunningIn != nullptr) return false;
+    element.RunningIn = this;
+    HoldsElement = true;
+    return true;
+}
+
+[[gnu::always_inline]] inline void ActivityExecutionContext::LetGoOfElement() {
+    HoldsElement = false;
+    WorkflowElement& element = *Element;
+    if (element.RunningIn == this) element.RunningIn = nullptr;
+    if (element.Waiting != 0) [[unlikely]] WorkflowInstance::WakeWaiting(element);
+}
+
 [[gnu::always_inline]] inline bool ActivityExecutionContext::InstanceGone() const {
     return Instance() == nullptr;
 }
@@ -245,7 +260,7 @@ void ActivityExecutionContext::Run() {
             if (Status == ActivityExecutionStatus::Executing) Element->Execute(Self);  // not ended from inside that call
         }
         if (CanClose()) Close();
-        UpdateKept();  // a run ended inside the element's Execute is over now
+        else UpdateKept();  // a run ended inside the element's Execute is over now
     } catch (const std::exception& error) {
         Fault(error, Element);
     } catch (...) {
@@ -436,27 +451,12 @@ void ActivityExecutionContext::GiveUpWaits(ActivityExecutionStatus before) {
     }
 }
 
-bool ActivityExecutionContext::TakeElement() {
-    WorkflowElement& element = *Element;
-    if (element.RunningIn != nullptr) return false;
-    element.RunningIn = this;
-    HoldsElement = true;
-    return true;
-}
-
 void ActivityExecutionContext::WaitForElement() {
     WorkflowInstance* instance = Instance();
     if (instance == nullptr || instance->RootContext == nullptr) return;  // a stopped run runs nothing more
     Hold();  // the waiting list's
     instance->Waiting.push_back(this);
     ++Element->Waiting;
-}
-
-void ActivityExecutionContext::LetGoOfElement() {
-    HoldsElement = false;
-    WorkflowElement& element = *Element;
-    if (element.RunningIn == this) element.RunningIn = nullptr;
-    if (element.Waiting != 0) WorkflowInstance::WakeWaiting(element);
 }
 
 void ActivityExecutionContext::ChangeKept() {

@@ -304,9 +304,11 @@ private:
     [[nodiscard]] bool HasEnded() const { return IsEnd(Status); }
     /// Applies the rule for an ended context with children still running, and lets go of
     /// the element once the run is over (see above).
-    void UpdateKept() {
-        if ((!Children.empty() && HasEnded()) != Kept) ChangeKept();
-        if (HoldsElement && Reacting == 0 && Children.empty() && HasEnded()) LetGoOfElement();
+    [[gnu::always_inline]] void UpdateKept() {
+        const bool ended = HasEnded();
+        const bool running = !Children.empty();
+        if ((running && ended) != Kept) ChangeKept();
+        if (ended && !running && HoldsElement && Reacting == 0) LetGoOfElement();
     }
     /// Takes the element for this run; false when another context's run holds it.
     [[nodiscard]] bool TakeElement();

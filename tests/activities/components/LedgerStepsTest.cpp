@@ -82,7 +82,9 @@ TEST_F(LedgerStepsTest, AStepOfAGraphWhoseLedgerHasGivenBackMakesNoChange) {
             if (gone) ledger = nullptr;
             RunAlone(step);
             EXPECT_FALSE(c.changed()) << "the change is not made";
-            if (!gone) EXPECT_TRUE(ledger->Empty()) << "nothing is recorded";
+            if (!gone) {
+                EXPECT_TRUE(ledger->Empty()) << "nothing is recorded";
+            }
             EXPECT_EQ(held.expired(), gone);
             ledger = std::make_shared<gamecore::Ledger>();
         }
