@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,10 @@
 #include "bus/messages/PursuitMessages.h"
 #include "core/Handles.h"
 #include "engine/Journal.h"
+#include "engine/events/InternalOpponent.h"
+#include "gameplay/EntrantInfo.h"
 #include "gameplay/Event.h"
+#include "gameplay/Opponent.h"
 #include "runtime/Module.h"
 #include "surface/ModuleState.h"
 #include "workflow/WorkflowElement.h"
@@ -59,8 +63,31 @@ public:
             if (car->pinned) placedPinned_.insert(car);
     }
 
-    /// At the start of every engine call: every event the engine holds is watched.
-    void InsideEngineCall() { WatchEvents(); }
+    /// At the start of every engine call: every event the engine holds is watched, and the
+    /// drivers its entrants take are counted.
+    void InsideEngineCall() {
+        WatchEvents();
+        NoteEntrants();
+    }
+
+    // ---- every frame returns ----
+    /// The most activities a frame may run, with the frames the host runs inside its engine
+    /// calls: far above what any frame of a whole event runs (a few hundred), so that only a
+    /// frame that would not return reaches it.
+    static constexpr uint64_t kMostActivitiesInAFrame = 20000;
+    /// A frame of the run begins (or the clean-up between frames).
+    void FrameBegins() { activitiesInFrame_ = 0; }
+    /// A line of the module's trace: every activity a workflow runs writes its executing line.
+    void Line(const std::string& line, int64_t frame) {
+        static constexpr std::string_view kExecuting = "CS: Executing activity ";
+        if (line.compare(0, kExecuting.size(), kExecuting) != 0) return;
+        if (++activitiesInFrame_ > mostInAFrame_) mostInAFrame_ = activitiesInFrame_;
+        if (activitiesInFrame_ > kMostActivitiesInAFrame)
+            Violation("frame %lld has run more than %llu activities: it does not return (the last: %s)", static_cast<long long>(frame),
+                      static_cast<unsigned long long>(kMostActivitiesInAFrame), line.c_str() + kExecuting.size());
+    }
+    /// The most activities a frame of the run has run so far.
+    [[nodiscard]] uint64_t MostActivitiesInAFrame() const { return mostInAFrame_; }
 
     /// The host works the engine's objects itself (a facade's method): the engine calls made
     /// meanwhile are the host's, not the module's.
@@ -85,6 +112,7 @@ public:
     /// since the last time.
     void AfterFrame(const gchost::Module&) {
         WatchEvents();
+        NoteEntrants();
         for (const gchost::HostVehicle* car : gchost::TheWorld().moving.vehicles.cars)
             if (!car->pinned) released_.insert(car);
         const std::vector<gchost::JournalEntry>& entries = Journal().entries;
@@ -255,27 +283,54 @@ private:
         }
     }
 
-    // ---- each driver taken once and given back once per event ----
-    // Within an event (from each engine-side event's Ready on) a driver is prepared once and
-    // cleaned up once, and the police pursuit launched once and killed once; across events a
+    // ---- each driver taken once and given back once per take ----
+    // An event takes the driver of each of its entrants, once (one entrant record of the
+    // module's per event and driver, counted as the module makes it): over the whole run a
+    // driver is prepared at most as often as events took it, and cleaned up at most as often,
+    // so that a clean-up one event makes late (after the next event's Ready) counts against
+    // that event's take as surely as one made in time. Within an event (from each engine-side
+    // event's Ready on) the police pursuit is launched once and killed once; across events a
     // driver's behaviour slot is loaded only while empty and released only while loaded, a
-    // car's control override released only after the module stopped or coasted it, and a HUD
-    // gadget shown only while the module does not show it already. (A gadget is not held to
-    // one hide: the engine shows the team escape's pursuit bar, which a spectating player's
-    // graph switches off whether or not a step showed it.)
+    // car is put under a control override (stopped or coasting) only when it is not under
+    // that one already and released only after the module took it, and a HUD gadget shown
+    // only while the module does not show it already. (A gadget is not held to one hide: the
+    // engine shows the team escape's pursuit bar, which a spectating player's graph switches
+    // off whether or not a step showed it.)
     struct DriverCalls {
-        std::map<std::string, int> prepares, cleanups;  // by driver
-        int launches = 0, kills = 0;
+        std::map<std::string, int> prepares, cleanups;  // by driver, over the run
+        int launches = 0, kills = 0;                    // in the event
     };
+    /// The entrants of every event the engine holds or held, as they come: each takes its
+    /// driver once.
+    void NoteEntrants() {
+        if (!gamecore::HasModuleState()) return;
+        for (const auto& [address, weak] : watched_) {
+            const std::shared_ptr<GameCore::Event> event = weak.lock();
+            if (!event) continue;
+            for (size_t i = 0; i < event->get_EntrantCount(); ++i) {
+                const std::shared_ptr<GameCore::EntrantInfo> entrant = event->EntrantAt(i);
+                if (!entrant) continue;
+                bool known = false;
+                for (const auto& [seen, held] : entrants_) known = known || (seen == entrant.get() && !held.expired());
+                if (known) continue;
+                std::erase_if(entrants_, [](const auto& item) { return item.second.expired(); });
+                entrants_.emplace_back(entrant.get(), entrant);
+                const std::shared_ptr<GameCore::Opponent>& driver = entrant->get_Opponent();
+                if (driver && driver->get_InternalOpponent()) ++takes_[gchost::Describe(driver->get_InternalOpponent()->Pointer())];
+            }
+        }
+    }
     void DriverCall(const gchost::JournalEntry& entry) {
         auto is = [&entry](const char* prefix) { return entry.name.rfind(prefix, 0) == 0; };
         const std::string self = Self(entry);
         if (is("GameCore__InternalEvent__Ready__")) {
-            driverCalls_ = DriverCalls{};
+            driverCalls_.launches = driverCalls_.kills = 0;
         } else if (is("GameCore__InternalOpponent__Prepare__")) {
-            if (++driverCalls_.prepares[self] > 1) Violation("the driver %s was prepared twice in one event", self.c_str());
+            if (++driverCalls_.prepares[self] > takes_[self])
+                Violation("the driver %s was prepared %d times, taken by %d events", self.c_str(), driverCalls_.prepares[self], takes_[self]);
         } else if (is("GameCore__InternalOpponent__Cleanup__")) {
-            if (++driverCalls_.cleanups[self] > 1) Violation("the driver %s was cleaned up twice in one event", self.c_str());
+            if (++driverCalls_.cleanups[self] > takes_[self])
+                Violation("the driver %s was cleaned up %d times, taken by %d events", self.c_str(), driverCalls_.cleanups[self], takes_[self]);
         } else if (is("GameCore__Cops__LaunchPursuit__")) {
             if (++driverCalls_.launches > 1) Violation("a police pursuit was launched twice in one event");
         } else if (is("GameCore__Cops__KillPursuit__")) {
@@ -287,9 +342,13 @@ private:
             if (!Switch(loadedBehaviors_, self + " slot " + Field(entry, 1), false))
                 Violation("the driver %s released behaviour slot %s, which held none", self.c_str(), Field(entry, 1).c_str());
         } else if (is("GameCore__Vehicle__ForceCoast__") || is("GameCore__Vehicle__ForceStop__")) {
-            overridden_[self] = true;
+            const char* mode = is("GameCore__Vehicle__ForceStop__") ? "stop" : "coast";
+            std::string& held = overrides_[self];
+            if (held == mode) Violation("car %s was put under the %s override again without a release", self.c_str(), mode);
+            held = mode;
         } else if (is("GameCore__Vehicle__ReleaseControlOverride__")) {
-            if (!Switch(overridden_, self, false)) Violation("car %s was released from a control override the module did not take", self.c_str());
+            if (overrides_[self].empty()) Violation("car %s was released from a control override the module did not take", self.c_str());
+            overrides_[self].clear();
         } else if (is("GameCore__Hud__EnableGadget__") && Field(entry, 2) != "0") {
             if (!Switch(shownGadgets_, self + " " + Field(entry, 1), true))
                 Violation("HUD %s was asked to show gadget %s, which the module shows already", self.c_str(), Field(entry, 1).c_str());
@@ -315,7 +374,10 @@ private:
         return entry.arguments.substr(from, entry.arguments.find(", ", from) - from);
     }
     DriverCalls driverCalls_;
-    std::map<std::string, bool> loadedBehaviors_, overridden_, shownGadgets_;  // by driver and slot, car, HUD and gadget
+    std::map<std::string, int> takes_;  // by driver: the events that took it
+    std::vector<std::pair<const GameCore::EntrantInfo*, std::weak_ptr<GameCore::EntrantInfo>>> entrants_;  // counted so far
+    std::map<std::string, bool> loadedBehaviors_, shownGadgets_;  // by driver and slot, HUD and gadget
+    std::map<std::string, std::string> overrides_;                 // by car: "stop", "coast" or none
 
     // ---- the other player's records, in the order they came ----
     struct Recorder : gamecore::Object {
@@ -345,6 +407,7 @@ private:
     std::vector<std::pair<size_t, size_t>> hostWork_;     // journal entries of the host's own engine work
     std::vector<std::pair<size_t, size_t>> hostAnswers_;  // answers handed over meanwhile
     size_t harvested_ = 0, responsesSeen_ = 0;
+    uint64_t activitiesInFrame_ = 0, mostInAFrame_ = 0;
     std::string gameFlowRoot_ = "GameCore.Activities.Gameflow";
 };
 

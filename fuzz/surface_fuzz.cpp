@@ -29,7 +29,9 @@
 // Perform). The run ends with the last trigger's frame (with no trigger, a few frames after
 // the scenario's).
 //
-// Checked on every input, beside the sanitizers (SurfaceChecks.h): an engine-side event is
+// Checked on every input, beside the sanitizers (SurfaceChecks.h): every frame returns (a
+// frame, with the frames the host runs inside its engine calls, runs at most a bound of
+// activities far above what any frame of a whole event runs); an engine-side event is
 // handed out to one event, readied for it, disposed at most once and never called after; an event raises Completed at most once; no
 // answer packet names an entrant twice; a handler receives the other player's records in the
 // order they came; a lookup in the engine's catalogue finds what the catalogue held when it
@@ -41,12 +43,14 @@
 //
 // GC_FUZZ_TRACE=1 prints the module's trace, each call the host made and the answers it was
 // handed; GC_FUZZ_ROWS=1 the rows by number; GC_FUZZ_JOURNAL=<text> the engine calls whose
-// name holds the text.
+// name holds the text; GC_FUZZ_ACTIVITIES=1 the most activities a frame of the run ran.
 //
-// Each driver, too, is held to one take and one give-back per event (SurfaceChecks.h): within
-// an event it is prepared and cleaned up once, and the police pursuit launched and killed once;
-// a behaviour slot is loaded only while empty and released only while loaded, a car's control
-// override released only after the module took it, a HUD gadget shown only while not shown.
+// Each driver, too, is held to one take and one give-back per event (SurfaceChecks.h): it is
+// prepared and cleaned up at most as often as events took it (as entrants of theirs), however
+// late a clean-up comes, and within an event the police pursuit is launched and killed once;
+// a behaviour slot is loaded only while empty and released only while loaded, a car put under
+// a control override only while not under that one and released only after the module took
+// it, a HUD gadget shown only while not shown.
 // The engine calls of the host's own work are not held to these: a facade's method or a
 // static of its class (the pursuit's launch and kill), carried out at once or, held back, when
 // the outermost call returns.
@@ -287,6 +291,7 @@ public:
         gchost::TheJournal().onCall = &OnEngineCall;
         for (frame_ = 0; frame_ < frames_; ++frame_) {
             callsInFrame_ = 0;
+            checks_.FrameBegins();
             const double step = static_cast<double>(ScenarioFrames(frame_)) / 60.0;
             try {
                 for (auto& driver : context_.drivers) driver->Frame(context_, frame_, step);
@@ -305,6 +310,7 @@ public:
         // Between frames: the host ends the events it made itself (a clean-up ends only the game
         // flow's), then cleans up.
         frame_ = -1;
+        checks_.FrameBegins();
         for (const Held& held : std::vector<Held>(held_))
             if (held.owned && held.type != nullptr && std::string_view(held.type->fullName) == "GameCore.Event")
                 Call<void (*)(void*)>("GameCore.Event", "Dispose()")(held.handle);
@@ -316,6 +322,8 @@ public:
                 if (response.packed) std::fprintf(stderr, "answer:\n%s\n", gchost::ToText(*response.Packet()).c_str());
         }
         checks_.AfterCleanup(otherEngine_ ? -1 : orphanedFlows_, touchedFacades_);
+        if (std::getenv("GC_FUZZ_ACTIVITIES") != nullptr)
+            std::fprintf(stderr, "at most %llu activities in a frame\n", static_cast<unsigned long long>(checks_.MostActivitiesInAFrame()));
         gchost::TheJournal().onCall = nullptr;
         gchost::TheJournal().enabled = false;
         g_run = nullptr;
@@ -346,7 +354,12 @@ private:
         context_.AddDriver(gchost::MakeMovingWorldDriver());
         context_.AddDriver(gchost::MakeSessionDriver());
 
-        if (Tracing()) gchost::TheConsole().onLine = [](const std::string& line) { std::fprintf(stderr, "| %s\n", line.c_str()); };
+        // Every activity the workflows run writes its executing line: the lines count the
+        // activities of each frame, nested frames included (see Checks::Activity).
+        gchost::TheConsole().onLine = [this](const std::string& line) {
+            if (Tracing()) std::fprintf(stderr, "| %s\n", line.c_str());
+            checks_.Line(line, frame_);
+        };
         module_ = gchost::Module::FromExport(&__VornicInitializeAndRegisterDll);
         if (module_->Start({}) != 0) Violation("the module did not start");
         context_.module = module_.get();
@@ -428,6 +441,7 @@ private:
             if (handle != nullptr) module_->Release(handle);
         for (void* callback : callbacks_) gchost::ReleaseCallback(callback);
         checks_.End();
+        gchost::TheConsole().onLine = nullptr;
         gamecore::DestroyModuleState();
         gchost::ResetWorld();
     }

@@ -147,55 +147,74 @@ private:
 };
 
 /// A step that records into, or settles entries of, the ledger of the graph that built it.
+///
+/// A step built in a graph keeps that graph's ledger, and a step built outside any graph
+/// keeps none; the two are told apart by what the step was built with, never by whether the
+/// ledger can still be reached. A ledger that has gone (its graph has ended, and its owners
+/// let go of it) holds nothing: a step of its graph acts as for a ledger that has given
+/// back everything (it makes no change, gives nothing back, and a change it has made already
+/// is given back at once).
 class KeepsLedger {
 public:
     /// Records into the ledger of `other` (a step made at run time by one built in a graph).
-    void KeepLedgerOf(const KeepsLedger& other) { Ledger_ = other.Ledger_; }
+    void KeepLedgerOf(const KeepsLedger& other) {
+        Ledger_ = other.Ledger_;
+        InGraph = other.InGraph;
+    }
 
 protected:
-    KeepsLedger() : Ledger_(Ledger::Building()) {}
+    KeepsLedger() {
+        std::shared_ptr<Ledger> building = Ledger::Building();
+        Ledger_ = building;
+        InGraph = building != nullptr;
+    }
     /// Records the change about to be made (nothing for a step built outside any graph).
     /// The undo is made only when there is a ledger to hold it, and outside any body being
     /// built (it belongs to no graph's run). Whether the step is to make the change: not
-    /// once its ledger has given back (its graph has ended, and nothing would give it back).
+    /// once its ledger has given back or gone (its graph has ended, and nothing would give
+    /// it back).
     template <typename MakeUndo>
     [[nodiscard]] bool Took(const LedgerKey& key, MakeUndo&& makeUndo) {
-        if (Ledger_.expired()) return true;
+        if (!InGraph) return true;
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
-        if (ledger == nullptr) return true;
-        if (ledger->get_GaveBack()) return false;
+        if (ledger == nullptr || ledger->get_GaveBack()) return false;
         if (!ledger->Holds(key)) RecordUndo(*ledger, key, makeUndo);
         return true;
     }
     /// Records a change the step has just made (nothing for a step built outside any graph);
-    /// a ledger that has given back gives it back at once (see Ledger::Record).
+    /// a ledger that has given back gives it back at once (see Ledger::Record), and so does
+    /// one that has gone.
     template <typename MakeUndo>
     void TookAlready(const LedgerKey& key, MakeUndo&& makeUndo) {
-        if (Ledger_.expired()) return;
+        if (!InGraph) return;
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
-        if (ledger != nullptr && !ledger->Holds(key)) RecordUndo(*ledger, key, makeUndo);
+        if (ledger == nullptr) {  // nothing would give it back: it goes back now
+            if (const std::shared_ptr<Undo> undo = MakeUndoOutside(makeUndo)) undo->GiveBack();
+            return;
+        }
+        if (!ledger->Holds(key)) RecordUndo(*ledger, key, makeUndo);
     }
     /// The thing is given back: its entry is settled. Whether the ledger held it.
     bool GaveBack(const LedgerKey& key) {
-        if (Ledger_.expired()) return false;
+        if (!InGraph) return false;
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
         return ledger != nullptr && ledger->Settle(key);
     }
     /// For a step that gives back only what its graph took: its entry is settled. Whether
     /// the step is to give the thing back: its ledger held it (a thing the ledger no longer
-    /// holds has been given back already), or the step keeps no ledger (built outside any
-    /// graph, it gives back what it is told to).
+    /// holds, or a ledger that has gone, has been given back already), or the step keeps no
+    /// ledger (built outside any graph, it gives back what it is told to).
     [[nodiscard]] bool GivesBack(const LedgerKey& key) {
-        if (Ledger_.expired()) return true;
+        if (!InGraph) return true;
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
-        return ledger == nullptr || ledger->Settle(key);
+        return ledger != nullptr && ledger->Settle(key);
     }
     /// The same, after giving back what was taken since (see Ledger::GiveBackSince).
     template <typename Announce, typename Failed>
     [[nodiscard]] bool GiveBackSince(const LedgerKey& key, Announce announce, Failed failed) {
-        if (Ledger_.expired()) return true;
+        if (!InGraph) return true;
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
-        return ledger == nullptr || ledger->GiveBackSince(key, announce, failed);
+        return ledger != nullptr && ledger->GiveBackSince(key, announce, failed);
     }
 
 private:
@@ -203,15 +222,16 @@ private:
     /// records it.
     template <typename MakeUndo>
     static void RecordUndo(Ledger& ledger, const LedgerKey& key, MakeUndo& makeUndo) {
-        std::shared_ptr<Undo> undo;
-        {
-            Ledger::BuildScope outside(nullptr);
-            undo = makeUndo();
-        }
-        ledger.Record(key, std::move(undo));
+        ledger.Record(key, MakeUndoOutside(makeUndo));
+    }
+    template <typename MakeUndo>
+    static std::shared_ptr<Undo> MakeUndoOutside(MakeUndo& makeUndo) {
+        Ledger::BuildScope outside(nullptr);
+        return makeUndo();
     }
 
     std::weak_ptr<Ledger> Ledger_;
+    bool InGraph = false;  // built in a graph's body: it keeps that graph's ledger
 };
 
 }  // namespace gamecore

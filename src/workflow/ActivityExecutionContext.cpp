@@ -161,6 +161,21 @@ ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstan
     Pending.Declare([&declaring](std::vector<ElementPtr>& children) { declaring.OnGetChildren(children); });
 }
 
+[[gnu::always_inline]] inline bool ActivityExecutionContext::TakeElement() {
+    WorkflowElement& element = *Element;
+    if (element.RunningIn != nullptr) return false;
+    element.RunningIn = this;
+    HoldsElement = true;
+    return true;
+}
+
+[[gnu::always_inline]] inline void ActivityExecutionContext::LetGoOfElement() {
+    HoldsElement = false;
+    WorkflowElement& element = *Element;
+    if (element.RunningIn == this) element.RunningIn = nullptr;
+    if (element.Waiting != 0) [[unlikely]] WorkflowInstance::WakeWaiting(element);
+}
+
 [[gnu::always_inline]] inline bool ActivityExecutionContext::InstanceGone() const {
     return Instance() == nullptr;
 }
@@ -190,6 +205,7 @@ void ActivityExecutionContext::ForgetInstance() {
         Bookmarks.clear();
     }
     if (!Pending.empty()) Pending.Clear();
+    if (HoldsElement) LetGoOfElement();
     Element.reset();
     Completion.Clear();
     if (!StatusChanged.Empty()) StatusChanged.Clear();
@@ -234,12 +250,17 @@ void ActivityExecutionContext::ExecuteQueued() {
 void ActivityExecutionContext::Run() {
     try {
         if (Status == ActivityExecutionStatus::Initialized) {
+            if (!TakeElement()) {
+                WaitForElement();
+                return;
+            }
             SetStatus(ActivityExecutionStatus::Executing);
+            const Reaction reaction(*this);
             Element->TraceExecuting();  // the element's text may call the engine
-            if (Status != ActivityExecutionStatus::Executing) return;  // ended from inside that call
-            Element->Execute(Self);
+            if (Status == ActivityExecutionStatus::Executing) Element->Execute(Self);  // not ended from inside that call
         }
         if (CanClose()) Close();
+        else UpdateKept();  // a run ended inside the element's Execute is over now
     } catch (const std::exception& error) {
         Fault(error, Element);
     } catch (...) {
@@ -337,7 +358,8 @@ void ActivityExecutionContext::CancelChildren() {
 void ActivityExecutionContext::Cancel() {
     Scope scope(*this);
     SetStatus(ActivityExecutionStatus::Canceled);
-    Element->Close();
+    // A context that waits for its element's other run closes nothing of that run.
+    if (Element->RunningIn == nullptr || Element->RunningIn == this) Element->Close();
     CancelChildren();
     UpdateKept();
 }
@@ -459,6 +481,14 @@ void ActivityExecutionContext::GiveUpWaits(ActivityExecutionStatus before) {
     }
 }
 
+void ActivityExecutionContext::WaitForElement() {
+    WorkflowInstance* instance = Instance();
+    if (instance == nullptr || instance->RootContext == nullptr) return;  // a stopped run runs nothing more
+    Hold();  // the waiting list's
+    instance->Waiting.push_back(this);
+    ++Element->Waiting;
+}
+
 void ActivityExecutionContext::ChangeKept() {
     Kept = !Kept;
     const bool instanceAlive = !InstanceGone();
@@ -504,7 +534,10 @@ void ActivityExecutionContext::OnChildStatusChanged(const ContextPtr& child, Act
 void ActivityExecutionContext::OnChildEnded(ActivityExecutionContext& ended, ActivityExecutionStatus status) {
     Scope scope(*this);
     Unlink(ended);
-    if (status == ActivityExecutionStatus::Closed && Completion) Completion.Invoke(Self, ended.Element);
+    if (status == ActivityExecutionStatus::Closed && Completion) {
+        const Reaction reaction(*this);
+        Completion.Invoke(Self, ended.Element);
+    }
     if (CanClose()) Close();
     UpdateKept();
 }

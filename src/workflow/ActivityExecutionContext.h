@@ -25,6 +25,19 @@
 // tells its owner first, then raises Closed. Events follow the one raise rule of
 // core/Delegate.h.
 //
+// One run of an element at a time: an element's fields hold the state of one run (a
+// sequence's position, a state's next state, a message handler's bookmark), so a context
+// takes its element when it starts to run it, and lets go of it once its run is over: the
+// context has ended (its element's Close made), every child it scheduled has ended (a closed
+// state's exit included), and no reaction of its own is under way (the completion callback
+// that cancels a state's transitions and then starts its exit; the element's own Execute,
+// whose engine calls may end the context). A context whose element another context holds
+// does not run when the queue reaches it: it waits, listed with its instance, and is queued
+// again when that run is over. So a transition asked while the state it leads to is still
+// ending (its exit under way) waits for that exit, then happens. A waiting context that is
+// cancelled does not close its element (that would end the other run); a stop of its
+// instance drops it.
+//
 // A fault climbs: the context that faults becomes Faulting and hands the fault to its
 // parent, and so on up to the root (a context no longer linked below its parent, such as
 // a closed state's exit, hands it straight to the instance's root). The root marks its
@@ -298,10 +311,30 @@ private:
         return Pending.empty() && Bookmarks.empty() && Status == ActivityExecutionStatus::Executing;
     }
     [[nodiscard]] bool HasEnded() const { return IsEnd(Status); }
-    /// Applies the rule for an ended context with children still running.
-    void UpdateKept() {
-        if ((!Children.empty() && HasEnded()) != Kept) ChangeKept();
+    /// Applies the rule for an ended context with children still running, and lets go of
+    /// the element once the run is over (see above).
+    [[gnu::always_inline]] void UpdateKept() {
+        const bool ended = HasEnded();
+        const bool running = !Children.empty();
+        if ((running && ended) != Kept) ChangeKept();
+        if (ended && !running && HoldsElement && Reacting == 0) LetGoOfElement();
     }
+    /// Takes the element for this run; false when another context's run holds it.
+    [[nodiscard]] bool TakeElement();
+    /// Waits, listed with the instance, for the run that holds the element to end.
+    void WaitForElement();
+    /// The run is over: the element goes free, and the contexts that wait for it are queued.
+    void LetGoOfElement();
+    /// Counts a reaction of this context's own under way (see above).
+    struct Reaction {
+        explicit Reaction(ActivityExecutionContext& context) : context_(context) { ++context_.Reacting; }
+        ~Reaction() { --context_.Reacting; }
+        Reaction(const Reaction&) = delete;
+        Reaction& operator=(const Reaction&) = delete;
+
+    private:
+        ActivityExecutionContext& context_;
+    };
     void ChangeKept();
     /// Whether the instance has gone (or is going).
     [[nodiscard]] bool InstanceGone() const;
@@ -316,6 +349,8 @@ private:
     bool Recycling = false;    // letting go of what it refers to
     [[maybe_unused]] ActivityExecutionContext* NextFree = nullptr;  // while released: the next one in the free list (unused where recycling is compiled out)
     bool Kept = false;   // ended with children still running
+    bool HoldsElement = false;  // this context's run holds its element (see above)
+    uint32_t Reacting = 0;      // reactions of its own under way
     bool HasParent = false;  // false for a root context
     ActivityExecutionContext* Parent = nullptr;  // while this context runs
     // The instance, through the link its contexts share (see WorkflowTypes.h): it reads

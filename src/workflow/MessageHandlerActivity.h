@@ -34,13 +34,15 @@ public:
 
     [[nodiscard]] uint32_t get_Port() const { return Port; }
 
-    /// Opens the wait: bookmark, subscription, then OnExecute. A run still open (the element
-    /// scheduled again while it waits) is ended first, so that one element never holds two
-    /// subscriptions or leaves a bookmark open for good.
+    /// Opens the wait: bookmark, subscription, then OnExecute. The element runs once at a
+    /// time (a context scheduled while another one's run holds it waits for that run to end,
+    /// see ActivityExecutionContext.h), so the fields hold one run. A bookmark still kept
+    /// here belongs to a run whose context was let go of without ending (its instance gone):
+    /// it is closed, reaching no one.
     ///
     /// The subscription asks the engine for the kind of T, and the host may close this
     /// element from inside that call: the handler then goes in only if the run is still
-    /// open, and OnExecute runs only for the run still under way.
+    /// open, and OnExecute runs only then.
     void Execute(const ContextPtr& context) override {
         if (std::shared_ptr<Bookmark> previous = std::move(Bookmark_)) {
             Open = false;
@@ -48,44 +50,22 @@ public:
             previous->Close();
         }
         Bookmark_ = context->CreateBookmark(std::nullopt, BookmarkCallback(), BookmarkOptions::MultiResume);
-        const uint64_t run = ++Runs;
         Open = true;
         if (GameCore::Messenger::Subscribe<T>(Handler(), get_Port(), [this] { return Open && !Subscribed; }))
             Subscribed = true;
-        if (Runs != run || !Open) return;  // closed meanwhile, or run again from inside the call
+        if (!Open) return;  // closed from inside the call
         OnExecute(context);
     }
 
     /// Ends the wait: unsubscribes, closes the bookmark, then the default close. Harmless
-    /// when repeated.
-    ///
-    /// The unsubscription asks the engine for the kind of T, and the host may run this
-    /// element again from inside that call. The close then ends only the run it was made
-    /// for: its bookmark still closes, and the close that its context then makes of this
-    /// element leaves the new run (its bookmark and subscription) alone.
+    /// when repeated. The unsubscription asks the engine for the kind of T; the run being
+    /// closed still holds the element then, so no new run of it begins before this one
+    /// has ended.
     void Close() override {
-        if (ClosingRun != 0 && ClosingRun != Runs) {
-            // The ended run's context closing this element, while that run's bookmark closes.
-            ClosingRun = 0;
-            WorkflowElement::Close();
-            return;
-        }
         std::shared_ptr<Bookmark> bookmark = std::move(Bookmark_);  // held across the engine call
-        const uint64_t run = Runs;
         Open = false;
         Unsubscribe();
-        if (bookmark) {
-            if (Runs == run) {
-                bookmark->Close();
-            } else {
-                ClosingRun = run;
-                struct Done {
-                    uint64_t& closing;
-                    ~Done() { closing = 0; }
-                } done{ClosingRun};
-                bookmark->Close();
-            }
-        }
+        if (bookmark) bookmark->Close();
         WorkflowElement::Close();
     }
 
@@ -124,8 +104,6 @@ private:
     std::shared_ptr<Bookmark> Bookmark_;
     bool Subscribed = false;  // this element's handler is in the messenger's table
     bool Open = false;        // a run is under way: executed, not yet closed or abandoned
-    uint64_t Runs = 0;        // the runs begun so far
-    uint64_t ClosingRun = 0;  // a run ended while a newer one began: its bookmark is closing
 };
 
 }  // namespace GameCore::Workflow::Activities

@@ -73,8 +73,18 @@ protected:
     }
 
 private:
+    friend class ActivityExecutionContext;
+    friend class WorkflowInstance;
+
     /// Takes the element's text (see above); out of line, as KeptText is mostly a read.
     [[gnu::noinline, gnu::cold]] void TakeText() const;
+
+    // One run at a time: the context whose run holds the element, from the start of its
+    // Execute until that context has ended and every child it scheduled has ended too (a
+    // state's exit included); and how many contexts of the element wait for that run to end
+    // before they run (see ActivityExecutionContext.h).
+    ActivityExecutionContext* RunningIn = nullptr;
+    uint32_t Waiting = 0;
 
     mutable std::string_view Text_;  // the class's static name, or OwnText
     mutable std::string OwnText;

@@ -34,6 +34,12 @@ void WorkflowInstance::DropQueueAndKept() {
     RunQueue.clear();
     QueueHead = 0;
     for (ActivityExecutionContext* context : queued) context->Release();
+    std::vector<ActivityExecutionContext*> waiting = std::move(Waiting);
+    Waiting.clear();
+    for (ActivityExecutionContext* context : waiting) {
+        --context->Element->Waiting;
+        context->Release();
+    }
     while (!Kept.empty()) {
         ActivityExecutionContext* kept = Kept.back();
         Kept.pop_back();
@@ -162,6 +168,26 @@ void WorkflowInstance::EndKept(void (ActivityExecutionContext::*end)()) {
         kept->Release();
     }
     if (failure) std::rethrow_exception(failure);
+}
+
+void WorkflowInstance::WakeWaiting(WorkflowElement& element) {
+    gamecore::WorkflowState* state = gamecore::WorkflowIfAlive();
+    if (state == nullptr) return;  // the module state is being torn down: nothing runs again
+    auto& running = state->running;
+    for (size_t i = 0; i < running.size() && element.Waiting != 0; ++i) {
+        WorkflowInstance& instance = *running[i];
+        std::vector<ActivityExecutionContext*>& waiting = instance.Waiting;
+        for (size_t j = 0; j < waiting.size();) {
+            ActivityExecutionContext* context = waiting[j];
+            if (context->Element.get() != &element) {
+                ++j;
+                continue;
+            }
+            waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(j));
+            --element.Waiting;
+            instance.RunQueue.push_back(context);  // its hold goes with it
+        }
+    }
 }
 
 void WorkflowInstance::MarkKeptFaulted() { EndKept(&ActivityExecutionContext::MarkChildren); }

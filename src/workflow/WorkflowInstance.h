@@ -72,8 +72,11 @@ private:
     bool Disposed = false;
     ElementPtr Root;
     friend class ActivityExecutionContext;
-    /// Lets go of the queued contexts and forgets the kept ones.
+    /// Lets go of the queued and the waiting contexts and forgets the kept ones.
     void DropQueueAndKept();
+    /// The element's run is over: the contexts of it that wait, in any running instance, are
+    /// queued again, in the order they began to wait.
+    static void WakeWaiting(WorkflowElement& element);
     /// Ends the children of every kept context with `end` (cancel or mark faulted); the
     /// first error is rethrown once all are ended.
     void EndKept(void (ActivityExecutionContext::*end)());
@@ -88,6 +91,9 @@ private:
     std::vector<ActivityExecutionContext*> RunQueue;
     size_t QueueHead = 0;
     std::vector<ActivityExecutionContext*> Kept;
+    // Contexts that wait for another context's run of their element to end, each holding
+    // itself while it waits (see ActivityExecutionContext.h).
+    std::vector<ActivityExecutionContext*> Waiting;
     // Shared with every context of this instance not yet released; cleared when the instance
     // goes (contexts held elsewhere may outlive it).
     detail::InstanceLink* Link;

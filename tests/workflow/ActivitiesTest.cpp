@@ -371,7 +371,7 @@ TEST_F(ActivitiesTest, TicksFollowThePeriodWithCarriedOvershoot) {
     }
 }
 
-TEST_F(ActivitiesTest, ATickThatClosesItselfIsNotTickedAgainAndASecondRunEndsBothRuns) {
+TEST_F(ActivitiesTest, ATickThatClosesItselfIsNotTickedAgainAndASecondRunWaitsForTheFirst) {
     auto ticker = std::make_shared<Ticker>(0.1f);
     ticker->closeOnTick = true;
     StartInstance(MakeParent("R", {ticker}, true))->Run(0);
@@ -380,10 +380,21 @@ TEST_F(ActivitiesTest, ATickThatClosesItselfIsNotTickedAgainAndASecondRunEndsBot
     EXPECT_EQ(ticker->ticks.size(), 1u);
     EXPECT_TRUE(gamecore::Workflow().activeTicks.Empty());
 
+    // Scheduled twice at once: one run at a time, each ticked once a pass.
     Console().Clear();
     auto again = std::make_shared<Ticker>(0.1f);
+    again->closeOnTick = true;
     auto root = MakeParent("R2", {again, again}, true);
-    StartInstance(root)->Run(0);
+    auto instance = StartInstance(root);
+    instance->Run(0);
+    again->frame = 1;
+    SimulationTick::TickAll(0.1f);
+    EXPECT_FALSE(again->IsActive()) << "the first run ended";
+    instance->Run(0);
+    EXPECT_TRUE(again->IsActive()) << "the second run began";
+    again->frame = 2;
+    SimulationTick::TickAll(0.1f);
+    EXPECT_EQ(again->ticks, (std::vector<int>{1, 2}));
     EXPECT_FALSE(again->IsActive());
     EXPECT_EQ(Console().Count("callback GameCore.Workflow.Activities.SimulationTick"), 2u);
 }

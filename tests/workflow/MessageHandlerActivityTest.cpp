@@ -134,18 +134,35 @@ TEST_F(MessageHandlerActivityTest, OnExecuteMayEndTheRunAtOnceAndAFailedStartGiv
                                                      "Workflow Instance Faulted: R"}));
 }
 
-TEST_F(MessageHandlerActivityTest, ScheduledAgainWhileWaitingItEndsTheOpenRunFirst) {
-    auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort);
-    auto root = MakeProbe("R", true);
-    root->declared = {waiter};
-    root->onExecute = [](Probe& self, const ContextPtr& ctx) {
-        ctx->ScheduleActivity(self.declared[0], self.Callback());
-        ctx->ScheduleActivity(self.declared[0], self.Callback());
-    };
-    StartInstance(root)->Run(0);
-    Post(std::make_shared<OnEnterWorld>());
-    EXPECT_EQ(waiter->received, 1);  // one subscription, not two
-    EXPECT_TRUE(root->Context()->get_Children().empty());  // neither run is left open
+TEST_F(MessageHandlerActivityTest, ScheduledAgainWhileWaitingTheSecondRunWaitsForTheFirstToEnd) {
+    // The second run left to wait, or cancelled while it waits: that cancellation closes
+    // nothing of the first run.
+    for (const bool cancelSecond : {false, true}) {
+        SCOPED_TRACE(cancelSecond ? "the waiting run cancelled" : "the second run left to wait");
+        auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort);
+        auto root = MakeProbe("R", true);
+        root->declared = {waiter};
+        root->onExecute = [](Probe& self, const ContextPtr& ctx) {
+            ctx->ScheduleActivity(self.declared[0], self.Callback());
+            ctx->ScheduleActivity(self.declared[0], self.Callback());
+        };
+        auto instance = StartInstance(root);
+        instance->Run(0);
+        EXPECT_EQ(SubscribedToEnterWorld(), 1u) << "one run at a time";
+        ASSERT_EQ(root->Context()->get_Children().size(), 2u);
+        if (cancelSecond) {
+            root->Context()->get_Children().at(1)->Cancel();
+            EXPECT_EQ(SubscribedToEnterWorld(), 1u) << "the first run still waits";
+        }
+        Post(std::make_shared<OnEnterWorld>());
+        EXPECT_EQ(waiter->received, 1) << "one subscription, not two";
+        instance->Run(0);  // the second run begins once the first has ended
+        EXPECT_EQ(SubscribedToEnterWorld(), cancelSecond ? 0u : 1u);
+        Post(std::make_shared<OnEnterWorld>());
+        EXPECT_EQ(waiter->received, cancelSecond ? 1 : 2);
+        EXPECT_TRUE(root->Context()->get_Children().empty()) << "both runs ended";
+        instance->Stop();
+    }
 }
 
 TEST_F(MessageHandlerActivityTest, EventAndEntrantLevelsCarryTheirReferences) {
@@ -197,6 +214,7 @@ TEST_F(MessageHandlerActivityTest, ClosedWhileTheEngineNamesItsMessageClassItLea
             instance->Run(0);
             ASSERT_TRUE(ActInHash::Acted()) << "the host acted inside the subscription's hash";
         }
+        WorkflowInstance::RunAll(0);  // a run begun meanwhile has waited for the old one to end
 
         EXPECT_EQ(SubscribedToEnterWorld(), static_cast<size_t>(c.runsLeft));
         EXPECT_EQ(waiter->started, c.runsLeft) << "the wait begins only for a run still open";
@@ -209,7 +227,7 @@ TEST_F(MessageHandlerActivityTest, ClosedWhileTheEngineNamesItsMessageClassItLea
     }
 }
 
-TEST_F(MessageHandlerActivityTest, RunAgainFromInsideTheHashOfItsUnsubscriptionTheNewRunKeepsItsSubscription) {
+TEST_F(MessageHandlerActivityTest, RunAgainFromInsideTheHashOfItsUnsubscriptionTheNewRunBeginsOnceTheOldHasEnded) {
     auto waiter = std::make_shared<Waiter<OnEnterWorld>>("W", kPort, false);
     auto root = MakeParent("R", {waiter}, true);
     StartInstance(root)->Run(0);
@@ -223,6 +241,8 @@ TEST_F(MessageHandlerActivityTest, RunAgainFromInsideTheHashOfItsUnsubscriptionT
         root->Context()->CancelChildren();  // the close unsubscribes, which asks the engine
         ASSERT_TRUE(ActInHash::Acted());
     }
+    EXPECT_EQ(SubscribedToEnterWorld(), 0u) << "the new run waits for the old one to end";
+    again->Run(0);
     EXPECT_EQ(SubscribedToEnterWorld(), 1u) << "the new run's subscription";
     ASSERT_NE(waiter->get_Bookmark(), nullptr) << "the new run still waits";
     EXPECT_EQ(again->get_RootContext()->get_Status(), ActivityExecutionStatus::Executing);
@@ -230,10 +250,11 @@ TEST_F(MessageHandlerActivityTest, RunAgainFromInsideTheHashOfItsUnsubscriptionT
     EXPECT_EQ(waiter->received, 1);
 }
 
-TEST_F(MessageHandlerActivityTest, ItsOwnCloseLeavesARunBegunInsideItsUnsubscriptionWaiting) {
+TEST_F(MessageHandlerActivityTest, ARunBegunInsideTheUnsubscriptionOfItsOwnCloseWaitsForThatCloseThenWaitsForItsMessage) {
     // The host runs the waiter again, in an instance of its own, from inside the hash that
     // the unsubscription of the waiter's own Close asks for; the old run's context then
-    // closes, and with it the waiter once more.
+    // closes, and with it the waiter once more; the new run begins in its instance's next
+    // run, once the old run has ended.
     const struct {
         const char* name;
         bool byMessage;  // its Close ends the wait on a message, else the host closes it
@@ -255,6 +276,9 @@ TEST_F(MessageHandlerActivityTest, ItsOwnCloseLeavesARunBegunInsideItsUnsubscrip
             else waiter->Close();
             ASSERT_TRUE(ActInHash::Acted());
         }
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(SubscribedToEnterWorld(), 0u) << "the new run waits for the old one to end";
+        again->Run(0);
         EXPECT_EQ(SubscribedToEnterWorld(), 1u) << "the new run's subscription";
         EXPECT_NE(waiter->get_Bookmark(), nullptr) << "the new run still waits";
         ASSERT_NE(again, nullptr);

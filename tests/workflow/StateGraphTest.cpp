@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "workflow/StateGraph.h"
 #include "workflow/WorkflowFixture.h"
 
@@ -213,6 +215,36 @@ TEST_F(StateGraphTest, TableOfGraphRuns) {
         c.run();
         EXPECT_EQ(TakeTrace(), c.trace);
     }
+}
+
+// S1 left for S2 while a listener of S1 still runs, so S2 starts beside S1's exit; S2 asks
+// at once to go back to S1. S1 is entered again only once its exit (held open here) has
+// ended: one state runs once at a time, its exit included.
+TEST_F(StateGraphTest, ATransitionToAStateWhoseExitIsUnderWayWaitsForThatExitThenHappens) {
+    auto win = MakeProbe("W1", true);
+    auto exitStep = MakeProbe("X", true);
+    auto s1 = MakeState("S1", {MakeProbe("N1")}, {exitStep});
+    s1->get_Transitions() = {To("S2", win), std::make_shared<Transition>(ElementPtr(MakeProbe("L", true)))};
+    auto s2 = MakeState("S2");
+    s2->get_Transitions() = {To("S1", nullptr)};
+    auto graph = std::make_shared<StateGraph>(std::string("G"));
+    graph->get_States() = {s1, s2};
+    graph->set_InitialState(std::string("S1"));
+    auto instance = StartInstance(graph);
+    instance->Run(0);
+    win->Close();
+    instance->Run(0);
+    EXPECT_EQ(Console().Count("CS: Stategraph G is transitioning from S2 to S1"), 1u) << "asked";
+    EXPECT_EQ(Console().Count(Exec("N1")), 1u) << "S1 is not entered again while its exit runs";
+    Console().Clear();
+    exitStep->Close();
+    instance->Run(0);
+    const std::vector<std::string> lines = TakeTrace();
+    const auto exitClosed = std::find(lines.begin(), lines.end(), Close("X"));
+    const auto entered = std::find(lines.begin(), lines.end(), Exec("N1"));
+    ASSERT_NE(entered, lines.end()) << "S1 entered again once its exit has ended";
+    EXPECT_LT(exitClosed, entered);
+    EXPECT_EQ(s1->get_NextState(), gamecore::NullableString()) << "the new run of S1 starts fresh";
 }
 
 TEST_F(StateGraphTest, StateEnteredAgainStartsFreshAndBuildGraphAppends) {

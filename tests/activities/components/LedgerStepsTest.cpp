@@ -1,7 +1,8 @@
 // The steps of an entrant graph and the graph's ledger: once the ledger has given back what
 // the graph took, a step of the graph that would take something makes no change (nothing
 // would give it back), and a step that gives a thing back gives back only what the ledger
-// still holds, so that a thing is never given back twice.
+// still holds, so that a thing is never given back twice. A ledger that has gone (the graph
+// that owned it let go of) holds nothing: its steps act as for one that has given back.
 
 #include <functional>
 
@@ -70,14 +71,23 @@ TEST_F(LedgerStepsTest, AStepOfAGraphWhoseLedgerHasGivenBackMakesNoChange) {
          },
          [&] { return timer->get_Timer()->get_Enabled() || !GameCore::Timers::Timer::QueuedDueTimes().empty(); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ledger = std::make_shared<gamecore::Ledger>();
-        const GameCore::Workflow::ElementPtr step = c.step(*this);
-        GiveBackAll();  // the graph ended before the step ran
-        RunAlone(step);
-        EXPECT_FALSE(c.changed()) << "the change is not made";
-        EXPECT_TRUE(ledger->Empty()) << "nothing is recorded";
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "the ledger gone" : "the ledger given back");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ledger = std::make_shared<gamecore::Ledger>();
+            const GameCore::Workflow::ElementPtr step = c.step(*this);
+            GiveBackAll();  // the graph ended before the step ran
+            const std::weak_ptr<gamecore::Ledger> held = ledger;
+            if (gone) ledger = nullptr;
+            RunAlone(step);
+            EXPECT_FALSE(c.changed()) << "the change is not made";
+            if (!gone) {
+                EXPECT_TRUE(ledger->Empty()) << "nothing is recorded";
+            }
+            EXPECT_EQ(held.expired(), gone);
+            ledger = std::make_shared<gamecore::Ledger>();
+        }
     }
 }
 
@@ -94,11 +104,13 @@ TEST_F(LedgerStepsTest, AGiveBackStepActsOnlyOnWhatItsLedgerStillHolds) {
         const char* name;
         bool taken;
         bool givenBackFirst;  // the ledger gave the thing back before the step ran
+        bool gone;            // and the ledger went then (its graph let go of)
         size_t times;         // how often the thing is given back in all
     } cases[] = {
-        {"held: the step gives it back, and the ledger then holds nothing", true, false, 1},
-        {"given back by the ledger first: the step gives back nothing", true, true, 1},
-        {"never taken: the step gives back nothing", false, false, 0},
+        {"held: the step gives it back, and the ledger then holds nothing", true, false, false, 1},
+        {"given back by the ledger first: the step gives back nothing", true, true, false, 1},
+        {"given back by the ledger, which then went: the step gives back nothing", true, true, true, 1},
+        {"never taken: the step gives back nothing", false, false, false, 0},
     };
     using Entrant = std::shared_ptr<GameCore::EntrantInfo>;
     using Make = std::function<GameCore::Workflow::ElementPtr(LedgerStepsTest&, const Entrant&)>;
@@ -151,8 +163,9 @@ TEST_F(LedgerStepsTest, AGiveBackStepActsOnlyOnWhatItsLedgerStillHolds) {
             if (c.taken && !take) ledger->Record({gamecore::Taken::Driver, entrant.get()}, std::make_shared<E::CleanupAfterEvent>(event, entrant));
             Journal().Clear();
             if (c.givenBackFirst) GiveBackAll();
+            if (c.gone) ledger = nullptr;
             RunAlone(giveBack);
-            GiveBackAll();
+            if (ledger) GiveBackAll();
             EXPECT_EQ(Journal().Count(thing.call), c.times);
         }
     }
