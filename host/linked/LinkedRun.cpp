@@ -270,12 +270,12 @@ void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chro
     }
     if (!peer.run) throw std::runtime_error("peer link: no word from 127.0.0.1:" + std::to_string(peer.port) + within + WhatCameText(peer));
     // Its start counts once every record it sent before is here: before its start a host sends
-    // the sessions its scenario plays, and nothing else.
+    // the sessions its run plays, and nothing else.
     if (peer.counted > peer.taken) {
         const std::string records =
             peer.counted == 1 ? "its record" : std::to_string(peer.counted - peer.taken) + " of its " + std::to_string(peer.counted) + " records";
         throw std::runtime_error(name + " was not ready to start" + within + ": " + records +
-                                 " of the sessions its scenario plays ('S'), which a host sends before it announces its start, never came");
+                                 " of the sessions its run plays ('S'), which a host sends before it announces its start, never came");
     }
     throw std::runtime_error(name + " was not ready to start" + within);
 }

@@ -33,7 +33,7 @@
 // gives up (uint64_t; Lose). 'R', 'A', 'V' and 'S': the sender's run number, the record's place in the sender's count (uint64_t,
 // from 1), then a gameplay record, an arbitration record relayed for the game server, the
 // verdict the sender's game server holds for a session (net/ArbitrationRelay.h), or sessions
-// its scenario plays (int64_t each; linked/LinkedSessions.h); the last three handed to
+// its run plays (int64_t each; linked/LinkedSessions.h); the last three handed to
 // NetState::onRelayed, onVerdict and onSessions as they are taken. An 'F' is 133 bytes long and
 // 8 more for each player it names and for the persona, a 'D' 61 and an 'L' 37. The hosts of the
 // layouts before the fifth carried no layout number: they sent 'F's of 9, 17, 25, 57 or 65
@@ -310,7 +310,7 @@ public:
     /// Tells every peer now the verdict this host's game server holds for a session (its
     /// encoded body).
     void SendVerdict(std::span<const uint8_t> body);
-    /// Tells every peer now sessions this host's scenario plays (an encoded body, at most
+    /// Tells every peer now sessions this host's run plays (an encoded body, at most
     /// kMaxArbitration bytes).
     void SendSessions(std::span<const uint8_t> body);
     /// Takes in every waiting datagram: records into net.incoming, announcements into the

@@ -56,7 +56,7 @@ struct NetState {
     std::function<void(uint16_t peer, std::span<const uint8_t> body)> onRelayed;
     /// Takes the verdict a peer told it holds (the peer's port and the body) as it arrives.
     std::function<void(uint16_t peer, std::span<const uint8_t> body)> onVerdict;
-    /// Takes the sessions a peer told its scenario plays (the peer's port and the body) as they arrive.
+    /// Takes the sessions a peer told its run plays (the peer's port and the body) as they arrive.
     std::function<void(uint16_t peer, std::span<const uint8_t> body)> onSessions;
 };
 

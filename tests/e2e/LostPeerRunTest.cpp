@@ -735,7 +735,7 @@ TEST(LostPeerRun, AStartWhoseSessionsRecordNeverCameNamesIt) {
     rival->Kill();
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("gamecore-host: peer link: 127.0.0.1:" + std::to_string(cut.ForA()) +
-                           " was not ready to start within 3 s of this host's start: its record of the sessions its scenario plays ('S'), "
+                           " was not ready to start within 3 s of this host's start: its record of the sessions its run plays ('S'), "
                            "which a host sends before it announces its start, never came"),
               std::string::npos)
         << run.err;
