@@ -316,7 +316,8 @@ EventRuns::Run* EventRuns::Running(int64_t eventId) {
 
 EventRuns::Run& EventRuns::Add() {
     // A run of many events keeps the first ones and the latest: the oldest of the latest
-    // that the engine no longer holds goes (the first faulted event is remembered apart).
+    // that the engine no longer holds goes (the first faulted event is remembered apart). One
+    // the engine still holds stays, so a later one may go before it.
     if (runs_.size() >= kKeptRuns) {
         const auto oldest = std::find_if(runs_.begin() + kKeptRuns / 2, runs_.end(), [](const Run& run) {
             return run.event == nullptr && run.outcome != "asked" && run.outcome != "ended" && !run.creating;
@@ -324,12 +325,14 @@ EventRuns::Run& EventRuns::Add() {
         if (oldest != runs_.end()) {
             const auto first = runs_.begin() + kKeptRuns / 2;
             const bool faultedBefore = std::any_of(runs_.begin(), first, [](const Run& run) { return run.outcome == "faulted"; });
-            if (!faultedBefore && !faultedLeftOut_ && oldest->outcome == "faulted") faultedLeftOut_ = std::move(*oldest);
+            if (!faultedBefore && oldest->outcome == "faulted" && (!faultedLeftOut_ || oldest->number < faultedLeftOut_->number))
+                faultedLeftOut_ = std::move(*oldest);
             runs_.erase(oldest);
             ++leftOut_;
         }
     }
     Run& run = runs_.emplace_back();
+    run.number = added_++;
     run.byHost = run.creating = hostCreating_;
     return run;
 }
@@ -641,13 +644,11 @@ const EventRuns::Run* EventRuns::FaultLeftOut() const {
 }
 
 const EventRuns::Run* EventRuns::FirstFaulted() const {
-    const size_t first = std::min(runs_.size(), kKeptRuns / 2);
-    for (size_t i = 0; i < first; ++i)
-        if (runs_[i].outcome == "faulted") return &runs_[i];
-    if (faultedLeftOut_) return &*faultedLeftOut_;
-    for (size_t i = first; i < runs_.size(); ++i)
-        if (runs_[i].outcome == "faulted") return &runs_[i];
-    return nullptr;
+    // The events kept are in the order they came; the one left out may have come before or
+    // after the first of them.
+    const auto kept = std::find_if(runs_.begin(), runs_.end(), [](const Run& run) { return run.outcome == "faulted"; });
+    if (faultedLeftOut_ && (kept == runs_.end() || faultedLeftOut_->number < kept->number)) return &*faultedLeftOut_;
+    return kept == runs_.end() ? nullptr : &*kept;
 }
 
 bool GameflowStates::Note(std::string_view line) {

@@ -119,6 +119,7 @@ public:
         const void* engineEvent = nullptr;
         void* event = nullptr;
         bool identified = false;       // its id and flow were asked of the module's event
+        size_t number = 0;             // its place among the run's events, from 0, in the order they came
     };
     /// The id and the flow of an event, as the module's event answers (see SetIdentify).
     struct Identity {
@@ -163,7 +164,8 @@ public:
     [[nodiscard]] const std::vector<Run>& Runs() const { return runs_; }
     /// Events left out between the first ones and the latest.
     [[nodiscard]] size_t LeftOut() const { return leftOut_; }
-    /// The first event that ended by a fault (kept even when left out of Runs()), or null.
+    /// The first of the run's events that ended by a fault (kept even when left out of Runs()),
+    /// or null.
     [[nodiscard]] const Run* FirstFaulted() const;
     /// The first event that ended by a fault when it is among those left out of Runs(), or null.
     [[nodiscard]] const Run* FaultLeftOut() const;
@@ -197,7 +199,8 @@ private:
     std::function<Identity(void*)> identify_;
     std::vector<Run> runs_;
     size_t leftOut_ = 0;
-    std::optional<Run> faultedLeftOut_;  // the first faulted event, when it was left out
+    size_t added_ = 0;          // events added so far
+    std::optional<Run> faultedLeftOut_;  // the first faulted event among those left out
     std::string lastFault_;     // the last "CS: Faulted activity" line's text
     int64_t graphLinesSeen_ = 0;  // the session's graph lines tied to an entrant, when last looked at
     bool identifying_ = false;  // asking the module (its trace lines are taken as they come)

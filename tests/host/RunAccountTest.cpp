@@ -503,6 +503,56 @@ TEST(RunAccountEvents, BothAccountsNameTheFirstFaultWithTheScenariosNamesWhereve
     ResetWorld();
 }
 
+// The first event that ended by a fault is the first of the run's events, also when the engine
+// still holds it while later events that faulted are left out: the script's event, run and
+// faulted and never disposed, after which every creation is refused. Both accounts and the
+// error line name it, and none of the refusals after it as the first.
+TEST(RunAccountEvents, TheFirstFaultIsTheEarliestEventAlsoWhileTheEngineStillHoldsIt) {
+    ResetWorld();
+    TheWorld().keyNames[7] = "events.seven";
+    const std::string enters = "CS: Stategraph Gameflow.StateGraph is transitioning from freeroam to event";
+    const std::string leaves = "CS: Stategraph Gameflow.StateGraph is transitioning from event to freeroam";
+    const std::string refused = "CS: Event 7 could not be created: System.InvalidOperationException: Event 0x00000007: event 0x00000007 "
+                                "of session 9 still holds the engine's event";
+    for (const int refusals : {8, 9, 30}) {
+        SCOPED_TRACE(std::to_string(refusals) + " refusals after the held event");
+        EventRuns runs;
+        AnswerAsEvents(runs);
+        GameflowStates gameflow;
+        const auto note = [&](const std::string& line) {
+            if (gameflow.Note(line)) runs.GameflowEntered(gameflow.States().back());
+            runs.Note(line);
+        };
+        note("CS: Stategraph Gameflow.StateGraph is transitioning from safehouse to freeroam");
+        for (int id = 1; id <= 8; ++id) PlayEvent(runs, id, "completed");
+        runs.CreatingByHost();  // the script's event 9: its flow faults, and the script never disposes it
+        runs.Asked(EngineEventOf(9));
+        runs.Made(EngineEventOf(9), EventOf(9));
+        runs.CreatedByHost(EventOf(9), 9);
+        runs.RanByHost(EventOf(9));
+        note("CS: Faulted activity Flows.Sprint: no route");
+        note("CS: Event 9 ends: its flow faulted");
+        for (int i = 0; i < refusals; ++i) {
+            note(enters);
+            note(refused);
+            note(leaves);
+        }
+        runs.AtEnd();
+        const EventRuns::Run* first = runs.FirstFaulted();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->eventId, 9);
+        EXPECT_EQ(first->fault, "Flows.Sprint: no route");
+        EXPECT_EQ(runs.FaultLeftOut(), nullptr);
+        const nlohmann::json account = RunAccount(gameflow, runs, "scenario", false);
+        EXPECT_FALSE(account.contains("faultLeftOut")) << account["faultLeftOut"];
+        std::ostringstream plain;
+        PrintRunAccount(account, plain);
+        EXPECT_EQ(plain.str().find("among them"), std::string::npos) << plain.str();
+        EXPECT_NE(plain.str().find("\nEvent 9 (Flows.Sprint): ended by a fault: Flows.Sprint: no route\n"), std::string::npos) << plain.str();
+    }
+    ResetWorld();
+}
+
 // An event's flow is the class named by the record the module reads under the event's key:
 // that of the instance placed under it, else the gameplay record or one of a class derived from
 // gameplay, whatever a record of another class names.
