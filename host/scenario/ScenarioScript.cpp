@@ -333,11 +333,19 @@ private:
         return "ended the event while " + Joined(racing) + " still raced, who end it without a finish (kReason_Unknown); post it once they have finished";
     }
 
+    /// The driver's entrant in the event running now; null for none. The entrants and graphs the
+    /// session keeps are those of the event begun last: once it has ended (completed, disposed,
+    /// its flow faulted) its graphs are in no state any more, whatever state they were in last.
+    static const EventEntrant* RunningEntrant(const HostOpponent& driver) {
+        const GameplayState& session = TheWorld().gameplay;
+        return session.runningEvent ? session.EntrantOf(driver) : nullptr;
+    }
+
     /// The states the graphs of the driver's entrant entered last ("countdown", "post, done"),
-    /// as its trace lines tell them.
+    /// as its trace lines tell them, while its event runs.
     static std::string GraphsIn(const HostOpponent& driver) {
         const GameplayState& session = TheWorld().gameplay;
-        const EventEntrant* entrant = session.EntrantOf(driver);
+        const EventEntrant* entrant = RunningEntrant(driver);
         if (entrant != nullptr && !session.GraphsTold(*entrant))
             return "states the trace does not tell (another entrant of the event is named " + driver.name + " too)";
         const std::vector<std::string> states = entrant != nullptr ? session.GraphStates(*entrant) : std::vector<std::string>();
@@ -351,13 +359,13 @@ private:
     }
 
     /// Whether the local player is pursued: the police pursue its car (a pursuit the module
-    /// launched, or the script engaged, not yet evaded or busted), or its entrant is in a
-    /// pursuit phase of its event.
+    /// launched, or the script engaged, not yet evaded or busted), or its entrant in the event
+    /// running is in a pursuit phase.
     static bool Pursued(const HostOpponent* player) {
         if (TheWorld().services.police.pursuitActive) return true;
         if (player == nullptr) return false;
         const GameplayState& session = TheWorld().gameplay;
-        const EventEntrant* entrant = session.EntrantOf(*player);
+        const EventEntrant* entrant = RunningEntrant(*player);
         if (entrant == nullptr) return false;
         if (!session.GraphsTold(*entrant)) return true;  // its phase is not told: the change is made, not judged
         const std::vector<std::string> states = session.GraphStates(*entrant);
@@ -764,8 +772,10 @@ private:
         return total;
     }
 
-    /// The state of the pursuit graph of the driver's entrant; empty when none runs.
+    /// The state of the pursuit graph of the driver's entrant; empty when none runs (no event
+    /// runs: see RunningEntrant).
     static std::string PursuitPhase(const HostOpponent& player) {
+        if (RunningEntrant(player) == nullptr) return {};
         for (const EntrantGraph& graph : TheWorld().gameplay.graphs)
             if (graph.driver == &player && graph.graph.starts_with("OpponentPursuit")) return graph.state;
         return {};

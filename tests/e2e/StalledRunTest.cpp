@@ -243,6 +243,27 @@ TEST(StalledRun, TheAccountNamesTheDriverWhoRacedInNoEventOrTheActionWithoutItsE
         {"a heat during the race",
          [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, nlohmann::json::object({{"frame", 300}, {"pursuit", "heat"}, {"heat", 2.0}})); },
          {"script[5] at frame 300 (pursuit heat): " + noPursuit}, {}},
+        // The graphs of an event that ended (here disposed in the player's cool-down) are in no
+        // pursuit phase any more.
+        {"a heat once the pursuit was disposed",
+         [](nlohmann::json& s) {
+             s = Shipped("pursuit.json");
+             s["script"].erase(s["script"].begin() + 6, s["script"].end());  // up to the cool-down at frame 90
+             s["script"].push_back({{"frame", 100}, {"event", "dispose"}});
+             s["script"].push_back({{"frame", 120}, {"pursuit", "heat"}, {"heat", 2.0}});
+         },
+         {"script[7] at frame 120 (pursuit heat): " + noPursuit}, {}},
+        {"an evasion once the team escape the script created was disposed",
+         [](nlohmann::json& s) {
+             s = Shipped("teamescape.json");
+             nlohmann::json& script = s["script"];
+             script[2] = {{"frame", 10}, {"event", "create"}, {"eventKey", "events.escape"}, {"eventSessionId", 930}, {"connection", 2}};
+             script.erase(script.begin() + 4, script.end());  // up to the cool-down at frame 220
+             script.insert(script.begin() + 3, nlohmann::json{{"frame", 11}, {"event", "run"}});
+             script.push_back({{"frame", 240}, {"event", "dispose"}});
+             script.push_back({{"frame", 260}, {"pursuit", "evade"}});
+         },
+         {"script[6] at frame 260 (pursuit evade): " + noPursuit}, {}},
         {"the time left asked of a race that has no time-out",
          [](nlohmann::json& s) { s["script"].insert(s["script"].begin() + 5, nlohmann::json::object({{"frame", 300}, {"event", "timingOut"}})); },
          {"script[5] at frame 300 (event timingOut): " + noTimeLeft},
