@@ -161,7 +161,9 @@ bool LineOf(std::string_view rest, std::string_view name, std::string_view& stat
 }  // namespace
 
 void GameplayState::NoteGraphLine(std::string_view line) {
-    // "<graph>: <rest>": a graph's name is one word (the game flow's line has no colon after it).
+    // "<graph>: <rest>": a graph's name is one word. The game flow's transition line has no
+    // colon after it; its lines of a failed step ("Gameflow.StateGraph: the entry of …") have
+    // a rest that reads as no entrant's transition or completion (LineOf).
     const size_t colon = line.find(": ");
     if (colon == std::string_view::npos || colon == 0 || line.substr(0, colon).find(' ') != std::string_view::npos) return;
     const std::string_view graph = line.substr(0, colon), rest = line.substr(colon + 2);
