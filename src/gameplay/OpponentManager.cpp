@@ -13,6 +13,8 @@
 #include "engine/events/Localizer.h"
 #include "engine/world/AttributeReader.h"
 #include "engine/world/Gameplay.h"
+#include "gameplay/Engine.h"
+#include "gameplay/Event.h"
 
 namespace GameCore {
 
@@ -27,12 +29,25 @@ std::shared_ptr<T> First(const OpponentManager::OpponentList& opponents, Match&&
         if (std::shared_ptr<T> typed = gamecore::As<T>(opponents[i]); typed && match(*typed)) return typed;
     return nullptr;
 }
+
+/// Whether the driver with the persona id is simulated on this machine as the game knows it
+/// now (Event::FindDriver): an entrant of the event in progress is the driver that event took,
+/// whatever registry the engine serves meanwhile; any other persona, a driver of the registry
+/// the game reads (none while the engine serves none). Without an engine object (before it is
+/// made, once it has gone), the registry the engine's manager `engineManager` serves.
+bool PlaysHere(const void* engineManager, int64_t personaId) {
+    if (Engine::get_Instance() != nullptr) return gamecore::As<Opponents::LocalOpponent>(Event::FindDriver(personaId)) != nullptr;
+    const std::shared_ptr<OpponentManager> served = gamecore::As<OpponentManager>(gamecore::HandedOverTo(engineManager));
+    return served != nullptr && served->IsLocalPersona(personaId);
+}
 }  // namespace
 
 std::shared_ptr<OpponentManager> OpponentManager::Create(std::shared_ptr<GameCore::InternalOpponentManager> internalManager) {
     auto manager = std::make_shared<OpponentManager>(Passkey{}, std::move(internalManager));
     manager->InternalOpponentManager_->Reset(manager);
-    Messenger::SetReceiveFilter(manager.get(), &OpponentManager::AcceptReceived);
+    // The filter belongs to the engine's manager, not to this registry: it reads who plays
+    // here when each record arrives, so it outlives any registry the host lets go of.
+    Messenger::SetReceiveFilter(manager->InternalOpponentManager_->Pointer(), &OpponentManager::AcceptReceived);
     return manager;
 }
 
@@ -42,7 +57,6 @@ OpponentManager::OpponentManager(Passkey, std::shared_ptr<GameCore::InternalOppo
 }
 
 OpponentManager::~OpponentManager() {
-    Messenger::ClearReceiveFilter(this);
     // The engine's manager is one object that each new registry is handed to, so only the
     // registry it still holds has it reset: an older one going must not forget the live one.
     if (disposed || !HeldByTheEngine()) return;
@@ -139,7 +153,7 @@ bool OpponentManager::AcceptReceived(const void* owner, const Message& message, 
     const auto* about = dynamic_cast<const Interfaces::IPersonaMessage*>(&message);
     if (about == nullptr) return true;
     const int64_t personaId = about->get_PersonaId();
-    if (!static_cast<const OpponentManager*>(owner)->IsLocalPersona(personaId)) return true;
+    if (!PlaysHere(owner, personaId)) return true;
     why = gamecore::Format("a {0} about persona {1}, who plays on this machine", message.FullTypeName(), personaId);
     return false;
 }

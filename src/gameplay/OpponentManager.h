@@ -8,10 +8,12 @@
 // Lookups take the first match in list order; nothing prevents two entries with the same
 // persona id or id. Removing an opponent leaves the entrant records that share it valid.
 //
-// While it lives, the registry is also the bus's receive filter: a message from another
-// machine about a player simulated here (a local opponent's persona id) is dropped and
-// traced with the bus's other dropped records, since another machine never acts for a
-// local player.
+// Making a registry installs the bus's receive filter over the engine's manager: a message
+// from another machine about a player simulated here is dropped and traced with the bus's
+// other dropped records, since another machine never acts for a local player. Who plays here
+// is read as each message arrives, as the game finds drivers (Event::FindDriver): an entrant
+// of the event in progress (the driver the event took), else a driver of the registry the
+// game reads; so the filter follows every hand-over and outlives any registry.
 
 #include <cstdint>
 #include <memory>
@@ -104,7 +106,8 @@ private:
     /// Whether the engine's manager holds this registry: the last handed to it, not reset since.
     [[nodiscard]] bool HeldByTheEngine() const;
 
-    /// The bus's receive filter while this registry lives.
+    /// The bus's receive filter, over the engine's manager `owner` (installed as a registry is
+    /// made over it): a record about a driver simulated on this machine is dropped.
     static bool AcceptReceived(const void* owner, const Message& message, std::string& why);
 
     std::shared_ptr<GameCore::InternalOpponentManager> InternalOpponentManager_;  // the engine's; never released

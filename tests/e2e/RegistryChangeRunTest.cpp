@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bus/messages/PursuitMessages.h"
+#include "core/BinaryWriter.h"
 #include "e2e/InProcessHost.h"
 #include "e2e/Process.h"
 #include "support/EngineOverride.h"
@@ -279,6 +282,85 @@ TEST(RegistryChangeRun, ARaceThatCannotTakeItsEntrantsEndsByAFaultAndTheNextRace
     const nlohmann::json& events = run.document["account"]["events"];
     ASSERT_EQ(events.size(), 3u);
     EXPECT_NE(events[1]["fault"].get<std::string>().find("the opponent registry"), std::string::npos) << events[1]["fault"];
+}
+
+/// Records of another machine, each about one driver the scenario names, queued for the
+/// module's receive at their frames; the persona id of each driver named.
+class RecordsArrive : public gchost::FrameDriver {
+public:
+    RecordsArrive(std::vector<std::pair<int64_t, std::string>> records, std::map<std::string, int64_t>& personas)
+        : records_(std::move(records)), personas_(personas) {}
+    void Frame(gchost::HostContext&, int64_t frame, double) override {
+        gchost::World& world = gchost::TheWorld();
+        for (const auto& [at, name] : records_) {
+            if (at != frame) continue;
+            for (const gchost::HostOpponent* driver : world.gameplay.opponents)
+                if (driver->name == name) personas_[name] = driver->personaId;
+            ASSERT_TRUE(personas_.contains(name)) << "no driver " << name << " at frame " << frame;
+            const GameCore::Messages::OnPursuitBusted message(personas_[name]);
+            std::vector<uint8_t> record(256);
+            gamecore::BinaryWriter writer(record);
+            writer.WriteUInt32(world.gameplayPort);
+            writer.WriteUInt32(message.get_Kind());
+            message.Serialize(writer);
+            record.resize(writer.Length());
+            world.net.incoming.push_back(std::move(record));
+        }
+    }
+
+private:
+    std::vector<std::pair<int64_t, std::string>> records_;
+    std::map<std::string, int64_t>& personas_;
+};
+
+// A record from another machine about a driver simulated here is dropped on arrival (the
+// receiving machine alone tells of its own drivers). While a race runs, the drivers simulated
+// here are the ones the race took, whatever registry the host makes, disposes, lets go of or
+// hands back meanwhile; outside a race, the ones of the registry the engine serves. A record
+// about the other machine's player is taken.
+TEST(RegistryChangeRun, ARecordFromAnotherMachineAboutADriverSimulatedHereIsDroppedWhateverRegistryTheHostMakes) {
+    const int64_t kRacing = 400, kFreeRoam = 1150;
+    const struct {
+        const char* name;
+        Acts acts;
+        bool servedInFreeRoam;  // a registry is served after the race (it holds the local player)
+    } rows[] = {
+        {"no registry made", {}, true},
+        {"a registry made and kept", {{kRacing, [](const Registries& r, std::vector<void*>& kept) { kept.push_back(r.Make()); }}}, true},
+        {"a registry made, then let go of", {{kRacing, [](const Registries& r, std::vector<void*>&) { r.LetGo(r.Make()); }}}, false},
+        {"a registry made, then disposed",
+         {{kRacing, [](const Registries& r, std::vector<void*>& kept) {
+               kept.push_back(r.Make());
+               r.Dispose(kept.back());
+           }}},
+         false},
+        {"a registry made, the older handed back, the newer let go of",
+         {{kRacing, [](const Registries& r, std::vector<void*>&) {
+               void* older = Registries::Served();
+               void* newer = r.Make();
+               r.HandBack(older);
+               r.LetGo(newer);
+           }}},
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::pair<int64_t, std::string>> records;
+        int64_t at = kRacing + 10;
+        for (const char* name : {"Player", "Razor", "Viper", "Rival"}) records.emplace_back(at++, name);
+        at = kFreeRoam;
+        for (const char* name : {"Player", "Rival"}) records.emplace_back(at++, name);
+        std::map<std::string, int64_t> personas;
+        const Played run = Play("sprint.json", row.acts, nullptr, std::make_unique<RecordsArrive>(records, personas));
+        ExpectRacesEnded(run, {"completed"});
+        // Records dropped about each driver, one line each (every record in a frame of its own).
+        std::vector<std::string> dropped;
+        for (const char* name : {"Player", "Razor", "Viper", "Rival"}) {
+            const std::string about = " about persona " + std::to_string(personas[name]) + ", who plays on this machine";
+            dropped.push_back(name + std::string(": ") + std::to_string(ConsoleWith(run.document, about).size()));
+        }
+        EXPECT_EQ(dropped, (std::vector<std::string>{row.servedInFreeRoam ? "Player: 2" : "Player: 1", "Razor: 1", "Viper: 1", "Rival: 0"}));
+    }
 }
 
 }  // namespace

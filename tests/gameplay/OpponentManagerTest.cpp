@@ -221,7 +221,7 @@ TEST_F(OpponentManagerTest, ARecordFromAnotherMachineAboutAPlayerSimulatedHereIs
               std::string::npos)
         << Console().lines.at(0);
 
-    // Once the registry is gone, the bus keeps no filter of its.
+    // Once the registry is gone, the engine serves none: no driver plays here, the record is taken.
     registry.reset();
     arrive(std::make_shared<OnPursuitBusted>(7));
     GameCore::Messenger::Receive();
