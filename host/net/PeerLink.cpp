@@ -121,13 +121,13 @@ struct PeerLink::Socket {
     uint16_t port = 0;
     std::vector<uint16_t> ports;
     std::vector<PeerState> peers;       // parallel to ports
-    std::vector<Clock::time_point> progressed;  // when each peer last made progress
+    std::vector<Clock::time_point> progressed;  // when each peer last made progress, on the time listened (Listened)
     std::vector<Clock::time_point> toldLost;    // when each lost peer was last told so
     std::vector<int64_t> lostAfter;             // and the frame this host had finished when it lost it, which each telling says
     std::vector<uint64_t> heardRun;             // the run last heard on each peer's port (0: none), which an 'L' gives up
     std::vector<std::optional<Clock::time_point>> otherLayoutSince;  // when each began its stream of another layout
     std::vector<Clock::time_point> otherLayoutLast;                  // and its latest datagram of it
-    std::vector<Clock::time_point> waitsForAnother;  // when each last said it waits for another peer than this host
+    std::vector<Clock::time_point> waitsForAnother;  // when each last said it waits for another peer than this host, on the time listened
     std::vector<size_t> unheardRepeats;              // the repeats each was sent since this host last heard from it
     std::vector<Clock::time_point> repeatedAt;       // and when it was last sent one
     std::vector<bool> waitingFor;                    // the peers the current wait awaits (told as kWaitsForAnother)
@@ -148,14 +148,31 @@ struct PeerLink::Socket {
     std::function<Clock::time_point()> clock;  // the waits' clock; steady_clock when unset
     int64_t awaiting = PeerState::kUnheard;    // what the current wait is for (a frame, kAwaitDone)
     Clock::time_point awaitingSince;           // and since when
+    Clock::time_point awaitingListened;        // and since when on the time listened
     std::chrono::milliseconds patience{0};     // this host's patience, told in each 'F'
     std::chrono::milliseconds waitPatience{0};  // the current wait's
     std::optional<Clock::time_point> polled;   // when the link was last read
+    std::optional<Clock::time_point> listenedAt;  // when this host last listened (Listen)
+    Clock::duration unheard{};                 // the time it did not: of each gap between two times it listened, what is past kRepeat
     int64_t announced = PeerState::kUnheard;   // the frame last announced
     bool announcedDone = false;                // and whether as done
     bool closing = false;                      // the link is being destroyed: its last words go out, the clock unread
 
     [[nodiscard]] Clock::time_point Now() const { return clock ? clock() : Clock::now(); }
+
+    /// Notes that this host listens to its peers now: it reads the link, or begins a wait. A
+    /// wait reads it many times in each kRepeat; of a longer gap since it last listened (it was
+    /// stopped, or too busy to run), all but kRepeat is time it did not listen, which is none of
+    /// a peer's silence: of what came meanwhile the socket kept what it could, and what was lost
+    /// on the way comes again only as the peer repeats it.
+    void Listen() {
+        const Clock::time_point now = Now();
+        if (listenedAt && now - *listenedAt > kRepeat) unheard += now - *listenedAt - kRepeat;
+        listenedAt = now;
+    }
+    /// The time this host has listened, as of the last time it did: the clock, less the time it
+    /// did not. A peer's silence is counted on it.
+    [[nodiscard]] Clock::time_point Listened() const { return listenedAt.value_or(Clock::time_point{}) - unheard; }
 
     ~Socket() {
         if (fd >= 0) ::close(fd);
@@ -412,6 +429,7 @@ struct PeerLink::Socket {
 
     size_t Poll(NetState& net) {
         NoteAway();
+        Listen();
         // Room for the longest datagram and one byte more: a record or a relayed arbitration
         // record longer than its kind allows is seen whole, and dropped.
         std::vector<uint8_t>& buffer = received;
@@ -446,7 +464,7 @@ struct PeerLink::Socket {
                 continue;
             }
             const uint64_t received = counts.received;
-            if (Take(*peer, datagram, net)) progressed[*peer] = Now();
+            if (Take(*peer, datagram, net)) progressed[*peer] = Listened();
             queued += counts.received - received;
         }
         return queued;
@@ -655,7 +673,7 @@ struct PeerLink::Socket {
             KeepEvent(state, word->frame, std::move(word->event));
             // A patience past what a wait can count is as long as any.
             state.patience = std::chrono::milliseconds(static_cast<int64_t>(std::min<uint64_t>(word->patience, INT64_MAX / 1'000'000)));
-            if (word->waitsForAnother) waitsForAnother[peer] = Now();
+            if (word->waitsForAnother) waitsForAnother[peer] = Listened();
         }
         state.acked = std::max(state.acked, word->acked);
         state.counted = std::max(state.counted, word->sent);
@@ -786,8 +804,10 @@ struct PeerLink::Socket {
     template <typename Ready>
     std::vector<uint16_t> Await(int64_t target, NetState& net, std::chrono::milliseconds patience, Ready ready) {
         if (target != awaiting) {
+            Listen();  // a gap before the wait (this host stopped in its frame) is none of its listening
             awaiting = target;
             awaitingSince = Now();
+            awaitingListened = Listened();
         }
         waitPatience = patience;
         Clock::time_point repeatAt = Now();
@@ -803,13 +823,15 @@ struct PeerLink::Socket {
             Poll(net);
             Forget();
             const Clock::time_point now = Now();
+            // Silence is counted on the time this host listened, up to the reading just done.
+            const Clock::time_point listened = Listened();
             std::vector<uint16_t> awaited, silent;
             for (size_t i = 0; i < peers.size(); ++i) {
                 if (Out(i) || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
                 // A peer that says it waits for another peer than this host makes no progress
                 // by its own doing meanwhile.
-                if (now - std::max({progressed[i], awaitingSince, waitsForAnother[i]}) > patience || peers[i].NoPeer())
+                if (listened - std::max({progressed[i], awaitingListened, waitsForAnother[i]}) > patience || peers[i].NoPeer())
                     silent.push_back(ports[i]);
             }
             // A peer that plays this machine's own player, or two that play one player, fail

@@ -74,9 +74,14 @@
 // repeats and records keep no peer alive. Once every peer is done and has taken every record, Finish still says this host is
 // done for kLinger, so that a peer that missed each earlier word of it does not wait for it. A
 // peer that stops making progress for the patience while it is awaited, or leaves while this
-// host still needs it, may be declared lost (Lose): it is waited for no more, nothing more is
-// sent to it but the word that it is lost (then, on each announcement it still makes, and when
-// this host ends), and what it still sends is dropped. A peer that
+// host still needs it, may be declared lost (Lose). The patience is counted on the time this
+// host listened: a wait reads the link many times in each kRepeat, so of a longer gap between
+// two readings (this host stopped, or too busy) the rest is none of a peer's silence. Of what
+// came meanwhile the socket kept what it could; what was lost on the way comes again only as
+// the peer repeats it, and a host back from a stop hears a peer that only waited for it (or
+// was stopped with it) before it could call it silent. A peer declared lost is waited for no
+// more, nothing more is sent to it but the word that it is lost (then, on each announcement it
+// still makes, and when this host ends), and what it still sends is dropped. A peer that
 // says it has given this host's run up (PeerState::gaveUp) is no longer awaited either. A peer
 // that announces this host's own local persona plays this machine's player: it is refused
 // (PeerState::refused) as a lost one is, and the host decides what then becomes of the run. A
@@ -360,7 +365,8 @@ public:
     /// and repeating the announcement now and then. Returns at once the peers that have made
     /// no progress for `patience` (counted from its last progress, from its latest word that
     /// it waits for another peer, or from when this host began to wait for `frame`, whichever
-    /// is latest: a second call for the same frame goes on with the same wait), the others
+    /// is latest, on the time this host listened: a second call for the same frame goes on
+    /// with the same wait), the others
     /// still awaited; every peer still awaited when the deadline passes, a peer clashes
     /// (refused, or two of one persona) or the stop test answers true; empty when none is
     /// awaited. Only linked peers (PeerState::Linked) are awaited.

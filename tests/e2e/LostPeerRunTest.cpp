@@ -722,6 +722,57 @@ TEST(LostPeerRun, AHostAwayLongerThanItsPeersPatienceNeverEndsAsTheHostThatStaye
         << away.err;
 }
 
+// A host stopped (SIGSTOP) mid-race for 2 s, longer than its own patience (1 s) but not than its
+// peer's: the player's host, every datagram toward it lost while it is stopped, beside a rival
+// patient for 5 s; or both hosts stopped together (one machine's hosts frozen), nothing lost.
+// The time a host did not read the link is none of its peer's silence: back, it hears the peer
+// that only waited for it (or was stopped too) as that peer repeats its word, and loses no one.
+// Both race on to one verdict, exit 0.
+TEST(LostPeerRun, AHostBackFromAStopLosesNoPeerThatOnlyWaitedForIt) {
+    const struct {
+        const char* name;
+        bool both;  // the rival's host stopped too
+        const char* rivalPatience;
+    } cases[] = {
+        {"the player's host stopped, what comes to it lost meanwhile", false, "5"},
+        {"both hosts stopped together", true, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> ports = FreePorts(2);
+        std::atomic<bool> stopped{false};
+        Cut cut(ports[0], ports[1], [&](bool towardB, uint8_t) { return !c.both && !towardB && stopped; });
+        auto player = SprintHost("sprint.json", ports[0], cut.ForA(), {"--json", "--frames", "700", "--peer-timeout", "1"});
+        auto rival = SprintHost("sprint_rival.json", ports[1], cut.ForB(), {"--realtime", "--frames", "700", "--peer-timeout", c.rivalPatience});
+        AwaitRace(*rival);
+        if (c.both) rival->Signal(SIGSTOP);
+        player->Signal(SIGSTOP);
+        stopped = true;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        stopped = false;
+        // The player's host goes on first: it waits for the rival, whose word comes after.
+        player->Signal(SIGCONT);
+        if (c.both) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            rival->Signal(SIGCONT);
+        }
+        const ProcessResult played = player->Wait(), raced = rival->Wait();
+
+        EXPECT_EQ(played.exitCode, 0) << played.err;
+        EXPECT_EQ(played.err.find("peer link"), std::string::npos) << played.err;
+        const nlohmann::json account = nlohmann::json::parse(played.out)["account"];
+        EXPECT_TRUE(account["lostPeers"].empty()) << account["lostPeers"];
+        ASSERT_EQ(account["verdicts"].size(), 1u);
+        std::vector<std::string> finished;
+        for (const nlohmann::json& entrant : account["verdicts"][0]["entrants"])
+            finished.push_back(entrant["name"].get<std::string>() + " " + entrant["finishReason"].get<std::string>());
+        EXPECT_EQ(finished, (std::vector<std::string>{"Player kReason_CrossedFinish", "Rival kReason_CrossedFinish"}));
+
+        EXPECT_EQ(raced.exitCode, 0) << raced.err;
+        EXPECT_EQ(raced.err.find("peer link"), std::string::npos) << raced.err;
+    }
+}
+
 // Each sessions record ('S') on its way to the player's host is lost: the rival's start never
 // counts there, for the rival's announcements count a record the player's host never took. The
 // player's start fails naming that record, not only that the rival was not ready.

@@ -1004,6 +1004,63 @@ TEST(PeerLink, AHostAwayLongerThanAPeersPatienceKnowsThePeerMayHaveGivenItUp) {
     }
 }
 
+// This host stopped while it waits for the peer's frame 1 (the clock jumps at a reading), and
+// nothing of the peer came meanwhile: the peer was stopped too (one machine's hosts frozen
+// together), or its words were lost on the way. The time this host did not read the link is none
+// of the peer's silence: a peer whose frame comes soon after the return is not named, whether the
+// absence was longer or shorter than the patience (1 s), and one that stays silent is named once
+// this host has listened for the patience, not at its return. The clock moves 1 ms at each
+// reading.
+TEST(PeerLink, TheTimeThisHostDidNotReadTheLinkIsNoneOfAPeersSilence) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kPatience{1000};
+    const struct {
+        const char* name;
+        std::chrono::milliseconds away;
+        std::optional<std::chrono::milliseconds> framed;  // when the peer announces frame 1 after the return (none: never)
+    } cases[] = {
+        {"away 1.5 s, the peer's frame 0.1 s after the return", std::chrono::milliseconds(1500), std::chrono::milliseconds(100)},
+        {"away 0.9 s, the peer's frame 0.2 s after the return", std::chrono::milliseconds(900), std::chrono::milliseconds(200)},
+        {"away 1.5 s, the peer silent", std::chrono::milliseconds(1500), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawSocket peer;
+        PeerLink link{0};
+        link.SetPeers({peer.port});
+        NetState net;
+        for (int64_t frame = -1; frame <= 0; ++frame) {
+            peer.SendTo(link.Port(), Announcement(frame, 5));
+            ASSERT_TRUE(link.AwaitFrame(frame, net, std::chrono::seconds(5)).empty());
+        }
+        Clock::time_point now = Clock::now();  // after every progress so far
+        std::optional<Clock::time_point> back;
+        int readings = 0;
+        bool framed = false;
+        link.SetClock([&] {
+            now += std::chrono::milliseconds(1);
+            if (++readings == 20) {
+                now += c.away;
+                back = now;
+            }
+            if (back && c.framed && !framed && now >= *back + *c.framed) {
+                framed = true;
+                peer.SendTo(link.Port(), Announcement(1, 5));
+            }
+            return now;
+        });
+        const std::vector<uint16_t> named = link.AwaitFrame(1, net, kPatience);
+        ASSERT_TRUE(back.has_value());
+        if (c.framed) {
+            EXPECT_TRUE(named.empty()) << "named " << std::chrono::duration_cast<std::chrono::milliseconds>(now - *back).count() << " ms after the return";
+            EXPECT_EQ(link.PeerStates()[0].finished, 1);
+            continue;
+        }
+        EXPECT_EQ(named, std::vector<uint16_t>{peer.port});
+        EXPECT_GT(now - *back, kPatience - std::chrono::milliseconds(100)) << "named before this host listened for the patience";
+    }
+}
+
 // Both machines running one player (one scenario started twice): a peer that announces this
 // host's own persona, before or after this host knows it, is refused. It is not awaited,
 // sent no record and not heard, and its persona is not taken for its player; it still hears
