@@ -160,8 +160,8 @@ struct PeerLink::Socket {
 
     [[nodiscard]] Clock::time_point Now() const { return clock ? clock() : Clock::now(); }
 
-    /// Notes that this host listens to its peers now: it reads the link, or begins a wait. A
-    /// wait reads it many times in each kRepeat; of a longer gap since it last listened (it was
+    /// Notes that this host listens to its peers now: it reads the link (each datagram in turn),
+    /// or begins a wait. A wait reads it many times in each kRepeat; of a longer gap since it last listened (it was
     /// stopped, or too busy to run), all but kRepeat is time it did not listen, which is none of
     /// a peer's silence: of what came meanwhile the socket kept what it could, and what was lost
     /// on the way comes again only as the peer repeats it.
@@ -439,6 +439,7 @@ struct PeerLink::Socket {
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
             ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            Listen();  // reading is listening, however long a burst takes
             if (n < 0) {
                 if (errno == EINTR) continue;
                 break;  // EAGAIN: nothing more waits; any other error ends this poll as well

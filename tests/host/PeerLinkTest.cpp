@@ -985,7 +985,9 @@ TEST(PeerLink, AHostAwayLongerThanAPeersPatienceKnowsThePeerMayHaveGivenItUp) {
         link.SetClock([&] {
             now += std::chrono::milliseconds(1);
             if (readings >= 0 && ++readings == 20) now += c.away;
-            if (readings < 0 || readings > 20) peer.SendTo(link.Port(), Announcement(frame, 5, kPeerRun, told));
+            // Until this host has taken the peer's frame: a reading of each datagram sends no more.
+            if ((readings < 0 || readings > 20) && link.PeerStates()[0].finished < frame)
+                peer.SendTo(link.Port(), Announcement(frame, 5, kPeerRun, told));
             return now;
         });
         for (; frame <= 1; ++frame) ASSERT_TRUE(link.AwaitFrame(frame, net, std::chrono::seconds(30)).empty());
