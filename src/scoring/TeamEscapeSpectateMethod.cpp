@@ -25,7 +25,6 @@ float FractionOf(EntrantInfo& entrant) {
     return state != nullptr ? state->get_FractionCompleted() : std::numeric_limits<float>::quiet_NaN();
 }
 
-
 uint32_t WorldIdOf(EntrantInfo& entrant) {
     Opponent& opponent = gamecore::Deref(entrant.get_Opponent().get(), "entrant's opponent");
     std::shared_ptr<Vehicle> vehicle = opponent.get_InternalOpponent()->GetWrappedVehicle();
