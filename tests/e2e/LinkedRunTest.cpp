@@ -52,6 +52,15 @@ std::unique_ptr<Process> Host(const std::string& scenario, uint16_t listen, cons
     return std::make_unique<Process>(arguments);
 }
 
+/// A host's error output less the lines in which a wait notes the peers it waits for.
+std::string WithoutWaitingLines(const std::string& err) {
+    std::string said;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("gamecore-host: waiting for ", 0) != 0) said += line + "\n";
+    return said;
+}
+
 /// The ports but one.
 std::vector<uint16_t> Others(const std::vector<uint16_t>& ports, size_t but) {
     std::vector<uint16_t> others;
@@ -614,10 +623,7 @@ TEST(LinkedEvents, APlayerLostBeforeAPeerEntersIsNotOneItRaces) {
             << run.err;
         // A healthy host a frame behind (the killed one's last word reached it later) may be
         // among those a wait notes it waits for; no failure or loss names it.
-        std::string said;
-        std::istringstream lines(run.err);
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("gamecore-host: waiting for ", 0) != 0) said += line + "\n";
+        const std::string said = WithoutWaitingLines(run.err);
         EXPECT_EQ(said.find(At(ports[1 - i])), std::string::npos) << "names a healthy host\n" << run.err;
         const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
         ASSERT_EQ(account["verdicts"].size(), 1u);
@@ -668,10 +674,7 @@ TEST(LinkedEvents, AHostWaitingOnlyForAStoppedPeerIsNotLostByTheOthers) {
             const ProcessResult run = hosts[i]->Wait();
             EXPECT_EQ(run.exitCode, 0) << run.err;
             // A wait may note that it waits for the other healthy host; no loss or failure names it.
-            std::string said;
-            std::istringstream lines(run.err);
-            for (std::string line; std::getline(lines, line);)
-                if (line.rfind("gamecore-host: waiting for ", 0) != 0) said += line + "\n";
+            const std::string said = WithoutWaitingLines(run.err);
             EXPECT_EQ(said.find(At(ports[1 - i])), std::string::npos) << "names a healthy host\n" << run.err;
             const nlohmann::json account = nlohmann::json::parse(run.out)["account"];
             ASSERT_EQ(account["lostPeers"].size(), 1u) << account["lostPeers"];

@@ -17,6 +17,29 @@
 namespace gamecore::e2e {
 namespace {
 
+/// A shipped scenario.
+nlohmann::json Shipped(const std::string& name) {
+    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + name);
+    return nlohmann::json::parse(file);
+}
+
+/// A run of the scenario as written (with the options `more`), with the plain output and with
+/// the --json document.
+struct Runs {
+    ProcessResult plain, json;
+};
+Runs RunPlainAndJson(const nlohmann::json& scenario, const std::string& file, const std::vector<std::string>& more = {}) {
+    const std::string path = TempFile(file, scenario.dump());
+    std::vector<std::string> arguments{"--module", GAMECORE_MODULE_PATH, "--scenario", path};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    Runs runs;
+    runs.plain = RunHost(arguments);
+    arguments.push_back("--json");
+    runs.json = RunHost(arguments);
+    std::remove(path.c_str());
+    return runs;
+}
+
 TEST(StalledRun, TheAccountOfARunWithoutResultsNamesTheStateEachEntrantIsStuckIn) {
     std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/sprint.json");
     nlohmann::json scenario = nlohmann::json::parse(file);
@@ -85,13 +108,7 @@ TEST(StalledRun, AnEventTheScenariosFramesLeaveRunningFailsTheRunInOneLine) {
             }
             for (size_t i = 0; i < value.size(); ++i) scenario[section][i].merge_patch(value[i]);  // the first items, changed
         }
-        const std::string path = TempFile("unfinished.json", scenario.dump());
-        std::vector<std::string> arguments{"--module", GAMECORE_MODULE_PATH, "--scenario", path};
-        arguments.insert(arguments.end(), c.more.begin(), c.more.end());
-        const ProcessResult run = RunHost(arguments);
-        arguments.push_back("--json");
-        const ProcessResult json = RunHost(arguments);
-        std::remove(path.c_str());
+        const auto [run, json] = RunPlainAndJson(scenario, "unfinished.json", c.more);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.err.empty() ? 0 : 1) << run.err;
@@ -102,24 +119,6 @@ TEST(StalledRun, AnEventTheScenariosFramesLeaveRunningFailsTheRunInOneLine) {
             EXPECT_EQ("gamecore-host: " + document["error"].get<std::string>() + "\n", c.err);
         }
     }
-}
-
-/// A shipped scenario.
-nlohmann::json Shipped(const std::string& name) {
-    std::ifstream file(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + name);
-    return nlohmann::json::parse(file);
-}
-
-/// A run of the scenario as written, with the plain output and with the --json document.
-struct Runs {
-    ProcessResult plain, json;
-};
-Runs RunPlainAndJson(const nlohmann::json& scenario, const std::string& file) {
-    const std::string path = TempFile(file, scenario.dump());
-    Runs runs{RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path}),
-              RunHost({"--module", GAMECORE_MODULE_PATH, "--scenario", path, "--json"})};
-    std::remove(path.c_str());
-    return runs;
 }
 
 // What a new user's scenario may get wrong in the sprint (or the two races): the run fails,
@@ -531,13 +530,7 @@ TEST(StalledRun, AnEventTheScriptCreatesAndRunsIsOneOfTheAccountsEvents) {
         SCOPED_TRACE(c.name);
         nlohmann::json scenario = sprint;
         for (const nlohmann::json& action : c.more) scenario["script"].push_back(action);
-        const std::string path = TempFile("created.json", scenario.dump());
-        std::vector<std::string> arguments{"--module", GAMECORE_MODULE_PATH, "--scenario", path};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const ProcessResult run = RunHost(arguments);
-        arguments.push_back("--json");
-        const ProcessResult json = RunHost(arguments);
-        std::remove(path.c_str());
+        const auto [run, json] = RunPlainAndJson(scenario, "created.json", c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.err, c.err);
         const nlohmann::json account = nlohmann::json::parse(json.out)["account"];
@@ -674,13 +667,7 @@ TEST(StalledRun, EveryCreationTheModuleRefusesIsAnEventThatCouldNotBeCreated) {
         SCOPED_TRACE(c.name);
         nlohmann::json scenario = Shipped("sprint.json");
         c.change(scenario);
-        const std::string path = TempFile("refused.json", scenario.dump());
-        std::vector<std::string> arguments{"--module", GAMECORE_MODULE_PATH, "--scenario", path};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const ProcessResult run = RunHost(arguments);
-        arguments.push_back("--json");
-        const ProcessResult json = RunHost(arguments);
-        std::remove(path.c_str());
+        const auto [run, json] = RunPlainAndJson(scenario, "refused.json", c.arguments);
         EXPECT_EQ(run.exitCode, 3);
         EXPECT_EQ(run.err, "gamecore-host: " + c.error + "\n");
         const nlohmann::json document = nlohmann::json::parse(json.out);
