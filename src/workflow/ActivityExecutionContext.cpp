@@ -165,14 +165,14 @@ ContextPtr ActivityExecutionContext::Create(const std::shared_ptr<WorkflowInstan
     WorkflowElement& element = *Element;
     if (element.RunningIn != nullptr) return false;
     element.RunningIn = this;
-    HoldsElement = true;
+    RunHold = ElementHeld;  // no reaction of a context that has not run is under way
     return true;
 }
 
 [[gnu::always_inline]] inline void ActivityExecutionContext::LetGoOfElement() {
-    HoldsElement = false;
+    RunHold &= ~ElementHeld;
     WorkflowElement& element = *Element;
-    if (element.RunningIn == this) element.RunningIn = nullptr;
+    element.RunningIn = nullptr;  // this context's, since it took it
     if (element.Waiting != 0) [[unlikely]] WorkflowInstance::WakeWaiting(element);
 }
 
@@ -205,7 +205,7 @@ void ActivityExecutionContext::ForgetInstance() {
         Bookmarks.clear();
     }
     if (!Pending.empty()) Pending.Clear();
-    if (HoldsElement) LetGoOfElement();
+    if ((RunHold & ElementHeld) != 0) LetGoOfElement();
     Element.reset();
     Completion.Clear();
     if (!StatusChanged.Empty()) StatusChanged.Clear();
@@ -260,7 +260,7 @@ void ActivityExecutionContext::Run() {
             if (Status == ActivityExecutionStatus::Executing) Element->Execute(Self);  // not ended from inside that call
         }
         if (CanClose()) Close();
-        else UpdateKept();  // a run ended inside the element's Execute is over now
+        else if (Status != ActivityExecutionStatus::Executing) LetGoIfOver();  // a run ended inside the element's Execute is over now
     } catch (const std::exception& error) {
         Fault(error, Element);
     } catch (...) {
@@ -359,7 +359,7 @@ void ActivityExecutionContext::Cancel() {
     Scope scope(*this);
     SetStatus(ActivityExecutionStatus::Canceled);
     // A context that waits for its element's other run closes nothing of that run.
-    if (Element->RunningIn == nullptr || Element->RunningIn == this) Element->Close();
+    if ((RunHold & ElementHeld) != 0 || Element->RunningIn == nullptr) Element->Close();
     CancelChildren();
     UpdateKept();
 }
@@ -479,6 +479,10 @@ void ActivityExecutionContext::GiveUpWaits(ActivityExecutionStatus before) {
         gamecore::Trace("CS: Faulted activity {0} could not give up its waits: {1}", Element,
                         gamecore::DescribeError(error));
     }
+}
+
+void ActivityExecutionContext::LetGoIfOver() {
+    if (RunHold == ElementHeld && HasEnded() && Children.empty()) LetGoOfElement();
 }
 
 void ActivityExecutionContext::WaitForElement() {

@@ -314,11 +314,16 @@ private:
     /// Applies the rule for an ended context with children still running, and lets go of
     /// the element once the run is over (see above).
     [[gnu::always_inline]] void UpdateKept() {
-        const bool ended = HasEnded();
-        const bool running = !Children.empty();
-        if ((running && ended) != Kept) ChangeKept();
-        if (ended && !running && HoldsElement && Reacting == 0) LetGoOfElement();
+        if (!Children.empty()) {
+            if (HasEnded() != Kept) ChangeKept();
+            return;
+        }
+        if (Kept) [[unlikely]] ChangeKept();
+        if (RunHold == ElementHeld && HasEnded()) LetGoOfElement();
     }
+    /// Lets go of the element if the run is over, where the rule for kept contexts has been
+    /// applied already (a run that ended inside its element's Execute; out of line, as rare).
+    [[gnu::noinline, gnu::cold]] void LetGoIfOver();
     /// Takes the element for this run; false when another context's run holds it.
     [[nodiscard]] bool TakeElement();
     /// Waits, listed with the instance, for the run that holds the element to end.
@@ -327,8 +332,10 @@ private:
     void LetGoOfElement();
     /// Counts a reaction of this context's own under way (see above).
     struct Reaction {
-        explicit Reaction(ActivityExecutionContext& context) : context_(context) { ++context_.Reacting; }
-        ~Reaction() { --context_.Reacting; }
+        explicit Reaction(ActivityExecutionContext& context) : context_(context) {
+            context_.RunHold += ReactionStep;
+        }
+        ~Reaction() { context_.RunHold -= ReactionStep; }
         Reaction(const Reaction&) = delete;
         Reaction& operator=(const Reaction&) = delete;
 
@@ -349,8 +356,12 @@ private:
     bool Recycling = false;    // letting go of what it refers to
     [[maybe_unused]] ActivityExecutionContext* NextFree = nullptr;  // while released: the next one in the free list (unused where recycling is compiled out)
     bool Kept = false;   // ended with children still running
-    bool HoldsElement = false;  // this context's run holds its element (see above)
-    uint32_t Reacting = 0;      // reactions of its own under way
+    // Whether this context's run holds its element (ElementHeld), and how many reactions of
+    // its own are under way (counted in ReactionStep), in one word: the run is over for the
+    // element when it reads ElementHeld alone and the context has ended with no child running.
+    static constexpr uint32_t ElementHeld = 1;
+    static constexpr uint32_t ReactionStep = 2;
+    uint32_t RunHold = 0;
     bool HasParent = false;  // false for a root context
     ActivityExecutionContext* Parent = nullptr;  // while this context runs
     // The instance, through the link its contexts share (see WorkflowTypes.h): it reads
