@@ -355,7 +355,7 @@ private:
         context_.AddDriver(gchost::MakeSessionDriver());
 
         // Every activity the workflows run writes its executing line: the lines count the
-        // activities of each frame, nested frames included (see Checks::Activity).
+        // activities of each frame, nested frames included (see Checks::Line).
         gchost::TheConsole().onLine = [this](const std::string& line) {
             if (Tracing()) std::fprintf(stderr, "| %s\n", line.c_str());
             checks_.Line(line, frame_);

@@ -92,6 +92,10 @@ std::string DoneText(const PeerState& peer, uint16_t ownPort, bool atStart) {
     return "it was done";
 }
 
+/// The frames a peer that gave this host up had run then, counted as this host counts its own
+/// ("lost after frame 302"): its 'L' names the last frame it had finished, from 0.
+std::string GaveUpAfterFrame(const PeerState& peer) { return std::to_string(peer.gaveUpAfter + 1); }
+
 constexpr const char* kLossReasons[] = {"silent", "left", "restarted", "gaveUp", "thisHostLeft"};
 static_assert(std::size(kLossReasons) == static_cast<size_t>(Loss::Count));
 
@@ -106,7 +110,6 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
         PeerState state;
         for (const PeerState& peerState : context.link->PeerStates())
             if (peerState.port == port) state = peerState;
-        const int64_t gaveUpAfter = state.gaveUpAfter;
         if (why != Loss::ThisHostLeft)
             for (HostOpponent* player : PlayersOf(*context.link, port)) {
                 lost.players.push_back(player->name);
@@ -126,7 +129,7 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
         case Loss::Silent: what = "no progress from " + peer + " for " + PatienceText(context.options.peerTimeout); break;
         case Loss::Left: what = peer + " left before its player's event ended (" + DoneText(state, context.link->Port(), false) + ")"; break;
         case Loss::Restarted: what = peer + " started a new run"; break;
-        case Loss::GaveUp: what = peer + " gave this host up after its frame " + std::to_string(gaveUpAfter + 1); break;
+        case Loss::GaveUp: what = peer + " gave this host up after its frame " + GaveUpAfterFrame(state); break;
         case Loss::ThisHostLeft:
             what = "this host left after frame " + std::to_string(framesRun) + ", before " + peer + " was done; it plays on without this host";
             break;
@@ -143,7 +146,7 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
 std::string GaveUpText(const PeerState& peer) {
     const std::string name = "127.0.0.1:" + std::to_string(peer.port);
     if (peer.gaveUp || peer.awayFor.count() == 0)
-        return "peer link: " + name + " gave this host up after its frame " + std::to_string(peer.gaveUpAfter + 1);
+        return "peer link: " + name + " gave this host up after its frame " + GaveUpAfterFrame(peer);
     return "peer link: this host was away (its frames not run) for " + PatienceText(peer.awayFor) + ", longer than " + name + "'s patience of " +
            PatienceText(peer.patience) + ", and that peer made no progress with it since: it has given this host up";
 }
@@ -206,11 +209,10 @@ void RefuseLateJoin(const PeerLink& link) {
             throw std::runtime_error(name + " gave this host up before it ran a frame; start every linked host again to play together");
         // A peer whose run this host heard gave this host's own run up: no earlier host was there.
         if (peer.run)
-            throw std::runtime_error(name + " gave this host up after its frame " + std::to_string(peer.gaveUpAfter + 1) +
+            throw std::runtime_error(name + " gave this host up after its frame " + GaveUpAfterFrame(peer) +
                                      ", before this host's first frame: it heard nothing from this host for its peer timeout (was "
                                      "this host stopped?); start every linked host again to play together");
-        throw std::runtime_error(name + " is in a run under way, and gave up this port's earlier host after its frame " +
-                                 std::to_string(peer.gaveUpAfter + 1) +
+        throw std::runtime_error(name + " is in a run under way, and gave up this port's earlier host after its frame " + GaveUpAfterFrame(peer) +
                                  ": a host cannot join a linked run once it has begun; start every linked host again to play together");
     }
 }

@@ -161,10 +161,10 @@ struct PeerLink::Socket {
     [[nodiscard]] Clock::time_point Now() const { return clock ? clock() : Clock::now(); }
 
     /// Notes that this host listens to its peers now: it reads the link (each datagram in turn),
-    /// or begins a wait. A wait reads it many times in each kRepeat; of a longer gap since it last listened (it was
-    /// stopped, or too busy to run), all but kRepeat is time it did not listen, which is none of
-    /// a peer's silence: of what came meanwhile the socket kept what it could, and what was lost
-    /// on the way comes again only as the peer repeats it.
+    /// or begins a wait. A wait reads it many times in each kRepeat; of a longer gap since it
+    /// last listened (it was stopped, or too busy to run), all but kRepeat is time it did not
+    /// listen, which is none of a peer's silence: of what came meanwhile the socket kept what it
+    /// could, and what was lost on the way comes again only as the peer repeats it.
     void Listen() {
         const Clock::time_point now = Now();
         if (listenedAt && now - *listenedAt > kRepeat) unheard += now - *listenedAt - kRepeat;

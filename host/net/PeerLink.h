@@ -366,10 +366,9 @@ public:
     /// no progress for `patience` (counted from its last progress, from its latest word that
     /// it waits for another peer, or from when this host began to wait for `frame`, whichever
     /// is latest, on the time this host listened: a second call for the same frame goes on
-    /// with the same wait), the others
-    /// still awaited; every peer still awaited when the deadline passes, a peer clashes
-    /// (refused, or two of one persona) or the stop test answers true; empty when none is
-    /// awaited. Only linked peers (PeerState::Linked) are awaited.
+    /// with the same wait), the others still awaited; every peer still awaited when the
+    /// deadline passes, a peer clashes (refused, or two of one persona) or the stop test
+    /// answers true; empty when none is awaited. Only linked peers (PeerState::Linked) are awaited.
     std::vector<uint16_t> AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience);
     /// Says that this host is done, then waits as AwaitFrame does until every peer is done and
     /// has taken every record this host sent.
