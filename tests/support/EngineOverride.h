@@ -1,11 +1,14 @@
 #pragma once
 // Answers chosen engine functions with a test's own functions in place of the host's, for
 // the life of one object: the resolver of the module record is swapped and every slot binds
-// again, both on the way in and on the way out.
+// again, both on the way in and on the way out. It can also fail engine calls as the binding
+// fails a function the engine lacks: a slot the resolver answers with null raises the
+// invalid-operation error in the module and is tried again on its next call.
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "core/EngineBinding.h"
@@ -60,9 +63,33 @@ public:
         ++g_bindingGeneration;
     }
 
+    /// Fails the next `times` calls of the slot's engine function, then answers it again.
+    template <typename SlotType>
+    void FailNext(const SlotType& slot, int times = 1) {
+        failures_[slot.Name()] = times;
+        ++g_bindingGeneration;
+    }
+    /// Fails every engine function while on (the console stays), as in a frame the engine
+    /// answers nothing.
+    void FailEverything(bool on) {
+        failEverything_ = on;
+        ++g_bindingGeneration;
+    }
+
 private:
     static void*& Slot() { return ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]; }
     static void* Resolve(const char* library, const char* function) {
+        EngineOverride& self = *active_;
+        if (library != nullptr && std::string_view(library) == GC_LIBRARY_ENGINE) {
+            if (self.failEverything_) return nullptr;
+            if (function != nullptr) {
+                auto failing = self.failures_.find(function);
+                if (failing != self.failures_.end() && failing->second > 0) {
+                    if (--failing->second == 0) self.failures_.erase(failing);
+                    return nullptr;
+                }
+            }
+        }
         if (function != nullptr) {
             auto it = active_->answers_.find(function);
             if (it != active_->answers_.end()) return it->second;
@@ -72,6 +99,8 @@ private:
 
     GcResolveFn previous_;
     std::map<std::string, void*> answers_;
+    std::map<std::string, int, std::less<>> failures_;
+    bool failEverything_ = false;
     static inline EngineOverride* active_ = nullptr;
 };
 
