@@ -234,14 +234,14 @@ std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
         return (queued == 0 ? ", with no entrant: " : ", with no entrant's graph run: ") + NoGraphRanText(asked, queued, false);
     };
     const bool ran = event.value("ran", true);
-    // A flow that completed while no one disposed its event: the event still holds the engine's
-    // event (and refuses the next creation).
+    // A flow that ended while no one disposed its event: the event still holds the engine's
+    // event (and the module refuses the next creation).
     const std::string kept = event.value("neverDisposed", false) ? ", never disposed" : "";
     if (outcome == "completed") return "completed" + kept + empty();
     if (outcome == "aborted") return "aborted by the script, then its flow completed" + kept + empty();
     if (outcome == "created") return "created, never run";
     if (outcome == "disposed") return ran ? "disposed before its flow completed" : "disposed before it ran";
-    if (outcome == "faulted") return "ended by a fault: " + event["fault"].get<std::string>();  // its keys named already
+    if (outcome == "faulted") return "ended by a fault" + kept + ": " + event["fault"].get<std::string>();  // its keys named already
     if (endedBy == "--frames") return "still running when --frames ended the run";
     if (endedBy == "scenario") return "still running when the scenario's frames ended the run";
     if (endedBy == "failure") return "still running when the run failed";

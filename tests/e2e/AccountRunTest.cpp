@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -337,7 +338,7 @@ TEST(AccountRun, ARunOfARunningEventStartsNothing) {
     }
 }
 
-// An event the script made whose flow completed and that it never disposed still holds the
+// An event the script made whose flow ended and that it never disposed still holds the
 // engine's event: its line says so, and the game flow's event after it, which the module then
 // refuses, is told as one that could not be created. Disposed, it says only "completed".
 TEST(AccountRun, AnEventTheScriptNeverDisposedIsToldSo) {
@@ -374,6 +375,27 @@ TEST(AccountRun, AnEventTheScriptNeverDisposedIsToldSo) {
                 << runs.Account();
         }
     }
+
+    // A flow that faulted (the event names no routing method) leaves the script's event the
+    // engine's too.
+    nlohmann::json faulting = MiniRace();
+    nlohmann::json& attributes = faulting["records"][0]["attributes"];
+    attributes.erase(std::remove_if(attributes.begin(), attributes.end(), [](const nlohmann::json& a) { return a["key"] == "0x1de898a0"; }),
+                     attributes.end());
+    faulting["script"].erase(4);
+    faulting["script"].erase(3);
+    faulting["script"][2] = CreateAction(6, "events.mini", 4);
+    faulting["script"].push_back(EventAction(7, "run"));
+    faulting["frames"] = 300;
+    const RacePlayed runs = PlayRace(faulting);
+    EXPECT_EQ(runs.plain.exitCode, 3);
+    const nlohmann::json& event = runs.document["account"]["events"][0];
+    EXPECT_EQ(event["outcome"], "faulted");
+    EXPECT_EQ(event.value("neverDisposed", nlohmann::json()), true);
+    EXPECT_NE(runs.Account().find("\nEvent 4001 (GameCore.Activities.Event.Modes.BasicEventFlow): ended by a fault, never disposed: " +
+                                  event["fault"].get<std::string>() + "\n"),
+              std::string::npos)
+        << runs.Account();
 }
 
 }  // namespace
