@@ -2,7 +2,6 @@
 // repository.
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 #include "engine/EngineFunctions.h"
@@ -16,14 +15,10 @@ HostInternalEvent* FindEvent(void* self) { return TheWorld().objects.Get<HostInt
 HostEventRepository* FindRepository(void* self) { return TheWorld().objects.Get<HostEventRepository>(self); }
 GameplayState& Gameplay() { return TheWorld().gameplay; }
 
-/// Verdicts and notices of earlier events kept for the run's account.
-constexpr size_t kKeptServerDocuments = 16;
-
-/// A new event begins: what the engine kept of the earlier ones goes, but for what the run's
-/// account reads (the last final results and the latest verdicts) and running counts. The
-/// current event's own records stay until the next one begins, so a run of one event keeps
-/// all of it.
-void ForgetEarlierEvents() {
+/// The engine's own side of the earlier events goes as it makes a new one: each engine-side
+/// event disposed since (what the host kept of those events goes when the next event begins,
+/// ForgetEarlierEvents).
+void ReleaseDisposedEvents() {
     World& world = TheWorld();
     GameplayState& gameplay = world.gameplay;
     std::vector<HostInternalEvent*> kept;
@@ -32,70 +27,10 @@ void ForgetEarlierEvents() {
         else kept.push_back(event);
     }
     gameplay.events = std::move(kept);
-
-    auto& responses = world.packets.responses;
-    std::optional<PacketResponse> results;
-    for (auto it = responses.rbegin(); it != responses.rend() && !results; ++it)
-        if (IsFinalResults(it->PacketClass())) results = std::move(*it);
-    responses.clear();
-    if (results) responses.push_back(std::move(*results));
-
-    auto& documents = world.server.sent;
-    if (documents.size() > kKeptServerDocuments)
-        documents.erase(documents.begin(), documents.end() - static_cast<std::ptrdiff_t>(kKeptServerDocuments));
-
-    world.net.sent.clear();
-    world.moving.collision.ForgetStimuli();
-    world.moving.vehicles.placements.clear();
-    for (HostVehicle* car : world.moving.vehicles.cars) car->warps.clear();
-    world.moving.traffic.densities.clear();
-    // The session's per-call logs, but for the flashers still on screen.
-    SessionState& session = world.session;
-    session.flashers.added.clear();
-    session.flashers.cancels.clear();
-    session.flashers.delivered.clear();
-    session.flashers.undelivered.clear();
-    session.bridge.gridOrders.clear();
-    session.bridge.gridAnswers.clear();
-    session.bridge.launches.clear();
-    session.bridge.ghosting.clear();
-    session.bridge.keyboard.clear();
-    session.loading.screens.clear();
-    session.log.timedStates.clear();
-    session.log.eventsEntered.clear();
-    session.printed.clear();
-    session.minimapCalls.clear();
-    for (HostHud* hud : session.huds) {
-        hud->disposed.clear();
-        hud->gadgetCalls.clear();
-        hud->engageEnters.clear();
-        hud->engageExits.clear();
-        hud->perfectLaunches.clear();
-    }
-    world.services.effects.effects.clear();
-    world.services.effects.blinks.clear();
-    world.services.effects.pulses.clear();
-    world.services.camera.presets.clear();
-    world.services.cinematics.played.clear();
-    world.services.profiling.scopesEnded.clear();
-    if (world.services.blackboard != nullptr) world.services.blackboard->changes.clear();
-    session.bridge.tutorials.clear();
-    session.bridge.skillQueries.clear();
-    session.bridge.firstClicks.clear();
-    session.powerups.configurations.clear();
-    session.powerups.filledLines.clear();
-    session.localization.keyRequests.clear();
-    session.localization.hashRequests.clear();
-    for (HostOpponent* opponent : gameplay.opponents) {
-        opponent->pathPoints.clear();
-        opponent->teleports.clear();
-        opponent->loads.clear();
-        opponent->releases.clear();
-    }
 }
 
 HostInternalEvent* NewEvent() {
-    ForgetEarlierEvents();
+    ReleaseDisposedEvents();
     auto* event = TheWorld().objects.Make<HostInternalEvent>();
     Gameplay().events.push_back(event);
     return event;

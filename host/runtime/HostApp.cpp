@@ -728,6 +728,16 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     };
     TheJournal().enabled = options.journal;
     StopSignals signals;
+    // What is told of the entrants and the events is as of the run's last frame: noted right
+    // after it, before the peers' last words and the drivers' end, or, when a failure ends the
+    // run first, as it ends. It is noted once, on every path the run takes.
+    bool endNoted = false;
+    const auto runsEnd = [&] {
+        if (endNoted) return;
+        endNoted = true;
+        TheWorld().gameplay.EntrantsAtEnd();
+        events.AtEnd();
+    };
 
     try {
         if (options.listenPort) {
@@ -825,8 +835,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             }
         }
         resources = Resources(runStarted);  // after the last frame, before the drivers let go of anything
-        TheWorld().gameplay.EntrantsAtEnd();
-        events.AtEnd();
+        runsEnd();
         if (link) {
             // Once stopped, this says so and waits for no one.
             std::vector<uint16_t> silent;
@@ -844,6 +853,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         failure = error.what();
         if (link && !link->DoneTold()) link->SetDone(DoneReason::Failed);  // what its peers hear
     }
+    runsEnd();  // a run a failure ended: as of the frame it ended in
 
     // Why the run ended, and the exit code: a failure, then a stop signal, then an event that
     // ended by a fault, then a run that did not go as written (an event the scenario's own
@@ -882,7 +892,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         // script did after it often found nothing for the fault): the fault's line comes first.
         const EventRuns::Run* faulted = events.FirstFaulted();
         if (faulted != nullptr)
-            mistakes.insert(mistakes.begin(), "event " + EventLabel(*faulted) + " ended by a fault: " + NameKeys(Latin1ToUtf8(faulted->fault)));
+            mistakes.insert(mistakes.begin(), "event " + EventLabel(*faulted) + " ended by a fault: " + ModuleWords(faulted->fault));
         mistakes.insert(mistakes.end(), differences.begin(), differences.end());
         for (const std::string& mistake : mistakes) failure += (failure.empty() ? "" : "; ") + mistake;
         exitCode = !differences.empty() ? kExitFailure : faulted != nullptr ? kExitEventFaulted : mistakes.empty() ? kExitOk : kExitFailure;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "runtime/HostApp.h"
 #include "runtime/Module.h"
@@ -167,7 +168,7 @@ nlohmann::json NotRaced() {
                                  {"joined", Seconds(notice.tick / 1000.0)}};
         if (refused) {
             driver["why"] = "refused";
-            driver["reason"] = Latin1ToUtf8(notice.reason);
+            driver["reason"] = ModuleWords(notice.reason);
         } else if (notice.eventAfter && (notice.status & kQueued) == 0) {
             driver["why"] = "notQueued";
             driver["status"] = notice.status;
@@ -194,7 +195,7 @@ nlohmann::json ActionsWithoutEffect() {
         actions.push_back({{"action", "script[" + std::to_string(miss.action) + "]"},
                            {"frame", miss.frame},
                            {"does", miss.does},  // as the file writes it
-                           {"found", Latin1ToUtf8(miss.found)},
+                           {"found", ModuleWords(miss.found)},  // the module's text, as the host tells it
                            {"cutShort", miss.cutShort}});
     return actions;
 }
@@ -233,11 +234,14 @@ std::string Outcome(const nlohmann::json& event, const std::string& endedBy) {
         return (queued == 0 ? ", with no entrant: " : ", with no entrant's graph run: ") + NoGraphRanText(asked, queued, false);
     };
     const bool ran = event.value("ran", true);
-    if (outcome == "completed") return "completed" + empty();
-    if (outcome == "aborted") return "aborted by the script, then its flow completed" + empty();
+    // A flow that ended while no one disposed its event: the event still holds the engine's
+    // event (and the module refuses the next creation).
+    const std::string kept = event.value("neverDisposed", false) ? ", never disposed" : "";
+    if (outcome == "completed") return "completed" + kept + empty();
+    if (outcome == "aborted") return "aborted by the script, then its flow completed" + kept + empty();
     if (outcome == "created") return "created, never run";
     if (outcome == "disposed") return ran ? "disposed before its flow completed" : "disposed before it ran";
-    if (outcome == "faulted") return "ended by a fault: " + event["fault"].get<std::string>();  // its keys named already
+    if (outcome == "faulted") return "ended by a fault" + kept + ": " + event["fault"].get<std::string>();  // its keys named already
     if (endedBy == "--frames") return "still running when --frames ended the run";
     if (endedBy == "scenario") return "still running when the scenario's frames ended the run";
     if (endedBy == "failure") return "still running when the run failed";
@@ -301,11 +305,12 @@ void EventRuns::Changed() {
     if (tellsSession_) TheWorld().gameplay.runningEvent = RunningId();
 }
 
-EventRuns::Run* EventRuns::Held(const void* event) {
+EventRuns::Run* EventRuns::Held(const void* event) { return const_cast<Run*>(std::as_const(*this).HeldRun(event)); }
+
+const EventRuns::Run* EventRuns::HeldRun(const void* event) const {
     if (event == nullptr) return nullptr;
-    for (Run& run : runs_)
-        if (run.event == event) return &run;
-    return nullptr;
+    const auto held = std::find_if(runs_.begin(), runs_.end(), [event](const Run& run) { return run.event == event; });
+    return held == runs_.end() ? nullptr : &*held;
 }
 
 EventRuns::Run* EventRuns::Running(int64_t eventId) {
@@ -421,8 +426,10 @@ void EventRuns::Ended(const void* engineEvent) {
 }
 
 void EventRuns::AtEnd() {
+    if (atEnd_) return;
     Conclude();
     CountQuestions();
+    for (Run& run : runs_) run.neverDisposed = run.event != nullptr;
     atEnd_ = true;
 }
 
@@ -475,11 +482,10 @@ void EventRuns::Begins(Run& run) {
     run.ran = true;
     run.outcome = "running";
     const int64_t id = run.eventId;
-    const bool byHost = run.byHost;
+    const bool byGameflow = !run.byHost;
     Changed();
-    if (!tellsSession_) return;
-    if (!byHost) TheWorld().gameplay.EventBegun(id);
-    TheWorld().gameplay.EntrantsBegin();
+    // Whoever runs it, the game flow's step or the script, it begins as an event of the session.
+    if (tellsSession_) TheWorld().gameplay.EventBegins(id, byGameflow);
 }
 
 void EventRuns::CreatedByHost(void* event, uint32_t eventKey, const std::optional<std::string>& failure) {
@@ -750,10 +756,11 @@ nlohmann::json EventItem(const EventRuns::Run& run) {
             {"flow", run.flow.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(run.flow))},
             {"outcome", run.outcome},
             {"ran", run.ran},
-            {"fault", run.outcome == "faulted" ? nlohmann::json(NameKeys(Latin1ToUtf8(run.fault))) : nlohmann::json()},
+            {"fault", run.outcome == "faulted" ? nlohmann::json(ModuleWords(run.fault)) : nlohmann::json()},
             {"entrantsRan", run.entrantsRan},
             {"driversAsked", run.driversAsked},
             {"driversQueued", run.driversQueued},
+            {"neverDisposed", run.neverDisposed},
             {"record", run.namedByKey ? nlohmann::json(EventLabel(run)) : nlohmann::json()}};
 }
 }  // namespace

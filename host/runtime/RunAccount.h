@@ -119,6 +119,7 @@ public:
         const void* engineEvent = nullptr;
         void* event = nullptr;
         bool identified = false;       // its id and flow were asked of the module's event
+        bool neverDisposed = false;    // the engine still held it at the run's last frame: it was never disposed
         size_t number = 0;             // its place among the run's events, from 0, in the order they came
     };
     /// The id and the flow of an event, as the module's event answers (see SetIdentify).
@@ -158,7 +159,7 @@ public:
     /// The host's script aborted the event, and the abort ended an entrant's race.
     void AbortedByHost(void* event);
     /// The run's last frame has run: what is told of the events is as of then, not of the
-    /// clean-up after it.
+    /// clean-up after it. An event the engine still holds then was never disposed.
     void AtEnd();
     /// The events kept: all of them, or in a run of many the first kKeptRuns / 2 and the latest.
     [[nodiscard]] const std::vector<Run>& Runs() const { return runs_; }
@@ -171,6 +172,9 @@ public:
     [[nodiscard]] const Run* FaultLeftOut() const;
     /// The id of the event running now, if any.
     [[nodiscard]] std::optional<int64_t> RunningId() const;
+    /// The event the module's event is, while the engine holds it (from Ready to its
+    /// engine-side event's Dispose); null otherwise.
+    [[nodiscard]] const Run* HeldRun(const void* event) const;
 
     /// Events kept, at most.
     static constexpr size_t kKeptRuns = 16;

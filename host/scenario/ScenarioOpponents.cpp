@@ -75,14 +75,14 @@ std::string ArtificialName(uint32_t driverKey) {
 }
 
 /// Why the module made no driver: what it traced as failing in the call (among the lines
-/// written since `linesBefore`), else the engine's refusal.
+/// written since `linesBefore`), as it wrote it (told by ModuleWords), else the engine's refusal.
 std::string WhyRefused(uint64_t linesBefore) {
     const Console& console = TheConsole();
     constexpr std::string_view kFailed = " failed: ";
     const size_t written = static_cast<size_t>(std::min<uint64_t>(console.Total() - linesBefore, console.lines.size()));
     for (size_t i = 0; i < written; ++i) {
         const std::string& line = console.lines[console.lines.size() - 1 - i];
-        if (const size_t at = line.find(kFailed); at != std::string::npos) return NameKeys(std::string_view(line).substr(at + kFailed.size()));
+        if (const size_t at = line.find(kFailed); at != std::string::npos) return line.substr(at + kFailed.size());
     }
     if (TheWorld().gameplay.refuseArtificialDrivers) return "the engine refuses artificial drivers: session.refuseArtificialDrivers";
     return "the module made no driver of it";

@@ -484,7 +484,7 @@ private:
                 // Refused, the event could not be created: in the words of the entry that failed.
                 std::optional<std::string> words;
                 if (made == nullptr)
-                    if (const std::optional<std::string> failed = FailedLine(module, linesBefore))
+                    if (const std::optional<std::string> failed = FailedEntry(module, linesBefore))
                         words = failed->substr(failed->find(kFailedAt) + kFailedAt.size());
                 events_->CreatedByHost(made, action.key, words);
             }
@@ -501,8 +501,13 @@ private:
         const char* method = nullptr;
         bool unanswered = false;  // a request the module gave no packet
         std::optional<bool> endedARace;  // of an abort: whether it ended an entrant's race, as the standings tell
-        std::string found;               // of an abort that ended none: what the standings told
+        std::string found;               // of a run of a running event, of an abort that ended none: what it came to
         if (action.verb == "run") {
+            // An event runs once: a run of one whose flow runs already starts nothing (the module
+            // takes the call and returns).
+            const EventRuns::Run* held = events_ != nullptr ? events_->HeldRun(event) : nullptr;
+            if (held != nullptr && held->outcome == "running")
+                found = "started nothing: event " + std::to_string(held->eventId) + " was running already, and an event runs once";
             module.Entry<Call>("GameCore.Event", method = "Run()")(event);
         } else if (action.verb == "paused") {
             module.Entry<Call>("GameCore.Event", method = "OnPaused()")(event);
@@ -532,7 +537,7 @@ private:
         const std::optional<std::string> traced = Traced(method, linesBefore);
         if (unanswered) return Answered(UnansweredFound(action.verb, traced));
         if (traced) return Answered(*traced);
-        if (!found.empty()) return Answered(found);  // the standings the module answered tell the abort changed nothing
+        if (!found.empty()) return Answered(found);  // a run of a running event, or an abort the standings tell changed nothing
         // The call took: the event the script created runs (the run's record of events has it
         // from now on, as it would have it from the game flow's run-event step), the laps are
         // raced, the abort ended an entrant's race.
@@ -609,20 +614,15 @@ private:
     /// Whether the host's script created the event and still holds it.
     [[nodiscard]] bool IsCreated(const void* event) const { return std::find(created_.begin(), created_.end(), event) != created_.end(); }
 
+    static constexpr std::string_view kFailedAt = " failed: ";
+
     /// The module's answer to a call of the host that it refused, among the lines written since
     /// `linesBefore`: the first line of an entry that failed ("GameCore.Event.Run() failed:
     /// System.ArgumentException: …"; docs/abi.md, "No exceptions cross"), read whole from its
     /// start, the method one the module lists (the module writes a driver's name only after
-    /// words of its own); nothing when none failed.
+    /// words of its own), as the module wrote it (a finding is told by ModuleWords); nothing
+    /// when none failed.
     static std::optional<std::string> FailedEntry(const Module& module, uint64_t linesBefore) {
-        const std::optional<std::string> line = FailedLine(module, linesBefore);
-        return line ? std::optional(NameKeys(*line)) : std::nullopt;
-    }
-
-    static constexpr std::string_view kFailedAt = " failed: ";
-
-    /// That line as the module wrote it (FailedEntry).
-    static std::optional<std::string> FailedLine(const Module& module, uint64_t linesBefore) {
         constexpr std::string_view kFailed = kFailedAt;
         const Console& console = TheConsole();
         const size_t written = static_cast<size_t>(std::min<uint64_t>(console.Total() - linesBefore, console.lines.size()));

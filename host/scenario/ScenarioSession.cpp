@@ -1,7 +1,9 @@
 #include "scenario/ScenarioSession.h"
 
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -97,12 +99,20 @@ void LoadLocalization(const json& section, SessionSummary& summary) {
 
 void LoadEventDefinitions(const json& section, SessionSummary& summary) {
     World& world = TheWorld();
+    std::map<uint32_t, std::pair<size_t, uint32_t>> byEventId;  // each event id given, and the definition (place, key) that has it
     for (size_t i = 0; i < List(section, "eventDefinitions").size(); ++i) {
         const Fields fields(section[i], Item("eventDefinitions", i),
                             {"key", "eventId", "eventType", "minTier", "maxTier", "position", "rotation", "radius"});
         const uint32_t key = Key(fields.Need("key"), fields.Where("key"));
         EventDefinitionData data;
         data.eventId = Key(fields.Need("eventId"), fields.Where("eventId"));
+        // The module's catalogue files one definition under an event id and refuses a second:
+        // the second would be lost without a word.
+        if (const auto [first, news] = byEventId.emplace(data.eventId, std::pair(i, key)); !news)
+            Fail(fields.Where("eventId"), "event id " + std::to_string(data.eventId) + " of " + KeyText(key) + " is given already by " +
+                                              Item("eventDefinitions", first->second.first) + " (" + KeyText(first->second.second) +
+                                              "): the module's catalogue holds one definition under an event id and refuses another; "
+                                              "give each definition an event id of its own");
         fields.Read("eventType", data.eventType);
         fields.Read("minTier", data.minTier);
         fields.Read("maxTier", data.maxTier);

@@ -12,7 +12,8 @@
 //   "session": { "metricUnits", "learnedSkills": [ skill ], "gridPreference": [ personaId ],
 //                "loadFrames", "blockFrames", "loadingAtStart", "flasherSeconds", "refuseArtificialDrivers" }
 //
-// Only the local player has driver skills, and there is at most one local player.
+// Only the local player has driver skills, and there is at most one local player. Each
+// definition has an event id of its own.
 
 #include <cstddef>
 

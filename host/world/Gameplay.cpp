@@ -102,14 +102,12 @@ void GameplayState::Note(RosterNotice::What what, const HostOpponent& opponent, 
     roster.push_back(std::move(notice));
 }
 
-void GameplayState::EventBegun(int64_t eventId) {
+void GameplayState::EventBegins(int64_t eventId, bool byGameflow) {
+    ForgetEarlierEvents();
     lastEventBegun = eventId;
-    ++gameflowEventsBegun;
+    if (byGameflow) ++gameflowEventsBegun;
     for (RosterNotice& notice : roster)
         if (notice.what == RosterNotice::What::Joined && !notice.left && !notice.eventAfter) notice.eventAfter = eventId;
-}
-
-void GameplayState::EntrantsBegin() {
     entrants.clear();
     graphs.clear();
 }

@@ -175,7 +175,7 @@ struct RosterNotice {
     uint32_t id = 0;
     std::string name;
     int64_t tick = 0;  // the simulation clock's milliseconds
-    std::string reason;  // of a refusal, when it is known
+    std::string reason;  // of a refusal, when it is known: the module's words as it wrote them (told by ModuleWords)
     uint32_t status = 0;  // of a joining driver: its status then (0x8: queued for the coming event)
     std::optional<int64_t> duringEvent;  // of a joining driver: the id of the event running then, if any
     // Of a joining driver, by its identity (the engine's opponent id), from the module's trace:
@@ -280,7 +280,7 @@ struct GameplayState {
         size_t action = 0;  // its index in the script
         int64_t frame = 0;
         std::string does;   // the action, as the script writes it ("post GameCore.Messages.OnEnterEvent")
-        std::string found;  // what it found
+        std::string found;  // what it found: the module's text, or the host's made with it (told by ModuleWords)
         bool cutShort = false;  // the run ended before it could take its effect
     };
     std::vector<ScriptMiss> scriptMisses;  // in the order they were settled
@@ -307,11 +307,12 @@ struct GameplayState {
     /// event running then for a join; `leftSession` for a driver who left the session rather
     /// than being removed by the engine.
     void Note(RosterNotice::What what, const HostOpponent& opponent, bool leftSession = false);
-    /// The game flow's step runs an event it made: every driver in the session has it as the
-    /// first event after its join.
-    void EventBegun(int64_t eventId);
-    /// An event begins: it has no entrant yet.
-    void EntrantsBegin();
+    /// An event begins: its flow starts, as the game flow's step runs the event it made
+    /// (`byGameflow`) or the script runs the event it created. The host lets go of what it kept
+    /// of the earlier events (ForgetEarlierEvents), every driver in the session has it as the
+    /// first event after its join, and it has no entrant yet. A creation, refused or not,
+    /// begins nothing.
+    void EventBegins(int64_t eventId, bool byGameflow);
     /// The module added the driver of that name to the event beginning: the driver it asked
     /// the name of last (the name is the check), whose latest join then raced.
     void EnteredEvent(std::string_view name);

@@ -142,7 +142,7 @@ public:
                             {"id", notice.id},
                             {"name", Latin1ToUtf8(notice.name)},
                             {"tick", notice.tick}});
-            if (!notice.reason.empty()) list.back()["reason"] = Latin1ToUtf8(notice.reason);
+            if (!notice.reason.empty()) list.back()["reason"] = ModuleWords(notice.reason);
         }
     }
 };

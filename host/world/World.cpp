@@ -3,8 +3,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "engine/Journal.h"
+#include "runtime/HostApp.h"
 #include "runtime/PrintableText.h"
 #include "runtime/Runtime.h"
 
@@ -28,6 +30,9 @@ void ResetWorld() {
 
 namespace {
 
+/// Verdicts and notices of earlier events kept for the run's account.
+constexpr size_t kKeptServerDocuments = 16;
+
 /// A key's name (the scenario's UTF-8) as the host prints it: cut when long, as printable text.
 std::string ShownName(const std::string& name) {
     constexpr size_t kLongest = 60;
@@ -35,6 +40,70 @@ std::string ShownName(const std::string& name) {
 }
 
 }  // namespace
+
+void ForgetEarlierEvents() {
+    World& world = TheWorld();
+    GameplayState& gameplay = world.gameplay;
+    auto& responses = world.packets.responses;
+    std::optional<PacketResponse> results;
+    for (auto it = responses.rbegin(); it != responses.rend() && !results; ++it)
+        if (IsFinalResults(it->PacketClass())) results = std::move(*it);
+    responses.clear();
+    if (results) responses.push_back(std::move(*results));
+
+    auto& documents = world.server.sent;
+    if (documents.size() > kKeptServerDocuments)
+        documents.erase(documents.begin(), documents.end() - static_cast<std::ptrdiff_t>(kKeptServerDocuments));
+
+    world.net.sent.clear();
+    world.moving.collision.ForgetStimuli();
+    world.moving.vehicles.placements.clear();
+    for (HostVehicle* car : world.moving.vehicles.cars) car->warps.clear();
+    world.moving.traffic.densities.clear();
+    // The session's per-call logs, but for the flashers still on screen.
+    SessionState& session = world.session;
+    session.flashers.added.clear();
+    session.flashers.cancels.clear();
+    session.flashers.delivered.clear();
+    session.flashers.undelivered.clear();
+    session.bridge.gridOrders.clear();
+    session.bridge.gridAnswers.clear();
+    session.bridge.launches.clear();
+    session.bridge.ghosting.clear();
+    session.bridge.keyboard.clear();
+    session.loading.screens.clear();
+    session.log.timedStates.clear();
+    session.log.eventsEntered.clear();
+    session.printed.clear();
+    session.minimapCalls.clear();
+    for (HostHud* hud : session.huds) {
+        hud->disposed.clear();
+        hud->gadgetCalls.clear();
+        hud->engageEnters.clear();
+        hud->engageExits.clear();
+        hud->perfectLaunches.clear();
+    }
+    world.services.effects.effects.clear();
+    world.services.effects.blinks.clear();
+    world.services.effects.pulses.clear();
+    world.services.camera.presets.clear();
+    world.services.cinematics.played.clear();
+    world.services.profiling.scopesEnded.clear();
+    if (world.services.blackboard != nullptr) world.services.blackboard->changes.clear();
+    session.bridge.tutorials.clear();
+    session.bridge.skillQueries.clear();
+    session.bridge.firstClicks.clear();
+    session.powerups.configurations.clear();
+    session.powerups.filledLines.clear();
+    session.localization.keyRequests.clear();
+    session.localization.hashRequests.clear();
+    for (HostOpponent* opponent : gameplay.opponents) {
+        opponent->pathPoints.clear();
+        opponent->teleports.clear();
+        opponent->loads.clear();
+        opponent->releases.clear();
+    }
+}
 
 std::string HexKey(uint32_t key) {
     char hex[16];
@@ -68,5 +137,7 @@ std::string NameKeys(std::string_view text) {
     out.append(text.substr(copied));
     return out;
 }
+
+std::string ModuleWords(std::string_view text) { return NameKeys(Latin1ToUtf8(text)); }
 
 }  // namespace gchost

@@ -97,13 +97,25 @@ extern World* g_world;
 inline World& TheWorld() { return detail::g_world != nullptr ? *detail::g_world : detail::MakeWorld(); }
 /// A fresh world, an empty journal and console, and zeroed notices.
 void ResetWorld();
+/// An event begins (GameplayState::EventBegins): what the host kept of the earlier events
+/// goes, but for what the run's account reads of them (the last final results, the latest
+/// verdicts and notices) and running counts. The beginning event's own records stay until
+/// the next event begins, so a run of one event keeps all of it; an event created and never
+/// run, or one the module refused, begins nothing and lets go of nothing.
+void ForgetEarlierEvents();
 
 /// A key in hexadecimal: "0x794c61ee".
 std::string HexKey(uint32_t key);
 /// A key as the host prints it: "cp.b (0x794c61ee)" when the scenario named it, else "0x794c61ee".
 std::string KeyText(uint32_t key);
 /// The text with the name the scenario gave beside each key in it ("0x" and eight hexadecimal
-/// digits) that the scenario named: "Event 0x784c605b (events.mini): ...".
+/// digits) that the scenario named: "Event 0x784c605b (events.mini): ...". The text is UTF-8,
+/// as the names are.
 std::string NameKeys(std::string_view text);
+/// The module's text (one byte a character, as its trace and its answers give it, or a text of
+/// the host's made with it) as the host tells it: UTF-8, with the scenario's name beside each
+/// key in it. The one conversion of such a text, made where it is told, in this order: a name
+/// the scenario gave (UTF-8) is never taken for the module's characters.
+std::string ModuleWords(std::string_view text);
 
 }  // namespace gchost

@@ -70,7 +70,7 @@ constexpr const char kScenario[] = R"({
     { "key": "layouts.race" }
   ],
   "script": [
-    { "frame": 1, "join": "localHuman", "personaId": 4294967301, "name": "Player" },
+    { "frame": 1, "join": "localHuman", "personaId": 4294967301, "name": "Player", "status": 12 },
     { "frame": 1, "join": "remoteHuman", "personaId": 4294967302, "name": "Rival" },
     { "frame": 2, "event": "create", "eventKey": "events.race", "eventSessionId": 77, "connection": 1 },
     { "frame": 3, "event": "run" },

@@ -139,7 +139,7 @@ std::string Scenario(const std::string& waypoints, bool loop, int laps, const st
     { "key": "checkpoints.b", "type": "cylinder", "position": [100.0, 0.0, 100.0], "size": [5.0, 0.0, 0.0] }
   ],
   "script": [
-    { "frame": 0, "join": "localHuman", "personaId": 7, "name": "Me", "car": 1 },
+    { "frame": 0, "join": "localHuman", "personaId": 7, "name": "Me", "car": 1, "status": 12 },
     { "frame": 1, "event": "create", "eventKey": "events.circuit", "eventSessionId": 77, "connection": 1 },
     { "frame": 2, "event": "run" })" + moreScript + R"(,
     { "frame": )" + std::to_string(frames - 1) + R"(, "event": "dispose" }

@@ -598,8 +598,10 @@ TEST(StalledRun, TheResumeEndsThePostRaceScreenOfAnEventTheScriptCreated) {
         EXPECT_EQ(account["events"][0]["outcome"], "completed");
         EXPECT_TRUE(account["results"].is_object());
         EXPECT_EQ(account["actionsWithoutEffect"].size(), c.exitCode == 0 ? 0u : 1u) << account["actionsWithoutEffect"];
+        // The script never disposes the event it made: it still holds the engine's event.
+        EXPECT_EQ(account["events"][0].value("neverDisposed", nlohmann::json()), true);
         EXPECT_NE(run.out.find("\nEvent " + std::to_string(account["events"][0]["eventId"].get<int64_t>()) + " (" +
-                               account["events"][0]["flow"].get<std::string>() + "): completed\n"),
+                               account["events"][0]["flow"].get<std::string>() + "): completed, never disposed\n"),
                   std::string::npos)
             << run.out.substr(run.out.rfind("\nGame flow:"));
     }
@@ -648,7 +650,7 @@ TEST(StalledRun, EveryCreationTheModuleRefusesIsAnEventThatCouldNotBeCreated) {
          },
          {}, refused + "; script[6] at frame 10 (post GameCore.Messages.OnEnterEvent): started no event: the game flow entered its event state "
                        "for it, and the module could not create the event",
-         {"completed", "faulted"}, "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): completed"},
+         {"completed", "faulted"}, "Event 1001 (GameCore.Activities.Event.Modes.BasicEventFlow): completed, never disposed"},
         {"the script's create refused beside the game flow's event",
          [&](nlohmann::json& s) {
              nlohmann::json late = create;

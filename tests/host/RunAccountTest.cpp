@@ -548,7 +548,9 @@ TEST(RunAccountEvents, TheFirstFaultIsTheEarliestEventAlsoWhileTheEngineStillHol
         std::ostringstream plain;
         PrintRunAccount(account, plain);
         EXPECT_EQ(plain.str().find("among them"), std::string::npos) << plain.str();
-        EXPECT_NE(plain.str().find("\nEvent 9 (Flows.Sprint): ended by a fault: Flows.Sprint: no route\n"), std::string::npos) << plain.str();
+        // Never disposed, it still holds the engine's event at the end, and its line says so.
+        EXPECT_NE(plain.str().find("\nEvent 9 (Flows.Sprint): ended by a fault, never disposed: Flows.Sprint: no route\n"), std::string::npos)
+            << plain.str();
     }
     ResetWorld();
 }

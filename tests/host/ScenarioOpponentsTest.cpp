@@ -5,9 +5,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
+#include <string>
+
+#include "core/EngineBinding.h"
+#include "core/Trace.h"
 #include "engine/events/InternalManager.h"
 #include "gameplay/OpponentManager.h"
+#include "runtime/RunAccount.h"
+#include "runtime/Runtime.h"
+#include "scenario/Scenario.h"
 #include "scenario/ScenarioOpponents.h"
+#include "support/EngineOverride.h"
 #include "support/ModuleFixture.h"
 
 namespace gamecore::testing {
@@ -48,6 +57,38 @@ TEST_F(ScenarioOpponentsTest, PlayersJoinAndLeaveTheRegistryAndTheRoster) {
     EXPECT_EQ(roster[2].what, RosterNotice::What::Left);
     EXPECT_EQ(roster[3].what, RosterNotice::What::Refused);
     EXPECT_EQ(registry->Snapshot().size(), 1u);
+}
+
+/// The engine's CreateLocalAI in the test below: the module's words of a refusal that quote the
+/// driver record's key, as a failing entry traces them, and no driver.
+void* RefuseQuotingTheRecord(void*, uint32_t, const char*) {
+    gamecore::Trace("GameCore.OpponentManager.AddArtificialOpponent(UInt32,Int32) failed: System.ArgumentException: driver record " +
+                    gchost::HexKey(gchost::Hash32("drivers.zo\xc3\xa9")) + " has no car");
+    return nullptr;
+}
+
+// Why the module made no driver is told in its own words, with the scenario's name beside a key
+// they quote, converted once: the account's reason and line carry the name as the scenario
+// wrote it.
+TEST_F(ScenarioOpponentsTest, ARefusedDriversReasonNamesTheKeysItQuotesOnce) {
+    gchost::LoadScenario(nlohmann::json::parse(R"({"records": [{"key": "drivers.zoé", "attributes": [
+                                                     {"key": "0x8a7650f8", "type": "text", "values": ["car_alpha"]}]}]})"));
+    EngineOverride engine;
+    engine.Answer(gamecore::engine::GameCore__InternalOpponentManager__CreateLocalAI__237, &RefuseQuotingTheRecord);
+    Run(R"({"frame": 4, "join": "ai", "driver": "drivers.zoé"})");
+    ASSERT_EQ(World().gameplay.roster.size(), 1u);
+    EXPECT_EQ(World().gameplay.roster[0].what, RosterNotice::What::Refused);
+
+    const std::string reason = "System.ArgumentException: driver record " + gchost::HexKey(gchost::Hash32("drivers.zoé")) + " (drivers.zoé) has no car";
+    const gchost::GameflowStates gameflow;
+    const gchost::EventRuns events;
+    const nlohmann::json account = gchost::RunAccount(gameflow, events, "scenario", false);
+    ASSERT_EQ(account["notRaced"].size(), 1u) << account["notRaced"];
+    EXPECT_EQ(account["notRaced"][0]["reason"], reason);
+    std::ostringstream plain;
+    gchost::PrintRunAccount(account, plain);
+    EXPECT_NE(plain.str().find("(ai) raced in no event: the registry refused it as it joined at 0.000 s: " + reason + "\n"), std::string::npos)
+        << plain.str();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/events/Marshal.h"
 #include "runtime/Runtime.h"
 #include "scenario/Scenario.h"
+#include "scenario/ScenarioSession.h"
 #include "support/ModuleFixture.h"
 
 namespace gamecore {
@@ -81,6 +82,29 @@ TEST_F(ScenarioSessionTest, BadSectionsFailNamingTheirPlace) {
             EXPECT_NE(std::string(error.what()).find(std::string(c.place) + ":"), std::string::npos) << error.what();
         }
     }
+}
+
+// The module's catalogue files one definition under an event id and refuses a second, which
+// would then be lost without a word: two definitions under one id are refused as the file
+// loads, naming the file, the field and both definitions.
+TEST_F(ScenarioSessionTest, TwoDefinitionsUnderOneEventIdAreRefused) {
+    const auto definitions = [](const char* second) {
+        return nlohmann::json::parse(std::string(R"({"eventDefinitions": [{"key": "events.a", "eventId": 4001}, )") + second + "]}");
+    };
+    gchost::ResetWorld();
+    try {
+        gchost::LoadScenario(definitions(R"({"key": "events.b", "eventId": 4001})"), "twice.json");
+        ADD_FAILURE() << "loaded";
+    } catch (const gchost::ScenarioError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "twice.json: eventDefinitions[1].eventId: event id 4001 of events.b (" + gchost::HexKey(gchost::Hash32("events.b")) +
+                      ") is given already by eventDefinitions[0] (events.a (" + gchost::HexKey(gchost::Hash32("events.a")) +
+                      ")): the module's catalogue holds one definition under an event id and refuses another; give each definition an "
+                      "event id of its own");
+    }
+    gchost::ResetWorld();
+    EXPECT_EQ(gchost::LoadScenarioSession(definitions(R"({"key": "events.b", "eventId": 4002})")).eventDefinitions, 2u);
+    EXPECT_EQ(World().gameplay.definitions.size(), 2u);
 }
 
 TEST_F(ScenarioSessionTest, NullTextsAndRefusedDriversComeFromTheScenario) {
