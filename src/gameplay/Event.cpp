@@ -222,12 +222,14 @@ void Event::OnFlowCompleted(const std::shared_ptr<Workflow::WorkflowInstance>& i
 void Event::OnFlowFaulted(const std::shared_ptr<Workflow::WorkflowInstance>& instance) {
     auto self = SharedAs<Event>();
     if (instance != flowInstance) return;
-    gamecore::Trace("CS: Event {0} ends: its flow faulted", get_EventId());
+    // The id is read from the engine's records, which may fail as the flow's step did: the
+    // event ends all the same.
+    gamecore::Trace("CS: Event {0} ends: its flow faulted", TracedEventId());
     std::shared_ptr<Workflow::WorkflowInstance> flow = DetachFlow();
     try {
         flow->Stop();
     } catch (const std::exception& error) {
-        gamecore::Trace("CS: Event {0}: its flow could not be stopped whole: {1}", get_EventId(), gamecore::DescribeError(error));
+        gamecore::Trace("CS: Event {0}: its flow could not be stopped whole: {1}", TracedEventId(), gamecore::DescribeError(error));
     }
     RaiseCompleted();
 }

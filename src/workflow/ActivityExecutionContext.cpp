@@ -185,6 +185,12 @@ std::shared_ptr<WorkflowInstance> ActivityExecutionContext::get_Instance() const
     return std::static_pointer_cast<WorkflowInstance>(Instance()->weak_from_this().lock());
 }
 
+bool ActivityExecutionContext::get_CanSchedule() const {
+    if (InstanceGone() || Instance()->RootContext == nullptr) return false;
+    return Status != ActivityExecutionStatus::Canceled && Status != ActivityExecutionStatus::Faulting &&
+           Status != ActivityExecutionStatus::Faulted;
+}
+
 void ActivityExecutionContext::ForgetInstance() {
     if (Link == nullptr) return;
     detail::ReleaseInstanceLink(Link);
@@ -275,10 +281,48 @@ void ActivityExecutionContext::TryClose() {
 }
 
 void ActivityExecutionContext::Close() {
-    SetStatus(ActivityExecutionStatus::Closed);
-    Element->Close();
+    // Whatever fails here, the run ends: a reaction to the close that fails (a parent's
+    // completion callback, or what that sets off) faults this context, its element not
+    // closed; an element whose Close fails gives up what the close left and faults it.
+    try {
+        SetStatus(ActivityExecutionStatus::Closed);
+    } catch (...) {
+        EndFailed(std::current_exception(), false);
+        return;
+    }
+    try {
+        Element->Close();
+    } catch (...) {
+        EndFailed(std::current_exception(), true);
+        return;
+    }
     Completion.Clear();
     UpdateKept();
+}
+
+void ActivityExecutionContext::EndFailed(const std::exception_ptr& failure, bool closeFailed) {
+    Completion.Clear();
+    if (closeFailed) AbandonAfterFailedClose();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        Fault(error, Element);
+    } catch (...) {
+        Fault(gamecore::Exception("an unknown error"), Element);
+    }
+}
+
+void ActivityExecutionContext::AbandonAfterFailedClose() noexcept {
+    // Only the run that holds the element (or a context whose element no run holds) closed
+    // it, and only that one gives up what the close left.
+    if ((RunHold & ElementHeld) == 0 && Element->RunningIn != nullptr) return;
+    try {
+        Element->Abandon();
+    } catch (const std::exception& error) {
+        gamecore::Trace("CS: Faulted activity {0} could not give up its waits: {1}", Element, gamecore::DescribeError(error));
+    } catch (...) {
+        gamecore::Trace("CS: Faulted activity {0} could not give up its waits: an unknown error", Element);
+    }
 }
 
 [[gnu::always_inline]] inline void ActivityExecutionContext::Record(ActivityExecutionContext* child,
@@ -352,16 +396,52 @@ void ActivityExecutionContext::CancelChildren() {
     Pending.Clear();
     if (Children.empty()) return;
     const detail::HeldChildren snapshot(Children);
-    for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i]->Cancel();
+    // Every child still linked here is cancelled, whatever happens to the others: a cancel
+    // never fails (see Cancel). A child that has ended meanwhile (a fault that climbed from
+    // an earlier one marked it) is left as it is.
+    for (size_t i = 0; i < snapshot.size(); ++i)
+        if (snapshot[i]->Parent == this) snapshot[i]->Cancel();
 }
 
 void ActivityExecutionContext::Cancel() {
     Scope scope(*this);
-    SetStatus(ActivityExecutionStatus::Canceled);
-    // A context that waits for its element's other run closes nothing of that run.
-    if ((RunHold & ElementHeld) != 0 || Element->RunningIn == nullptr) Element->Close();
+    // The whole subtree is cancelled whatever fails on the way: a reaction to this status
+    // change that fails, or an element's Close that fails, faults this context once its
+    // subtree is cancelled (see the header).
+    try {
+        SetStatus(ActivityExecutionStatus::Canceled);
+    } catch (...) {
+        FinishCancel(std::current_exception(), true);
+        return;
+    }
+    if (ClosesOnCancel()) {
+        try {
+            Element->Close();
+        } catch (...) {
+            AbandonAfterFailedClose();
+            FinishCancel(std::current_exception(), false);
+            return;
+        }
+    }
     CancelChildren();
     UpdateKept();
+}
+
+bool ActivityExecutionContext::ClosesOnCancel() const {
+    // A context that waits for its element's other run closes nothing of that run.
+    return (RunHold & ElementHeld) != 0 || Element->RunningIn == nullptr;
+}
+
+void ActivityExecutionContext::FinishCancel(const std::exception_ptr& failure, bool closeElement) {
+    if (closeElement && ClosesOnCancel()) {
+        try {
+            Element->Close();
+        } catch (...) {
+            AbandonAfterFailedClose();  // the first failure is the one told
+        }
+    }
+    CancelChildren();
+    EndFailed(failure, false);
 }
 
 void ActivityExecutionContext::Fault(const std::exception& error, const ElementPtr& element) {
@@ -391,8 +471,10 @@ void ActivityExecutionContext::Fault(const std::exception& error, const ElementP
         MarkChildren();
         SetStatus(ActivityExecutionStatus::Faulted);
         GiveUpWaits(before);
-        if (origin && HasParent) TraceFault(error, faulted);
-        if (IsInstanceRoot()) Instance()->MarkKeptFaulted();
+        // A root's fault is told by its instance, unless the instance is stopping it.
+        const bool instanceRoot = IsInstanceRoot();
+        if (origin && (HasParent || !instanceRoot)) TraceFault(error, faulted);
+        if (instanceRoot) Instance()->MarkKeptFaulted();
     }
     OnFaulted(error, faulted);
     UpdateKept();
@@ -539,8 +621,15 @@ void ActivityExecutionContext::OnChildEnded(ActivityExecutionContext& ended, Act
     Scope scope(*this);
     Unlink(ended);
     if (status == ActivityExecutionStatus::Closed && Completion) {
-        const Reaction reaction(*this);
-        Completion.Invoke(Self, ended.Element);
+        try {
+            const Reaction reaction(*this);
+            Completion.Invoke(Self, ended.Element);
+        } catch (...) {
+            // The error goes to the child whose close set the callback off; this run's own
+            // end follows the rule all the same (it may have ended in the callback).
+            UpdateKept();
+            throw;
+        }
     }
     if (CanClose()) Close();
     UpdateKept();

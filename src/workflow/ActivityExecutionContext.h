@@ -47,6 +47,17 @@
 // the run that brought the fault to it ends Faulted with its subtree, the element hears of
 // it, and the containing context goes on; nothing above it hears of the fault.
 //
+// A run ends whatever fails on its way out, and nothing of that failure escapes to the code
+// that ended it. An element's Close that fails (an engine call in it), or a reaction to a
+// context's end that fails (a parent's completion callback, or what that sets off), faults
+// the context that was ending: an element whose Close failed gives up what the close left
+// (WorkflowElement::Abandon), and the fault is told ("CS: Faulted activity") and climbs as
+// any other (from a context no longer linked below its parent, straight to the root). A cancel goes on to every context of the subtree, and CancelChildren to every
+// child, whatever fails in one of them. An error an element raises outside its context's
+// operations (a message it handles, a callback of a timer or of the host) faults the run
+// that holds the element (WorkflowElement::FaultRun). So no run of a step that failed stays
+// open or keeps its element: a context that waits for the element never waits for ever.
+//
 // Contexts and bookmarks are reused (a released context waits in a free list, bookmarks go
 // through core/Recycler.h): their lists keep their capacity from one run to the next. The
 // free lists live no longer than the module state (see core/Recycler.h). Under
@@ -218,6 +229,10 @@ public:
 
     /// The instance, or null once it has gone.
     [[nodiscard]] std::shared_ptr<WorkflowInstance> get_Instance() const;
+    /// Whether a child scheduled now would run: the instance is there and running, and this
+    /// context has been neither cancelled nor faulted (a closed one still runs what it
+    /// schedules, as a state its exit).
+    [[nodiscard]] bool get_CanSchedule() const;
     [[nodiscard]] const ElementPtr& get_Element() const { return Element; }
     [[nodiscard]] const PendingChildren& get_Pending() const { return Pending; }
     [[nodiscard]] const std::vector<std::shared_ptr<Bookmark>>& get_Bookmarks() const { return Bookmarks; }
@@ -285,7 +300,19 @@ private:
     void ExecuteQueued();
     void Run();
     void SetStatus(ActivityExecutionStatus status);
+    /// Closes this context (nothing pending, no bookmark, Executing); never fails: see the
+    /// header's note on ending.
     void Close();
+    /// A close or a cancel that failed (`closeFailed`: the element's own Close) ends this
+    /// run Faulted, told, the fault climbing as any other.
+    void EndFailed(const std::exception_ptr& failure, bool closeFailed);
+    /// The element's Close failed: it gives up the waits that close left (see Abandon).
+    void AbandonAfterFailedClose() noexcept;
+    /// Whether a cancel of this context closes its element (not when another run holds it).
+    [[nodiscard]] bool ClosesOnCancel() const;
+    /// The rest of a cancel that failed (`closeElement`: the element not closed yet), then
+    /// the fault.
+    void FinishCancel(const std::exception_ptr& failure, bool closeElement);
     void Unlink(ActivityExecutionContext& child);
     /// The reaction to a child's end (Closed, Canceled or Faulted).
     void OnChildEnded(ActivityExecutionContext& ended, ActivityExecutionStatus status);

@@ -9,11 +9,13 @@
 // element, so the element refers to them weakly.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <type_traits>
 
 #include "bus/Message.h"
 #include "bus/Messenger.h"
+#include "core/Errors.h"
 #include "core/GenericName.h"
 #include "workflow/ActivityExecutionContext.h"
 #include "workflow/BorrowedLink.h"
@@ -51,6 +53,7 @@ public:
         }
         Bookmark_ = context->CreateBookmark(std::nullopt, BookmarkCallback(), BookmarkOptions::MultiResume);
         Open = true;
+        Abandoned = false;
         if (GameCore::Messenger::Subscribe<T>(Handler(), get_Port(), [this] { return Open && !Subscribed; }))
             Subscribed = true;
         if (!Open) return;  // closed from inside the call
@@ -60,7 +63,8 @@ public:
     /// Ends the wait: unsubscribes, closes the bookmark, then the default close. Harmless
     /// when repeated. The unsubscription asks the engine for the kind of T; the run being
     /// closed still holds the element then, so no new run of it begins before this one
-    /// has ended.
+    /// has ended. An unsubscription that fails leaves the bookmark open and the error goes
+    /// on: the run then ends Faulted, and Abandon tries the unsubscription again.
     void Close() override {
         std::shared_ptr<Bookmark> bookmark = std::move(Bookmark_);  // held across the engine call
         Open = false;
@@ -69,23 +73,47 @@ public:
         WorkflowElement::Close();
     }
 
-    /// A faulted run gives up its subscription and bookmark without closing.
+    /// A faulted run gives up its subscription and bookmark without closing. An
+    /// unsubscription that fails is tried again at the next message, which the faulted run
+    /// does not handle.
     void Abandon() override {
         Bookmark_ = nullptr;
         Open = false;
+        Abandoned = true;
         Unsubscribe();
     }
 
     virtual void OnExecute(const ContextPtr& context) = 0;
+    /// Handles one message delivered on the port while subscribed. An error it lets out
+    /// (an engine call that fails, in the handling or in the Close it makes) faults the run,
+    /// as one in Execute does; the message's other handlers and the rest of the dispatch go on.
     virtual void OnMessage(const std::shared_ptr<T>& message) = 0;
 
     [[nodiscard]] const std::shared_ptr<Bookmark>& get_Bookmark() const { return Bookmark_; }
 
 private:
-    /// A handler bound to this element and its OnMessage (the most-derived override); equal
-    /// to every other one made the same way.
+    /// What the subscription calls: OnMessage (the most-derived override), an error it lets
+    /// out faulting the run; a faulted run handles nothing and only tries to unsubscribe.
+    void Deliver(const std::shared_ptr<T>& message) {
+        if (Abandoned) [[unlikely]] {
+            try {
+                Unsubscribe();
+            } catch (...) {  // told when the run gave it up; tried again at the next message
+            }
+            return;
+        }
+        try {
+            OnMessage(message);
+        } catch (const std::exception& error) {
+            this->FaultRun(error);
+        } catch (...) {
+            this->FaultRun(gamecore::Exception("an unknown error"));
+        }
+    }
+
+    /// A handler bound to this element and Deliver; equal to every other one made the same way.
     GameCore::MessageHandler<T> Handler() {
-        return GameCore::MessageHandler<T>::template Bind<&MessageHandler::OnMessage>(SharedAs<MessageHandler>());
+        return GameCore::MessageHandler<T>::template Bind<&MessageHandler::Deliver>(SharedAs<MessageHandler>());
     }
 
     /// Removes this element's subscription once no run of it is open. Only this element
@@ -95,7 +123,7 @@ private:
     void Unsubscribe() {
         if (!Subscribed) return;
         // Handlers match by target and method: a probe that holds nothing finds the entry.
-        if (GameCore::Messenger::Unsubscribe<T>(GameCore::MessageHandler<T>::template BindUnowned<&MessageHandler::OnMessage>(this),
+        if (GameCore::Messenger::Unsubscribe<T>(GameCore::MessageHandler<T>::template BindUnowned<&MessageHandler::Deliver>(this),
                                                 get_Port(), [this] { return Subscribed && !Open; }))
             Subscribed = false;
     }
@@ -104,6 +132,7 @@ private:
     std::shared_ptr<Bookmark> Bookmark_;
     bool Subscribed = false;  // this element's handler is in the messenger's table
     bool Open = false;        // a run is under way: executed, not yet closed or abandoned
+    bool Abandoned = false;   // the last run faulted (see Abandon)
 };
 
 }  // namespace GameCore::Workflow::Activities

@@ -91,8 +91,10 @@ void State::OnTransitionCompleted(const ContextPtr& context, const ElementPtr& e
     const gamecore::NullableString& target = transition->get_Target();
     if (!IsEmpty(target) && IsEmpty(NextState) && !SameName(target, Name)) {
         NextState = target;
-        context->CancelChildren();
-        context->ScheduleActivity(Exit);
+        context->CancelChildren();  // every other transition, whatever fails in one of them
+        // A fault that climbed from a transition whose cancel failed may have ended this run
+        // (and its instance with it): nothing of it runs then, its exit included.
+        if (context->get_CanSchedule()) context->ScheduleActivity(Exit);
     } else {
         gamecore::Trace("Trying to transition to {0}", target);
     }

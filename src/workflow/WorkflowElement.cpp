@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <typeinfo>
 
+#include "core/Errors.h"
 #include "core/Trace.h"
 #include "workflow/ActivityExecutionContext.h"
 
@@ -20,6 +21,18 @@ void WorkflowElement::Close() {
     // then its context's) writes the line from the format again.
     if (ClosingLine.format != kClosing.Text().data() && ExecutingLine.format == nullptr) ClosingLine.written = nullptr;
     gamecore::TraceKept(kClosing, *this, ClosingLine);
+}
+
+void WorkflowElement::FaultRun(const std::exception& error) {
+    const ElementPtr self = SharedAs<WorkflowElement>();
+    if (ActivityExecutionContext* run = RunningIn) {
+        const ActivityExecutionStatus status = run->get_Status();
+        if (status != ActivityExecutionStatus::Faulting && status != ActivityExecutionStatus::Faulted) {
+            run->Fault(error, self);
+            return;
+        }
+    }
+    gamecore::Trace("CS: Faulted activity {0}: {1}", self, gamecore::DescribeError(error));
 }
 
 void WorkflowElement::TraceExecuting() const { gamecore::TraceKept(kExecuting, *this, ExecutingLine); }

@@ -12,6 +12,7 @@
 // the element runs a second time (see core/Trace.h, KeptLine); an element that closes twice
 // in its first run keeps nothing.
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ public:
     void TraceExecuting() const;
 
 protected:
+    /// An error this element raised outside its context's operations (while it handles a
+    /// message, or a callback of a timer, a tick or the host) faults the run that holds it,
+    /// as an error in its Execute does: told, the fault climbing. With no such run (its run
+    /// has ended, or a fault has reached it already) the error is only told.
+    void FaultRun(const std::exception& error);
     /// A completion callback to one of this element's methods, for the children it schedules
     /// on its own context: that context keeps the element, so the callback need not.
     template <auto Method, typename C>

@@ -201,7 +201,17 @@ void WorkflowInstance::Enqueue(const ContextPtr& context) {
 void WorkflowInstance::Run(float) {
     if (QueueHead == RunQueue.size()) return;
     auto self = SharedAs<WorkflowInstance>();  // an activity may let go of this instance
-    while (QueueHead < RunQueue.size()) RunQueue[QueueHead++]->ExecuteQueued();
+    while (QueueHead < RunQueue.size()) {
+        // A context's run keeps its own errors (they fault it), but what a fault sets off
+        // elsewhere may fail too: the rest of the queue, and of the frame, runs all the same.
+        try {
+            RunQueue[QueueHead++]->ExecuteQueued();
+        } catch (const std::exception& error) {
+            gamecore::Trace("CS: Workflow Instance {0}: an error left a step's run: {1}", Root, gamecore::DescribeError(error));
+        } catch (...) {
+            gamecore::Trace("CS: Workflow Instance {0}: an error left a step's run: an unknown error", Root);
+        }
+    }
     RunQueue.clear();
     QueueHead = 0;
 }
@@ -243,7 +253,16 @@ void WorkflowInstance::OnStatusChanged(const ContextPtr&, ActivityExecutionStatu
 
 void WorkflowInstance::OnFaulted(const ContextPtr&, const std::exception&, const ElementPtr&) {
     gamecore::Trace("Workflow Instance Faulted: {0}", Root);
-    if (!Faulted.Empty()) Faulted.Raise(SharedAs<WorkflowInstance>());
+    if (Faulted.Empty()) return;
+    // The fault reached the root from wherever its step failed (a run pass, a message, a
+    // tick, a host call): what its handlers fail at stays here.
+    try {
+        Faulted.Raise(SharedAs<WorkflowInstance>());
+    } catch (const std::exception& error) {
+        gamecore::Trace("CS: Workflow Instance {0}: a handler of its fault failed: {1}", Root, gamecore::DescribeError(error));
+    } catch (...) {
+        gamecore::Trace("CS: Workflow Instance {0}: a handler of its fault failed: an unknown error", Root);
+    }
 }
 
 void WorkflowInstance::DumpAll() {

@@ -223,11 +223,15 @@ TEST_F(ActivitiesTest, ARootThatCannotBeBuiltOrClosedLeavesNoHalfStartedInstance
         using Probe::Probe;
         void Close() override { gamecore::Throw<gamecore::InvalidOperationError>("no close"); }
     };
+    // A root whose Close fails as the stop cancels it: the stop goes on, the failure is told
+    // (its instance, which is stopping it, does not tell it), and nothing leaves the stop.
     auto stuck = StartInstance(std::make_shared<Unclosable>("C", true));
     stuck->Run(0);
-    EXPECT_THROW(stuck->Stop(), gamecore::InvalidOperationError);
+    Console().Clear();
+    EXPECT_NO_THROW(stuck->Stop());
     EXPECT_FALSE(stuck->get_IsRunning());  // stopped all the same
     EXPECT_TRUE(WorkflowInstance::Running().empty());
+    EXPECT_EQ(Console().Count("CS: Faulted activity C: System.InvalidOperationException: no close"), 1u);
 }
 
 TEST_F(ActivitiesTest, DumpWritesOneLinePerContextAndPendingChild) {

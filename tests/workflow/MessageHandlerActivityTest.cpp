@@ -11,6 +11,7 @@
 #include "engine/events/InternalManager.h"
 #include "gameplay/Engine.h"
 #include "workflow/MessageHandlerActivity.h"
+#include "support/EngineOverride.h"
 #include "support/HostActs.h"
 #include "workflow/Sequence.h"
 #include "workflow/WorkflowFixture.h"
@@ -294,6 +295,50 @@ TEST_F(MessageHandlerActivityTest, ARunBegunInsideTheUnsubscriptionOfItsOwnClose
     }
 }
 
+// A step whose engine call fails as it handles a message (in its own work, or in the Close
+// that ends its wait, whose unsubscription asks the engine) ends faulted and told, its fault
+// climbing (here to a root that contains it), and leaves nothing subscribed; the message's
+// other handlers still get it, and the dispatch goes on with the next message.
+TEST_F(MessageHandlerActivityTest, AnEngineCallThatFailsInItsHandlingOrItsCloseEndsTheRunFaultedAndTheDispatchGoesOn) {
+    struct Failing : Waiter<OnEnterWorld> {
+        Failing(std::string name, bool inClose) : Waiter<OnEnterWorld>(std::move(name), kPort), inClose(inClose) {}
+        bool inClose;
+        EngineOverride* engine = nullptr;
+        void OnMessage(const std::shared_ptr<OnEnterWorld>&) override {
+            ++received;
+            if (!inClose) gamecore::Throw<gamecore::InvalidOperationError>("engine call failed");
+            engine->FailNext(gamecore::engine::GameCore__Hash__Hash32__78);  // the unsubscription's hash
+            Close();
+        }
+    };
+    for (const bool inClose : {false, true}) {
+        SCOPED_TRACE(inClose ? "its close fails" : "its handling fails");
+        gamecore::InitializeModuleState();
+        EngineOverride engine;
+        auto failing = std::make_shared<Failing>("F", inClose);
+        failing->engine = &engine;
+        auto other = std::make_shared<Waiter<OnEnterWorld>>("O", kPort, false);
+        auto instance = StartInstance(std::make_shared<FaultContainer>("R", std::vector<ElementPtr>{failing, other}));
+        instance->Run(0);
+        ASSERT_NE(failing->get_Bookmark(), nullptr);
+        ContextPtr run = failing->get_Bookmark()->get_Owner();
+        ASSERT_NE(run, nullptr);
+        Console().Clear();
+        Messenger::Post(std::make_shared<OnEnterWorld>(), kPort);
+        Messenger::Post(std::make_shared<OnEnterWorld>(), kPort);
+        EXPECT_NO_THROW(Messenger::Dispatch());
+        EXPECT_EQ(run->get_Status(), ActivityExecutionStatus::Faulted);
+        EXPECT_EQ(failing->received, 1) << "the faulted run hears nothing more";
+        EXPECT_EQ(other->received, 2) << "the other handler got both messages";
+        EXPECT_EQ(SubscribedToEnterWorld(), 1u) << "only the other handler stays subscribed";
+        const std::string told = inClose ? "CS: Faulted activity F: System.InvalidOperationException: engine function "
+                                         : "CS: Faulted activity F: System.InvalidOperationException: engine call failed";
+        EXPECT_EQ(Console().Count(told), 1u);
+        EXPECT_EQ(Console().Count("contained F"), 1u);
+        instance->Stop();
+    }
+}
+
 // ---- the frame: receive in step 3, dispatch in step 4, workflows in step 5 ----
 
 ElementPtr g_flow;
@@ -373,7 +418,9 @@ TEST_F(FrameTest, AMessagePostedWhileTheWorkflowsRunIsDeliveredInTheNextFrame) {
     EXPECT_EQ(FrameOf("message L"), 2);
 }
 
-TEST_F(FrameTest, AFailingMessageHandlerIsTracedAndTheWorkflowsStillRun) {
+// A handler that fails faults its run, as a step that fails in its Execute does: told, the
+// fault climbing to the root, whose instance tells it; nothing leaves the frame's dispatch.
+TEST_F(FrameTest, AFailingMessageHandlerFaultsItsRunAndTheWorkflowsStillRun) {
     struct Failing : Waiter<OnEnterWorld> {
         using Waiter<OnEnterWorld>::Waiter;
         void OnMessage(const std::shared_ptr<OnEnterWorld>&) override {
@@ -387,8 +434,32 @@ TEST_F(FrameTest, AFailingMessageHandlerIsTracedAndTheWorkflowsStillRun) {
     Frame();
     std::make_shared<OnEnterWorld>()->Post(gameplay);
     Frame();
-    EXPECT_EQ(FrameOf("CS: Frame step dispatch failed: System.InvalidOperationException: handler failed"), 2);
+    EXPECT_EQ(FrameOf("CS: Faulted activity F: System.InvalidOperationException: handler failed"), 2);
+    EXPECT_EQ(FrameOf("Workflow Instance Faulted: Root"), 2);
+    EXPECT_EQ(Console().Count("CS: Frame step"), 0u);
     EXPECT_EQ(FrameOf("CS: Executing activity Late"), 1);
+}
+
+// The handler of a workflow instance's fault fails (an engine call it makes fails as the
+// step's did): the rest of the frame's workflows still run, the instances after it included.
+TEST_F(FrameTest, AnErrorOfOneWorkflowsFaultLeavesTheRestOfTheFramesWorkflowsToRun) {
+    struct FailsToo : gamecore::Object {
+        void OnFaulted(const std::shared_ptr<WorkflowInstance>&) { gamecore::Throw<gamecore::InvalidOperationError>("its handler failed"); }
+    };
+    auto fails = MakeProbe("Fails");
+    fails->onExecute = [](Probe&, const ContextPtr&) { gamecore::Throw<gamecore::InvalidOperationError>("step failed"); };
+    auto first = WorkflowInstance::Create(fails);
+    auto handler = std::make_shared<FailsToo>();
+    first->Faulted.Add<&FailsToo::OnFaulted>(handler);
+    first->Start();
+    auto second = WorkflowInstance::Create(MakeParent("Second", {MakeProbe("After")}, true));
+    second->Start();
+    Frame();
+    EXPECT_EQ(FrameOf("Workflow Instance Faulted: Fails"), 1);
+    EXPECT_EQ(FrameOf("CS: Executing activity After"), 1);
+    EXPECT_EQ(Console().Count("CS: Frame step"), 0u);
+    first->Stop();
+    second->Stop();
 }
 
 }  // namespace

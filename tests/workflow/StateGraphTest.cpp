@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Errors.h"
 #include "workflow/StateGraph.h"
 #include "workflow/WorkflowFixture.h"
 
@@ -245,6 +246,58 @@ TEST_F(StateGraphTest, ATransitionToAStateWhoseExitIsUnderWayWaitsForThatExitThe
     ASSERT_NE(entered, lines.end()) << "S1 entered again once its exit has ended";
     EXPECT_LT(exitClosed, entered);
     EXPECT_EQ(s1->get_NextState(), gamecore::NullableString()) << "the new run of S1 starts fresh";
+}
+
+/// A waiting probe whose Close fails before it ends its wait, as a close whose engine call
+/// fails (a message handler's unsubscription).
+struct FailingCloseProbe : Probe {
+    using Probe::Probe;
+    void Close() override {
+        ++closes;
+        gamecore::Throw<gamecore::InvalidOperationError>("close failed");
+    }
+};
+
+// S1 moves on to S2 while three listeners run, the first of which fails its close as the
+// state cancels it. The cancel goes on to the other two and the state's exit runs; the one
+// whose close failed ends faulted, told, gives up its wait, and its fault climbs (here to a
+// root that contains it). S1's run then ends, so S1 is entered again when S2 goes back to it.
+TEST_F(StateGraphTest, ACancelGoesOnToEverySiblingAndTheExitWhenOneCloseFailsAndTheStateRunsAgain) {
+    auto win = MakeProbe("W1", true);
+    auto failing = std::make_shared<FailingCloseProbe>("L1", true);
+    auto l2 = MakeProbe("L2", true);
+    auto l3 = MakeProbe("L3", true);
+    auto back = MakeProbe("W3", true);
+    auto s1 = MakeState("S1", {MakeProbe("N1")}, {MakeProbe("X")});
+    s1->get_Transitions() = {To("S2", win), std::make_shared<Transition>(ElementPtr(failing)),
+                             std::make_shared<Transition>(ElementPtr(l2)), std::make_shared<Transition>(ElementPtr(l3))};
+    auto s2 = MakeState("S2");
+    s2->get_Transitions() = {To("S1", back)};
+    auto graph = std::make_shared<StateGraph>(std::string("G"));
+    graph->get_States() = {s1, s2};
+    graph->set_InitialState(std::string("S1"));
+    auto instance = StartInstance(std::make_shared<FaultContainer>("R", std::vector<ElementPtr>{graph}));
+    instance->Run(0);
+    ContextPtr failed = failing->Context();
+    Console().Clear();
+    EXPECT_NO_THROW(win->Close());  // its message, as the dispatch delivers it
+    instance->Run(0);
+    EXPECT_EQ(failing->closes, 1);
+    EXPECT_TRUE(failing->abandoned) << "what the failed close left is given up";
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->get_Status(), ActivityExecutionStatus::Faulted);
+    EXPECT_EQ(l2->closes, 1) << "the cancel went on";
+    EXPECT_EQ(l3->closes, 1) << "the cancel went on";
+    const std::vector<std::string> lines = TakeTrace();
+    for (const std::string& line : {std::string("CS: Faulted activity L1: System.InvalidOperationException: close failed"),
+                                    std::string("contained L1"), Exec("X"), Exec(StateText("S2"))})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    back->Close();
+    instance->Run(0);
+    EXPECT_EQ(Console().Count(Exec("N1")), 1u) << "S1 entered again: its earlier run has ended";
+    EXPECT_TRUE(instance->get_IsRunning());
+    EXPECT_EQ(Console().Count("Workflow Instance Faulted: R"), 0u);
+    instance->Stop();
 }
 
 TEST_F(StateGraphTest, StateEnteredAgainStartsFreshAndBuildGraphAppends) {

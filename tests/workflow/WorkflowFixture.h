@@ -72,6 +72,21 @@ inline std::shared_ptr<Probe> MakeProbe(std::string name, bool wait = false) {
     return std::make_shared<Probe>(std::move(name), wait);
 }
 
+/// A waiting probe that contains the faults climbing to it (see
+/// WorkflowElement::ContainsFaults), tracing "contained {failed}" for each; it schedules its
+/// declared children without a callback.
+class FaultContainer : public Probe {
+public:
+    explicit FaultContainer(std::string name, std::vector<ElementPtr> children) : Probe(std::move(name), true) {
+        declared = std::move(children);
+        onExecute = [](Probe& self, const ContextPtr& ctx) {
+            for (const auto& child : self.declared) ctx->ScheduleActivity(child);
+        };
+    }
+    [[nodiscard]] bool ContainsFaults() const override { return true; }
+    void OnFaultContained(const ContextPtr&, const ElementPtr& failed) override { gamecore::Trace("contained {0}", failed); }
+};
+
 /// A probe that schedules each declared child with its own completion callback.
 inline std::shared_ptr<Probe> MakeParent(std::string name, std::vector<ElementPtr> children, bool wait = false) {
     auto parent = MakeProbe(std::move(name), wait);

@@ -45,8 +45,10 @@ void PostEventScreen::OnExecute(const Workflow::ContextPtr&) {
 void PostEventScreen::OnMessage(const std::shared_ptr<Messages::OnResumePostrace>&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
     if (LocalPlayerOf(*entrant) != nullptr) RequireEvent()->ClearArbitratedPacket();
-    GaveBack({gamecore::Taken::PostRaceScreen, entrant.get()});
+    // Hidden before its entry is settled: a hide whose engine call fails faults the step and
+    // leaves the entry for the graph's give-back, which hides the screen then.
     if (!get_Applied()) ApplyOnce();
+    GaveBack({gamecore::Taken::PostRaceScreen, entrant.get()});
     Close();
 }
 
