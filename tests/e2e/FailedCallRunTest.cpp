@@ -22,7 +22,10 @@
 #include "e2e/InProcessHost.h"
 #include "e2e/Process.h"
 #include "engine/Journal.h"
+#include "gameplay/Engine.h"
+#include "core/CoreState.h"
 #include "runtime/Module.h"
+#include "runtime/Runtime.h"
 #include "support/EngineOverride.h"
 #include "surface/ModuleState.h"
 #include "world/World.h"
@@ -42,13 +45,17 @@ struct Left {
     std::vector<std::string> notCleanedUp;  // drivers prepared more often than cleaned up
     std::vector<std::string> behaviors;     // behaviours left loaded into drivers
     bool pursuit = false;                   // a police pursuit left active
+    std::string camera;                     // a preset the camera is left on other than the player's own (empty: none)
+    bool ghosting = false;                  // the player's car left a ghost
+    bool keyboardOff = false;               // the player's keyboard left switched off
     size_t eventsHeld = 0;                  // engine-side events not disposed
     bool operator==(const Left&) const = default;
     friend void PrintTo(const Left& left, std::ostream* out) {
         *out << "pinned " << ::testing::PrintToString(left.pinned) << ", overridden " << ::testing::PrintToString(left.overridden)
              << ", gadgets " << ::testing::PrintToString(left.gadgets) << ", loading screen " << left.loadingScreen << ", not cleaned up "
              << ::testing::PrintToString(left.notCleanedUp) << ", behaviours " << ::testing::PrintToString(left.behaviors) << ", pursuit "
-             << left.pursuit << ", events held " << left.eventsHeld;
+             << left.pursuit << ", camera \"" << left.camera << "\", ghosting " << left.ghosting << ", keyboard off " << left.keyboardOff
+             << ", events held " << left.eventsHeld;
     }
 };
 
@@ -69,6 +76,11 @@ Left LeftOfTheGame() {
         for (const auto& [slot, behavior] : driver->behaviors) left.behaviors.push_back(driver->name + " " + gchost::HexKey(slot));
     }
     left.pursuit = world.services.police.pursuitActive;
+    if (world.services.camera.preset != "QyActionDrive") left.camera = world.services.camera.preset;
+    const auto& ghosting = world.session.bridge.ghosting;
+    left.ghosting = !ghosting.empty() && ghosting.back().first;
+    const auto& keyboard = world.session.bridge.keyboard;
+    left.keyboardOff = !keyboard.empty() && !keyboard.back();
     for (const gchost::HostInternalEvent* event : world.gameplay.events) left.eventsHeld += event->disposed ? 0 : 1;
     return left;
 }
@@ -182,15 +194,19 @@ struct Played {
 };
 
 /// Plays the scenario with the host's act, its script first cut after `cut` (all of it when
-/// negative), then another enter-event message for the first event's kind a second after its
-/// last action, and two more seconds.
-Played Play(const char* file, int64_t cut, int64_t from, std::vector<Trigger> after, Act act) {
+/// negative) and the actions given added, then another enter-event message for the first
+/// event's kind a second after its last action, and two more seconds.
+Played Play(const char* file, int64_t cut, int64_t from, std::vector<Trigger> after, Act act, const nlohmann::json& added = nlohmann::json::array()) {
     nlohmann::json scenario = ScenarioOf(file);
     const nlohmann::json entered = EnteredFirst(scenario);
     nlohmann::json script = nlohmann::json::array();
     int64_t last = 0;
     for (const auto& action : scenario["script"]) {
         if (cut >= 0 && action["frame"].get<int64_t>() > cut) continue;
+        script.push_back(action);
+        last = std::max(last, action["frame"].get<int64_t>());
+    }
+    for (const auto& action : added) {
         script.push_back(action);
         last = std::max(last, action["frame"].get<int64_t>());
     }
@@ -233,6 +249,9 @@ void ExpectTheNextEventTaken(const Played& run) {
     EXPECT_EQ(run.beforeTheNext, Left{});
 }
 
+/// The scenario whose first event EnterAnEventWithoutEntrants enters.
+const char* enteredKind = nullptr;
+
 const char* const kKinds[] = {"sprint.json", "pursuit.json", "meeting.json", "teamescape.json"};
 
 // An engine call of free roam that fails as free roam is entered again after an event (the
@@ -261,6 +280,145 @@ TEST(FailedCallRun, AFailureAsFreeRoamIsEnteredAfterAnEventLeavesTheNextEnterEve
             const Played run = Play(kind, -1, entered, failure.after, failure.act);
             ExpectTheNextEventTaken(run);
         }
+    }
+}
+
+/// Fails the next call of the slot's engine function.
+template <auto& Slot>
+void FailOnce(EngineOverride& host, gchost::HostContext&) {
+    host.FailNext(Slot);
+}
+
+/// The lines of the console that tell of the engine function's failure.
+std::vector<std::string> FailuresOf(const nlohmann::json& document, const char* function) {
+    std::vector<std::string> lines;
+    for (const std::string& line : ConsoleWith(document, " not found in library "))
+        if (line.find(std::string("_GameCore__") + function + "__") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// A set-up step of an event that fails once after the grid prepared the drivers (a car's warp
+// to its slot, the assets' commit, the event's power-ups, the traffic density as the grid is
+// prepared) ends the event by a fault, and the drivers are cleaned up with the rest of what
+// the set-up took: nothing is left held, prepared or shown, and the game flow takes the next
+// enter-event message. Every kind whose set-up makes the call.
+TEST(FailedCallRun, ASetUpStepThatFailsAfterTheGridLeavesNoDriverPrepared) {
+    const struct {
+        const char* function;
+        void (*fail)(EngineOverride&, gchost::HostContext&);
+        std::vector<const char*> kinds;
+    } steps[] = {
+        {"Vehicle__WarpTo", FailOnce<engine::GameCore__Vehicle__WarpTo__385>, {"sprint.json", "circuit.json", "meeting.json", "teamescape.json"}},
+        {"Vehicle__CommitRenderingAssets", FailOnce<engine::GameCore__Vehicle__CommitRenderingAssets__411>,
+         {"sprint.json", "circuit.json", "pursuit.json", "meeting.json", "teamescape.json"}},
+        {"Powerups__AssignPowerupConfiguration", FailOnce<engine::GameCore__Powerups__AssignPowerupConfiguration__270>,
+         {"sprint.json", "circuit.json", "pursuit.json", "meeting.json", "teamescape.json"}},
+        {"Traffic__SetTrafficDensity", FailOnce<engine::GameCore__Traffic__SetTrafficDensity__382>,
+         {"sprint.json", "circuit.json", "pursuit.json", "teamescape.json"}},
+    };
+    for (const auto& step : steps) {
+        for (const char* kind : step.kinds) {
+            SCOPED_TRACE(std::string(kind) + ": " + step.function + " fails once");
+            const int64_t entered = EnteredFirst(ScenarioOf(kind))["frame"];
+            const Played run = Play(kind, entered, entered, {}, step.fail);
+            ExpectTheNextEventTaken(run);
+            EXPECT_EQ(run.document["account"]["events"][0]["outcome"], "faulted");
+            EXPECT_NE(FailuresOf(run.document, step.function), std::vector<std::string>{}) << "the call failed";
+        }
+    }
+}
+
+/// Inside the engine call it is run in: a registry made over the engine's opponent manager
+/// and let go of (the engine's manager then serves none), the enter-event message of the
+/// scenario's first event posted, and three frames run.
+void EnterAnEventWithoutEntrants(EngineOverride&, gchost::HostContext& context) {
+    const gchost::Module& module = *context.module;
+    void* manager = module.Entry<void* (*)(int64_t)>("GameCore.InternalOpponentManager", "FromPointer(Int64)")(
+        static_cast<int64_t>(reinterpret_cast<intptr_t>(gchost::TheWorld().gameplay.opponentManager)));
+    void* registry = module.Entry<void* (*)(void*)>("GameCore.OpponentManager", ".ctor(GameCore.InternalOpponentManager)")(manager);
+    module.Release(manager);
+    ASSERT_NE(registry, nullptr);
+    module.Release(registry);
+    const nlohmann::json entered = EnteredFirst(ScenarioOf(enteredKind));
+    void* message = module.Entry<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Messages.OnEnterEvent", ".ctor(Int64,UInt32,GameCore.ConnectionSupport)")(
+        entered["eventSessionId"].get<int64_t>() + 50, gchost::Hash32(entered["eventKey"].get<std::string>().c_str()), entered["connection"].get<int32_t>());
+    ASSERT_NE(message, nullptr);
+    module.Entry<void (*)(void*, uint32_t)>("GameCore.Message", "Post(UInt32)")(message, gchost::TheWorld().gameplayPort);
+    module.Release(message);
+    void* engine = gamecore::State().handles.Add(GameCore::Engine::get_Instance());
+    for (int i = 0; i < 3; ++i) module.Entry<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine, 1.0f / 60.0f);
+    module.Release(engine);
+}
+
+// An event that takes no entrant (the host, inside an engine call in free roam, makes a
+// registry, lets go of it, posts the enter-event message and runs three frames) completes and
+// leaves the world as a completed event leaves it: the loading screen its set-up showed is
+// down, nothing is left, and the game flow takes the next enter-event message. Every kind.
+TEST(FailedCallRun, AnEventThatTakesNoEntrantEndsWithTheLoadingScreenDown) {
+    for (const char* kind : {"sprint.json", "circuit.json", "pursuit.json", "meeting.json", "teamescape.json"}) {
+        SCOPED_TRACE(kind);
+        enteredKind = kind;
+        const int64_t entered = EnteredFirst(ScenarioOf(kind))["frame"];
+        const Played run = Play(kind, entered - 1, entered, {{"GameCore__"}}, EnterAnEventWithoutEntrants);
+        ExpectTheNextEventTaken(run);
+        const nlohmann::json& first = run.document["account"]["events"][0];
+        EXPECT_EQ(first["outcome"], "completed") << first.dump();
+        EXPECT_FALSE(first["entrantsRan"].get<bool>()) << first.dump();
+    }
+}
+
+// A give-back whose engine call fails once is made again in a later frame, once: a car's
+// control given back (one car stopped by the race), a car unpinned at the launch, a pursuit's
+// behaviour released, a driver cleaned up, the engine-side event disposed, the camera given
+// back to the player, the player's car no longer a ghost, a HUD gadget hidden; in the graph's
+// own run, or by what the event's end gives back when the host disposes it. Nothing is left,
+// and the game flow takes the next enter-event message.
+TEST(FailedCallRun, AGiveBackWhoseEngineCallFailsOnceIsMadeInALaterFrame) {
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* function;
+        void (*fail)(EngineOverride&, gchost::HostContext&);
+        int64_t at;                  // the frame from which the call fails once, before the update (0: the frame the event is entered in)
+        int64_t disposedAt;          // the frame the host disposes the event in (0: never)
+        std::vector<Trigger> after;  // from `at` on, the calls after which it fails once (none: at once)
+    } rows[] = {
+        {"a stopped car's control, in its graph's run", "sprint.json", "Vehicle__ReleaseControlOverride",
+         FailOnce<engine::GameCore__Vehicle__ReleaseControlOverride__391>, 0, 0, {}},
+        {"a car's pin, at the launch", "sprint.json", "Vehicle__PinInPlace", FailOnce<engine::GameCore__Vehicle__PinInPlace__386>, 60, 0, {}},
+        {"a car's pin, the event disposed in the countdown", "sprint.json", "Vehicle__PinInPlace",
+         FailOnce<engine::GameCore__Vehicle__PinInPlace__386>, 59, 60, {}},
+        {"the player's stopped car, the event disposed on the post-race screen", "sprint.json", "Vehicle__ReleaseControlOverride",
+         FailOnce<engine::GameCore__Vehicle__ReleaseControlOverride__391>, 1079, 1080, {}},
+        {"a pursuit's behaviour", "pursuit.json", "InternalOpponent__ReleaseBehavior",
+         FailOnce<engine::GameCore__InternalOpponent__ReleaseBehavior__214>, 0, 0, {}},
+        {"a pursuit's behaviour, the event disposed in the chase", "pursuit.json", "InternalOpponent__ReleaseBehavior",
+         FailOnce<engine::GameCore__InternalOpponent__ReleaseBehavior__214>, 99, 100, {}},
+        {"the player's clean-up, as it leaves the post-race screen", "sprint.json", "InternalOpponent__Cleanup",
+         FailOnce<engine::GameCore__InternalOpponent__Cleanup__195>, 1090, 0, {}},
+        {"a driver's clean-up, the event disposed while it runs", "teamescape.json", "InternalOpponent__Cleanup",
+         FailOnce<engine::GameCore__InternalOpponent__Cleanup__195>, 199, 200, {}},
+        {"the engine-side event's dispose", "meeting.json", "InternalEvent__Dispose", FailOnce<engine::GameCore__InternalEvent__Dispose__140>, 0, 0, {}},
+        {"the engine-side event's dispose, the event disposed by the host", "sprint.json", "InternalEvent__Dispose",
+         FailOnce<engine::GameCore__InternalEvent__Dispose__140>, 399, 400, {}},
+        // The busted player of a team escape whose team-mate's machine is not linked: the
+        // host disposes the event once the player chases again.
+        {"the player's camera, back from watching a team-mate", "teamescape_rival.json", "Cameras__Set",
+         FailOnce<engine::GameCore__Cameras__Set__24>, 0, 600, {{"GameCore__Cameras__Set__", "QyActionSpectate"}}},
+        {"the player's car a ghost no more", "teamescape_rival.json", "Marshal__EnableGhosting",
+         FailOnce<engine::GameCore__Marshal__EnableGhosting__53>, 0, 600, {{"GameCore__Marshal__EnableGhosting__", ", 1, "}}},
+        {"the pursuit bar hidden, the event disposed", "teamescape_rival.json", "Hud__EnableGadget",
+         FailOnce<engine::GameCore__Hud__EnableGadget__84>, 0, 600, {{"GameCore__Hud__EnableGadget__", "\"TeamEscapePursuitBarGadget\", 1"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.kind) + ": " + row.name);
+        const int64_t entered = EnteredFirst(ScenarioOf(row.kind))["frame"];
+        nlohmann::json disposal = nlohmann::json::array();
+        if (row.disposedAt != 0) disposal.push_back({{"frame", row.disposedAt}, {"event", "dispose"}});
+        const Played run = Play(row.kind, row.disposedAt != 0 ? row.disposedAt - 1 : -1, row.at != 0 ? row.at : entered, row.after, row.fail, disposal);
+        ExpectTheNextEventTaken(run);
+        EXPECT_NE(FailuresOf(run.document, row.function), std::vector<std::string>{}) << "the call failed";
+        EXPECT_FALSE(ConsoleWith(run.document, " was given back in a later frame").empty());
     }
 }
 
