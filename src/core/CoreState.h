@@ -71,11 +71,6 @@ struct CoreState {
 /// initialisation is the invalid-operation error.
 inline CoreState& State() { return CurrentState<CoreState>(); }
 inline bool HasModuleState() { return LayerState<CoreState>::current != nullptr; }
-/// Whether give-backs wait to be tried again (core/Ledger.h); the engine's update asks at
-/// every frame.
-inline bool GiveBacksWaiting() noexcept {
-    const CoreState* state = LayerState<CoreState>::current;
-    return state != nullptr && !state->waitingGiveBacks.empty();
-}
+
 
 }  // namespace gamecore

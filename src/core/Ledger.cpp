@@ -80,7 +80,7 @@ void RetryGiveBacks() noexcept {
             continue;
         }
         try {
-            Trace("CS: {0} was given back in a later frame", item.what);
+            Trace("CS: {0} was given back when tried again", item.what);
         } catch (...) {  // the line is lost; the give-back is made
         }
     }

@@ -26,9 +26,10 @@
 //
 // A give-back whose engine call fails is not lost: whoever ran it hands it, with what it needs
 // kept alive (the event and entrant its undo refers to, which the event's end lets go of),
-// to the give-backs tried again (GiveBackLater). The engine's update tries each of them again
-// at the start of every later frame, in the order they failed, until it goes through, and
-// then lets go of it: each is given back once, and a frame with none waiting pays nothing.
+// to the give-backs tried again (GiveBackLater). The end of every frame of the engine's update
+// (the one under way included; see EndTraceFrame) tries each of them again, in the order they
+// failed, until it goes through, and then lets go of it: each is given back once, and a frame
+// with none waiting pays for one test.
 
 #include <cstdint>
 #include <exception>
@@ -85,7 +86,7 @@ private:
 /// What a give-back tried again needs kept alive.
 using KeptAlive = std::vector<std::shared_ptr<const void>>;
 
-/// Hands a give-back that failed to those tried again at the start of each later frame, with
+/// Hands a give-back that failed to those tried again at the end of each frame, with
 /// what it needs kept alive and a text that names it for the trace; one already waiting stays
 /// as it is.
 void GiveBackLater(std::shared_ptr<Undo> undo, KeptAlive kept, std::string what);
@@ -96,7 +97,7 @@ struct WaitingGiveBack {
     std::string what;
 };
 /// Tries each waiting give-back again, in the order they failed; one that goes through is
-/// traced and let go of, one that fails again waits for the next frame. A call nested in it
+/// traced and let go of, one that fails again waits for the next frame's end. A call nested in it
 /// (a frame the host runs from inside one of the engine calls) tries what waits besides.
 void RetryGiveBacks() noexcept;
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "bus/Messenger.h"
-#include "core/CoreState.h"
 #include "core/Errors.h"
 #include "core/Recycler.h"
 #include "core/Runtime.h"
@@ -78,7 +77,6 @@ void Engine::Update(float dt) {
         Nested() { ++g_updates; }
         ~Nested() { --g_updates; }
     } nested;
-    if (gamecore::GiveBacksWaiting()) Step("give-backs", [] { gamecore::RetryGiveBacks(); });  // what failed in an earlier frame (core/Ledger.h)
     Step("timers", [] { Timers::Timer::Update(GameCore::Simulation::GetTime()); });
     Step("ticks", [dt] { Workflow::Activities::SimulationTick::TickAll(dt); });
     Step("receive", [] { Messenger::Receive(); });

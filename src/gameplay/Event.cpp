@@ -321,7 +321,7 @@ void Event::Release(bool whole) {
         gamecore::NullableString packetName = scoringMethod ? scoringMethod->get_ArbitratedPacketName() : gamecore::NullableString();
         if (Named(packetName)) internalEvent->UnRegisterArbitrationListener(packetName);
     });
-    // A dispose that fails is made again in a later frame (an unregistration that failed is
+    // A dispose that fails is tried again at each frame's end (an unregistration that failed is
     // not: the dispose ends whatever the engine-side event still had).
     DisposalStep("the engine-side event could not be disposed", [&] {
         try {

@@ -107,7 +107,7 @@ void ObjectiveMonitor::Dispose(bool disposing) {
             try {
                 gamecore::Deref(engineMonitor.get(), "engine objective monitor").Cleanup();
             } catch (...) {
-                // Made again in a later frame, unless a newer monitor has readied the engine's
+                // Tried again at each frame's end, unless a newer monitor has readied the engine's
                 // by then (its clean-up is that monitor's).
                 if (engineMonitor != nullptr)
                     gamecore::GiveBackLater(std::make_shared<gamecore::UndoCall>([engineMonitor] {

@@ -2,7 +2,7 @@
 // undo reaches back into the ledger (as a host may end the event again from inside the
 // engine call an undo makes), and a failed undo keeps none of the others from running; once
 // it has begun to give back, it keeps nothing more. A give-back that failed is tried again
-// in later frames until it goes through, once.
+// at each frame's end until it goes through, once.
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,7 @@ TEST_F(LaterFrames, AGiveBackThatFailedIsTriedAgainInOrderUntilItGoesThroughOnce
     GiveBackLater(stubborn, {}, "stubborn again");  // waits once
     GiveBackLater(std::make_shared<Failing>(log, "reentered", 0, [&] { GiveBackLater(late, {}, "late"); }), {}, "reentered");
     kept.reset();
-    EXPECT_TRUE(GiveBacksWaiting());
+    EXPECT_EQ(State().waitingGiveBacks.size(), 2u);
     RetryGiveBacks();
     EXPECT_EQ(log, (std::vector<std::string>{"stubborn failed", "reentered"}));
     log.clear();
@@ -142,15 +142,15 @@ TEST_F(LaterFrames, AGiveBackThatFailedIsTriedAgainInOrderUntilItGoesThroughOnce
     RetryGiveBacks();
     EXPECT_EQ(log, std::vector<std::string>{"stubborn"});
     EXPECT_TRUE(keptWatch.expired()) << "let go of once given back";
-    EXPECT_FALSE(GiveBacksWaiting());
+    EXPECT_TRUE(State().waitingGiveBacks.empty());
     log.clear();
     RetryGiveBacks();
     EXPECT_EQ(log, std::vector<std::string>{}) << "each given back once";
     std::vector<std::string> traced;
     for (const std::string& line : Console().lines)
-        if (line.find("was given back in a later frame") != std::string::npos) traced.push_back(line);
-    EXPECT_EQ(traced, (std::vector<std::string>{"CS: reentered was given back in a later frame", "CS: late was given back in a later frame",
-                                                "CS: stubborn was given back in a later frame"}));
+        if (line.find("was given back when tried again") != std::string::npos) traced.push_back(line);
+    EXPECT_EQ(traced, (std::vector<std::string>{"CS: reentered was given back when tried again", "CS: late was given back when tried again",
+                                                "CS: stubborn was given back when tried again"}));
 }
 
 }  // namespace

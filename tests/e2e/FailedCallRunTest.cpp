@@ -367,13 +367,13 @@ TEST(FailedCallRun, AnEventThatTakesNoEntrantEndsWithTheLoadingScreenDown) {
     }
 }
 
-// A give-back whose engine call fails once is made again in a later frame, once: a car's
+// A give-back whose engine call fails once is made when tried again, once: a car's
 // control given back (one car stopped by the race), a car unpinned at the launch, a pursuit's
 // behaviour released, a driver cleaned up, the engine-side event disposed, the camera given
 // back to the player, the player's car no longer a ghost, a HUD gadget hidden; in the graph's
 // own run, or by what the event's end gives back when the host disposes it. Nothing is left,
 // and the game flow takes the next enter-event message.
-TEST(FailedCallRun, AGiveBackWhoseEngineCallFailsOnceIsMadeInALaterFrame) {
+TEST(FailedCallRun, AGiveBackWhoseEngineCallFailsOnceIsMadeWhenTriedAgain) {
     const struct {
         const char* name;
         const char* kind;
@@ -418,7 +418,7 @@ TEST(FailedCallRun, AGiveBackWhoseEngineCallFailsOnceIsMadeInALaterFrame) {
         const Played run = Play(row.kind, row.disposedAt != 0 ? row.disposedAt - 1 : -1, row.at != 0 ? row.at : entered, row.after, row.fail, disposal);
         ExpectTheNextEventTaken(run);
         EXPECT_NE(FailuresOf(run.document, row.function), std::vector<std::string>{}) << "the call failed";
-        EXPECT_FALSE(ConsoleWith(run.document, " was given back in a later frame").empty());
+        EXPECT_FALSE(ConsoleWith(run.document, " was given back when tried again").empty());
     }
 }
 

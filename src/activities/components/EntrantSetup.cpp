@@ -95,7 +95,7 @@ void EnableGadget::Execute(const Workflow::ContextPtr&) {
         return [&, back] { return std::make_shared<Event::Components::RunOutside>(std::make_shared<EnableGadget>(get_Event(), entrant, Gadget, back)); };
     };
     if (Toggle != GadgetToggle::Enable) {
-        // A gadget the ledger held and the engine could not switch is switched in a later frame.
+        // A gadget the ledger held and the engine could not switch is switched when tried again.
         if (GaveBack(gadget)) Event::Components::GiveBackOrLater(*this, toggle, undo(Toggle), {get_Event(), entrant});
         else toggle();
         return;

@@ -11,7 +11,7 @@
 // entrant graph base).
 //
 // A give-back is made once, eventually: a step of an event whose give-back fails in the
-// engine hands itself to the give-backs tried again in later frames (core/Ledger.h), with the
+// engine hands itself to the give-backs tried again at each frame's end (core/Ledger.h), with the
 // event and the entrant it refers to kept alive, before its error goes on (to fault its run,
 // as any step's error does); the flow or graph does not run it again.
 
@@ -21,21 +21,13 @@
 #include <vector>
 
 #include "core/Ledger.h"
-#include "workflow/BorrowedLink.h"
 #include "workflow/WorkflowElement.h"
 
 namespace GameCore::Activities::Event::Components {
 
 /// What a step's work needs kept alive while it waits to be tried again: the event and the
 /// entrant it refers to (the event's end lets go of them); nothing for another element.
-inline gamecore::KeptAlive LinksOf(const GameCore::Workflow::WorkflowElement* step) {
-    gamecore::KeptAlive kept;
-    if (const auto* linked = dynamic_cast<const GameCore::Workflow::EventLinked<GameCore::Workflow::WorkflowElement>*>(step))
-        kept.push_back(linked->get_Event());
-    if (const auto* linked = dynamic_cast<const GameCore::Workflow::EntrantLinked<GameCore::Workflow::WorkflowElement>*>(step))
-        kept.push_back(linked->get_Entrant());
-    return kept;
-}
+gamecore::KeptAlive LinksOf(const GameCore::Workflow::WorkflowElement* step);
 
 class TearDownStep : public gamecore::Undo {
 public:
@@ -48,23 +40,15 @@ public:
     virtual void Apply() = 0;
     /// Marks the step as run, then does its work: its flow or graph does not run a step that
     /// failed once again. A give-back of an event's that fails is handed to the give-backs
-    /// tried again in later frames first (see above).
-    void ApplyOnce() {
-        Applied = true;
-        try {
-            Apply();
-        } catch (...) {
-            if (GivesBackForAnEvent()) TryAgainLater();
-            throw;
-        }
-    }
+    /// tried again first (see above).
+    void ApplyOnce();
     /// Whether the step's work gives back what an event took: not when it takes (a step that
     /// does either says by its argument which it does), nor for a step of free roam's, which
     /// takes no part in an event.
     [[nodiscard]] virtual bool GivesBackForAnEvent() const { return true; }
     /// What the step's work needs kept alive while it waits to be tried again: the event and
     /// the entrant it refers to (the event's end lets go of them).
-    [[nodiscard]] virtual gamecore::KeptAlive KeptForRetry() const { return LinksOf(dynamic_cast<const GameCore::Workflow::WorkflowElement*>(this)); }
+    [[nodiscard]] virtual gamecore::KeptAlive KeptForRetry() const;
     /// Whether the step has run (or begun to) since it was built, or since it was last due
     /// again; a step that does its work through a child also asks the child.
     [[nodiscard]] virtual bool get_Applied() const { return Applied; }
@@ -79,18 +63,9 @@ protected:
     void MarkApplied() { Applied = true; }
 
 private:
-    /// Hands this step to the give-backs tried again in later frames (a step that no shared
+    /// Hands this step to the give-backs tried again (a step that no shared
     /// pointer holds is not).
-    void TryAgainLater() noexcept {
-        try {
-            const auto* element = dynamic_cast<const GameCore::Workflow::WorkflowElement*>(this);
-            std::shared_ptr<const gamecore::Object> owner = element != nullptr ? element->weak_from_this().lock() : nullptr;
-            if (owner == nullptr) return;
-            gamecore::GiveBackLater(std::shared_ptr<gamecore::Undo>(std::const_pointer_cast<gamecore::Object>(owner), this), KeptForRetry(),
-                                    element->ToString());
-        } catch (...) {  // nothing is kept for later: the step's own error goes on
-        }
-    }
+    void TryAgainLater() noexcept;
 
     bool Applied = false;
 };
@@ -115,20 +90,14 @@ inline const GameCore::Workflow::WorkflowElement* DescribeUndo(const gamecore::U
 }
 
 /// The text of an undo for a trace line: its step's, or "a give-back".
-inline std::string UndoText(const gamecore::Undo& undo) {
-    const GameCore::Workflow::WorkflowElement* step = DescribeUndo(undo);
-    return step != nullptr ? step->ToString() : std::string("a give-back");
-}
+std::string UndoText(const gamecore::Undo& undo);
 
 /// What an undo needs kept alive while it waits to be tried again (see LinksOf).
-inline gamecore::KeptAlive KeptAliveFor(const gamecore::Undo& undo) {
-    if (const auto* step = dynamic_cast<const TearDownStep*>(&undo)) return step->KeptForRetry();
-    return LinksOf(DescribeUndo(undo));
-}
+gamecore::KeptAlive KeptAliveFor(const gamecore::Undo& undo);
 
 /// Does `work`, the give-back a step makes in its graph's run once it has settled its ledger
 /// entry; when the work fails, the same give-back as `makeUndo` makes it (outside any graph)
-/// is handed to the give-backs tried again in later frames, with `kept` alive, before the
+/// is handed to the give-backs tried again (core/Ledger.h), with `kept` alive, before the
 /// error goes on. For the steps that are no tear-down steps.
 template <typename Work, typename MakeUndo>
 void GiveBackOrLater(const GameCore::Workflow::WorkflowElement& step, Work&& work, MakeUndo&& makeUndo, gamecore::KeptAlive kept) {

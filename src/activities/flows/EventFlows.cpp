@@ -149,3 +149,20 @@ ElementPtr BasicMeetingPlaceFlow::CreateBody() {
 }
 
 }  // namespace GameCore::Activities::Event::Modes
+
+namespace GameCore::Activities::Event::Components {
+
+void GiveBackEventLedger(const std::shared_ptr<GameCore::Event>& event, const GameCore::Workflow::WorkflowElement& by) {
+    if (event == nullptr) return;
+    const std::shared_ptr<gamecore::Ledger> ledger = event->get_Ledger();
+    ledger->GiveBackAll(
+        [&by] { gamecore::Trace("CS: {0}: what the event's set-up took and no entrant's graph took over is given back", &by); },
+        [&by, &event](const std::shared_ptr<gamecore::Undo>& undo, const std::exception& error) {
+            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", &by, DescribeUndo(*undo), gamecore::DescribeError(error));
+            gamecore::KeptAlive kept = KeptAliveFor(*undo);
+            kept.push_back(event);
+            gamecore::GiveBackLater(undo, std::move(kept), UndoText(*undo));
+        });
+}
+
+}  // namespace GameCore::Activities::Event::Components

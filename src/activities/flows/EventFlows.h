@@ -45,7 +45,7 @@ std::vector<GameCore::Workflow::ElementPtr> RaceTearDownSteps(const std::shared_
 /// the drivers the set-up took, which no entrant's graph took over; see Event::get_Ledger) is
 /// given back, newest first, and then each kept tear-down step that has not run yet is
 /// applied in order, all outside the workflow and each on its own, so that one that fails
-/// (traced, and tried again in later frames) does not keep the others from running. Those
+/// (traced, and tried again at each frame's end) does not keep the others from running. Those
 /// that ran before (the run ended inside the tear-down) are not run again.
 class TearDown {
 public:

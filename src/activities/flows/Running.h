@@ -46,20 +46,9 @@ namespace GameCore::Activities::Event::Components {
 
 /// Gives back what the event's own ledger still holds (what no entrant's graph took over),
 /// newest first, outside the workflow and each once, after one trace line naming `by`; a
-/// give-back that fails is traced and tried again in later frames. From then on the ledger
+/// give-back that fails is traced and tried again at each frame's end. From then on the ledger
 /// records nothing more. Nothing for no event.
-inline void GiveBackEventLedger(const std::shared_ptr<GameCore::Event>& event, const GameCore::Workflow::WorkflowElement& by) {
-    if (event == nullptr) return;
-    const std::shared_ptr<gamecore::Ledger> ledger = event->get_Ledger();
-    ledger->GiveBackAll(
-        [&by] { gamecore::Trace("CS: {0}: what the event's set-up took and no entrant's graph took over is given back", &by); },
-        [&by, &event](const std::shared_ptr<gamecore::Undo>& undo, const std::exception& error) {
-            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", &by, DescribeUndo(*undo), gamecore::DescribeError(error));
-            gamecore::KeptAlive kept = KeptAliveFor(*undo);
-            kept.push_back(event);
-            gamecore::GiveBackLater(undo, std::move(kept), UndoText(*undo));
-        });
-}
+void GiveBackEventLedger(const std::shared_ptr<GameCore::Event>& event, const GameCore::Workflow::WorkflowElement& by);
 
 template <typename TGraph>
 class Running : public GameCore::Activities::Event::Component {

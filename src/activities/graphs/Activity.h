@@ -19,7 +19,7 @@
 // the graph reached its end; or its path to its final state skipped a step that gives
 // something back) is given back then, newest first, each once (see ReleaseEntrant); the
 // driver's clean-up in the graph's own run first gives back what was taken after it. A
-// give-back whose engine call fails is made again in a later frame (core/Ledger.h).
+// give-back whose engine call fails is tried again until it goes through (core/Ledger.h).
 
 #include <cstdint>
 #include <initializer_list>

@@ -354,7 +354,7 @@ TEST_F(EventFlowsTest, ARaceFaultedAtTheCountdownsKeyboardSwitchLeavesWhatARaceR
     FaultTheCountdownAt(engine::GameCore__Marshal__EnableKeyboard__58);
     EXPECT_EQ(Left(), RanToItsEnd());
     EXPECT_EQ(LinesWith({"the release step EnableKeyboard: True failed"}).size(), 1u) << "the other entrant's switch, tried once in the give-back";
-    EXPECT_EQ(LinesWith({"CS: EnableKeyboard: True was given back in a later frame"}).size(), 2u);
+    EXPECT_EQ(LinesWith({"CS: EnableKeyboard: True was given back when tried again"}).size(), 2u);
 }
 
 TEST_F(EventFlowsTest, ARaceFaultedAtTheCountdownsTutorialNoticeLeavesWhatARaceRunToItsEndLeaves) {
