@@ -381,6 +381,41 @@ TEST_F(GameflowTest, FreeRoamsTransitionsThatFailedAreArmedAgainInTheNextFrame) 
     EXPECT_EQ(LinesWith({"Workflow Instance Faulted"}), std::vector<std::string>{});
 }
 
+/// Answers the blackboard changes as the host does; after the safe house's frontend board,
+/// the next hash (the safe house's transition subscribing) fails once.
+struct FailTheSafeHousesSubscription {
+    FailTheSafeHousesSubscription() {
+        auto resolve = reinterpret_cast<GcResolveFn>(ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]);
+        host = reinterpret_cast<void (*)(void*, int32_t, uint32_t)>(resolve(GC_LIBRARY_ENGINE, engine::GameCore__BlackBoard__Change__13.Name()));
+        failing.emplace();
+        failing->Answer(engine::GameCore__BlackBoard__Change__13, &Change);
+    }
+    ~FailTheSafeHousesSubscription() { failing.reset(); }
+    static void Change(void* self, int32_t channel, uint32_t board) {
+        host(self, channel, board);
+        if (board == gchost::Hash32("frontend_safehouse")) failing->FailNext(engine::GameCore__Hash__Hash32__78);
+    }
+    static inline void (*host)(void*, int32_t, uint32_t) = nullptr;
+    static inline std::optional<EngineOverride> failing;
+};
+
+// The safe house's one transition fails as it subscribes: the safe house goes back to free
+// roam as a transition taken would (its exit, then free roam's entry), and free roam takes
+// the next enter-event message.
+TEST_F(GameflowTest, AStateWhoseTransitionsAllFailedGoesBackToFreeRoam) {
+    Frame();  // enters "initial"
+    {
+        const FailTheSafeHousesSubscription failing;
+        Send<Messages::OnEnterSafeHouse>();
+    }
+    EXPECT_EQ(LinesWith({"CS: Stategraph Gameflow.StateGraph: every transition of safehouse failed; it goes back to freeroam"}).size(), 1u);
+    Frame();
+    EXPECT_EQ(StateTrace().back(), Moved("safehouse", "freeroam"));
+    TestFlow::body = MakeProbe("EventBody");
+    Send<Messages::OnEnterEvent>(int64_t{7}, Key("events.test"), ConnectionSupport::kConnectionOnline);
+    EXPECT_EQ(LinesWith({"CS: Running Event Id"}).size(), 1u);
+}
+
 TEST_F(GameflowTest, FreeRoamLaunchesAPursuitPerAcceptedRequest) {
     ToFreeRoam();
     Send<Messages::OnPursuitRequested>(::PursuitInstigator::kInstigator_Trespass);
