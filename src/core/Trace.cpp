@@ -182,7 +182,7 @@ void EndTraceFrame() noexcept {
             // out of memory for the line: it is dropped
         }
     }
-    // Last: the frame's work is over (a give-back that fails in it is tried at once).
+    // Last, once the frame's work is over: a give-back that failed in it is tried again now.
     if (!core.waitingGiveBacks.empty()) [[unlikely]] RetryGiveBacks();
 }
 
