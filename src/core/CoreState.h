@@ -52,6 +52,7 @@ struct CoreState {
     std::vector<RepeatedLine> repeatedLines;  // in the order the sites first wrote
     uint64_t traceFrame = 0;                  // frames ended so far (EndTraceFrame)
     std::weak_ptr<Ledger> buildingLedger;     // the ledger of the entrant graph whose body is being built
+    std::vector<WaitingGiveBack> waitingGiveBacks;  // failed give-backs, in the order they failed (GiveBackLater)
     uint32_t buildingEntries = 0;             // the host calls under way when that build began
 
     /// What each engine object that keeps a module object (the engine's opponent manager its
@@ -70,5 +71,6 @@ struct CoreState {
 /// initialisation is the invalid-operation error.
 inline CoreState& State() { return CurrentState<CoreState>(); }
 inline bool HasModuleState() { return LayerState<CoreState>::current != nullptr; }
+
 
 }  // namespace gamecore

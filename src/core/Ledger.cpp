@@ -2,6 +2,8 @@
 
 #include "core/CoreState.h"
 #include "core/HostEntries.h"
+#include "core/Runtime.h"
+#include "core/Trace.h"
 
 namespace gamecore {
 
@@ -52,6 +54,43 @@ Ledger::BuildScope::~BuildScope() {
     CoreState& state = State();
     state.buildingLedger = previous_;
     state.buildingEntries = previousEntries_;
+}
+
+void GiveBackLater(std::shared_ptr<Undo> undo, KeptAlive kept, std::string what) {
+    if (undo == nullptr || !HasModuleState()) return;
+    std::vector<WaitingGiveBack>& waiting = State().waitingGiveBacks;
+    for (const WaitingGiveBack& item : waiting)
+        if (item.undo == undo) return;
+    waiting.push_back(WaitingGiveBack{std::move(undo), std::move(kept), std::move(what)});
+}
+
+void RetryGiveBacks() noexcept {
+    if (!HasModuleState()) return;
+    EnterProtectedRegion();
+    // The round walks what it took out: a give-back reaches the engine, where the host may run
+    // a frame (which tries what fails meanwhile) or end another event (which adds its own).
+    std::vector<WaitingGiveBack> round = std::move(State().waitingGiveBacks);
+    State().waitingGiveBacks.clear();
+    std::vector<WaitingGiveBack> again;
+    for (WaitingGiveBack& item : round) {
+        try {
+            item.undo->GiveBack();
+        } catch (...) {
+            again.push_back(std::move(item));
+            continue;
+        }
+        try {
+            Trace("CS: {0} was given back when tried again", item.what);
+        } catch (...) {  // the line is lost; the give-back is made
+        }
+    }
+    if (again.empty() || !HasModuleState()) return;
+    // Those that failed again keep their turn before those that failed meanwhile; one that
+    // handed itself back meanwhile keeps this turn only.
+    std::vector<WaitingGiveBack>& waiting = State().waitingGiveBacks;
+    for (const WaitingGiveBack& item : again)
+        std::erase_if(waiting, [&item](const WaitingGiveBack& other) { return other.undo == item.undo; });
+    waiting.insert(waiting.begin(), std::make_move_iterator(again.begin()), std::make_move_iterator(again.end()));
 }
 
 }  // namespace gamecore

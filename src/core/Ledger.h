@@ -1,6 +1,8 @@
 #pragma once
 // What an event has taken of the world outside the module, with how to give each thing
-// back: one ledger per entrant graph (and whatever it nests). The step that makes a change
+// back: one ledger per entrant graph (and whatever it nests), and one per event for what its
+// flow's set-up takes (the loading screen, the drivers the grid prepares) until an entrant's
+// graph takes it over (see GameCore::Event::get_Ledger). The step that makes a change
 // (shows a HUD gadget, moves the camera, turns ghosting on, launches a police pursuit, pins
 // a car or overrides its controls, loads a behaviour, starts a game timer) records an entry
 // at that moment, with its undo; the step that gives the thing back in the graph's own run
@@ -13,19 +15,28 @@
 // step that gives a thing back gives back only what its ledger still holds.
 //
 // The steps find their ledger as they are built: an entrant graph makes its body with its
-// ledger as the one being built (BuildScope), and each recording step keeps it, weakly (the
-// graph owns both). A step built outside any graph (free roam's) keeps none and records
+// ledger as the one being built (BuildScope), and an event's flow its set-up with the
+// event's, and each recording step keeps it, weakly (the graph or the event owns both). A step built outside any graph (free roam's) keeps none and records
 // nothing. The scope is seen by the host call that made it only: what a call the host makes
 // from inside an engine call of the build builds (a frame, a new game flow, a runner's
 // workflow) belongs to no graph of it.
 //
 // An entry is known by what was taken and whose: a second change of a thing already held
 // keeps the first entry (its undo gives back the world as it was before the first).
+//
+// A give-back whose engine call fails is not lost: whoever ran it hands it, with what it needs
+// kept alive (the event and entrant its undo refers to, which the event's end lets go of),
+// to the give-backs tried again (GiveBackLater). The end of every frame of the engine's update
+// (the one under way included; see EndTraceFrame) tries each of them again, in the order they
+// failed, until it goes through, and then lets go of it: each is given back once, and a frame
+// with none waiting pays for one test.
 
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace gamecore {
@@ -62,6 +73,34 @@ public:
     virtual void GiveBack() = 0;
 };
 
+/// An undo that makes one call (which holds what it needs).
+class UndoCall final : public Undo {
+public:
+    explicit UndoCall(std::function<void()> call) : Call(std::move(call)) {}
+    void GiveBack() override { Call(); }
+
+private:
+    std::function<void()> Call;
+};
+
+/// What a give-back tried again needs kept alive.
+using KeptAlive = std::vector<std::shared_ptr<const void>>;
+
+/// Hands a give-back that failed to those tried again at the end of each frame, with
+/// what it needs kept alive and a text that names it for the trace; one already waiting stays
+/// as it is.
+void GiveBackLater(std::shared_ptr<Undo> undo, KeptAlive kept, std::string what);
+/// A give-back waiting to be tried again.
+struct WaitingGiveBack {
+    std::shared_ptr<Undo> undo;
+    KeptAlive kept;
+    std::string what;
+};
+/// Tries each waiting give-back again, in the order they failed; one that goes through is
+/// traced and let go of, one that fails again waits for the next frame's end. A call nested in it
+/// (a frame the host runs from inside one of the engine calls) tries what waits besides.
+void RetryGiveBacks() noexcept;
+
 class Ledger {
 public:
     /// Records a change with its undo, unless the thing is already held. A ledger that has
@@ -78,8 +117,9 @@ public:
     [[nodiscard]] bool get_GaveBack() const { return GaveBack; }
 
     /// Gives back every thing still held, newest first, each once: `announce()` before the
-    /// first, and an undo that fails goes to `failed(undo, error)` while the rest still run.
-    /// From the first on the ledger keeps nothing more (see get_GaveBack).
+    /// first, and an undo that fails goes to `failed(undo, error)` (the undo as a reference,
+    /// or as the shared pointer when `failed` takes one, to be handed to GiveBackLater) while
+    /// the rest still run. From the first on the ledger keeps nothing more (see get_GaveBack).
     template <typename Announce, typename Failed>
     void GiveBackAll(Announce announce, Failed failed) {
         GaveBack = true;
@@ -133,7 +173,8 @@ private:
         try {
             undo->GiveBack();
         } catch (const std::exception& error) {
-            failed(*undo, error);
+            if constexpr (std::is_invocable_v<Failed&, const std::shared_ptr<Undo>&, const std::exception&>) failed(undo, error);
+            else failed(*undo, error);
         }
     }
 
@@ -168,6 +209,9 @@ protected:
         Ledger_ = building;
         InGraph = building != nullptr;
     }
+    /// Whether the step was built in a graph or an event's flow (it keeps its ledger), not
+    /// outside any (a step of free roam's, or an undo).
+    [[nodiscard]] bool get_BuiltInGraph() const { return InGraph; }
     /// Records the change about to be made (nothing for a step built outside any graph).
     /// The undo is made only when there is a ledger to hold it, and outside any body being
     /// built (it belongs to no graph's run). Whether the step is to make the change: not

@@ -29,7 +29,9 @@ void TraceRepeatable(const void* site, std::string_view format, const Args&... a
 
 /// Ends a frame of the module's update (the engine object's Update): for every site that
 /// the frame held lines back from, one line "<the frame's first line> (N more like it in
-/// this frame)".
-void EndTraceFrame() noexcept;
+/// this frame)"; then the give-backs that wait are tried again (core/Ledger.h), when any do.
+/// Out of line: it runs once a frame, and the update's frequent steps are the ones worth
+/// keeping inline.
+[[gnu::noinline]] void EndTraceFrame() noexcept;
 
 }  // namespace gamecore

@@ -182,6 +182,8 @@ void EndTraceFrame() noexcept {
             // out of memory for the line: it is dropped
         }
     }
+    // Last, once the frame's work is over: a give-back that failed in it is tried again now.
+    if (!core.waitingGiveBacks.empty()) [[unlikely]] RetryGiveBacks();
 }
 
 void WriteLine(std::string_view text) noexcept {

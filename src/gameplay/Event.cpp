@@ -323,7 +323,17 @@ void Event::Release(bool whole) {
         gamecore::NullableString packetName = scoringMethod ? scoringMethod->get_ArbitratedPacketName() : gamecore::NullableString();
         if (Named(packetName)) internalEvent->UnRegisterArbitrationListener(packetName);
     });
-    DisposalStep("the engine-side event could not be disposed", [&] { internalEvent->Dispose(); });
+    // A dispose that fails is tried again at each frame's end (an unregistration that failed is
+    // not: the dispose ends whatever the engine-side event still had).
+    DisposalStep("the engine-side event could not be disposed", [&] {
+        try {
+            internalEvent->Dispose();
+        } catch (...) {
+            gamecore::GiveBackLater(std::make_shared<gamecore::UndoCall>([held = internalEvent] { held->Dispose(); }), {},
+                                    gamecore::Format("Event {0}: the engine-side event's dispose", TracedEventId()));
+            throw;
+        }
+    });
     livePacket = nullptr;
     scoringMethod = nullptr;
     spectateMethod = nullptr;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "core/EventArgs.h"
+#include "core/Ledger.h"
 #include "core/Object.h"
 #include "core/TimeSpan.h"
 #include "gameplay/IScoringMethod.h"
@@ -189,6 +190,12 @@ public:
     [[nodiscard]] const std::shared_ptr<IScoringMethod>& get_ScoringMethod() const { return scoringMethod; }
     [[nodiscard]] const std::shared_ptr<IRoutingMethod>& get_RoutingMethod() const { return routingMethod; }
     [[nodiscard]] const std::shared_ptr<ObjectiveMonitor>& get_ObjectiveMonitor() const { return objectiveMonitor; }
+    /// The event's own ledger (core/Ledger.h): what its flow's set-up takes of the world
+    /// outside the module for the event (the loading screen it puts up, the drivers the grid
+    /// prepares), recorded with its undo by the step that takes it. An entrant's graph takes
+    /// over what is its entrant's as its body is built; what is left when the entrants'
+    /// runner ends, or when the flow ends before, is given back then.
+    [[nodiscard]] const std::shared_ptr<gamecore::Ledger>& get_Ledger() const { return ledger; }
     [[nodiscard]] int32_t get_MaxEntrants() const { return maxEntrants; }
     uint32_t get_MinTier();
     uint32_t get_MaxTier();
@@ -345,6 +352,7 @@ private:
     std::shared_ptr<ISpectateMethod> spectateMethod;
     std::shared_ptr<Workflow::WorkflowInstance> flowInstance;  // holds the flow; null once it completed
     EntrantList entrants;
+    std::shared_ptr<gamecore::Ledger> ledger = std::make_shared<gamecore::Ledger>();  // see get_Ledger
     std::vector<std::shared_ptr<PointOfInterest>> pointsOfInterest;  // the points-of-interest manager's
     std::vector<std::shared_ptr<RoutePoint>> route;
     int32_t maxEntrants = kMaxEntrants;

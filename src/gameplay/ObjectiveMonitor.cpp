@@ -103,7 +103,20 @@ void ObjectiveMonitor::Dispose(bool disposing) {
         gamecore::GameplayState& state = gamecore::Gameplay();
         if (state.readiedObjectiveMonitor == this) {
             state.readiedObjectiveMonitor = nullptr;
-            gamecore::Deref(internalMonitor.get(), "engine objective monitor").Cleanup();
+            std::shared_ptr<InternalObjectiveMonitor> engineMonitor = internalMonitor;  // held across the engine call
+            try {
+                gamecore::Deref(engineMonitor.get(), "engine objective monitor").Cleanup();
+            } catch (...) {
+                // Tried again at each frame's end, unless a newer monitor has readied the engine's
+                // by then (its clean-up is that monitor's).
+                if (engineMonitor != nullptr)
+                    gamecore::GiveBackLater(std::make_shared<gamecore::UndoCall>([engineMonitor] {
+                                                if (gamecore::Gameplay().readiedObjectiveMonitor == nullptr) engineMonitor->Cleanup();
+                                            }),
+                                            {}, "the objective monitor's clean-up");
+                disposed = true;
+                throw;
+            }
         }
     }
     disposed = true;

@@ -1,7 +1,8 @@
 // The ledger of what an event took: given back newest first, each entry once, also when an
 // undo reaches back into the ledger (as a host may end the event again from inside the
 // engine call an undo makes), and a failed undo keeps none of the others from running; once
-// it has begun to give back, it keeps nothing more.
+// it has begun to give back, it keeps nothing more. A give-back that failed is tried again
+// at each frame's end until it goes through, once.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreState.h"
 #include "core/Ledger.h"
+#include "support/ModuleFixture.h"
 
 namespace gamecore {
 namespace {
@@ -92,6 +95,62 @@ TEST(Ledger, GivesBackWhatWasTakenSinceAThingBeforeSettlingIt) {
     EXPECT_FALSE(ledger.Holds({Taken::Driver, &kPlayer}));
     EXPECT_TRUE(ledger.Holds({Taken::Hud, &kPlayer}));
     EXPECT_TRUE(ledger.Holds({Taken::Keyboard}));
+}
+
+/// An undo whose engine call fails as often as it is told to.
+struct Failing : Undo {
+    std::vector<std::string>& log;
+    std::string name;
+    int failures;
+    std::function<void()> inside;
+    Failing(std::vector<std::string>& log, std::string name, int failures, std::function<void()> inside = nullptr)
+        : log(log), name(std::move(name)), failures(failures), inside(std::move(inside)) {}
+    void GiveBack() override {
+        if (inside) inside();
+        if (failures-- > 0) {
+            log.push_back(name + " failed");
+            throw std::runtime_error("the engine refused");
+        }
+        log.push_back(name);
+    }
+};
+
+using LaterFrames = testing::ModuleTest;
+
+// Give-backs that failed are tried again, a round at a time, in the order they failed, each
+// until it goes through and then never again; one that fails again keeps its turn before
+// those handed over meanwhile (from inside an engine call of the round), which wait for the
+// next round. Each keeps what it needs alive until it has gone through.
+TEST_F(LaterFrames, AGiveBackThatFailedIsTriedAgainInOrderUntilItGoesThroughOnce) {
+    std::vector<std::string> log;
+    auto kept = std::make_shared<int>(1);
+    const std::weak_ptr<int> keptWatch = kept;
+    auto late = std::make_shared<Failing>(log, "late", 0);
+    auto stubborn = std::make_shared<Failing>(log, "stubborn", 2);
+    GiveBackLater(stubborn, {kept}, "stubborn");
+    GiveBackLater(stubborn, {}, "stubborn again");  // waits once
+    GiveBackLater(std::make_shared<Failing>(log, "reentered", 0, [&] { GiveBackLater(late, {}, "late"); }), {}, "reentered");
+    kept.reset();
+    EXPECT_EQ(State().waitingGiveBacks.size(), 2u);
+    RetryGiveBacks();
+    EXPECT_EQ(log, (std::vector<std::string>{"stubborn failed", "reentered"}));
+    log.clear();
+    RetryGiveBacks();
+    EXPECT_EQ(log, (std::vector<std::string>{"stubborn failed", "late"}));
+    EXPECT_FALSE(keptWatch.expired()) << "kept while it waits";
+    log.clear();
+    RetryGiveBacks();
+    EXPECT_EQ(log, std::vector<std::string>{"stubborn"});
+    EXPECT_TRUE(keptWatch.expired()) << "let go of once given back";
+    EXPECT_TRUE(State().waitingGiveBacks.empty());
+    log.clear();
+    RetryGiveBacks();
+    EXPECT_EQ(log, std::vector<std::string>{}) << "each given back once";
+    std::vector<std::string> traced;
+    for (const std::string& line : Console().lines)
+        if (line.find("was given back when tried again") != std::string::npos) traced.push_back(line);
+    EXPECT_EQ(traced, (std::vector<std::string>{"CS: reentered was given back when tried again", "CS: late was given back when tried again",
+                                                "CS: stubborn was given back when tried again"}));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ public:
     EventBarriers(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable; }
 
 private:
     bool Enable;
@@ -88,6 +89,7 @@ public:
     EnableMinimapTrackLayout(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable; }
 
 private:
     bool Enable;

@@ -14,11 +14,12 @@ class EnableLoadingScreen : public GameCore::Workflow::WorkflowElement,
 public:
     GC_CLASS_NAME("GameCore.Activities.Components.EnableLoadingScreen")
     explicit EnableLoadingScreen(bool enable) : Enable(enable) {}
-    /// Showing it records its hiding in the graph's ledger (none in a flow's set-up, which
-    /// its entrant graphs take over); hiding it, in a graph, settles that and hides only what
-    /// the ledger held.
+    /// Showing it records its hiding in the ledger it keeps (the event's, in a flow's set-up,
+    /// which its entrant graphs take over); hiding it, in a graph, settles that and hides
+    /// only what the ledger held.
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable && get_BuiltInGraph(); }
 
 private:
     bool Enable;

@@ -90,12 +90,18 @@ void EnableGadget::Execute(const Workflow::ContextPtr&) {
     if (player == nullptr) return;
     // A gadget shown is given back by hiding it (which disposes it).
     const gamecore::LedgerKey gadget{gamecore::Taken::Gadget, entrant.get(), std::hash<std::string>{}(Gadget)};
-    if (Toggle != GadgetToggle::Enable) GaveBack(gadget);
-    else if (!Took(gadget, [&] {
-                 return std::make_shared<Event::Components::RunOutside>(std::make_shared<EnableGadget>(get_Event(), entrant, Gadget, GadgetToggle::Disable));
-             }))
+    auto toggle = [&] { gamecore::components::ToggleGadget(gamecore::components::HudOf(*player), Gadget, static_cast<uint32_t>(Toggle)); };
+    auto undo = [&](GadgetToggle back) {
+        return [&, back] { return std::make_shared<Event::Components::RunOutside>(std::make_shared<EnableGadget>(get_Event(), entrant, Gadget, back)); };
+    };
+    if (Toggle != GadgetToggle::Enable) {
+        // A gadget the ledger held and the engine could not switch is switched when tried again.
+        if (GaveBack(gadget)) Event::Components::GiveBackOrLater(*this, toggle, undo(Toggle), {get_Event(), entrant});
+        else toggle();
         return;
-    gamecore::components::ToggleGadget(gamecore::components::HudOf(*player), Gadget, static_cast<uint32_t>(Toggle));
+    }
+    if (!Took(gadget, undo(GadgetToggle::Disable))) return;
+    toggle();
 }
 
 void HandleTutorial::Execute(const Workflow::ContextPtr&) {

@@ -46,6 +46,7 @@ public:
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
     [[nodiscard]] bool get_Applied() const override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return !Lock && get_BuiltInGraph(); }
     [[nodiscard]] std::string ToString() const override;
 
 private:
@@ -66,6 +67,7 @@ public:
     EnableHud(const std::shared_ptr<GameCore::Event>& event, const std::shared_ptr<GameCore::EntrantInfo>& entrant, HudToggle toggle);
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return Toggle == HudToggle::Dispose && get_BuiltInGraph(); }
 
 private:
     HudToggle Toggle;
@@ -125,6 +127,7 @@ public:
         : Component(event, entrant), Slot(std::move(slot)) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return get_BuiltInGraph(); }
 
 private:
     gamecore::NullableString Slot;

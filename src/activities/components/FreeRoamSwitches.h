@@ -56,6 +56,7 @@ public:
     EnablePointsOfInterest(uint32_t key, bool enable) : Key(key), Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable && get_BuiltInGraph(); }
 
 private:
     uint32_t Key;

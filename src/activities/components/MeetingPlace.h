@@ -36,6 +36,7 @@ public:
     SetCameraBounds(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable; }
 
 private:
     bool Enable;

@@ -27,6 +27,7 @@ public:
     explicit EnableKeyboard(bool enable) : Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return Enable && get_BuiltInGraph(); }
     /// "EnableKeyboard: True" or "EnableKeyboard: False".
     [[nodiscard]] std::string ToString() const override;
 
@@ -48,6 +49,7 @@ public:
     LockVehicle(std::shared_ptr<GameCore::Vehicle> vehicle, bool lock) : Vehicle(std::move(vehicle)), Lock(lock) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return !Lock && get_BuiltInGraph(); }
     /// "LockVehicle: True" or "LockVehicle: False".
     [[nodiscard]] std::string ToString() const override;
 
@@ -67,6 +69,7 @@ public:
     OverrideVehicleControl(std::shared_ptr<GameCore::Vehicle> vehicle, ::Control mode) : Vehicle(std::move(vehicle)), Mode(mode) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return Mode == ::Control::Release && get_BuiltInGraph(); }
 
 private:
     std::shared_ptr<GameCore::Vehicle> Vehicle;

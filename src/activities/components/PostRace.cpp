@@ -66,8 +66,9 @@ void CleanupAfterEvent::Execute(const Workflow::ContextPtr&) {
             gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released",
                             entrant->ToString());
         },
-        [this](const gamecore::Undo& undo, const std::exception& error) {
-            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, Event::Components::DescribeUndo(undo), gamecore::DescribeError(error));
+        [this, &entrant](const std::shared_ptr<gamecore::Undo>& undo, const std::exception& error) {
+            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, Event::Components::DescribeUndo(*undo), gamecore::DescribeError(error));
+            gamecore::GiveBackLater(undo, {get_Event(), entrant}, Event::Components::UndoText(*undo));
         });
     if (held) ApplyOnce();
 }

@@ -62,6 +62,8 @@ public:
     void OnMessage(const std::shared_ptr<GameCore::Messages::OnResumePostrace>& message) override;
     /// Hides the local player's "PostRace" gadget.
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return get_BuiltInGraph(); }
+    [[nodiscard]] gamecore::KeptAlive KeptForRetry() const override { return {get_Event(), get_Entrant()}; }
 };
 
 /// Disposes the entrant's scoring state (which stays readable) and cleans its driver up.
@@ -79,6 +81,7 @@ public:
     using Component::Component;
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] bool GivesBackForAnEvent() const override { return get_BuiltInGraph(); }
 };
 
 }  // namespace GameCore::Activities::Entrant::Components

@@ -76,14 +76,19 @@ void CopyRoutingState::Execute(const Workflow::ContextPtr&) {
 void EnableGhosting::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
     const gamecore::LedgerKey ghost{gamecore::Taken::Ghosting, entrant.get()};
+    auto switchGhosting = [&] {
+        if (LocalPlayerOf(*entrant) != nullptr) gamecore::Deref(Marshal::Get().get(), "the engine's session bridge").EnableGhosting(On, Duration);
+        gamecore::Deref(entrant->get_Opponent().get(), "the entrant's driver").EnableCollisions(!On);
+    };
+    auto undo = [&] {
+        return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<EnableGhosting>(get_Event(), entrant, false));
+    };
     if (!On) {
-        if (!GivesBack(ghost)) return;
-    } else if (!Took(ghost, [&] {
-                 return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<EnableGhosting>(get_Event(), entrant, false));
-             }))
+        if (GivesBack(ghost)) GameCore::Activities::Event::Components::GiveBackOrLater(*this, switchGhosting, undo, {get_Event(), entrant});
         return;
-    if (LocalPlayerOf(*entrant) != nullptr) gamecore::Deref(Marshal::Get().get(), "the engine's session bridge").EnableGhosting(On, Duration);
-    gamecore::Deref(entrant->get_Opponent().get(), "the entrant's driver").EnableCollisions(!On);
+    }
+    if (!Took(ghost, undo)) return;
+    switchGhosting();
 }
 
 void WarpTo::Execute(const Workflow::ContextPtr&) {

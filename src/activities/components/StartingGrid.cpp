@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "activities/components/PostRace.h"
 #include "activities/components/Records.h"
 #include "core/Trace.h"
 #include "engine/events/InternalOpponent.h"
@@ -71,6 +72,9 @@ void PrepareGrid::Execute(const Workflow::ContextPtr&) {
     for (const std::shared_ptr<EntrantInfo>& entrant : entrants) {
         Opponent& opponent = *entrant->get_Opponent();
         if (!opponent.IsStatus(OpponentStatus::kOpponent_Ready)) continue;
+        if (!Took({gamecore::Taken::Driver, entrant.get()},
+                  [&] { return std::make_shared<GameCore::Activities::Entrant::Components::CleanupAfterEvent>(event, entrant); }))
+            return;
         opponent.Prepare();
         InternalOpponent& driver = gamecore::Deref(opponent.get_InternalOpponent().get(), "the opponent's engine driver");
         // Read again for every entrant, as the engine's record may change between calls.

@@ -61,8 +61,11 @@ public:
 
 /// Each entrant whose opponent is ready is prepared and given the event's base skill, base
 /// shortcut chance and ranking-bias shortcut chance (percent over 100, at most 1.0, with no
-/// lower bound); then the world takes the event's traffic density.
-class PrepareGrid : public Component {
+/// lower bound); then the world takes the event's traffic density. A driver prepared is
+/// recorded, with its clean-up, in the event's ledger (see Event::get_Ledger) before the
+/// engine hears of it; once that ledger has given back (the event has ended) no driver is
+/// prepared.
+class PrepareGrid : public Component, private gamecore::KeepsLedger {
 public:
     GC_CLASS_NAME("GameCore.Activities.Event.Components.PrepareGrid")
     static constexpr uint32_t kBaseSkill = 0x88a7e3be;       // signed 32-bit percent

@@ -5,18 +5,29 @@
 // ledger (the keyboard, the loading screen, the car's pin and control override, the HUD
 // gadgets, the police pursuit, the entrant's own clean-up; see core/Ledger.h). In a flow or
 // graph that runs to its end it runs in its place, as every step does. A flow that faults
-// takes its event's set-up down all the same: it applies, outside the workflow, each of its
-// tear-down steps that has not run yet (see the event flows); an entrant graph gives back
-// what its ledger still holds (see the entrant graph base).
+// takes its event's set-up down all the same: it gives back what the event's ledger still
+// holds and applies, outside the workflow, each of its tear-down steps that has not run yet
+// (see the event flows); an entrant graph gives back what its ledger still holds (see the
+// entrant graph base).
+//
+// A give-back is made once, eventually: a step of an event whose give-back fails in the
+// engine hands itself to the give-backs tried again at each frame's end (core/Ledger.h), with the
+// event and the entrant it refers to kept alive, before its error goes on (to fault its run,
+// as any step's error does); the flow or graph does not run it again.
 
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Ledger.h"
 #include "workflow/WorkflowElement.h"
 
 namespace GameCore::Activities::Event::Components {
+
+/// What a step's work needs kept alive while it waits to be tried again: the event and the
+/// entrant it refers to (the event's end lets go of them); nothing for another element.
+gamecore::KeptAlive LinksOf(const GameCore::Workflow::WorkflowElement* step);
 
 class TearDownStep : public gamecore::Undo {
 public:
@@ -27,11 +38,17 @@ public:
 
     /// The step's work; it needs no execution context.
     virtual void Apply() = 0;
-    /// Marks the step as run, then does its work: a step that failed once is not tried again.
-    void ApplyOnce() {
-        Applied = true;
-        Apply();
-    }
+    /// Marks the step as run, then does its work: its flow or graph does not run a step that
+    /// failed once again. A give-back of an event's that fails is handed to the give-backs
+    /// tried again first (see above).
+    void ApplyOnce();
+    /// Whether the step's work gives back what an event took: not when it takes (a step that
+    /// does either says by its argument which it does), nor for a step of free roam's, which
+    /// takes no part in an event.
+    [[nodiscard]] virtual bool GivesBackForAnEvent() const { return true; }
+    /// What the step's work needs kept alive while it waits to be tried again: the event and
+    /// the entrant it refers to (the event's end lets go of them).
+    [[nodiscard]] virtual gamecore::KeptAlive KeptForRetry() const;
     /// Whether the step has run (or begun to) since it was built, or since it was last due
     /// again; a step that does its work through a child also asks the child.
     [[nodiscard]] virtual bool get_Applied() const { return Applied; }
@@ -46,6 +63,10 @@ protected:
     void MarkApplied() { Applied = true; }
 
 private:
+    /// Hands this step to the give-backs tried again (a step that no shared
+    /// pointer holds is not).
+    void TryAgainLater() noexcept;
+
     bool Applied = false;
 };
 
@@ -68,6 +89,30 @@ inline const GameCore::Workflow::WorkflowElement* DescribeUndo(const gamecore::U
     return dynamic_cast<const GameCore::Workflow::WorkflowElement*>(&undo);
 }
 
+/// The text of an undo for a trace line: its step's, or "a give-back".
+std::string UndoText(const gamecore::Undo& undo);
+
+/// What an undo needs kept alive while it waits to be tried again (see LinksOf).
+gamecore::KeptAlive KeptAliveFor(const gamecore::Undo& undo);
+
+/// Does `work`, the give-back a step makes in its graph's run once it has settled its ledger
+/// entry; when the work fails, the same give-back as `makeUndo` makes it (outside any graph)
+/// is handed to the give-backs tried again (core/Ledger.h), with `kept` alive, before the
+/// error goes on. For the steps that are no tear-down steps.
+template <typename Work, typename MakeUndo>
+void GiveBackOrLater(const GameCore::Workflow::WorkflowElement& step, Work&& work, MakeUndo&& makeUndo, gamecore::KeptAlive kept) {
+    try {
+        work();
+    } catch (...) {
+        try {
+            const gamecore::Ledger::BuildScope outside(nullptr);  // the undo belongs to no graph's run
+            gamecore::GiveBackLater(makeUndo(), std::move(kept), step.ToString());
+        } catch (...) {  // nothing is kept for later: the step's own error goes on
+        }
+        throw;
+    }
+}
+
 /// Applies, in order, each step of the list that has not run, outside the workflow and each
 /// on its own: `announce()` comes before the first, and a step that fails is handed to
 /// `failed(step, error)` while the others still run.
@@ -83,7 +128,7 @@ void ApplyRemaining(const std::vector<std::shared_ptr<TearDownStep>>& steps, Ann
         try {
             step->ApplyOnce();
         } catch (const std::exception& error) {
-            failed(*step, error);
+            failed(step, error);
         }
     }
 }

@@ -44,14 +44,19 @@ void SetCamera::Execute(const Workflow::ContextPtr&) {
     if (gamecore::components::LocalPlayerOf(*entrant) == nullptr) return;
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     const gamecore::LedgerKey camera{gamecore::Taken::Camera};
+    auto setCamera = [&] {
+        if (const std::shared_ptr<ISpectateMethod>& method = event->get_SpectateMethod()) method->ClearTarget();
+        Cameras::Set(Preset);
+    };
+    auto undo = [&] {
+        return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<SetCamera>(event, entrant, kDriving));
+    };
     if (Preset == kDriving) {
-        if (!GivesBack(camera)) return;
-    } else if (!Took(camera, [&] {
-                 return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<SetCamera>(event, entrant, kDriving));
-             }))
+        if (GivesBack(camera)) GameCore::Activities::Event::Components::GiveBackOrLater(*this, setCamera, undo, {event, entrant});
         return;
-    if (const std::shared_ptr<ISpectateMethod>& method = event->get_SpectateMethod()) method->ClearTarget();
-    Cameras::Set(Preset);
+    }
+    if (!Took(camera, undo)) return;
+    setCamera();
 }
 
 }  // namespace GameCore::Activities::Entrant::Components

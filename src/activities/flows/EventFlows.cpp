@@ -1,5 +1,7 @@
 #include "activities/flows/EventFlows.h"
 
+#include <utility>
+
 #include "activities/components/Course.h"
 #include "activities/components/EnableLoadingScreen.h"
 #include "activities/components/EventOpponents.h"
@@ -16,6 +18,7 @@
 #include "bus/Ports.h"
 #include "core/Errors.h"
 #include "core/Trace.h"
+#include "gameplay/Event.h"
 
 namespace GameCore::Activities::Event::Modes {
 
@@ -63,29 +66,35 @@ std::vector<ElementPtr> RaceTearDownSteps(const std::shared_ptr<GameCore::Event>
     };
 }
 
-void TearDown::Keep(const std::vector<ElementPtr>& steps) {
+void TearDown::Keep(const std::shared_ptr<GameCore::Event>& event, const std::vector<ElementPtr>& steps) {
+    Event_ = event;
     for (const ElementPtr& step : steps)
         if (auto kept = std::dynamic_pointer_cast<Steps::TearDownStep>(step)) Steps.push_back(std::move(kept));
-}
-
-void TearDown::KeepLoadingScreen(const ElementPtr& shown, std::function<bool()> graphsMade) {
-    Shown = std::dynamic_pointer_cast<Steps::TearDownStep>(shown);
-    GraphsMade = std::move(graphsMade);
 }
 
 void TearDown::ApplyRemaining(const GameCore::Workflow::WorkflowElement& flow, const char* how) {
     std::vector<std::shared_ptr<Steps::TearDownStep>> steps = std::move(Steps);
     Steps.clear();
-    if (Shown != nullptr && Shown->get_Applied() && !(GraphsMade && GraphsMade()))
-        steps.insert(steps.begin(), std::make_shared<World::EnableLoadingScreen>(false));
-    Shown = nullptr;
-    GraphsMade = nullptr;
-    Steps::ApplyRemaining(
-        steps, [&flow, how] { gamecore::Trace("CS: {0} {1}: its event's set-up is taken down", &flow, how); },
-        [&flow](const Steps::TearDownStep& step, const std::exception& error) {
-            gamecore::Trace("CS: {0}: the tear-down step {1} failed: {2}", &flow, dynamic_cast<const GameCore::Workflow::WorkflowElement*>(&step),
-                            gamecore::DescribeError(error));
+    const std::shared_ptr<GameCore::Event> event = Event_.lock();  // held for what fails and waits
+    bool announced = false;
+    auto announce = [&flow, how, &announced] {
+        if (!std::exchange(announced, true)) gamecore::Trace("CS: {0} {1}: its event's set-up is taken down", &flow, how);
+    };
+    auto failed = [&flow, &event](const char* kind, const std::shared_ptr<gamecore::Undo>& undo, const std::exception& error) {
+        gamecore::Trace("CS: {0}: the {1} step {2} failed: {3}", &flow, kind, Steps::DescribeUndo(*undo), gamecore::DescribeError(error));
+        gamecore::KeptAlive kept = Steps::KeptAliveFor(*undo);
+        kept.push_back(event);
+        gamecore::GiveBackLater(undo, std::move(kept), Steps::UndoText(*undo));
+    };
+    if (event != nullptr) {
+        const std::shared_ptr<gamecore::Ledger> ledger = event->get_Ledger();
+        ledger->GiveBackAll(announce, [&failed](const std::shared_ptr<gamecore::Undo>& undo, const std::exception& error) {
+            failed("release", undo, error);
         });
+    }
+    Steps::ApplyRemaining(steps, announce, [&failed](const std::shared_ptr<Steps::TearDownStep>& step, const std::exception& error) {
+        failed("tear-down", step, error);
+    });
 }
 
 std::shared_ptr<GameCore::Event> EventOf(GameCore::Workflow::Mode& flow) {
@@ -96,13 +105,13 @@ std::shared_ptr<GameCore::Event> EventOf(GameCore::Workflow::Mode& flow) {
 
 ElementPtr BasicEventFlow::CreateBody() {
     const std::shared_ptr<GameCore::Event> event = EventOf(*this);
+    const gamecore::Ledger::BuildScope building(event->get_Ledger());  // the set-up records in the event's ledger
     // Every step is made before the first runs: the runner (18) declares its names now.
     std::vector<ElementPtr> setUp = RaceSetUpSteps(event);
     auto runner = std::make_shared<Steps::Running<Entrant::Graphs::EntrantNormal>>(
         event, std::vector<gamecore::NullableString>{"Entrants.Countdown", "Entrants.Loading"});
     std::vector<ElementPtr> tearDown = RaceTearDownSteps(event);
-    TearDown_.Keep(tearDown);
-    TearDown_.KeepLoadingScreen(setUp.front(), runner);
+    TearDown_.Keep(event, tearDown);
     auto sequence = std::make_shared<GameCore::Workflow::Activities::Sequence>();
     auto& steps = sequence->get_Children();
     steps.assign(setUp.begin(), setUp.end());
@@ -113,6 +122,7 @@ ElementPtr BasicEventFlow::CreateBody() {
 
 ElementPtr BasicMeetingPlaceFlow::CreateBody() {
     const std::shared_ptr<GameCore::Event> event = EventOf(*this);
+    const gamecore::Ledger::BuildScope building(event->get_Ledger());  // the set-up records in the event's ledger
     std::vector<ElementPtr> tearDown = {
         std::make_shared<Steps::EventBarriers>(event, false),                          // 11
         std::make_shared<Steps::EnableCollisions>(event, false),                       // 12
@@ -120,10 +130,9 @@ ElementPtr BasicMeetingPlaceFlow::CreateBody() {
         std::make_shared<Steps::SetCameraBounds>(event, false),                        // 14
         std::make_shared<Steps::CleanupEvent>(event),                                  // 15
     };
-    TearDown_.Keep(tearDown);
+    TearDown_.Keep(event, tearDown);
     ElementPtr loadingScreen = std::make_shared<World::EnableLoadingScreen>(true);
     auto runner = std::make_shared<Steps::Running<Entrant::Graphs::EntrantMeeting>>(event, std::vector<gamecore::NullableString>{"Entrants.Loading"});
-    TearDown_.KeepLoadingScreen(loadingScreen, runner);
     return SequenceOf({
         loadingScreen,                                                                 // 1
         std::make_shared<Steps::LoadBlackBoards>(event, kBlackBoardFlag_Loading),      // 2
@@ -140,3 +149,20 @@ ElementPtr BasicMeetingPlaceFlow::CreateBody() {
 }
 
 }  // namespace GameCore::Activities::Event::Modes
+
+namespace GameCore::Activities::Event::Components {
+
+void GiveBackEventLedger(const std::shared_ptr<GameCore::Event>& event, const GameCore::Workflow::WorkflowElement& by) {
+    if (event == nullptr) return;
+    const std::shared_ptr<gamecore::Ledger> ledger = event->get_Ledger();
+    ledger->GiveBackAll(
+        [&by] { gamecore::Trace("CS: {0}: what the event's set-up took and no entrant's graph took over is given back", &by); },
+        [&by, &event](const std::shared_ptr<gamecore::Undo>& undo, const std::exception& error) {
+            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", &by, DescribeUndo(*undo), gamecore::DescribeError(error));
+            gamecore::KeptAlive kept = KeptAliveFor(*undo);
+            kept.push_back(event);
+            gamecore::GiveBackLater(undo, std::move(kept), UndoText(*undo));
+        });
+}
+
+}  // namespace GameCore::Activities::Event::Components

@@ -8,7 +8,6 @@
 // event, and still takes the event's set-up down (TearDown); so does a flow whose event is
 // disposed while it runs.
 
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -40,42 +39,26 @@ std::vector<GameCore::Workflow::ElementPtr> RaceSetUpSteps(const std::shared_ptr
 /// minimap, track layout, flagged opponents, the event's clean-up.
 std::vector<GameCore::Workflow::ElementPtr> RaceTearDownSteps(const std::shared_ptr<GameCore::Event>& event);
 
-/// The tear-down steps of a flow's body, kept by the flow so that a flow whose run ends
-/// early still takes its event's set-up down: at a fault, or when its event is disposed
-/// while it runs, each kept step that has not run yet is applied in order, outside the
-/// workflow and each on its own, so that a step that fails (traced) does not keep the
-/// others from running. Those that ran before (the run ended inside the tear-down) are not
-/// run again.
+/// What a flow's set-up takes and its run gives back, kept by the flow so that a flow whose
+/// run ends early still takes its event's set-up down: at a fault, or when its event is
+/// disposed while it runs, what the event's own ledger still holds (the loading screen and
+/// the drivers the set-up took, which no entrant's graph took over; see Event::get_Ledger) is
+/// given back, newest first, and then each kept tear-down step that has not run yet is
+/// applied in order, all outside the workflow and each on its own, so that one that fails
+/// (traced, and tried again at each frame's end) does not keep the others from running. Those
+/// that ran before (the run ended inside the tear-down) are not run again.
 class TearDown {
 public:
-    /// Keeps the tear-down steps of the list, in order; other elements are passed over.
-    void Keep(const std::vector<GameCore::Workflow::ElementPtr>& steps);
-    /// Keeps the set-up's loading-screen step and the runner of the entrants' graphs. The
-    /// graphs take the screen down (in their run, or through their ledgers when the event
-    /// ends first) once one of them has taken it over; an end that comes before (the runner
-    /// has not made the graphs, or the first graph's body was being built) leaves it to the
-    /// flow.
-    template <typename TRunner>
-    void KeepLoadingScreen(const GameCore::Workflow::ElementPtr& shown, const std::shared_ptr<TRunner>& runner) {
-        KeepLoadingScreen(shown, [weak = std::weak_ptr<TRunner>(runner)] {
-            std::shared_ptr<TRunner> kept = weak.lock();
-            if (kept == nullptr) return false;
-            for (const auto& graph : kept->get_Graphs())
-                if (graph->get_KeptRelease()) return true;
-            return false;
-        });
-    }
-    /// The flow's run ended early, `how` ("faulted", "stopped"): applies the steps not yet
-    /// run, once, after taking the loading screen down when the set-up put it up and no
-    /// entrant graph took it over.
+    /// Keeps the event, whose ledger the flow's body records in as it is built, and the
+    /// tear-down steps of the list, in order; other elements are passed over.
+    void Keep(const std::shared_ptr<GameCore::Event>& event, const std::vector<GameCore::Workflow::ElementPtr>& steps);
+    /// The flow's run ended early, `how` ("faulted", "stopped"): gives back what the event's
+    /// ledger holds, then applies the steps not yet run, once.
     void ApplyRemaining(const GameCore::Workflow::WorkflowElement& flow, const char* how);
 
 private:
-    void KeepLoadingScreen(const GameCore::Workflow::ElementPtr& shown, std::function<bool()> graphsMade);
-
+    std::weak_ptr<GameCore::Event> Event_;  // the flow's: the event owns the flow
     std::vector<std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep>> Steps;
-    std::shared_ptr<GameCore::Activities::Event::Components::TearDownStep> Shown;
-    std::function<bool()> GraphsMade;
 };
 
 /// Races: 17 set-up steps (loading screen, blackboards, triggers, route, traffic, opponents,

@@ -1,5 +1,8 @@
 #include "activities/flows/Gameflow.h"
 
+#include <utility>
+#include <vector>
+
 #include "activities/components/ChangeBlackBoard.h"
 #include "activities/components/EnableLoadingScreen.h"
 #include "activities/components/Engagables.h"
@@ -14,6 +17,7 @@
 #include "types/PursuitInstigator.h"
 #include "workflow/ActivityExecutionContext.h"
 #include "workflow/Sequence.h"
+#include "workflow/SimulationTick.h"
 
 namespace GameCore::Activities {
 
@@ -39,19 +43,33 @@ constexpr const char kGraphName[] = "Gameflow.StateGraph";
 
 bool Named(const gamecore::NullableString& name, const char* text) { return name && *name == text; }
 
-/// Makes a state that failed wait: nothing of it runs any more, and it keeps the game flow
-/// running until the engine stops it.
-void WaitForTheStop(const GameCore::Workflow::ContextPtr& context) {
-    context->CreateBookmark(std::nullopt, GameCore::Workflow::BookmarkCallback(), GameCore::Workflow::BookmarkOptions::MultiResume);
-}
+/// Waits for the next frame: it ends at the first tick pass after it has started, which
+/// comes in the next frame's update (or in one the host runs from inside an engine call
+/// meanwhile); what its end schedules runs in that frame's workflow step.
+class NextFrame final : public GameCore::Workflow::Activities::SimulationTick {
+public:
+    GC_CLASS_NAME("GameCore.Activities.Gameflow+NextFrame")
+    NextFrame() : SimulationTick(0.0f) {}
+    void OnExecute(const GameCore::Workflow::ContextPtr&) override { set_TimeUntilNextTick(0.0f); }
+    void Tick(float) override { Close(); }
+};
 
 /// A state of the game flow: it outlives the failure of any of its steps (see Gameflow.h).
 class GameflowState final : public State {
 public:
     explicit GameflowState(const char* name)
-        : State(std::string(name)), BackToFreeRoam(std::make_shared<GameCore::Workflow::Activities::Transition>(std::string(kFreeRoam))) {}
+        : State(std::string(name)),
+          BackToFreeRoam(std::make_shared<GameCore::Workflow::Activities::Transition>(std::string(kFreeRoam))),
+          Retry(std::make_shared<NextFrame>()),
+          ArmsFailedAgain(Named(get_Name(), kFreeRoam)) {}
 
     [[nodiscard]] bool ContainsFaults() const override { return true; }
+
+    void Execute(const GameCore::Workflow::ContextPtr& context) override {
+        Failed.clear();
+        RetryDue = false;
+        State::Execute(context);
+    }
 
     void OnFaultContained(const GameCore::Workflow::ContextPtr& context, const GameCore::Workflow::ElementPtr& failed) override {
         if (failed == get_Entry()) {
@@ -60,21 +78,47 @@ public:
             return;
         }
         if (failed == get_Exit() || (get_NextState() && !get_NextState()->empty())) return;  // being left: the rest goes on
+        if (failed == Retry) {  // the wait itself (it makes no engine call): they are armed at once
+            OnChildCompleted(context, Retry);
+            return;
+        }
+        if (ArmsFailedAgain) {
+            gamecore::Trace("CS: Stategraph {0}: a transition of {1} failed; it is armed again in the next frame", kGraphName, get_Name());
+            Failed.push_back(failed);
+            if (!std::exchange(RetryDue, true)) context->ScheduleActivity(Retry, OwnCallback<&GameflowState::OnChildCompleted>(this));
+            return;
+        }
         if (!context->get_Children().empty()) {
             gamecore::Trace("CS: Stategraph {0}: a transition of {1} failed; the others go on", kGraphName, get_Name());
             return;
         }
-        if (Named(get_Name(), kFreeRoam)) {
-            gamecore::Trace("CS: Stategraph {0}: every transition of {1} failed; it waits for the engine to stop it", kGraphName, get_Name());
-            WaitForTheStop(context);
-            return;
-        }
         gamecore::Trace("CS: Stategraph {0}: every transition of {1} failed; it goes back to {2}", kGraphName, get_Name(), kFreeRoam);
-        OnTransitionCompleted(context, BackToFreeRoam);
+        // Taken as a transition that completes at once, so that the state reacts to it as to
+        // any other: in the context's own reaction to a child's end.
+        context->ScheduleActivity(BackToFreeRoam, OwnCallback<&GameflowState::OnChildCompleted>(this));
     }
 
 private:
-    GameCore::Workflow::ElementPtr BackToFreeRoam;  // a transition never run: the target the state takes
+    /// Every child this state schedules itself ends here (a context has one completion
+    /// callback): the next frame arms the failed transitions again, a transition is taken.
+    void OnChildCompleted(const GameCore::Workflow::ContextPtr& context, const GameCore::Workflow::ElementPtr& element) {
+        if (element != Retry) {
+            OnTransitionCompleted(context, element);
+            return;
+        }
+        RetryDue = false;
+        if (get_NextState() && !get_NextState()->empty()) return;  // being left
+        std::vector<GameCore::Workflow::ElementPtr> failed = std::move(Failed);
+        Failed.clear();
+        for (const GameCore::Workflow::ElementPtr& transition : failed)
+            context->ScheduleActivity(transition, OwnCallback<&GameflowState::OnChildCompleted>(this));
+    }
+
+    GameCore::Workflow::ElementPtr BackToFreeRoam;  // a transition with no trigger: the target the state takes
+    std::shared_ptr<NextFrame> Retry;               // the wait before the failed transitions are armed again
+    std::vector<GameCore::Workflow::ElementPtr> Failed;  // this visit's transitions that failed, until they are armed again
+    bool RetryDue = false;                          // Retry runs for this visit
+    bool ArmsFailedAgain;                           // free roam: a failed transition comes back in the next frame
 };
 
 std::shared_ptr<World::ChangeBlackBoard> Board(BlackBoardChannel channel, const char* name) {
@@ -93,7 +137,8 @@ Gameflow::Gameflow(const std::shared_ptr<GameCore::Manager>& manager)
       ConnectionSupport_(std::make_shared<GameCore::Workflow::Variable<ConnectionSupport>>()),
       Spare(std::make_shared<GameCore::Workflow::Variable<int32_t>>()),
       TeleportPosition(std::make_shared<GameCore::Workflow::Variable<Vector>>()),
-      TeleportDirection(std::make_shared<GameCore::Workflow::Variable<Vector>>()) {}
+      TeleportDirection(std::make_shared<GameCore::Workflow::Variable<Vector>>()),
+      FreeRoamAgain(std::make_shared<NextFrame>()) {}
 
 std::shared_ptr<Gameflow> Gameflow::Create(const std::shared_ptr<GameCore::Manager>& manager) {
     return std::make_shared<Gameflow>(manager);
@@ -178,16 +223,20 @@ void Gameflow::BuildGraph() {
 }
 
 void Gameflow::OnFaultContained(const GameCore::Workflow::ContextPtr& context, const GameCore::Workflow::ElementPtr& failed) {
+    if (failed == FreeRoamAgain) {  // the wait itself (it makes no engine call): free roam is entered at once
+        OnChildCompleted(context, FreeRoamAgain);
+        return;
+    }
     for (const std::shared_ptr<State>& state : get_States()) {
         if (state == failed) {
             if (Named(state->get_Name(), kFreeRoam)) {
-                gamecore::Trace("CS: Stategraph {0}: {1} failed; it waits for the engine to stop it", kGraphName, state->get_Name());
-                WaitForTheStop(context);
+                gamecore::Trace("CS: Stategraph {0}: {1} failed; it is entered again in the next frame", kGraphName, state->get_Name());
+                context->ScheduleActivity(FreeRoamAgain, OwnCallback<&Gameflow::OnChildCompleted>(this));
                 return;
             }
             gamecore::Trace("CS: Stategraph {0}: {1} failed; it goes back to {2}", kGraphName, state->get_Name(), kFreeRoam);
             gamecore::Trace("CS: Stategraph {0} is transitioning from {1} to {2}", kGraphName, state->get_Name(), kFreeRoam);
-            context->ScheduleActivity(FindState(std::string(kFreeRoam)), OwnCallback<&StateGraph::OnStateCompleted>(this));
+            context->ScheduleActivity(FindState(std::string(kFreeRoam)), OwnCallback<&Gameflow::OnChildCompleted>(this));
             return;
         }
         if (state->get_Exit() == failed) {
@@ -195,6 +244,15 @@ void Gameflow::OnFaultContained(const GameCore::Workflow::ContextPtr& context, c
             return;
         }
     }
+}
+
+void Gameflow::OnChildCompleted(const GameCore::Workflow::ContextPtr& context, const GameCore::Workflow::ElementPtr& element) {
+    if (element != FreeRoamAgain) {
+        OnStateCompleted(context, element);
+        return;
+    }
+    gamecore::Trace("CS: Stategraph {0} is transitioning from {1} to {1}", kGraphName, kFreeRoam);
+    context->ScheduleActivity(FindState(std::string(kFreeRoam)), OwnCallback<&Gameflow::OnChildCompleted>(this));
 }
 
 }  // namespace GameCore::Activities

@@ -19,12 +19,16 @@
 //
 // The game flow outlives every step of its own: a step that fails (its fault traced where it
 // happened) ends alone, and the state it is part of goes on without it. A failed entry counts
-// as run, so the state's transitions start; a transition whose trigger or listener failed is
-// out of the race, never taken; a failed exit changes nothing. A state whose transitions have
-// all ended without one being taken goes back to free roam (free roam itself then waits
-// for the engine to stop the game flow: none of its steps can be had any more). A failure
-// of an event's own steps ends that event (see RunEvent), and the game goes back to free
-// roam. So no step's failure reaches the game flow's root.
+// as run, so the state's transitions start (the entry's later steps wait for the next visit);
+// a failed exit changes nothing. A transition of free roam whose trigger or listener failed
+// is armed again in the next frame's workflow step (a message dispatched before then finds
+// it unarmed, as it finds any transition not yet armed), and free roam failed as a whole is
+// entered again in the next frame: one failure costs free roam the messages of two frames. A transition of another
+// state that failed is out of that visit's race, never taken; a state whose transitions have
+// all ended without one being taken goes back to free roam. A failure of an event's own
+// steps ends that event (see RunEvent), and the game goes back to free roam. So no step's
+// failure reaches the game flow's root, and the game flow always comes back to free roam
+// ready to take the next enter-event message.
 
 #include <cstdint>
 #include <memory>
@@ -55,8 +59,8 @@ public:
     /// Builds the seven states; the graph's states are built once, whatever asks again.
     void BuildGraph() override;
     /// A failure that reaches the graph itself (not one of its states' steps, which each
-    /// state outlives): a state that failed as a whole goes back to free roam; the exit of a
-    /// state already left changes nothing by failing.
+    /// state outlives): a state that failed as a whole goes back to free roam (free roam
+    /// itself in the next frame); the exit of a state already left changes nothing by failing.
     [[nodiscard]] bool ContainsFaults() const override { return true; }
     void OnFaultContained(const GameCore::Workflow::ContextPtr& context, const GameCore::Workflow::ElementPtr& failed) override;
 
@@ -65,6 +69,10 @@ public:
     [[nodiscard]] ConnectionSupport get_ConnectionSupport() const { return ConnectionSupport_->get_Value(); }
 
 private:
+    /// Every child the graph schedules itself ends here (a context has one completion
+    /// callback): a state, or the wait before free roam is entered again.
+    void OnChildCompleted(const GameCore::Workflow::ContextPtr& context, const GameCore::Workflow::ElementPtr& element);
+
     std::weak_ptr<GameCore::Manager> Manager_;  // the engine's
     std::shared_ptr<GameCore::Workflow::Variable<int64_t>> SessionId;
     std::shared_ptr<GameCore::Workflow::Variable<uint32_t>> EventId;
@@ -72,6 +80,7 @@ private:
     std::shared_ptr<GameCore::Workflow::Variable<int32_t>> Spare;  // read and written by nothing
     std::shared_ptr<GameCore::Workflow::Variable<Vector>> TeleportPosition;
     std::shared_ptr<GameCore::Workflow::Variable<Vector>> TeleportDirection;
+    GameCore::Workflow::ElementPtr FreeRoamAgain;  // the wait before free roam, failed as a whole, is entered again
 };
 
 }  // namespace GameCore::Activities

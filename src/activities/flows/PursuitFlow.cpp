@@ -17,11 +17,12 @@ namespace Steps = GameCore::Activities::Event::Components;
 
 GameCore::Workflow::ElementPtr BasicPursuitFlow::CreateBody() {
     const std::shared_ptr<GameCore::Event> event = EventOf(*this);
+    const gamecore::Ledger::BuildScope building(event->get_Ledger());  // the set-up records in the event's ledger
     std::vector<GameCore::Workflow::ElementPtr> tearDown = {
         std::make_shared<Steps::EnableCollisions>(event, false),                   // 8
         std::make_shared<Steps::CleanupEvent>(event),                              // 9
     };
-    TearDown_.Keep(tearDown);
+    TearDown_.Keep(event, tearDown);
     return SequenceOf({
         std::make_shared<Steps::LoadBlackBoards>(event, kBlackBoardFlag_Running),  // 1
         std::make_shared<Steps::AddOpponents>(event),                              // 2

@@ -11,8 +11,11 @@
 // declared: the duplicate-key error leaves the constructor, and the names this runner had
 // declared before it are undeclared again.
 //
-// At those same moments each graph gives back what its ledger still holds of what its
-// steps took (the event was disposed, or its flow faulted, first; or its path to its final
+// At those same moments what the event's own ledger still holds of what the flow's set-up
+// took (the loading screen, the drivers the grid prepared) and no graph took over (an event
+// without entrants, an entrant whose graph's body was never built) is given back (see
+// GiveBackEventLedger), so that the event ends as a completed one with entrants ends; and
+// each graph gives back what its ledger still holds of what its steps took (the event was disposed, or its flow faulted, first; or its path to its final
 // state skipped a step that gives something back; see Activity): at once, or, when the
 // graphs' run is being stopped (the runner closes before its graphs' contexts are ended) or
 // an exit of a graph's states is still to run, once the run has ended, when nothing of the
@@ -29,14 +32,23 @@
 #include <vector>
 
 #include "activities/components/Component.h"
+#include "activities/components/TearDownStep.h"
+#include "core/Errors.h"
 #include "core/GenericName.h"
 #include "core/Text.h"
+#include "core/Trace.h"
 #include "gameplay/Event.h"
 #include "workflow/ActivityExecutionContext.h"
 #include "workflow/Signal.h"
 #include "workflow/WorkflowInstance.h"
 
 namespace GameCore::Activities::Event::Components {
+
+/// Gives back what the event's own ledger still holds (what no entrant's graph took over),
+/// newest first, outside the workflow and each once, after one trace line naming `by`; a
+/// give-back that fails is traced and tried again at each frame's end. From then on the ledger
+/// records nothing more. Nothing for no event.
+void GiveBackEventLedger(const std::shared_ptr<GameCore::Event>& event, const GameCore::Workflow::WorkflowElement& by);
 
 template <typename TGraph>
 class Running : public GameCore::Activities::Event::Component {
@@ -88,6 +100,7 @@ public:
         UndeclareSignals();
         StopGuidance();
         ReleaseEntrants();
+        GiveBackEventLedger(get_Event(), *this);
         Component::Close();
     }
 
@@ -96,6 +109,7 @@ public:
         UndeclareSignals();
         StopGuidance();
         ReleaseEntrants();
+        GiveBackEventLedger(get_Event(), *this);
     }
 
     [[nodiscard]] const std::vector<std::shared_ptr<TGraph>>& get_Graphs() const { return Graphs; }

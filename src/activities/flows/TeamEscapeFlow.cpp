@@ -34,6 +34,7 @@ TeamEscapeFlow::~TeamEscapeFlow() {
 
 ElementPtr TeamEscapeFlow::CreateBody() {
     const std::shared_ptr<GameCore::Event> event = EventOf(*this);
+    const gamecore::Ledger::BuildScope building(event->get_Ledger());  // the set-up records in the event's ledger
     auto graph = std::make_shared<GameCore::Workflow::Activities::StateGraph>(std::string("TeamEscapeFlow"));
     auto running = std::make_shared<GameCore::Workflow::Activities::State>(std::string("running"));
     auto done = std::make_shared<GameCore::Workflow::Activities::State>(std::string("done"));
@@ -48,8 +49,7 @@ ElementPtr TeamEscapeFlow::CreateBody() {
     auto runner = std::make_shared<Steps::Running<Graph::Graphs::EntrantTeamEscape>>(
         event, std::vector<gamecore::NullableString>{"Entrants.Countdown", "Entrants.Loading"});
     std::vector<ElementPtr> tearDown = RaceTearDownSteps(event);
-    TearDown_.Keep(tearDown);
-    TearDown_.KeepLoadingScreen(setUp.front(), runner);
+    TearDown_.Keep(event, tearDown);
 
     for (ElementPtr& step : setUp) Graph::AddEntry(*running, std::move(step));
     Graph::AddListener(*running, scripts);

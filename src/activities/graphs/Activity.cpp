@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "gameplay/EntrantInfo.h"
+#include "gameplay/Event.h"
 #include "gameplay/Opponent.h"
 #include "workflow/ActivityExecutionContext.h"
 #include "workflow/BorrowedLink.h"
@@ -93,13 +94,15 @@ void Activity::TakeOverFromEvent(bool loading, bool pursuit) {
     const std::shared_ptr<GameCore::Event> event = RequireEvent();
     const std::shared_ptr<GameCore::EntrantInfo> entrant = RequireEntrant();
     gamecore::Ledger::BuildScope outside(nullptr);  // the undos belong to no graph's run
+    gamecore::Ledger& eventLedger = *event->get_Ledger();
     Ledger_->Record({gamecore::Taken::Driver, entrant.get()}, std::make_shared<Components::CleanupAfterEvent>(event, entrant));
+    eventLedger.Settle({gamecore::Taken::Driver, entrant.get()});
     if (loading) {
         Ledger_->Record({gamecore::Taken::LoadingScreen}, std::make_shared<GameCore::Activities::Components::EnableLoadingScreen>(false));
         Ledger_->Record({gamecore::Taken::Keyboard}, std::make_shared<GameCore::Activities::Components::EnableKeyboard>(true));
+        eventLedger.Settle({gamecore::Taken::LoadingScreen});
     }
     if (pursuit) Ledger_->Record(Components::PursuitLaunched(), GameCore::Activities::Components::KillPursuit::CreateDefault());
-    ReleaseKept = true;
 }
 
 void Activity::ReleaseEntrant(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run) {
@@ -132,9 +135,10 @@ void Activity::GiveBackAll() {
             if (ranToItsEnd) gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released", name);
             else gamecore::Trace("CS: The event ended before the graph of {0} did: its entrant is released", name);
         },
-        [this](const gamecore::Undo& undo, const std::exception& error) {
-            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, GameCore::Activities::Event::Components::DescribeUndo(undo),
+        [this](const std::shared_ptr<gamecore::Undo>& undo, const std::exception& error) {
+            gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, GameCore::Activities::Event::Components::DescribeUndo(*undo),
                             gamecore::DescribeError(error));
+            gamecore::GiveBackLater(undo, {get_Event(), get_Entrant()}, GameCore::Activities::Event::Components::UndoText(*undo));
         });
 }
 

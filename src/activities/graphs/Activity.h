@@ -11,13 +11,15 @@
 // start or under override control, the HUD gadgets, the camera, ghosting, a police
 // pursuit, a behaviour, a game timer, the keyboard and the loading screen left up by the
 // flow, the driver prepared for the event) is recorded, with its undo, in the graph's
-// ledger (core/Ledger.h) by the step that takes it, and settled by the step of the graph's
-// own run that gives it back. The graph's body is built with the ledger as the one being
+// ledger (core/Ledger.h) by the step that takes it (what the flow's set-up took, the graph
+// takes over from the event's ledger as its body is built), and settled by the step of the
+// graph's own run that gives it back. The graph's body is built with the ledger as the one being
 // built, so each step of it, and of a subgraph it nests, records there. What the ledger
 // still holds when the event's graphs end (the event disposed, or its flow faulted, before
 // the graph reached its end; or its path to its final state skipped a step that gives
 // something back) is given back then, newest first, each once (see ReleaseEntrant); the
-// driver's clean-up in the graph's own run first gives back what was taken after it.
+// driver's clean-up in the graph's own run first gives back what was taken after it. A
+// give-back whose engine call fails is tried again until it goes through (core/Ledger.h).
 
 #include <cstdint>
 #include <initializer_list>
@@ -78,10 +80,6 @@ public:
     /// back, or goes on to give back, everything it took makes no call here and traces
     /// nothing.
     void ReleaseEntrant(const std::shared_ptr<GameCore::Workflow::WorkflowInstance>& run);
-    /// Whether a body of this graph has taken over from the event what its set-up took of
-    /// the player (see TakeOverFromEvent): from then on the graph gives it back, the loading
-    /// screen the flow put up among it.
-    [[nodiscard]] bool get_KeptRelease() const { return ReleaseKept; }
     /// The graph's ledger (shared with the subgraphs its body nests).
     [[nodiscard]] const std::shared_ptr<gamecore::Ledger>& get_Ledger() const { return Ledger_; }
     /// Builds the body with the graph's ledger as the one being built.
@@ -104,11 +102,11 @@ protected:
     /// whether or not it ever runs.
     void KeepGuidance(std::shared_ptr<Components::NavigateToGPSUpdater> updater);
     /// What the event's set-up took of the entrant and the player before the graph's body
-    /// ran is the graph's from here on, recorded as the oldest entries of its ledger: the
-    /// driver prepared for the event (cleaned up after it); with `loading`, the loading
-    /// screen the flow put up and the keyboard, off while the event loads; with `pursuit`,
-    /// the police pursuit the player was in when the event began (ended with the event,
-    /// unless the engine ends it first).
+    /// ran is the graph's from here on, recorded as the oldest entries of its ledger and
+    /// settled in the event's (see Event::get_Ledger): the driver prepared for the event
+    /// (cleaned up after it); with `loading`, the loading screen the flow put up and the
+    /// keyboard, off while the event loads; with `pursuit`, the police pursuit the player
+    /// was in when the event began (ended with the event, unless the engine ends it first).
     void TakeOverFromEvent(bool loading, bool pursuit = false);
 
 private:
@@ -123,7 +121,6 @@ private:
     std::shared_ptr<gamecore::Ledger> Ledger_ = OpenLedger();
     bool OwnsLedger = gamecore::Ledger::Building() == nullptr;
     static std::shared_ptr<gamecore::Ledger> OpenLedger();
-    bool ReleaseKept = false;
     bool WaitingForRun = false;  // listening for the run's end
     std::weak_ptr<GameCore::Event> Event_;
     std::weak_ptr<GameCore::EntrantInfo> Entrant_;

@@ -347,12 +347,14 @@ TEST_F(EventFlowsTest, ARaceDisposedBeforeAGraphsExitReachedItsReleaseStillDispo
 
 // The countdown's entry, after the loading barrier: the keyboard on, the loading screen off,
 // then the player's tutorial notice. A step that cannot reach the engine faults the race.
+// The keyboard switches that failed while the engine could not be reached (the player's in
+// its graph's run, the other entrant's as its graph's ledger gave it back) are made in a later
+// frame, once each, when it can.
 TEST_F(EventFlowsTest, ARaceFaultedAtTheCountdownsKeyboardSwitchLeavesWhatARaceRunToItsEndLeaves) {
     FaultTheCountdownAt(engine::GameCore__Marshal__EnableKeyboard__58);
-    LeftBehind expected = RanToItsEnd();
-    expected.keyboard = {};  // the engine could not be asked for it at all
-    EXPECT_EQ(Left(), expected);
-    EXPECT_EQ(LinesWith({"the release step EnableKeyboard: True failed"}).size(), 1u) << "the other entrant's switch, tried once";
+    EXPECT_EQ(Left(), RanToItsEnd());
+    EXPECT_EQ(LinesWith({"the release step EnableKeyboard: True failed"}).size(), 1u) << "the other entrant's switch, tried once in the give-back";
+    EXPECT_EQ(LinesWith({"CS: EnableKeyboard: True was given back when tried again"}).size(), 2u);
 }
 
 TEST_F(EventFlowsTest, ARaceFaultedAtTheCountdownsTutorialNoticeLeavesWhatARaceRunToItsEndLeaves) {

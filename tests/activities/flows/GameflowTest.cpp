@@ -15,6 +15,8 @@
 #include "engine/Journal.h"
 #include "gameplay/PointOfInterest.h"
 #include "support/EngineOverride.h"
+
+#include <optional>
 #include "types/Vector3.h"
 #include "workflow/Signal.h"
 #include "world/SessionStep.h"
@@ -308,7 +310,7 @@ TEST_F(GameflowTest, AStepThatFailsIsToldAndTheGameFlowGoesOnInFreeRoam) {
         {"a listener of free roam: the teleport",
          [](EngineOverride& host) { host.Answer(engine::GameCore__InternalOpponent__TeleportTo__228, nullptr); },
          {"CS: Faulted activity GameCore.Activities.Components.TeleportTo: ",
-          "CS: Stategraph Gameflow.StateGraph: a transition of freeroam failed; the others go on"}},
+          "CS: Stategraph Gameflow.StateGraph: a transition of freeroam failed; it is armed again in the next frame"}},
     };
     bool first = true;
     for (const auto& row : rows) {
@@ -335,6 +337,83 @@ TEST_F(GameflowTest, AStepThatFailsIsToldAndTheGameFlowGoesOnInFreeRoam) {
         EXPECT_EQ(LinesWith({"Workflow Instance Faulted"}), std::vector<std::string>{});
         EXPECT_TRUE(engine->get_GameFlow()->get_IsRunning());
     }
+}
+
+/// Answers the power-up recharge as the host does, then has every engine call fail: what
+/// free roam does after its entry fails, until the test lets go of the override.
+struct FailAfterFreeRoamsEntry {
+    FailAfterFreeRoamsEntry() {
+        auto resolve = reinterpret_cast<GcResolveFn>(ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]);
+        host = reinterpret_cast<void (*)()>(resolve(GC_LIBRARY_ENGINE, engine::GameCore__Powerups__RechargeAllPowerups__271.Name()));
+        failing.emplace();
+        failing->Answer(engine::GameCore__Powerups__RechargeAllPowerups__271, &Recharge);
+    }
+    ~FailAfterFreeRoamsEntry() { failing.reset(); }
+    static void Recharge() {
+        host();
+        failing->FailEverything(true);
+    }
+    static inline void (*host)() = nullptr;
+    static inline std::optional<EngineOverride> failing;
+};
+
+// Every transition of free roam fails as it is armed (every engine call fails from the end
+// of free roam's entry to the end of that frame): each is armed again in the next frame, and
+// the listeners and the transitions to other states then act as ever.
+TEST_F(GameflowTest, FreeRoamsTransitionsThatFailedAreArmedAgainInTheNextFrame) {
+    Join(gchost::OpponentKind::LocalHuman, 5);
+    Frame();  // enters "initial"
+    Send<Messages::OnEnterSafeHouse>();
+    {
+        const FailAfterFreeRoamsEntry failing;
+        Send<Messages::OnEnterWorld>();
+    }
+    EXPECT_EQ(LinesWith({"CS: Stategraph Gameflow.StateGraph: a transition of freeroam failed; it is armed again in the next frame"}).size(), 6u);
+    Frame();  // armed again
+    Journal().enabled = true;
+    Send<Messages::OnPursuitRequested>(::PursuitInstigator::kInstigator_Force);
+    EXPECT_EQ(World().session.bridge.launches, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 1}}));
+    Send<Messages::OnTeleportTo>(1.0f, 2.0f, 3.0f, 4.0f);
+    EXPECT_EQ(Journal().Count("InternalOpponent__TeleportTo"), 1u);
+    TestFlow::body = MakeProbe("EventBody");
+    Send<Messages::OnEnterEvent>(int64_t{7}, Key("events.test"), ConnectionSupport::kConnectionOnline);
+    EXPECT_EQ(LinesWith({"CS: Running Event Id"}).size(), 1u);
+    EXPECT_EQ(LinesWith({"Workflow Instance Faulted"}), std::vector<std::string>{});
+}
+
+/// Answers the blackboard changes as the host does; after the safe house's frontend board,
+/// the next hash (the safe house's transition subscribing) fails once.
+struct FailTheSafeHousesSubscription {
+    FailTheSafeHousesSubscription() {
+        auto resolve = reinterpret_cast<GcResolveFn>(ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]);
+        host = reinterpret_cast<void (*)(void*, int32_t, uint32_t)>(resolve(GC_LIBRARY_ENGINE, engine::GameCore__BlackBoard__Change__13.Name()));
+        failing.emplace();
+        failing->Answer(engine::GameCore__BlackBoard__Change__13, &Change);
+    }
+    ~FailTheSafeHousesSubscription() { failing.reset(); }
+    static void Change(void* self, int32_t channel, uint32_t board) {
+        host(self, channel, board);
+        if (board == gchost::Hash32("frontend_safehouse")) failing->FailNext(engine::GameCore__Hash__Hash32__78);
+    }
+    static inline void (*host)(void*, int32_t, uint32_t) = nullptr;
+    static inline std::optional<EngineOverride> failing;
+};
+
+// The safe house's one transition fails as it subscribes: the safe house goes back to free
+// roam as a transition taken would (its exit, then free roam's entry), and free roam takes
+// the next enter-event message.
+TEST_F(GameflowTest, AStateWhoseTransitionsAllFailedGoesBackToFreeRoam) {
+    Frame();  // enters "initial"
+    {
+        const FailTheSafeHousesSubscription failing;
+        Send<Messages::OnEnterSafeHouse>();
+    }
+    EXPECT_EQ(LinesWith({"CS: Stategraph Gameflow.StateGraph: every transition of safehouse failed; it goes back to freeroam"}).size(), 1u);
+    Frame();
+    EXPECT_EQ(StateTrace().back(), Moved("safehouse", "freeroam"));
+    TestFlow::body = MakeProbe("EventBody");
+    Send<Messages::OnEnterEvent>(int64_t{7}, Key("events.test"), ConnectionSupport::kConnectionOnline);
+    EXPECT_EQ(LinesWith({"CS: Running Event Id"}).size(), 1u);
 }
 
 TEST_F(GameflowTest, FreeRoamLaunchesAPursuitPerAcceptedRequest) {
