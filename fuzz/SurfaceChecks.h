@@ -123,6 +123,7 @@ public:
             const bool host = work < hostWork_.size() && hostWork_[work].first <= i;
             if (!host) EventCall(entries[i]);
             if (!host) DriverCall(entries[i]);
+            NoteSwitch(entries[i], host);
             if (std::getenv("GC_FUZZ_JOURNAL") != nullptr && entries[i].name.find(std::getenv("GC_FUZZ_JOURNAL")) != std::string::npos)
                 std::fprintf(stderr, "journal, frame %lld: %s(%s) -> %s\n", static_cast<long long>(frame), entries[i].name.c_str(), entries[i].arguments.c_str(),
                              entries[i].result.c_str());
@@ -157,7 +158,7 @@ public:
                 Violation("after the clean-up, the engine-side event %s the engine handed out (%s) is not disposed", engineEvent.c_str(),
                           calls.readiedWith.empty() ? "never readied" : ("readied for event" + calls.readiedWith).c_str());
         if (hostWorkedTheEngine) return;
-        CarsFree("after the clean-up", nullptr);
+        CarsFree("after the clean-up");
         // The points of interest go with their icons and streaming tokens.
         if (!gchost::TheWorld().session.icons.empty())
             Violation("after the clean-up, %zu map icons are left in the engine", gchost::TheWorld().session.icons.size());
@@ -170,39 +171,46 @@ public:
 
     /// Once the input's frames and the closing frames have run, before the next enter-event
     /// message: the events before it hold nothing. Every engine-side event the engine handed the
-    /// module is disposed; and, unless the host worked the engine's objects itself through their
-    /// facades, the loading screen is down, no car is pinned (but one the scenario placed pinned,
-    /// when no event ran) or under a control override, every driver is cleaned up as often as
-    /// it was prepared and holds no behaviour (only events load them), no HUD gadget is shown, the minimap shows no track layout (free roam
-    /// never has it shown), and every map icon the engine holds is the icon of a point of
-    /// interest of the module's (none left behind, none of theirs lost). `state`: the game
+    /// module is disposed; the loading screen is down; no car is pinned (but one the scenario
+    /// placed pinned, when no event ran) or under a control override; the module cleaned up
+    /// every driver as often as it prepared it, and no driver holds a behaviour; no HUD gadget
+    /// is shown; the minimap shows no track layout (free roam never has it shown); and each map
+    /// icon the engine holds is the icon of one of the module's points of interest, and each of
+    /// theirs is in the engine. What the host's own work through a facade switched last is the
+    /// host's (SwitchedByHost), and so is an icon it made or destroyed. `state`: the game
     /// flow's, for the messages; `icons`: the icons of the module's points of interest.
-    void NothingHeld(bool hostWorkedTheEngine, const std::string& state, const std::set<const void*>& icons) {
-        const char* in = state.empty() ? "no state" : state.c_str();
+    void NothingHeld(const std::string& state, const std::set<const void*>& icons) const {
+        const std::string at = "at the end of the run (the game flow in " + (state.empty() ? std::string("no state") : state) + ")";
         for (const auto& [engineEvent, calls] : events_)
             if ((calls.handedOut || !calls.readiedWith.empty()) && calls.disposes == 0)
-                Violation("at the end of the run (the game flow in %s), the engine-side event %s the engine handed out (%s) is not disposed", in,
-                          engineEvent.c_str(), calls.readiedWith.empty() ? "never readied" : ("readied for event" + calls.readiedWith).c_str());
-        if (hostWorkedTheEngine) return;
+                Violation("%s, the engine-side event %s the engine handed out (%s) is not disposed", at.c_str(), engineEvent.c_str(),
+                          calls.readiedWith.empty() ? "never readied" : ("readied for event" + calls.readiedWith).c_str());
         const gchost::World& world = gchost::TheWorld();
-        if (world.session.loading.screenShown) Violation("at the end of the run (the game flow in %s), the loading screen is up", in);
-        CarsFree("at the end of the run", in);
+        if (world.session.loading.screenShown && !SwitchedByHost("loading screen")) Violation("%s, the loading screen is up", at.c_str());
+        CarsFree(at.c_str());
         for (const gchost::HostOpponent* driver : world.gameplay.opponents) {
-            if (driver->prepares > driver->cleanups)
-                Violation("at the end of the run (the game flow in %s), driver %s was prepared %d times and cleaned up %d times", in, driver->name.c_str(),
-                          driver->prepares, driver->cleanups);
-            if (!driver->behaviors.empty())
-                Violation("at the end of the run (the game flow in %s), driver %s holds the behaviour 0x%08x in slot 0x%08x", in, driver->name.c_str(),
-                          driver->behaviors.begin()->second, driver->behaviors.begin()->first);
+            const std::string self = gchost::Describe(driver);
+            const int prepares = Count(driverCalls_.prepares, self), cleanups = Count(driverCalls_.cleanups, self);
+            if (prepares > cleanups)
+                Violation("%s, driver %s was prepared %d times and cleaned up %d times", at.c_str(), driver->name.c_str(), prepares, cleanups);
+            for (const auto& [slot, behavior] : driver->behaviors)
+                if (!SwitchedByHost("behaviour " + self + " " + std::to_string(slot)))
+                    Violation("%s, driver %s holds the behaviour 0x%08x in slot 0x%08x", at.c_str(), driver->name.c_str(), behavior, slot);
         }
         for (const gchost::HostHud* hud : world.session.huds)
             for (const auto& [name, shown] : hud->gadgets)
-                if (shown) Violation("at the end of the run (the game flow in %s), the HUD gadget %s is shown", in, name.c_str());
-        if (world.session.minimapTrackLayout) Violation("at the end of the run (the game flow in %s), the minimap shows the track layout", in);
-        for (const gchost::HostIcon* icon : world.session.icons)
-            if (icons.count(icon) == 0) Violation("at the end of the run (the game flow in %s), the engine holds a map icon that no point of interest has", in);
-        if (icons.size() > world.session.icons.size())
-            Violation("at the end of the run (the game flow in %s), a point of interest has a map icon the engine no longer holds", in);
+                if (shown && !SwitchedByHost("gadget " + gchost::Describe(hud) + " " + gchost::Describe(name.c_str())))
+                    Violation("%s, the HUD gadget %s is shown", at.c_str(), name.c_str());
+        if (world.session.minimapTrackLayout && !SwitchedByHost("minimap")) Violation("%s, the minimap shows the track layout", at.c_str());
+        std::set<const void*> held;
+        for (const gchost::HostIcon* icon : world.session.icons) {
+            held.insert(icon);
+            if (icons.count(icon) == 0 && !SwitchedByHost("icon " + gchost::Describe(icon)))
+                Violation("%s, the engine holds a map icon that no point of interest has", at.c_str());
+        }
+        for (const void* icon : icons)
+            if (held.count(icon) == 0 && !SwitchedByHost("icon " + gchost::Describe(icon)))
+                Violation("%s, a point of interest has a map icon the engine no longer holds", at.c_str());
     }
 
     /// A fault failed an engine call of the function: it comes between the journal's entries
@@ -230,16 +238,45 @@ private:
     static gchost::Journal& Journal() { return gchost::TheJournal(); }
 
     /// No car is pinned (but one the scenario placed pinned and nothing released, when no event
-    /// ran: an event the engine was given ends with every car free) or under a control override.
-    void CarsFree(const char* when, const char* state) const {
-        const std::string in = state == nullptr ? std::string() : std::string(" (the game flow in ") + (*state ? state : "no state") + ")";
+    /// ran: an event the engine was given ends with every car free) or under a control override,
+    /// but by the host's own work.
+    void CarsFree(const char* when) const {
         for (const gchost::HostVehicle* car : gchost::TheWorld().moving.vehicles.cars) {
             bool anEvent = false;
             for (const gchost::HostInternalEvent* event : gchost::TheWorld().gameplay.events) anEvent = anEvent || event->readiedWith != nullptr;
             const bool placedPinned = !anEvent && placedPinned_.count(car) != 0 && released_.count(car) == 0;
-            if (car->pinned && !placedPinned) Violation("%s%s, car %s is pinned", when, in.c_str(), car->name.c_str());
-            if (car->control != gchost::ControlOverride::kNone) Violation("%s%s, car %s is under a control override", when, in.c_str(), car->name.c_str());
+            const std::string self = gchost::Describe(car);
+            if (car->pinned && !placedPinned && !SwitchedByHost("pin " + self)) Violation("%s, car %s is pinned", when, car->name.c_str());
+            if (car->control != gchost::ControlOverride::kNone && !SwitchedByHost("control " + self))
+                Violation("%s, car %s is under a control override", when, car->name.c_str());
         }
+    }
+
+    /// Who switched each thing last that the end of a run looks at (the loading screen, the
+    /// minimap's track layout, a car's pin and control override, a HUD gadget, a driver's
+    /// behaviour slot, a map icon), by the journal: true for the host's own work through a
+    /// facade. The host's own switch is the host's to give back.
+    void NoteSwitch(const gchost::JournalEntry& entry, bool host) {
+        auto is = [&entry](const char* prefix) { return entry.name.rfind(prefix, 0) == 0; };
+        const std::string self = Self(entry);
+        if (is("GameCore__LoadingMonitor__EnableLoadingScreen__")) switchedByHost_["loading screen"] = host;
+        else if (is("GameCore__Hud__EnableMinimapTrackLayout__")) switchedByHost_["minimap"] = host;
+        else if (is("GameCore__Vehicle__PinInPlace__")) switchedByHost_["pin " + self] = host;
+        else if (is("GameCore__Vehicle__ForceStop__") || is("GameCore__Vehicle__ForceCoast__") || is("GameCore__Vehicle__ReleaseControlOverride__"))
+            switchedByHost_["control " + self] = host;
+        else if (is("GameCore__Hud__EnableGadget__") || is("GameCore__Hud__DisposeGadget__")) switchedByHost_["gadget " + self + " " + Field(entry, 1)] = host;
+        else if (is("GameCore__InternalOpponent__LoadBehavior__") || is("GameCore__InternalOpponent__ReleaseBehavior__"))
+            switchedByHost_["behaviour " + self + " " + Field(entry, 1)] = host;
+        else if (is("GameCore__IconManager__Create__")) switchedByHost_["icon " + entry.result] = host;
+        else if (is("GameCore__IconManager__Destroy__")) switchedByHost_["icon " + Field(entry, 1)] = host;
+    }
+    [[nodiscard]] bool SwitchedByHost(const std::string& thing) const {
+        const auto it = switchedByHost_.find(thing);
+        return it != switchedByHost_.end() && it->second;
+    }
+    static int Count(const std::map<std::string, int>& counts, const std::string& key) {
+        const auto it = counts.find(key);
+        return it == counts.end() ? 0 : it->second;
     }
 
     // ---- the engine-side event: handed out to one event, readied for it, disposed once
@@ -446,6 +483,7 @@ private:
     std::map<std::string, bool> loadedBehaviors_, shownGadgets_;  // by driver and slot, HUD and gadget
     std::map<std::string, std::string> overrides_;                 // by car: "stop", "coast" or none
     int failedOverrides_ = 0, failedLoads_ = 0;                     // takes a fault failed, not yet given back
+    std::map<std::string, bool> switchedByHost_;                    // see NoteSwitch
 
     // ---- the other player's records, in the order they came ----
     struct Recorder : gamecore::Object {

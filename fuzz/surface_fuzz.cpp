@@ -59,11 +59,11 @@
 // answer packet names an entrant twice; a handler receives the other player's records in the
 // order they came; a lookup in the engine's catalogue finds what the catalogue held when it
 // began; at the end of the input, the game flow takes the next enter-event message, and
-// before it every engine-side event the engine handed out is disposed and, unless the host
-// worked the engine's objects itself through their facades, the loading screen is down, no
-// car is pinned or under an override, no driver is left prepared or holds a behaviour, no
-// gadget is shown, the minimap shows no track layout and each map icon is one a point of
-// interest of the module's has; the clean-up leaves nothing held back or queued, no game
+// before it every engine-side event the engine handed out is disposed, the loading screen is
+// down, no car is pinned or under an override, no driver is left prepared or holds a
+// behaviour, no gadget is shown, the minimap shows no track layout and each map icon is one a
+// point of interest of the module's has (but what the host's own work through a facade
+// switched last); the clean-up leaves nothing held back or queued, no game
 // flow running and every engine-side event the engine handed out disposed, readied or not,
 // and, unless the host worked the engine's objects itself through their facades, no car
 // pinned (but one the scenario placed pinned, when no event ran) or under an override, no
@@ -370,7 +370,7 @@ public:
             const bool playedOut = closingFrom == scenarioFrames_ && acts_ == 0;
             Close(closingFrom, !playedOut);
             faults_.Disarm();
-            checks_.NothingHeld(touchedFacades_, GameFlowState(), IconsOfPoints());
+            checks_.NothingHeld(GameFlowState(), IconsOfPoints());
             TakesTheNextEnterEvent();
         }
         faults_.Disarm();
