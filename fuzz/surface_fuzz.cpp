@@ -464,7 +464,7 @@ private:
         void* message = Call<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Messages.OnEnterEvent", ".ctor(Int64,UInt32,GameCore.ConnectionSupport)")(
             kNextSession, gchost::Hash32(kNoEventRecord), enterConnection_);
         if (message == nullptr) Violation("the module made no enter-event message at the end of the run");
-        Call<void (*)(void*, uint32_t)>("GameCore.Message", "Post(UInt32)")(message, gchost::TheWorld().gameplayPort);
+        PostOnGameplayPorts(message);
         module_->Release(message);
         const std::string before = GameFlowState();
         const int asked = hostManager_->eventRequests;
@@ -481,8 +481,17 @@ private:
     void Post(const char* type) {
         void* message = Call<void* (*)()>(type, ".ctor()")();
         if (message == nullptr) return;
-        Call<void (*)(void*, uint32_t)>("GameCore.Message", "Post(UInt32)")(message, gchost::TheWorld().gameplayPort);
+        PostOnGameplayPorts(message);
         module_->Release(message);
+    }
+    /// The gameplay port is the same for as long as activities listen on it; the host's own
+    /// calls may have changed it all the same (GameCore.Ports is a facade), and what was built
+    /// before listens on the port as the run began: a message goes to that port and, when the
+    /// host changed it, to the port it is now.
+    void PostOnGameplayPorts(void* message) {
+        auto post = Call<void (*)(void*, uint32_t)>("GameCore.Message", "Post(UInt32)");
+        post(message, startPort_);
+        if (gchost::TheWorld().gameplayPort != startPort_) post(message, gchost::TheWorld().gameplayPort);
     }
 
     /// The map icons of the module's points of interest: the engines' (the host's and any it
@@ -581,7 +590,8 @@ private:
         (void)listed;
         for (auto& driver : context_.drivers) driver->Begin(context_);
         MakeEngine();
-        checks_.Begin(gchost::TheWorld().gameplayPort);
+        startPort_ = gchost::TheWorld().gameplayPort;
+        checks_.Begin(startPort_);
         checks_.Placed();
         // Callbacks for packet requests, as the engine makes them.
         for (int i = 0; i < 2; ++i) {
@@ -1028,6 +1038,7 @@ private:
     gchost::FrameDriver* script_ = nullptr;        // the host's script, which the closing frames leave out
     std::set<gchost::FrameDriver*> dropped_;       // drivers that threw in a closing frame
     int32_t enterConnection_ = 0;                  // of the scenario's enter-event message
+    uint32_t startPort_ = 0;                       // the gameplay port as the run began
 };
 
 }  // namespace
