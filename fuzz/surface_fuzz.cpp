@@ -44,10 +44,10 @@
 // on the engine leave one game flow running (the one readied at the start, or one the host
 // readied after cleaning that one up), closing frames follow (Close): the world goes on
 // without the host's script, and the host only brings a game flow in its initial state or
-// the safe house back to free roam and, unless the scenario played to its end with no call
-// of the host's own (its script then ended its event), aborts an event that holds the
-// engine's event and resumes its post-race screen, until the game flow is in free roam with
-// the engine's event free (each closing frame stands for half a second). Faults whose frame
+// the safe house back to free roam, resumes the post-race screen of an event that holds the
+// engine's event and, unless the scenario played to its end with no call of the host's own
+// (its script then ended its event), aborts that event, until the game flow is in free roam
+// with the engine's event free (each closing frame stands for half a second). Faults whose frame
 // comes then still fail; after them nothing fails. Then nothing the events took is held
 // (SurfaceChecks.h, NothingHeld) and the game flow takes the next enter-event message within
 // the frame that dispatches it; then the clean-up.
@@ -431,10 +431,10 @@ private:
     /// The closing frames, from `from` on: the world goes on without the host's script and the
     /// host makes no call of its own but these, before each frame, as a player's host does to
     /// go back to driving around: while the game flow is in its initial state it posts the
-    /// safe-house message, while in the safe house the enter-world message; and, when it may
-    /// `abort`, while one of the module's events holds the engine's event, it aborts that event
-    /// and posts the resume of the post-race screen. They end once the game flow is in free
-    /// roam with the engine's event free, or after kMostClosingFrames (an aborted event, its
+    /// safe-house message, while in the safe house the enter-world message; while one of the
+    /// module's events holds the engine's event, it posts the resume of the post-race screen
+    /// and, when it may `abort`, aborts that event. They end once the game flow is in free roam
+    /// with the engine's event free, or after kMostClosingFrames (an aborted event, its
     /// post-race screen resumed, ends in far fewer). Faults whose frame comes then still fail.
     void Close(int64_t from, bool abort) {
         closing_ = true;
@@ -446,8 +446,8 @@ private:
             if (state == "freeroam" && event == nullptr) break;
             if (state == "initial") Post("GameCore.Messages.OnEnterSafeHouse");
             if (state == "safehouse") Post("GameCore.Messages.OnEnterWorld");
-            if (abort && event != nullptr) {
-                Call<void (*)(void*)>("GameCore.Event", "Abort()")(event);
+            if (event != nullptr) {
+                if (abort) Call<void (*)(void*)>("GameCore.Event", "Abort()")(event);
                 Post("GameCore.Messages.OnResumePostrace");
             }
             RunFrame();
