@@ -109,22 +109,27 @@ public:
     }
 
     /// Between frames (the outermost call has returned): the engine calls and the answers
-    /// since the last time.
-    void AfterFrame(const gchost::Module&) {
+    /// since the last time; `frame`, the run's frame that made them (-1 between frames).
+    void AfterFrame(int64_t frame) {
         WatchEvents();
         NoteEntrants();
         for (const gchost::HostVehicle* car : gchost::TheWorld().moving.vehicles.cars)
             if (!car->pinned) released_.insert(car);
         const std::vector<gchost::JournalEntry>& entries = Journal().entries;
-        size_t work = 0;
+        size_t work = 0, failed = 0;
         for (size_t i = 0; i < entries.size(); ++i) {
+            for (; failed < failedCalls_.size() && failedCalls_[failed].first <= i; ++failed) FailedCall(failedCalls_[failed].second);
             while (work < hostWork_.size() && hostWork_[work].second <= i) ++work;
             const bool host = work < hostWork_.size() && hostWork_[work].first <= i;
             if (!host) EventCall(entries[i]);
             if (!host) DriverCall(entries[i]);
+            NoteSwitch(entries[i], host);
             if (std::getenv("GC_FUZZ_JOURNAL") != nullptr && entries[i].name.find(std::getenv("GC_FUZZ_JOURNAL")) != std::string::npos)
-                std::fprintf(stderr, "journal: %s(%s) -> %s\n", entries[i].name.c_str(), entries[i].arguments.c_str(), entries[i].result.c_str());
+                std::fprintf(stderr, "journal, frame %lld: %s(%s) -> %s\n", static_cast<long long>(frame), entries[i].name.c_str(), entries[i].arguments.c_str(),
+                             entries[i].result.c_str());
         }
+        for (; failed < failedCalls_.size(); ++failed) FailedCall(failedCalls_[failed].second);
+        failedCalls_.clear();
         Journal().Clear();
         hostWork_.clear();
         harvested_ = 0;
@@ -153,15 +158,7 @@ public:
                 Violation("after the clean-up, the engine-side event %s the engine handed out (%s) is not disposed", engineEvent.c_str(),
                           calls.readiedWith.empty() ? "never readied" : ("readied for event" + calls.readiedWith).c_str());
         if (hostWorkedTheEngine) return;
-        for (const gchost::HostVehicle* car : gchost::TheWorld().moving.vehicles.cars) {
-            // A car the scenario placed pinned and nothing released stays as it was placed.
-            // (An event the engine was given ends with every car free.)
-            bool anEvent = false;
-            for (const gchost::HostInternalEvent* event : gchost::TheWorld().gameplay.events) anEvent = anEvent || event->readiedWith != nullptr;
-            const bool placedPinned = !anEvent && placedPinned_.count(car) != 0 && released_.count(car) == 0;
-            if (car->pinned && !placedPinned) Violation("after the clean-up, car %s is pinned", car->name.c_str());
-            if (car->control != gchost::ControlOverride::kNone) Violation("after the clean-up, car %s is under a control override", car->name.c_str());
-        }
+        CarsFree("after the clean-up");
         // The points of interest go with their icons and streaming tokens.
         if (!gchost::TheWorld().session.icons.empty())
             Violation("after the clean-up, %zu map icons are left in the engine", gchost::TheWorld().session.icons.size());
@@ -171,6 +168,54 @@ public:
             for (const auto& [name, shown] : hud->gadgets)
                 if (shown) Violation("after the clean-up, the HUD gadget %s is shown", name.c_str());
     }
+
+    /// Once the input's frames and the closing frames have run, before the next enter-event
+    /// message: the events before it hold nothing. Every engine-side event the engine handed the
+    /// module is disposed; the loading screen is down; no car is pinned (but one the scenario
+    /// placed pinned, when no event ran) or under a control override; the module cleaned up
+    /// every driver as often as it prepared it, and no driver holds a behaviour; no HUD gadget
+    /// is shown; the minimap shows no track layout (free roam never has it shown); and each map
+    /// icon the engine holds is the icon of one of the module's points of interest, and each of
+    /// theirs is in the engine. What the host's own work through a facade switched last is the
+    /// host's (SwitchedByHost), and so is an icon it made or destroyed. `state`: the game
+    /// flow's, for the messages; `icons`: the icons of the module's points of interest.
+    void NothingHeld(const std::string& state, const std::set<const void*>& icons) const {
+        const std::string at = "at the end of the run (the game flow in " + (state.empty() ? std::string("no state") : state) + ")";
+        for (const auto& [engineEvent, calls] : events_)
+            if ((calls.handedOut || !calls.readiedWith.empty()) && calls.disposes == 0)
+                Violation("%s, the engine-side event %s the engine handed out (%s) is not disposed", at.c_str(), engineEvent.c_str(),
+                          calls.readiedWith.empty() ? "never readied" : ("readied for event" + calls.readiedWith).c_str());
+        const gchost::World& world = gchost::TheWorld();
+        if (world.session.loading.screenShown && !SwitchedByHost("loading screen")) Violation("%s, the loading screen is up", at.c_str());
+        CarsFree(at.c_str());
+        for (const gchost::HostOpponent* driver : world.gameplay.opponents) {
+            const std::string self = gchost::Describe(driver);
+            const int prepares = Count(driverCalls_.prepares, self), cleanups = Count(driverCalls_.cleanups, self);
+            if (prepares > cleanups)
+                Violation("%s, driver %s was prepared %d times and cleaned up %d times", at.c_str(), driver->name.c_str(), prepares, cleanups);
+            for (const auto& [slot, behavior] : driver->behaviors)
+                if (!SwitchedByHost("behaviour " + self + " " + std::to_string(slot)))
+                    Violation("%s, driver %s holds the behaviour 0x%08x in slot 0x%08x", at.c_str(), driver->name.c_str(), behavior, slot);
+        }
+        for (const gchost::HostHud* hud : world.session.huds)
+            for (const auto& [name, shown] : hud->gadgets)
+                if (shown && !SwitchedByHost("gadget " + gchost::Describe(hud) + " " + gchost::Describe(name.c_str())))
+                    Violation("%s, the HUD gadget %s is shown", at.c_str(), name.c_str());
+        if (world.session.minimapTrackLayout && !SwitchedByHost("minimap")) Violation("%s, the minimap shows the track layout", at.c_str());
+        std::set<const void*> held;
+        for (const gchost::HostIcon* icon : world.session.icons) {
+            held.insert(icon);
+            if (icons.count(icon) == 0 && !SwitchedByHost("icon " + gchost::Describe(icon)))
+                Violation("%s, the engine holds a map icon that no point of interest has", at.c_str());
+        }
+        for (const void* icon : icons)
+            if (held.count(icon) == 0 && !SwitchedByHost("icon " + gchost::Describe(icon)))
+                Violation("%s, a point of interest has a map icon the engine no longer holds", at.c_str());
+    }
+
+    /// A fault failed an engine call of the function: it comes between the journal's entries
+    /// so far and the next.
+    void CallFailed(const char* function) { failedCalls_.emplace_back(Journal().entries.size(), function); }
 
     /// Engine pointers the engine answered since the last time.
     std::vector<int64_t> TakeAnsweredPointers() {
@@ -191,6 +236,48 @@ public:
 
 private:
     static gchost::Journal& Journal() { return gchost::TheJournal(); }
+
+    /// No car is pinned (but one the scenario placed pinned and nothing released, when no event
+    /// ran: an event the engine was given ends with every car free) or under a control override,
+    /// but by the host's own work.
+    void CarsFree(const char* when) const {
+        for (const gchost::HostVehicle* car : gchost::TheWorld().moving.vehicles.cars) {
+            bool anEvent = false;
+            for (const gchost::HostInternalEvent* event : gchost::TheWorld().gameplay.events) anEvent = anEvent || event->readiedWith != nullptr;
+            const bool placedPinned = !anEvent && placedPinned_.count(car) != 0 && released_.count(car) == 0;
+            const std::string self = gchost::Describe(car);
+            if (car->pinned && !placedPinned && !SwitchedByHost("pin " + self)) Violation("%s, car %s is pinned", when, car->name.c_str());
+            if (car->control != gchost::ControlOverride::kNone && !SwitchedByHost("control " + self))
+                Violation("%s, car %s is under a control override", when, car->name.c_str());
+        }
+    }
+
+    /// Who switched each thing last that the end of a run looks at (the loading screen, the
+    /// minimap's track layout, a car's pin and control override, a HUD gadget, a driver's
+    /// behaviour slot, a map icon), by the journal: true for the host's own work through a
+    /// facade. The host's own switch is the host's to give back.
+    void NoteSwitch(const gchost::JournalEntry& entry, bool host) {
+        auto is = [&entry](const char* prefix) { return entry.name.rfind(prefix, 0) == 0; };
+        const std::string self = Self(entry);
+        if (is("GameCore__LoadingMonitor__EnableLoadingScreen__")) switchedByHost_["loading screen"] = host;
+        else if (is("GameCore__Hud__EnableMinimapTrackLayout__")) switchedByHost_["minimap"] = host;
+        else if (is("GameCore__Vehicle__PinInPlace__")) switchedByHost_["pin " + self] = host;
+        else if (is("GameCore__Vehicle__ForceStop__") || is("GameCore__Vehicle__ForceCoast__") || is("GameCore__Vehicle__ReleaseControlOverride__"))
+            switchedByHost_["control " + self] = host;
+        else if (is("GameCore__Hud__EnableGadget__") || is("GameCore__Hud__DisposeGadget__")) switchedByHost_["gadget " + self + " " + Field(entry, 1)] = host;
+        else if (is("GameCore__InternalOpponent__LoadBehavior__") || is("GameCore__InternalOpponent__ReleaseBehavior__"))
+            switchedByHost_["behaviour " + self + " " + Field(entry, 1)] = host;
+        else if (is("GameCore__IconManager__Create__")) switchedByHost_["icon " + entry.result] = host;
+        else if (is("GameCore__IconManager__Destroy__")) switchedByHost_["icon " + Field(entry, 1)] = host;
+    }
+    [[nodiscard]] bool SwitchedByHost(const std::string& thing) const {
+        const auto it = switchedByHost_.find(thing);
+        return it != switchedByHost_.end() && it->second;
+    }
+    static int Count(const std::map<std::string, int>& counts, const std::string& key) {
+        const auto it = counts.find(key);
+        return it == counts.end() ? 0 : it->second;
+    }
 
     // ---- the engine-side event: handed out to one event, readied for it, disposed once
     // (readied or not), never called after ----
@@ -339,7 +426,7 @@ private:
             if (!Switch(loadedBehaviors_, self + " slot " + Field(entry, 1), true))
                 Violation("the driver %s was given behaviour slot %s while it held one there", self.c_str(), Field(entry, 1).c_str());
         } else if (is("GameCore__InternalOpponent__ReleaseBehavior__")) {
-            if (!Switch(loadedBehaviors_, self + " slot " + Field(entry, 1), false))
+            if (!Switch(loadedBehaviors_, self + " slot " + Field(entry, 1), false) && !Excused(failedLoads_))
                 Violation("the driver %s released behaviour slot %s, which held none", self.c_str(), Field(entry, 1).c_str());
         } else if (is("GameCore__Vehicle__ForceCoast__") || is("GameCore__Vehicle__ForceStop__")) {
             const char* mode = is("GameCore__Vehicle__ForceStop__") ? "stop" : "coast";
@@ -347,7 +434,8 @@ private:
             if (held == mode) Violation("car %s was put under the %s override again without a release", self.c_str(), mode);
             held = mode;
         } else if (is("GameCore__Vehicle__ReleaseControlOverride__")) {
-            if (overrides_[self].empty()) Violation("car %s was released from a control override the module did not take", self.c_str());
+            if (overrides_[self].empty() && !Excused(failedOverrides_))
+                Violation("car %s was released from a control override the module did not take", self.c_str());
             overrides_[self].clear();
         } else if (is("GameCore__Hud__EnableGadget__") && Field(entry, 2) != "0") {
             if (!Switch(shownGadgets_, self + " " + Field(entry, 1), true))
@@ -356,6 +444,22 @@ private:
             shownGadgets_[self + " " + Field(entry, 1)] = false;
         }
     }
+    /// An engine call a fault failed: it never reached the engine, and the journal does not
+    /// have it. A step gives back what it takes even when the engine call that takes it fails
+    /// (it cannot tell how much of it the engine did): a release of a control override or of a
+    /// behaviour slot that the journal never saw taken is the give-back of a take that failed,
+    /// once for each such take (the binding fails before it sees the arguments: of any car or
+    /// driver).
+    void FailedCall(const std::string& function) {
+        if (function.find("__Vehicle__ForceStop__") != std::string::npos || function.find("__Vehicle__ForceCoast__") != std::string::npos) ++failedOverrides_;
+        if (function.find("__InternalOpponent__LoadBehavior__") != std::string::npos) ++failedLoads_;
+    }
+    static bool Excused(int& failedTakes) {
+        if (failedTakes == 0) return false;
+        --failedTakes;
+        return true;
+    }
+
     /// Sets the thing's state; whether it was the other state before.
     static bool Switch(std::map<std::string, bool>& states, const std::string& thing, bool on) {
         bool& state = states[thing];
@@ -378,6 +482,8 @@ private:
     std::vector<std::pair<const GameCore::EntrantInfo*, std::weak_ptr<GameCore::EntrantInfo>>> entrants_;  // counted so far
     std::map<std::string, bool> loadedBehaviors_, shownGadgets_;  // by driver and slot, HUD and gadget
     std::map<std::string, std::string> overrides_;                 // by car: "stop", "coast" or none
+    int failedOverrides_ = 0, failedLoads_ = 0;                     // takes a fault failed, not yet given back
+    std::map<std::string, bool> switchedByHost_;                    // see NoteSwitch
 
     // ---- the other player's records, in the order they came ----
     struct Recorder : gamecore::Object {
@@ -405,6 +511,7 @@ private:
     std::vector<std::pair<const GameCore::Event*, std::weak_ptr<GameCore::Event>>> watched_;
     std::vector<std::pair<const gchost::HostInternalEvent*, void*>> lastEvents_;  // as WatchEvents last found them
     std::vector<std::pair<size_t, size_t>> hostWork_;     // journal entries of the host's own engine work
+    std::vector<std::pair<size_t, std::string>> failedCalls_;  // calls a fault failed: the journal's length then, the function
     std::vector<std::pair<size_t, size_t>> hostAnswers_;  // answers handed over meanwhile
     size_t harvested_ = 0, responsesSeen_ = 0;
     uint64_t activitiesInFrame_ = 0, mostInAFrame_ = 0;

@@ -20,14 +20,37 @@
 // for what the host's own calls made impossible) ends the frames, as it ends the reference
 // host's run, and is no fault of the module's.
 //
-// Input: one byte for the scenario, then triggers until the input ends: the frame (1 byte),
-// the engine call within it counted from 1 (2 bytes, nested calls included), the number of
-// calls the host makes there less one (1 byte, 0 to 3), and for each call one byte of kind
-// (below 0x80: a row by its number in the list; 0x80 to 0xEF: a method of an object the host
-// holds; 0xF0 and above: records of another player), two of row (modulo the number of rows
-// to choose from) and up to 24 that pick its object and each argument, two a parameter (see
-// Perform). The run ends with the last trigger's frame (with no trigger, a few frames after
-// the scenario's).
+// Input: one byte whose low two bits choose the scenario and whose next two the number of
+// engine faults (0 to 3) that follow it, three bytes each: a frame of the run (1 byte; the
+// first sixteen frames are the scenario's first sixteen, each later one six of its frames)
+// and an engine function (2 bytes, low byte first). Below 0xF000 it names the function at
+// that place, modulo their number, in the list of engine functions (releases included, in
+// the order of gamecore/engine_functions.def), whose first call from that frame on fails
+// (two faults of one function fail two calls); from 0xF000 on, every engine call of that
+// frame fails. A call fails as the binding fails a function the engine lacks: the resolver
+// answers null, the module's slot raises the invalid-operation error and asks again on its
+// next call (EngineFaults.h). Then triggers until the input ends: the frame (1 byte), the
+// engine call within it counted from 1 (2 bytes, nested calls included; a call that fails
+// does not reach the engine and is not counted), the number of calls the host makes there
+// less one (1 byte, 0 to 3), and for each call one byte of kind (below 0x80: a row by its
+// number in the list; 0x80 to 0xEF: a method of an object the host holds; 0xF0 and above:
+// records of another player), two of row (modulo the number of rows to choose from) and up
+// to 24 that pick its object and each argument, two a parameter (see Perform). A trigger
+// that the input ends before its first call makes none. The input's frames end with the last
+// trigger's frame (with no trigger, a few frames after the scenario's). An input whose first
+// byte is below 4 has no fault, and reads as it did before faults were added.
+//
+// The end of every input: the host disposes the events it made itself; then, while its calls
+// on the engine leave one game flow running (the one readied at the start, or one the host
+// readied after cleaning that one up), closing frames follow (Close): the world goes on
+// without the host's script, and the host only brings a game flow in its initial state or
+// the safe house back to free roam, resumes the post-race screen of an event that holds the
+// engine's event and, unless the scenario played to its end with no call of the host's own
+// (its script then ended its event), aborts that event, until the game flow is in free roam
+// with the engine's event free (each closing frame stands for half a second). Faults whose frame
+// comes then still fail; after them nothing fails. Then nothing the events took is held
+// (SurfaceChecks.h, NothingHeld) and the game flow takes the next enter-event message within
+// the frame that dispatches it; then the clean-up.
 //
 // Checked on every input, beside the sanitizers (SurfaceChecks.h): every frame returns (a
 // frame, with the frames the host runs inside its engine calls, runs at most a bound of
@@ -35,15 +58,23 @@
 // handed out to one event, readied for it, disposed at most once and never called after; an event raises Completed at most once; no
 // answer packet names an entrant twice; a handler receives the other player's records in the
 // order they came; a lookup in the engine's catalogue finds what the catalogue held when it
-// began; the clean-up leaves nothing held back or queued, no game flow running and every
-// engine-side event the engine handed out disposed, readied or not, and, unless the host worked the engine's objects itself
-// through their facades, no car pinned (but one the scenario placed pinned, when no event
-// ran) or under an override, no event gadget shown, no map icon or streaming token left. A
-// violation prints what broke and traps.
+// began; at the end of the input, the game flow takes the next enter-event message, and
+// before it every engine-side event the engine handed out is disposed, the loading screen is
+// down, no car is pinned or under an override, no driver is left prepared or holds a
+// behaviour, no gadget is shown, the minimap shows no track layout and each map icon is one a
+// point of interest of the module's has (but what the host's own work through a facade
+// switched last); the clean-up leaves nothing held back or queued, no game
+// flow running and every engine-side event the engine handed out disposed, readied or not,
+// and, unless the host worked the engine's objects itself through their facades, no car
+// pinned (but one the scenario placed pinned, when no event ran) or under an override, no
+// event gadget shown, no map icon or streaming token left. A violation prints what broke
+// and traps.
 //
 // GC_FUZZ_TRACE=1 prints the module's trace, each call the host made and the answers it was
-// handed; GC_FUZZ_ROWS=1 the rows by number; GC_FUZZ_JOURNAL=<text> the engine calls whose
-// name holds the text; GC_FUZZ_ACTIVITIES=1 the most activities a frame of the run ran.
+// handed, each engine call a fault fails and the closing frames; GC_FUZZ_ROWS=1 the rows by
+// number; GC_FUZZ_FUNCTIONS=1 the engine functions by place; GC_FUZZ_JOURNAL=<text> the
+// engine calls whose name holds the text, by frame; GC_FUZZ_ACTIVITIES=1 the most activities
+// a frame of the run ran.
 //
 // Each driver, too, is held to one take and one give-back per event (SurfaceChecks.h): it is
 // prepared and cleaned up at most as often as events took it (as entrants of theirs), however
@@ -72,6 +103,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "EngineFaults.h"
 #include "SurfaceCaller.h"
 #include "SurfaceChecks.h"
 #include "bus/Messenger.h"
@@ -79,7 +111,10 @@
 #include "bus/messages/PursuitMessages.h"
 #include "core/BinaryWriter.h"
 #include "engine/Journal.h"
+#include "gameplay/Engine.h"
+#include "gameplay/Event.h"
 #include "gameplay/Opponent.h"
+#include "gameplay/PointOfInterest.h"
 #include "runtime/HostApp.h"
 #include "runtime/Module.h"
 #include "runtime/MovingWorldDriver.h"
@@ -92,6 +127,9 @@
 #include "world/Clock.h"
 #include "world/PacketStore.h"
 #include "world/SessionStep.h"
+#include "workflow/ActivityExecutionContext.h"
+#include "workflow/StateGraph.h"
+#include "workflow/WorkflowInstance.h"
 #include "world/World.h"
 
 #ifndef GC_FUZZ_SCENARIOS
@@ -118,6 +156,7 @@ struct Trigger {
 };
 struct Plan {
     int scenario = 0;
+    std::vector<Fault> faults;
     std::vector<Trigger> triggers;
 };
 
@@ -126,12 +165,22 @@ constexpr size_t kPicksPerAct = 24;
 /// at most (1024 bytes), with room to spare for a length the host refuses.
 constexpr int64_t kRecordBuffer = 2048;  // two bytes a parameter at most, and some to spare
 constexpr size_t kMostTriggers = 16;
+/// A fault's function word from which on every engine call of its frame fails.
+constexpr uint16_t kEveryCallOfTheFrame = 0xF000;
 
 Plan ReadPlan(const uint8_t* data, size_t size) {
     Plan plan;
     size_t at = 0;
     auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    plan.scenario = byte() % 4;
+    const uint8_t first = byte();
+    plan.scenario = first % 4;
+    for (int i = 0; i < (first >> 2) % 4 && at < size; ++i) {
+        Fault fault;
+        fault.frame = byte();
+        const uint16_t function = static_cast<uint16_t>(byte() | (byte() << 8));
+        if (function < kEveryCallOfTheFrame) fault.function = function % kEngineFunctionCount;
+        plan.faults.push_back(fault);
+    }
     while (at < size && plan.triggers.size() < kMostTriggers) {
         Trigger trigger;
         trigger.frame = byte();
@@ -176,6 +225,13 @@ constexpr int64_t kServerReplyFrames = 5;
 constexpr int64_t kExtraFrames = 10;
 constexpr int kMostActs = 48;
 constexpr int kDeepestActs = 3;
+/// The most closing frames and the time each stands for, and the session of the enter-event
+/// message the host posts after them.
+constexpr int64_t kMostClosingFrames = 40;
+constexpr double kClosingStep = 0.5;
+constexpr int64_t kNextSession = 0x5e55;
+constexpr const char* kNoEventRecord = "fuzz.reset_point";
+constexpr const char* kGameFlowRoot = "GameCore.Activities.Gameflow";
 
 /// What each run adds to its scenario, so that the rows of points of interest and of workflow
 /// runners have something to act on: the marker that an activated event definition places as
@@ -289,33 +345,40 @@ public:
         g_run = this;
         gchost::TheJournal().enabled = true;
         gchost::TheJournal().onCall = &OnEngineCall;
+        faults_.Install(plan_.faults, Tracing(), [this](const char* function) { checks_.CallFailed(function); });
         for (frame_ = 0; frame_ < frames_; ++frame_) {
-            callsInFrame_ = 0;
-            checks_.FrameBegins();
-            const double step = static_cast<double>(ScenarioFrames(frame_)) / 60.0;
-            try {
-                for (auto& driver : context_.drivers) driver->Frame(context_, frame_, step);
-            } catch (const std::exception& error) {
-                // The host refused what its own script asks (a join once the host has disposed
-                // the opponent registry, say): as the reference host, it runs no more frames.
-                // The module's entries let no error out, so this is no fault of the module's;
-                // the clean-up and its checks follow as after any run.
-                if (Tracing()) std::fprintf(stderr, "host error in frame %lld: %s\n", static_cast<long long>(frame_), error.what());
-                break;
-            }
-            gchost::AdvanceClock(step);
-            Call<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine_, static_cast<float>(step));
-            checks_.AfterFrame(*module_);
+            // The host refused what its own script asks (a join once the host has disposed the
+            // opponent registry, say): as the reference host, it runs no more frames of its
+            // script. The module's entries let no error out, so this is no fault of the module's.
+            if (!RunFrame()) break;
         }
+        const int64_t closingFrom = frame_;
         // Between frames: the host ends the events it made itself (a clean-up ends only the game
-        // flow's), then cleans up.
+        // flow's).
         frame_ = -1;
         checks_.FrameBegins();
         for (const Held& held : std::vector<Held>(held_))
             if (held.owned && held.type != nullptr && std::string_view(held.type->fullName) == "GameCore.Event")
                 Call<void (*)(void*)>("GameCore.Event", "Dispose()")(held.handle);
+        checks_.AfterFrame(frame_);
+        // The end of the input: the game flow the host's calls leave running takes the next
+        // enter-event message, with nothing of the events before it held, prepared or shown.
+        if (flowRunning_ && orphanedFlows_ == 0 && !otherEngine_) {
+            // A scenario played to its end with no call of the host's own has ended its event
+            // by its script: the host aborts nothing then, so that an event that cannot end
+            // stays as it is.
+            const bool playedOut = closingFrom == scenarioFrames_ && acts_ == 0;
+            Close(closingFrom, !playedOut);
+            faults_.Disarm();
+            checks_.NothingHeld(GameFlowState(), IconsOfPoints());
+            TakesTheNextEnterEvent();
+        }
+        faults_.Disarm();
+        // Then the clean-up.
+        frame_ = -1;
+        checks_.FrameBegins();
         Call<void (*)(void*)>("GameCore.Engine", "Cleanup()")(engine_);
-        checks_.AfterFrame(*module_);
+        checks_.AfterFrame(frame_);
         if (Tracing())
         {
             for (const gchost::PacketResponse& response : gchost::TheWorld().packets.responses)
@@ -327,6 +390,7 @@ public:
         gchost::TheJournal().onCall = nullptr;
         gchost::TheJournal().enabled = false;
         g_run = nullptr;
+        faults_.Remove();
         Stop();
     }
 
@@ -336,6 +400,147 @@ private:
         return module_->Entry<F>(type, signature);
     }
 
+    /// One frame of the run: the host's drivers (but for its script once the input's frames
+    /// have ended), then the engine update. False when a driver threw in the input's frames; a
+    /// driver that throws in a closing frame runs no more.
+    bool RunFrame() {
+        callsInFrame_ = 0;
+        checks_.FrameBegins();
+        faults_.FrameBegins(frame_);
+        const double step = closing_ ? kClosingStep : static_cast<double>(ScenarioFrames(frame_)) / 60.0;
+        for (auto& driver : context_.drivers) {
+            if (closing_ && (driver.get() == script_ || dropped_.count(driver.get()) != 0)) continue;
+            try {
+                driver->Frame(context_, frame_, step);
+            } catch (const std::exception& error) {
+                if (Tracing()) std::fprintf(stderr, "host error in frame %lld: %s\n", static_cast<long long>(frame_), error.what());
+                if (!closing_) {
+                    faults_.FrameEnds();
+                    return false;
+                }
+                dropped_.insert(driver.get());
+            }
+        }
+        gchost::AdvanceClock(step);
+        Call<void (*)(void*, float)>("GameCore.Engine", "Update(Single)")(engine_, static_cast<float>(step));
+        faults_.FrameEnds();
+        checks_.AfterFrame(frame_);
+        return true;
+    }
+
+    /// The closing frames, from `from` on: the world goes on without the host's script and the
+    /// host makes no call of its own but these, before each frame, as a player's host does to
+    /// go back to driving around: while the game flow is in its initial state it posts the
+    /// safe-house message, while in the safe house the enter-world message; while one of the
+    /// module's events holds the engine's event, it posts the resume of the post-race screen
+    /// and, when it may `abort`, aborts that event. They end once the game flow is in free roam
+    /// with the engine's event free, or after kMostClosingFrames (an aborted event, its
+    /// post-race screen resumed, ends in far fewer). Faults whose frame comes then still fail.
+    void Close(int64_t from, bool abort) {
+        closing_ = true;
+        for (frame_ = from; frame_ < from + kMostClosingFrames; ++frame_) {
+            const std::string state = GameFlowState();
+            void* event = HeldEvent();
+            if (Tracing()) std::fprintf(stderr, "closing frame %lld: the game flow in %s%s\n", static_cast<long long>(frame_), Named(state).c_str(),
+                                        event != nullptr ? ", an event holds the engine's event" : "");
+            if (state == "freeroam" && event == nullptr) break;
+            if (state == "initial") Post("GameCore.Messages.OnEnterSafeHouse");
+            if (state == "safehouse") Post("GameCore.Messages.OnEnterWorld");
+            if (event != nullptr) {
+                if (abort) Call<void (*)(void*)>("GameCore.Event", "Abort()")(event);
+                Post("GameCore.Messages.OnResumePostrace");
+            }
+            RunFrame();
+        }
+    }
+
+    /// The host posts an enter-event message once more, and the game flow takes it within the
+    /// frame that dispatches it: its run-event step asks the engine's manager for the engine's
+    /// event (nothing else asks for it then: the host makes no call of its own). The message
+    /// names the record of the run's reset point, which runs no event: the step gives the
+    /// engine's event back at once and the game flow goes back to free roam, so that the check
+    /// costs no event of its own.
+    void TakesTheNextEnterEvent() {
+        void* message = Call<void* (*)(int64_t, uint32_t, int32_t)>("GameCore.Messages.OnEnterEvent", ".ctor(Int64,UInt32,GameCore.ConnectionSupport)")(
+            kNextSession, gchost::Hash32(kNoEventRecord), enterConnection_);
+        if (message == nullptr) Violation("the module made no enter-event message at the end of the run");
+        PostOnGameplayPorts(message);
+        module_->Release(message);
+        const std::string before = GameFlowState();
+        const int asked = hostManager_->eventRequests;
+        RunFrame();
+        if (hostManager_->eventRequests == asked)
+            Violation("the game flow did not take the enter-event message posted at the end of the run: it was in %s and is in %s, and the engine "
+                      "was not asked for its event",
+                      Named(before).c_str(), Named(GameFlowState()).c_str());
+    }
+    static std::string Named(const std::string& state) { return state.empty() ? "no state (the game flow runs none)" : "\"" + state + "\""; }
+
+    /// Posts a message of the class with no argument on the gameplay port; nothing when the
+    /// module makes none (a fault of the frame to come may fail its construction).
+    void Post(const char* type) {
+        void* message = Call<void* (*)()>(type, ".ctor()")();
+        if (message == nullptr) return;
+        PostOnGameplayPorts(message);
+        module_->Release(message);
+    }
+    /// The gameplay port is the same for as long as activities listen on it; the host's own
+    /// calls may have changed it all the same (GameCore.Ports is a facade), and what was built
+    /// before listens on the port as the run began: a message goes to that port and, when the
+    /// host changed it, to the port it is now.
+    void PostOnGameplayPorts(void* message) {
+        auto post = Call<void (*)(void*, uint32_t)>("GameCore.Message", "Post(UInt32)");
+        post(message, startPort_);
+        if (gchost::TheWorld().gameplayPort != startPort_) post(message, gchost::TheWorld().gameplayPort);
+    }
+
+    /// The map icons of the module's points of interest: the engines' (the host's and any it
+    /// made) and their managers', and those the host holds itself.
+    std::set<const void*> IconsOfPoints() const {
+        std::set<const void*> icons;
+        auto add = [&icons](const std::shared_ptr<GameCore::PointOfInterest>& point) {
+            if (point && !point->get_IsDisposed() && point->get_Icon()) icons.insert(point->get_Icon()->Pointer());
+        };
+        auto addAll = [&add](const std::shared_ptr<GameCore::PoiManager>& manager) {
+            if (manager)
+                for (const std::shared_ptr<GameCore::PointOfInterest>& point : manager->Snapshot()) add(point);
+        };
+        std::vector<void*> handles{engine_};
+        for (const Held& held : held_) handles.push_back(held.handle);
+        for (void* handle : handles) {
+            const std::shared_ptr<gamecore::Object> object = ObjectOf(handle);
+            if (const auto engine = std::dynamic_pointer_cast<GameCore::Engine>(object)) addAll(engine->get_PoiManager());
+            if (const auto manager = std::dynamic_pointer_cast<GameCore::PoiManager>(object)) addAll(manager);
+            if (const auto point = std::dynamic_pointer_cast<GameCore::PointOfInterest>(object)) add(point);
+        }
+        return icons;
+    }
+
+    /// The module's event that an engine-side event holds, or null.
+    static void* HeldEvent() {
+        for (const gchost::HostInternalEvent* event : gchost::TheWorld().gameplay.events)
+            if (event->event != nullptr) return event->event;
+        return nullptr;
+    }
+
+    /// The state the engine's game flow is in, as its workflow runs it: the state under the root
+    /// of the newest running game flow (names joined by commas if several run); empty when no
+    /// game flow runs or it runs no state.
+    std::string GameFlowState() const {
+        std::shared_ptr<GameCore::Workflow::WorkflowInstance> flow;
+        for (const auto& instance : GameCore::Workflow::WorkflowInstance::Running())
+            if (instance && instance->get_Root() && std::string_view(instance->get_Root()->FullTypeName()) == kGameFlowRoot) flow = instance;
+        if (!flow || !flow->get_RootContext()) return {};
+        std::string names;
+        for (const GameCore::Workflow::ActivityExecutionContext* child : flow->get_RootContext()->get_Children()) {
+            const auto* state = dynamic_cast<const GameCore::Workflow::Activities::State*>(child->get_Element().get());
+            if (state == nullptr || !state->get_Name()) continue;
+            if (!names.empty()) names += ",";
+            names += *state->get_Name();
+        }
+        return names;
+    }
+
     void Start() {
         gchost::ResetWorld();
         const Scenario& scenario = kScenarios[plan_.scenario];
@@ -343,6 +548,7 @@ private:
         gchost::ScenarioSummary summary = gchost::LoadScenario(document, scenario.file);
         // The scenario's frames, or fewer: the run ends with the last trigger's frame.
         frames_ = kFramesOneByOne + (summary.RunFrames() - kFramesOneByOne) / kFramesPerStep + kExtraFrames;
+        scenarioFrames_ = frames_;
         if (!plan_.triggers.empty()) {
             int64_t last = 0;
             for (const Trigger& trigger : plan_.triggers) last = std::max(last, trigger.frame);
@@ -350,7 +556,12 @@ private:
         }
         // The drivers of a scenario run, in the host's order; the engine loop is this run's own.
         context_.AddDriver(gchost::MakeGameServerDriver());
-        if (summary.script) context_.AddDriver(std::make_unique<Compressed>(gchost::MakeScriptDriver(std::move(*summary.script))));
+        if (summary.script) {
+            context_.AddDriver(std::make_unique<Compressed>(gchost::MakeScriptDriver(std::move(*summary.script))));
+            script_ = context_.drivers.back().get();
+        }
+        for (const nlohmann::json& action : document.value("script", nlohmann::json::array()))
+            if (action.value("post", std::string()) == "GameCore.Messages.OnEnterEvent") enterConnection_ = action.value("connection", 0);
         context_.AddDriver(gchost::MakeMovingWorldDriver());
         context_.AddDriver(gchost::MakeSessionDriver());
 
@@ -372,12 +583,15 @@ private:
         static const bool listed = [] {
             if (std::getenv("GC_FUZZ_ROWS") != nullptr)
                 for (size_t i = 0; i < rows.size(); ++i) std::fprintf(stderr, "row %zu: %s\n", i, rows[i].Name().c_str());
+            if (std::getenv("GC_FUZZ_FUNCTIONS") != nullptr)
+                for (size_t i = 0; i < kEngineFunctionCount; ++i) std::fprintf(stderr, "engine function %zu (0x%04zx): %s\n", i, i, kEngineFunctions[i]);
             return true;
         }();
         (void)listed;
         for (auto& driver : context_.drivers) driver->Begin(context_);
         MakeEngine();
-        checks_.Begin(gchost::TheWorld().gameplayPort);
+        startPort_ = gchost::TheWorld().gameplayPort;
+        checks_.Begin(startPort_);
         checks_.Placed();
         // Callbacks for packet requests, as the engine makes them.
         for (int i = 0; i < 2; ++i) {
@@ -406,7 +620,8 @@ private:
     void MakeEngine() {
         using Wrap = void* (*)(int64_t);
         auto* repository = gchost::TheWorld().objects.MakePermanent<gchost::HostEventRepository>();
-        void* manager = gchost::TheWorld().objects.MakePermanent<gchost::HostInternalManager>();
+        auto* manager = gchost::TheWorld().objects.MakePermanent<gchost::HostInternalManager>();
+        hostManager_ = manager;
         engineObjects_.push_back(AsInt64(repository));
         engineObjects_.push_back(AsInt64(manager));
         repository_ = Call<Wrap>("GameCore.InternalEventRepository", ".ctor(Int64)")(AsInt64(repository));
@@ -458,7 +673,7 @@ private:
         if (frame_ < 0) return;
         ++callsInFrame_;
         checks_.InsideEngineCall();
-        if (quiet_ > 0 || depth_ >= kDeepestActs || acts_ >= kMostActs) return;
+        if (quiet_ > 0 || closing_ || depth_ >= kDeepestActs || acts_ >= kMostActs) return;
         for (Trigger& trigger : plan_.triggers) {
             if (trigger.fired || trigger.frame != frame_ || trigger.call != callsInFrame_) continue;
             trigger.fired = true;
@@ -795,6 +1010,7 @@ private:
     }
 
     Plan plan_;
+    EngineFaults faults_;
     gchost::HostOptions options_;
     std::ostringstream out_, err_;
     gchost::HostContext context_;
@@ -804,6 +1020,7 @@ private:
     void* engine_ = nullptr;
     void* catalogue_ = nullptr;
     void* manager_ = nullptr;
+    gchost::HostInternalManager* hostManager_ = nullptr;
     void* repository_ = nullptr;
     std::vector<void*> callbacks_;
     std::vector<Held> held_;
@@ -812,10 +1029,16 @@ private:
     std::vector<std::string> texts_;
     std::vector<uint64_t> keys_, ids_;
     int64_t frames_ = 0, frame_ = -1, callsInFrame_ = 0;
+    int64_t scenarioFrames_ = 0;  // the run's frames with no trigger to end them sooner
     int depth_ = 0, acts_ = 0, quiet_ = 0;
     bool touchedFacades_ = false;
     bool flowRunning_ = true, otherEngine_ = false;  // the engine's newest game flow runs (readied at the start)
     int orphanedFlows_ = 0;
+    bool closing_ = false;                         // in the closing frames
+    gchost::FrameDriver* script_ = nullptr;        // the host's script, which the closing frames leave out
+    std::set<gchost::FrameDriver*> dropped_;       // drivers that threw in a closing frame
+    int32_t enterConnection_ = 0;                  // of the scenario's enter-event message
+    uint32_t startPort_ = 0;                       // the gameplay port as the run began
 };
 
 }  // namespace

@@ -1,0 +1,135 @@
+#pragma once
+// Engine calls that fail as the binding fails a function the engine lacks: the resolver of
+// the module record's runtime services answers null, the module's slot raises the
+// invalid-operation error, and the slot asks the resolver again on its next call. A fault
+// is one engine function failing once (its first call from a given frame on) or every
+// engine call of one frame. The resolver is swapped for the run, and every slot is made to
+// bind again whenever a fault starts or stops, so that a function bound before fails too.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/EngineBinding.h"
+#include "core/Runtime.h"
+#include "gamecore/abi.h"
+
+namespace gcfuzz {
+
+/// The binding names of the engine functions, in the order of their list (releases included).
+inline constexpr const char* kEngineFunctions[] = {
+#define GC_ENGINE_FUNCTION(number, cls, member, ret, params) "_Vornic_expose___" #cls "__" #member "__" #number,
+#define GC_ENGINE_RELEASE(number, cls) "_Vornic_expose___" #cls "__" #number,
+#include "gamecore/engine_functions.def"
+};
+inline constexpr size_t kEngineFunctionCount = std::size(kEngineFunctions);
+
+/// One fault of the input: from `frame` on, the first call of the function fails; without a
+/// function, every engine call of `frame` fails.
+struct Fault {
+    int64_t frame = 0;
+    std::optional<size_t> function;  // into kEngineFunctions
+};
+
+class EngineFaults {
+public:
+    /// Swaps the module's resolver for this one; nothing fails before the first frame's start.
+    /// `failed` hears of each call that fails.
+    void Install(std::vector<Fault> faults, bool tracing, std::function<void(const char*)> failed) {
+        failed_ = std::move(failed);
+        faults_.clear();
+        for (const Fault& fault : faults) faults_.push_back({fault, false, false});
+        tracing_ = tracing;
+        previous_ = reinterpret_cast<GcResolveFn>(Slot());
+        active_ = this;
+        Slot() = reinterpret_cast<void*>(&Resolve);
+        ++gamecore::g_bindingGeneration;
+    }
+    /// Gives the module its resolver back.
+    void Remove() {
+        if (active_ != this) return;
+        Slot() = reinterpret_cast<void*>(previous_);
+        active_ = nullptr;
+        ++gamecore::g_bindingGeneration;
+    }
+
+    /// A frame of the run begins: the faults of that frame start.
+    void FrameBegins(int64_t frame) {
+        frame_ = frame;
+        bool starts = false;
+        for (Armed& armed : faults_) {
+            if (armed.fault.frame != frame || armed.done) continue;
+            armed.armed = true;
+            starts = true;
+            if (!armed.fault.function) failFrame_ = true;
+        }
+        if (starts) ++gamecore::g_bindingGeneration;
+    }
+    /// The frame has ended: a failing frame stops failing.
+    void FrameEnds() {
+        if (!failFrame_) return;
+        failFrame_ = false;
+        for (Armed& armed : faults_)
+            if (armed.armed && !armed.fault.function) armed.done = true, armed.armed = false;
+        ++gamecore::g_bindingGeneration;
+    }
+    /// Nothing fails any more: the faults that have not failed a call yet are dropped.
+    void Disarm() {
+        const bool any = failFrame_ || std::any_of(faults_.begin(), faults_.end(), [](const Armed& armed) { return armed.armed; });
+        failFrame_ = false;
+        for (Armed& armed : faults_) armed.armed = false, armed.done = true;
+        if (any) ++gamecore::g_bindingGeneration;
+    }
+
+private:
+    struct Armed {
+        Fault fault;
+        bool armed = false;  // waiting for the function's next call
+        bool done = false;   // failed its call (or its frame), or dropped
+    };
+
+    static void*& Slot() { return gamecore::ModuleRecord().runtimeServices[GC_SERVICE_RESOLVE]; }
+
+    static void* Resolve(const char* library, const char* function) {
+        EngineFaults& self = *active_;
+        if (library != nullptr && function != nullptr && std::string_view(library) == GC_LIBRARY_ENGINE) {
+            if (self.failFrame_) {
+                if (self.tracing_) std::fprintf(stderr, "engine fault: %s fails in frame %lld (every call of the frame)\n", function, static_cast<long long>(self.frame_));
+                if (self.failed_) self.failed_(function);
+                return nullptr;
+            }
+            // One failed call each: two faults of one function fail its two next calls.
+            bool fails = false;
+            for (Armed& armed : self.faults_)
+                if (!fails && armed.armed && std::strcmp(kEngineFunctions[*armed.fault.function], function) == 0) {
+                    armed.armed = false;
+                    armed.done = true;
+                    fails = true;
+                }
+            if (fails) {
+                if (self.tracing_) std::fprintf(stderr, "engine fault: %s fails once in frame %lld\n", function, static_cast<long long>(self.frame_));
+                if (self.failed_) self.failed_(function);
+                return nullptr;
+            }
+        }
+        return self.previous_ != nullptr ? self.previous_(library, function) : nullptr;
+    }
+
+    std::vector<Armed> faults_;
+    std::function<void(const char*)> failed_;
+    GcResolveFn previous_ = nullptr;
+    int64_t frame_ = -1;
+    bool failFrame_ = false;
+    bool tracing_ = false;
+    static inline EngineFaults* active_ = nullptr;
+};
+
+}  // namespace gcfuzz
