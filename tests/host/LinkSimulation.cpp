@@ -9,7 +9,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
@@ -41,7 +40,7 @@ constexpr Nanos kEpoch = seconds(1000);
 // A run that has not ended by then hangs.
 constexpr Nanos kHorizon = seconds(600);
 #ifdef GAMECORE_FIBER_ASAN
-constexpr size_t kStack = size_t{8} << 20;
+constexpr size_t kStack = size_t{4} << 20;
 #else
 constexpr size_t kStack = size_t{1} << 20;
 #endif
@@ -102,7 +101,7 @@ struct HostRun {
     const HostPlan* plan = nullptr;
     std::unique_ptr<World> world;
     std::unique_ptr<Fiber> fiber;
-    bool started = false, ended = false, blocked = false;
+    bool started = false, ended = false;
     Nanos wakeAt{0};
     bool wakeOnDatagram = false;
     std::deque<std::pair<uint16_t, std::vector<uint8_t>>> inbox;
@@ -282,9 +281,7 @@ void Simulation::Block(size_t i, Nanos until, bool onDatagram) {
     if (aborting_) return;
     host.wakeAt = until;
     host.wakeOnDatagram = onDatagram;
-    host.blocked = true;
     host.fiber->Yield();
-    host.blocked = false;
 }
 
 void Simulation::Send(size_t from, uint16_t port, std::span<const uint8_t> datagram) {
@@ -869,15 +866,6 @@ std::string Schedule::Describe() const {
              << (r.waits ? ", saying it waits for another peer," : "") << " every " << SecondsText(r.every) << " from " << SecondsText(r.from)
              << " to " << SecondsText(r.until) << "\n";
     return text.str();
-}
-
-bool Schedule::Faulty() const {
-    for (const HostPlan& h : hosts)
-        if (!h.stops.empty() || h.kill || !h.longFrames.empty() || h.frames != hosts.front().frames) return true;
-    for (const auto& row : links)
-        for (const LinkPlan& l : row)
-            if (l.loss > 0.0 || !l.spells.empty()) return true;
-    return !replays.empty();
 }
 
 std::string Report::Text(const Schedule& schedule) const {

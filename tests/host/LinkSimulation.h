@@ -122,9 +122,6 @@ struct Schedule {
     std::vector<Replay> replays;
     /// What the schedule holds, a line each, for a failing run's report.
     [[nodiscard]] std::string Describe() const;
-    /// Whether anything goes wrong in it: a stop, a kill, a long frame, loss, a cut, a replay,
-    /// or hosts that run different frames.
-    [[nodiscard]] bool Faulty() const;
 };
 
 /// A schedule drawn from the seed: two or three hosts, their patiences, their events, and what
