@@ -1,9 +1,10 @@
 #pragma once
 // What a linked host promises, beside the link (net/PeerLink.h) and the game-server stand-in
 // (server/GameServer.h): the run's refusals (a peer that plays this machine's player, a host
-// that cannot join a run under way, a peer that never came), and the lost-peer rules (a peer
-// silent for the patience, gone mid-event, started again, or that gave this host up). The
-// sessions it plays with its peers are compared in linked/LinkedSessions.h.
+// that cannot join a run under way, a peer that never came), the lost-peer rules (a peer
+// silent for the patience, gone mid-event, started again, or that gave this host up), and the
+// run's waits that apply them. The sessions it plays with its peers are compared in
+// linked/LinkedSessions.h.
 
 #include <chrono>
 #include <cstdint>
