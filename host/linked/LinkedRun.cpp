@@ -282,6 +282,72 @@ void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chro
     throw std::runtime_error(name + " was not ready to start" + within);
 }
 
+std::vector<uint16_t> AwaitPeers(std::ostream& err, const PeerLink& link, const char* what, std::chrono::milliseconds patience,
+                                 const std::function<std::vector<uint16_t>(std::chrono::milliseconds)>& wait) {
+    const std::chrono::milliseconds first = std::min(patience, std::chrono::milliseconds(1000));
+    std::vector<uint16_t> awaited = wait(first);
+    if (awaited.empty() || first == patience || link.Stopped()) return awaited;
+    Say(err, "waiting for " + PortList(awaited) + " " + what);
+    return wait(patience);
+}
+
+void AnnounceLinked(PeerLink& link) {
+    if (const HostOpponent* local = TheWorld().gameplay.LocalHuman()) link.SetLocalPersona(local->personaId);
+    link.SetEvent(TheWorld().server.Playing());
+}
+
+void StartLinkedRun(HostContext& context, std::chrono::steady_clock::time_point started) {
+    PeerLink& link = *context.link;
+    NetState& net = TheWorld().net;
+    AnnounceLinked(link);
+    // The start ends by --start-timeout from this host's own start, whatever the peers do.
+    link.SetDeadline(started + context.options.startTimeout);
+    const std::vector<uint16_t> silent = AwaitPeers(context.err, link, "to start", context.options.startTimeout,
+                                                    [&](std::chrono::milliseconds wait) { return link.AwaitFrame(-1, net, wait); });
+    link.SetDeadline(std::nullopt);
+    RefuseOwnPlayer(link);
+    RefuseLateJoin(link);
+    if (!link.Stopped()) RefuseNoRun(link, silent, context.options.startTimeout, true);
+    LoseGonePeers(context, 0, false);
+}
+
+bool AwaitLinkedFrame(HostContext& context, int64_t frame, int64_t framesRun, int64_t frames) {
+    PeerLink& link = *context.link;
+    NetState& net = TheWorld().net;
+    const std::chrono::milliseconds patience = context.options.peerTimeout;
+    AnnounceLinked(link);
+    // Each peer silent for the patience is lost, and the wait goes on for the others.
+    std::vector<uint16_t> silent;
+    do {
+        silent = AwaitPeers(context.err, link, "to finish a frame", patience,
+                            [&](std::chrono::milliseconds wait) { return link.AwaitFrame(frame, net, wait); });
+        if (link.Stopped()) return false;
+        RefuseOwnPlayer(link);
+        RefuseNoRun(link, silent, patience, false);
+        // This host's word of the frame, told to the peers now, and theirs that came.
+        if (context.sessions != nullptr) context.sessions->Take();
+        LoseSilentPeers(context, silent, framesRun);
+        LoseGonePeers(context, framesRun, false);
+        // A peer that is done while this host has frames to run has left the session.
+        if (framesRun < frames) LosePeers(context, PeersLeftMidEvent(link), framesRun, Loss::Left);
+    } while (!silent.empty());
+    return !link.Stopped();
+}
+
+void FinishLinkedRun(HostContext& context, int64_t framesRun) {
+    PeerLink& link = *context.link;
+    NetState& net = TheWorld().net;
+    const std::chrono::milliseconds patience = context.options.peerTimeout;
+    // Once stopped, this says so and waits for no one.
+    std::vector<uint16_t> silent;
+    do {
+        silent = AwaitPeers(context.err, link, "to finish", patience, [&](std::chrono::milliseconds wait) { return link.Finish(net, wait); });
+        if (link.Stopped()) return;
+        LoseSilentPeers(context, silent, framesRun);
+        LoseGonePeers(context, framesRun, true);
+    } while (!silent.empty());
+}
+
 void RefuseOwnPlayer(const PeerLink& link) {
     for (const PeerState& peer : link.PeerStates()) {
         // Two peers that announce one persona both play that player: neither run can go on.

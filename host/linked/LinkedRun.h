@@ -1,12 +1,15 @@
 #pragma once
 // What a linked host promises, beside the link (net/PeerLink.h) and the game-server stand-in
 // (server/GameServer.h): the run's refusals (a peer that plays this machine's player, a host
-// that cannot join a run under way, a peer that never came), and the lost-peer rules (a peer
-// silent for the patience, gone mid-event, started again, or that gave this host up). The
-// sessions it plays with its peers are compared in linked/LinkedSessions.h.
+// that cannot join a run under way, a peer that never came), the lost-peer rules (a peer
+// silent for the patience, gone mid-event, started again, or that gave this host up), and the
+// run's waits that apply them. The sessions it plays with its peers are compared in
+// linked/LinkedSessions.h.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -90,5 +93,30 @@ void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chro
 /// Fails the run when a peer announced this machine's own player, or two peers one player:
 /// both machines would then run one player, and every verdict would list it twice.
 void RefuseOwnPlayer(const PeerLink& link);
+
+// The linked run's waits, as a run (runtime/HostApp.cpp) makes them: before the first frame,
+// after each frame and after the last. Each announces this host's player and the event it
+// plays now, waits, and applies the rules above to what it heard; a failure throws
+// std::runtime_error with the run's error line.
+
+/// Waits for the peers with `wait` (a PeerLink wait taking the patience): after a second of
+/// waiting (or the patience, if shorter), notes on `err` the peers still awaited, unless the
+/// link's stop test ended it. Returns the peers still awaited after `patience` of silence.
+std::vector<uint16_t> AwaitPeers(std::ostream& err, const PeerLink& link, const char* what, std::chrono::milliseconds patience,
+                                 const std::function<std::vector<uint16_t>(std::chrono::milliseconds)>& wait);
+/// Tells the peers, in every announcement from now on, this machine's local player and the
+/// event it plays now as it races it.
+void AnnounceLinked(PeerLink& link);
+/// Before the first frame: waits until every peer is there, by --start-timeout from `started`
+/// (this host's own start) whatever the peers do, then refuses what cannot be a linked run
+/// (RefuseOwnPlayer, RefuseLateJoin, RefuseNoRun) and loses the peers gone.
+void StartLinkedRun(HostContext& context, std::chrono::steady_clock::time_point started);
+/// After frame `frame` (`framesRun` of `frames` run): waits until every peer has finished it,
+/// each peer silent for the patience lost and the wait going on for the others, and loses the
+/// peers gone or left mid-event. False when a stop signal ended the wait.
+bool AwaitLinkedFrame(HostContext& context, int64_t frame, int64_t framesRun, int64_t frames);
+/// After the last frame (`framesRun` run, or fewer when stopped): says this host is done and
+/// waits until every peer is done, losing the silent and the gone as it goes.
+void FinishLinkedRun(HostContext& context, int64_t framesRun);
 
 }  // namespace gchost

@@ -1,15 +1,8 @@
 #include "net/PeerLink.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <deque>
 #include <random>
 #include <stdexcept>
@@ -85,8 +78,8 @@ uint64_t NewRun() {
 }
 
 /// A run's start: the machine's steady clock, which every process on it shares, in nanoseconds.
-uint64_t NewStart() {
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+uint64_t StartAt(Clock::time_point at) {
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
     return now > 0 ? static_cast<uint64_t>(now) : 1;
 }
 
@@ -117,7 +110,7 @@ struct PeerLink::Socket {
         Clock::time_point at;  // when it last went out
     };
 
-    int fd = -1;
+    std::unique_ptr<Datagrams> datagrams;
     uint16_t port = 0;
     std::vector<uint16_t> ports;
     std::vector<PeerState> peers;       // parallel to ports
@@ -127,14 +120,17 @@ struct PeerLink::Socket {
     std::vector<uint64_t> heardRun;             // the run last heard on each peer's port (0: none), which an 'L' gives up
     std::vector<std::optional<Clock::time_point>> otherLayoutSince;  // when each began its stream of another layout
     std::vector<Clock::time_point> otherLayoutLast;                  // and its latest datagram of it
-    std::vector<Clock::time_point> waitsForAnother;  // when each last said it waits for another peer than this host, on the time listened
+    std::vector<std::optional<Clock::time_point>> waitsForAnother;  // when each last said, of the frame it finished last, that it waits for another peer than this host, on the time listened
     std::vector<size_t> unheardRepeats;              // the repeats each was sent since this host last heard from it
     std::vector<Clock::time_point> repeatedAt;       // and when it was last sent one
+    std::vector<Clock::time_point> repeatDue;        // when each is due this host's announcement again in a wait
+    std::vector<std::chrono::milliseconds> awayUntold;  // the longest time this host was away before each told its patience
+    std::vector<int64_t> awayUntoldAfter;               // and the latest frame it had announced at such a time
     std::vector<bool> waitingFor;                    // the peers the current wait awaits (told as kWaitsForAnother)
     PeerLinkCounts counts;
     int64_t finished = PeerState::kUnheard;  // this host's last announcement
-    uint64_t run = NewRun();                 // this host's run
-    uint64_t started = NewStart();           // and its start
+    uint64_t run = 0;                        // this host's run
+    uint64_t started = 0;                    // and its start
     uint64_t count = 0;                      // the records ('R', 'A', 'V', 'S') this host has sent
     std::deque<Sent> kept;                   // those some peer has not taken yet
     std::vector<uint8_t> received = std::vector<uint8_t>(kMaxDatagram + 1);  // what Poll reads into: any datagram, and one byte more
@@ -151,7 +147,7 @@ struct PeerLink::Socket {
     Clock::time_point awaitingListened;        // and since when on the time listened
     std::chrono::milliseconds patience{0};     // this host's patience, told in each 'F'
     std::chrono::milliseconds waitPatience{0};  // the current wait's
-    std::optional<Clock::time_point> polled;   // when the link was last read
+    std::optional<Clock::time_point> polled;   // when the link was last read (or first announced)
     std::optional<Clock::time_point> listenedAt;  // when this host last listened (Listen)
     Clock::duration unheard{};                 // the time it did not: of each gap between two times it listened, what is past kRepeat
     int64_t announced = PeerState::kUnheard;   // the frame last announced
@@ -174,27 +170,8 @@ struct PeerLink::Socket {
     /// did not. A peer's silence is counted on it.
     [[nodiscard]] Clock::time_point Listened() const { return listenedAt.value_or(Clock::time_point{}) - unheard; }
 
-    ~Socket() {
-        if (fd >= 0) ::close(fd);
-    }
-
-    static sockaddr_in Loopback(uint16_t port) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
-    }
-
     /// Sends a datagram to one peer; false when the socket refused it.
-    bool SendTo(size_t peer, std::span<const uint8_t> datagram) {
-        sockaddr_in to = Loopback(ports[peer]);
-        ssize_t n;
-        do {
-            n = ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-        } while (n < 0 && errno == EINTR);
-        return n == static_cast<ssize_t>(datagram.size());
-    }
+    bool SendTo(size_t peer, std::span<const uint8_t> datagram) { return datagrams->SendTo(ports[peer], datagram); }
 
     /// Counts a record, keeps it until every peer has taken it, and sends it to every peer
     /// still in the link.
@@ -245,30 +222,29 @@ struct PeerLink::Socket {
     [[nodiscard]] bool NothingShared(size_t peer) const { return peers[peer].finished < 0 && finished <= 0; }
 
     /// Whether a repeat may go to a peer now: once it was sent kUnheardRepeats since this host
-    /// last heard from it, only one every kUnheardRepeats-th of the wait's patience (or every
-    /// kSlowRepeat, if that is longer), so that a peer that reads nothing keeps room in its
-    /// buffer for the word that it was given up, and one that only missed this host's words
-    /// (a link cut, then whole again) hears again within the patience. Counts the repeat.
+    /// last heard from it, only one every kUnheardRepeats-th of the wait's patience (at least
+    /// kRepeat apart), so that a peer that reads nothing keeps room in its buffer for the word that
+    /// it was given up. A peer that only missed this host's words (a link cut both ways, then
+    /// whole again) is answered as soon as its own repeat is heard (Poll). Counts the repeat.
     bool Repeat(size_t peer) {
         const Clock::time_point now = Now();
-        if (unheardRepeats[peer] >= kUnheardRepeats && now - repeatedAt[peer] < std::max<Clock::duration>(kSlowRepeat, waitPatience / kUnheardRepeats))
+        if (unheardRepeats[peer] >= kUnheardRepeats && now - repeatedAt[peer] < std::max<Clock::duration>(kRepeat, waitPatience / kUnheardRepeats))
             return false;
         ++unheardRepeats[peer];
         repeatedAt[peer] = now;
         return true;
     }
 
-    /// Sends again, the oldest first, the records a peer still in the link has not said it
-    /// took and that went out at least kRepeat ago; at most kResendBurst of them.
-    void Resend() {
-        const Clock::time_point now = Now();
+    /// Sends again, the oldest first, to the peers marked (still in the link), the records each
+    /// has not said it took and that went out at least kRepeat ago; at most kResendBurst of them.
+    void Resend(const std::vector<bool>& to, Clock::time_point now) {
         size_t burst = 0;
         for (Sent& sent : kept) {
             if (burst >= kResendBurst) break;
             if (now - sent.at < kRepeat) continue;  // it went out a moment ago
             bool again = false;
             for (size_t i = 0; i < ports.size(); ++i) {
-                if (Out(i) || peers[i].acked >= sent.place || !Repeat(i)) continue;
+                if (!to[i] || Out(i) || peers[i].acked >= sent.place || !Repeat(i)) continue;
                 again = true;
                 if (SendTo(i, sent.datagram)) ++counts.resent;
                 else ++counts.sendFailures;
@@ -317,6 +293,17 @@ struct PeerLink::Socket {
         return datagram;
     }
 
+    /// How much longer than this host's patience a peer that says it waits for another may go
+    /// without progress: each host of a chain of hosts, each waiting for the next, runs out of
+    /// patience with the next within its own patience of that one's latest word, so the chain
+    /// ends within the patiences of all its hosts. That is at most the longest patience a peer
+    /// told, for each peer.
+    [[nodiscard]] Clock::duration WaitsForAnotherAtMost() const {
+        std::chrono::milliseconds longest{0};
+        for (const PeerState& peer : peers) longest = std::max(longest, peer.patience);
+        return longest * static_cast<int64_t>(peers.size());
+    }
+
     /// Whether the current wait awaits a peer other than this one.
     [[nodiscard]] bool WaitsForAnother(size_t peer) const {
         for (size_t i = 0; i < waitingFor.size(); ++i)
@@ -324,16 +311,34 @@ struct PeerLink::Socket {
         return false;
     }
 
-    /// This host's latest announcement, to every peer still in its run; a repeat of the last
-    /// one only to the peers it may still go to (Repeat).
-    void Announce() {
-        const bool repeat = announced == finished && announcedDone == done;
+    /// How long after a repeat to a peer the next is due in a wait: kRepeat in its first
+    /// kQuickRepeats, then kSlowRepeat, or a 32nd of the peer's patience if that is shorter (at
+    /// least kRepeat), so that a peer hears this host many times within its patience.
+    [[nodiscard]] Clock::duration RepeatEvery(size_t peer, Clock::time_point now) const {
+        if (now - awaitingSince < kQuickRepeats) return kRepeat;
+        const std::chrono::milliseconds told = peers[peer].patience;
+        if (told.count() == 0) return kSlowRepeat;
+        return std::clamp<Clock::duration>(told / kUnheardRepeats, kRepeat, kSlowRepeat);
+    }
+
+    /// This host's latest announcement, to every peer still in its run (`all`, or when it
+    /// announces something new); a repeat of the last one only to the peers it is due to
+    /// (RepeatEvery) and may still go to (Repeat). Then, in a wait, to each peer it went to, the
+    /// records it has not taken.
+    void Announce(bool all = false, bool resend = false) {
+        const bool repeat = announced == finished && announcedDone == done && !all && !closing;
         announced = finished;
         announcedDone = done;
+        const Clock::time_point now = closing ? Clock::time_point{} : Now();
+        // The gaps in this host's reading of the link count from its first word on.
+        if (!polled && !closing) polled = now;
         // A refused peer still hears the announcements: it learns the persona it clashes with.
+        std::vector<bool> told(ports.size(), false);
         for (size_t i = 0; i < ports.size(); ++i) {
             if (peers[i].lost || peers[i].restarted || peers[i].gaveUp) continue;
-            if (repeat && !closing && !Repeat(i)) continue;
+            if (repeat && (now < repeatDue[i] || !Repeat(i))) continue;
+            told[i] = true;
+            if (!closing) repeatDue[i] = now + RepeatEvery(i, now);
             std::vector<uint8_t> datagram = Head(done ? kDoneTag : kFrameTag);
             AppendUint64(datagram, count);
             AppendUint64(datagram, peers[i].taken);
@@ -360,6 +365,7 @@ struct PeerLink::Socket {
             }
             if (!SendTo(i, datagram)) ++counts.sendFailures;
         }
+        if (resend) Resend(told, now);
     }
 
     /// Tells a lost (or restarted) peer that this host has given up the run last heard on its
@@ -392,29 +398,49 @@ struct PeerLink::Socket {
         state.gaveUpAfter = word.frame;
     }
 
-    /// The peer a datagram came from, or nothing for a stranger.
-    std::optional<size_t> PeerOf(const sockaddr_in& from) const {
-        if (from.sin_family != AF_INET || from.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return std::nullopt;
-        const uint16_t source = ntohs(from.sin_port);
-        if (source == port) return std::nullopt;
-        auto it = std::find(ports.begin(), ports.end(), source);
+    /// The peer a datagram came from (its port on 127.0.0.1), or nothing for a stranger.
+    std::optional<size_t> PeerOf(std::optional<uint16_t> from) const {
+        if (!from || *from == port) return std::nullopt;
+        auto it = std::find(ports.begin(), ports.end(), *from);
         if (it == ports.end()) return std::nullopt;
         return static_cast<size_t>(it - ports.begin());
     }
 
-    /// Notes a gap since the link was last read that is longer than a peer's patience: this
-    /// host was away (stopped, or a frame ran that long), and the peer may have given it up.
+    /// Notes a gap since the link was last read (or first announced) that is longer than a
+    /// peer's patience: this host was away (stopped, or a frame ran that long), and the peer may
+    /// have given it up. A gap before the peer told its patience is held against it once told
+    /// (TellsPatience).
     void NoteAway() {
         const Clock::time_point now = Now();
         if (polled) {
             const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(now - *polled);
-            for (PeerState& peer : peers) {
-                if (!peer.Linked() || peer.done || peer.patience.count() == 0 || away <= peer.patience) continue;
-                peer.awayFor = std::max(peer.awayFor, away);
-                peer.awayAfter = std::max(Comparable(peer.awayAfter), finished);
+            for (size_t i = 0; i < peers.size(); ++i) {
+                PeerState& peer = peers[i];
+                if (!peer.Linked() || peer.done || away <= kMinPatience) continue;
+                if (peer.patience.count() == 0) {
+                    awayUntold[i] = std::max(awayUntold[i], away);
+                    awayUntoldAfter[i] = std::max(Comparable(awayUntoldAfter[i]), finished);
+                } else if (away > peer.patience) {
+                    peer.awayFor = std::max(peer.awayFor, away);
+                    peer.awayAfter = std::max(Comparable(peer.awayAfter), finished);
+                }
             }
         }
         polled = now;
+    }
+
+    /// A peer's patience, as its first 'F' of its run tells it (a run's patience does not change):
+    /// read between kMinPatience, the shortest the link keeps, and kMaxPatience. Each gap this host
+    /// was away before then is held against it now.
+    void TellsPatience(size_t peer, uint64_t milliseconds) {
+        PeerState& state = peers[peer];
+        if (state.patience.count() != 0) return;
+        state.patience = std::chrono::milliseconds(
+            static_cast<int64_t>(std::clamp<uint64_t>(milliseconds, kMinPatience.count(), kMaxPatience.count())));
+        if (awayUntold[peer] > state.patience) {
+            state.awayFor = std::max(state.awayFor, awayUntold[peer]);
+            state.awayAfter = std::max(Comparable(state.awayAfter), awayUntoldAfter[peer]);
+        }
     }
 
     /// A peer's progress to `frame`: it heard this host again after it was away, once that
@@ -436,19 +462,19 @@ struct PeerLink::Socket {
         size_t queued = 0;
         // Bounded per poll, so that a flooding peer cannot hold the frame.
         for (size_t attempt = 0; attempt < kMaxWaiting; ++attempt) {
-            sockaddr_in from{};
-            socklen_t fromLength = sizeof from;
-            ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            const std::optional<Datagrams::Received> taken = datagrams->Receive(buffer);
             Listen();  // reading is listening, however long a burst takes
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                break;  // EAGAIN: nothing more waits; any other error ends this poll as well
-            }
+            if (!taken) break;  // nothing more waits
             // A longer datagram than the buffer was cut short, and is still too long for its kind.
-            const size_t length = std::min(static_cast<size_t>(n), buffer.size());
+            const size_t length = std::min(taken->length, buffer.size());
             const std::span<const uint8_t> datagram(buffer.data(), length);
-            const std::optional<size_t> peer = PeerOf(from);
-            if (peer) unheardRepeats[*peer] = 0;  // it reads again, or its port holds another run that does
+            const std::optional<size_t> peer = PeerOf(taken->from);
+            if (peer) {
+                // It reads again, or its port holds another run that does; one that had heard
+                // nothing of this host for a while (a link cut both ways, now whole) is answered at once.
+                if (unheardRepeats[*peer] >= kUnheardRepeats) repeatDue[*peer] = Clock::time_point{};
+                unheardRepeats[*peer] = 0;
+            }
             if (!peer || Out(*peer)) {
                 ++counts.droppedStranger;
                 // A peer given up that still announces frames has not heard, or is a new run
@@ -565,8 +591,9 @@ struct PeerLink::Socket {
         fresh.started = newStarted;
         state = fresh;
         heardRun[peer] = newRun;
-        waitsForAnother[peer] = Clock::time_point{};
+        waitsForAnother[peer].reset();
         for (Sent& sent : kept) sent.at = Clock::time_point{};  // due again at once
+        repeatDue[peer] = Clock::time_point{};
     }
 
     /// Sorts a datagram of a run out by its run: true when it is the peer's run (or, `adopt`,
@@ -672,9 +699,11 @@ struct PeerLink::Socket {
         if (word->persona) state.persona = word->persona;
         if (word->tag == kFrameTag) {
             KeepEvent(state, word->frame, std::move(word->event));
-            // A patience past what a wait can count is as long as any.
-            state.patience = std::chrono::milliseconds(static_cast<int64_t>(std::min<uint64_t>(word->patience, INT64_MAX / 1'000'000)));
-            if (word->waitsForAnother) waitsForAnother[peer] = Listened();
+            TellsPatience(peer, word->patience);
+            // That it waits for another peer counts only as said of its latest frame (one whose
+            // records are still on their way among them), until its next progress: a word of an
+            // earlier frame says nothing of it (Await).
+            if (word->waitsForAnother && word->frame >= Comparable(state.finished)) waitsForAnother[peer] = Listened();
         }
         state.acked = std::max(state.acked, word->acked);
         state.counted = std::max(state.counted, word->sent);
@@ -688,6 +717,7 @@ struct PeerLink::Socket {
             if (news) {
                 state.doneReason = static_cast<DoneReason>(word->reason);
                 state.doneAwaiting = static_cast<uint16_t>(word->awaited);
+                waitsForAnother[peer].reset();
                 Progressed(state, word->frame);
             }
             state.done = true;
@@ -695,6 +725,7 @@ struct PeerLink::Socket {
         }
         if (word->frame <= Comparable(state.finished)) return false;
         state.finished = word->frame;
+        waitsForAnother[peer] = word->waitsForAnother ? std::optional<Clock::time_point>(Listened()) : std::nullopt;
         Progressed(state, word->frame);
         return true;
     }
@@ -792,12 +823,11 @@ struct PeerLink::Socket {
         Clock::time_point repeatAt = Now();
         while (Now() < until && !(stop && stop())) {
             if (Now() >= repeatAt) {
-                Announce();
+                Announce(true);
                 repeatAt = Now() + kRepeat;
             }
             Poll(net);
-            pollfd waiting{fd, POLLIN, 0};
-            ::poll(&waiting, 1, 5);
+            datagrams->Wait(kPollEvery);
         }
     }
 
@@ -811,29 +841,34 @@ struct PeerLink::Socket {
             awaitingListened = Listened();
         }
         waitPatience = patience;
-        Clock::time_point repeatAt = Now();
+        // Each call of a wait announces at once, what it says having changed or not.
+        std::fill(repeatDue.begin(), repeatDue.end(), Clock::time_point{});
         for (;;) {
-            if (Now() >= repeatAt) {
-                // Each peer hears whether this host waits for another peer than it.
-                for (size_t i = 0; i < peers.size(); ++i) waitingFor[i] = !Out(i) && !ready(peers[i]);
-                Announce();
-                Resend();
-                TellLostAgain();
-                repeatAt = Now() + (Now() - awaitingSince < kQuickRepeats ? kRepeat : kSlowRepeat);
-            }
+            // Each peer hears whether this host waits for another peer than it.
+            for (size_t i = 0; i < peers.size(); ++i) waitingFor[i] = !Out(i) && !ready(peers[i]);
+            Announce(false, true);
+            TellLostAgain();
             Poll(net);
+            Announce(false, true);  // at once to a peer heard again after it had heard nothing of this host for a while
             Forget();
+            // A stop since the reading, however short the time, is held against the peers'
+            // patience before any of them is found silent (LinkedRun's rules read it then).
+            NoteAway();
             const Clock::time_point now = Now();
             // Silence is counted on the time this host listened, up to the reading just done.
             const Clock::time_point listened = Listened();
+            const Clock::duration atMost = patience + WaitsForAnotherAtMost();
             std::vector<uint16_t> awaited, silent;
             for (size_t i = 0; i < peers.size(); ++i) {
                 if (Out(i) || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
-                // A peer that says it waits for another peer than this host makes no progress
-                // by its own doing meanwhile.
-                if (listened - std::max({progressed[i], awaitingListened, waitsForAnother[i]}) > patience || peers[i].NoPeer())
-                    silent.push_back(ports[i]);
+                // A peer that says, of the frame it finished last, that it waits for another peer
+                // than this host makes no progress by its own doing meanwhile: its silence counts
+                // from its latest such word. Whatever it says, it is lost once no progress of it
+                // came for longer than a chain of waiting hosts can last (WaitsForAnotherAtMost).
+                const Clock::time_point since = std::max(progressed[i], awaitingListened);
+                const Clock::time_point heard = waitsForAnother[i] ? std::max(since, *waitsForAnother[i]) : since;
+                if (listened - heard > patience || listened - since > atMost || peers[i].NoPeer()) silent.push_back(ports[i]);
             }
             // A peer that plays this machine's own player, or two that play one player, fail
             // the run whoever else is still awaited: it ends the wait at once.
@@ -847,33 +882,21 @@ struct PeerLink::Socket {
                 waitingFor.assign(peers.size(), false);
                 return std::move(*end);
             }
-            pollfd waiting{fd, POLLIN, 0};
-            ::poll(&waiting, 1, 5);
+            datagrams->Wait(kPollEvery);
         }
     }
 };
 
-namespace {
+PeerLink::PeerLink(uint16_t listenPort) : PeerLink(OpenUdp(listenPort)) {}
 
-[[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error("peer link: " + what + ": " + std::strerror(errno));
-}
-
-}  // namespace
-
-PeerLink::PeerLink(uint16_t listenPort) : socket_(std::make_shared<Socket>()) {
+PeerLink::PeerLink(std::unique_ptr<Datagrams> datagrams, std::function<std::chrono::steady_clock::time_point()> clock, uint64_t run)
+    : socket_(std::make_shared<Socket>()) {
     Socket& s = *socket_;
-    s.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (s.fd < 0) Fail("cannot open a socket");
-    // Room for bursts between two polls; the kernel may cap the size, which is fine.
-    int buffer = 1 << 20;
-    ::setsockopt(s.fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    sockaddr_in address = Socket::Loopback(listenPort);
-    if (::bind(s.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        Fail("cannot listen on 127.0.0.1:" + std::to_string(listenPort));
-    socklen_t length = sizeof address;
-    if (::getsockname(s.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) Fail("cannot read the bound port");
-    s.port = ntohs(address.sin_port);
+    s.datagrams = std::move(datagrams);
+    s.port = s.datagrams->Port();
+    s.clock = std::move(clock);
+    s.run = run != 0 ? run : NewRun();
+    s.started = StartAt(s.Now());
 }
 
 PeerLink::PeerLink(uint16_t listenPort, const std::vector<uint16_t>& peerPorts) : PeerLink(listenPort) {
@@ -954,9 +977,12 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     socket_->heardRun.assign(socket_->ports.size(), 0);
     socket_->otherLayoutSince.assign(socket_->ports.size(), std::nullopt);
     socket_->otherLayoutLast.assign(socket_->ports.size(), Clock::time_point{});
-    socket_->waitsForAnother.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->waitsForAnother.assign(socket_->ports.size(), std::nullopt);
     socket_->unheardRepeats.assign(socket_->ports.size(), 0);
     socket_->repeatedAt.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->repeatDue.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->awayUntold.assign(socket_->ports.size(), std::chrono::milliseconds(0));
+    socket_->awayUntoldAfter.assign(socket_->ports.size(), PeerState::kUnheard);
     socket_->waitingFor.assign(socket_->ports.size(), false);
 }
 
@@ -986,6 +1012,8 @@ void PeerLink::SetLocalPersona(int64_t persona) {
 }
 
 void PeerLink::SetStop(std::function<bool()> stop) { socket_->stop = std::move(stop); }
+
+bool PeerLink::Stopped() const { return socket_->stop && socket_->stop(); }
 
 void PeerLink::SetClock(std::function<std::chrono::steady_clock::time_point()> now) { socket_->clock = std::move(now); }
 

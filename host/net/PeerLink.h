@@ -68,10 +68,14 @@
 // start, was stopped, or gave up waiting for a peer: its 'D' says which) is gone, not ready
 // (PeerState::doneBeforeStart): it is awaited until a new run on its port takes its place.
 //
-// A peer is alive while it makes progress: a new frame, done; and while it keeps saying that it
-// waits for another peer than this host (its 'F's flag it), for then it is not its own doing
-// that it makes none: such a peer runs out of patience with that other peer itself. Other
-// repeats and records keep no peer alive. Once every peer is done and has taken every record, Finish still says this host is
+// A peer is alive while it makes progress: a new frame, done. One whose 'F's of the frame it
+// finished last say that it waits for another peer than this host is not silent by its own
+// doing: its silence counts from its latest such word, for it runs out of patience with that
+// other peer itself. Whatever it says, it is lost once it made no progress for longer than a
+// chain of hosts each waiting for the next can last: this host's patience and, for each peer,
+// the longest patience a peer told (Await). Other repeats and records keep no peer alive. A
+// patience a peer tells is read between kMinPatience, the shortest the link keeps, and
+// kMaxPatience, and the first its run tells is kept. Once every peer is done and has taken every record, Finish still says this host is
 // done for kLinger, so that a peer that missed each earlier word of it does not wait for it. A
 // peer that stops making progress for the patience while it is awaited, or leaves while this
 // host still needs it, may be declared lost (Lose). The patience is counted on the time this
@@ -104,19 +108,26 @@
 // already, and anything beyond the bounded queue. Each drop is counted, and a dropped datagram
 // changes nothing the link keeps of its peer.
 //
+// A waiting host repeats its word to each peer every kRepeat, and once it has waited
+// kQuickRepeats every kSlowRepeat or a kUnheardRepeats-th of that peer's patience, if shorter.
 // A peer that reads nothing (its host stopped) keeps in its socket's buffer what comes
 // meanwhile, up to what the buffer holds, and loses what comes later. So that the word that it
 // was given up (Lose) is never among what it loses, a peer this host has not heard from since
 // its last kUnheardRepeats repeats (announcements and records sent again) is sent at most
 // kUnheardRepeats more in each patience of the wait (a peer awaited so long is lost after one)
 // until it is heard again; the first word of each frame, each record once, and every word that
-// the peer is given up still go out.
+// the peer is given up still go out. A peer heard again after that is answered at once: one
+// that only missed this host's words, a link cut both ways and then whole, hears this host
+// within a kUnheardRepeats-th of its own patience of its own repeat.
 //
 // This host knows when it was away itself: the link is read (Poll) in every wait and at the
-// start of every frame, so a longer gap between two readings than a peer's patience (told in
-// its 'F's) is a stop or a frame that ran that long, in which the peer may have given this host
-// up (PeerState::awayFor), whether or not its word of it arrives. The peer did not once it
-// finishes a frame that it could only have run after hearing this host's frames since.
+// start of every frame, so a longer gap between two readings (or between its first
+// announcement and its first reading, or its last reading and a wait's finding a peer silent)
+// than a peer's patience is a stop or a frame that ran that long, in which the peer may have
+// given this host up (PeerState::awayFor), whether or not its word of it arrives. A gap before
+// the peer told its patience is held against that patience once told. The peer did not give
+// this host up once it finishes a frame that it could only have run after hearing this host's
+// frames since.
 //
 // The link trusts a datagram's source address: whatever comes from a peer's port is that
 // peer's. A real game server authenticates its players; this link does not.
@@ -133,6 +144,7 @@
 #include <span>
 #include <vector>
 
+#include "net/Datagrams.h"
 #include "net/GameplayRecord.h"
 
 namespace gchost {
@@ -229,7 +241,7 @@ struct PeerState {
     uint16_t doneAwaiting = 0;       // the peer it gave up waiting for (DoneReason::GaveUpWaiting)
     uint32_t runs = 0;               // the runs heard on its port
     uint64_t counted = 0;            // the records it says it has sent (its latest announcements' count)
-    std::chrono::milliseconds patience{0};  // how long it waits for a peer that makes no progress, as its 'F' says (0: untold)
+    std::chrono::milliseconds patience{0};  // how long it waits for a peer that makes no progress, as its run's first 'F' says (0: untold)
     /// This host was away (the link not read: stopped, or a frame that ran that long) for this
     /// long, longer than that peer's patience, and the peer has finished no frame since that it
     /// could only have run after hearing this host again: it may have given this host up. 0:
@@ -253,8 +265,14 @@ struct PeerState {
 class PeerLink {
 public:
     static constexpr size_t kMaxRecord = kMaxGameplayRecord;
-    /// How often a waiting host repeats its announcement: every kRepeat, and every
-    /// kSlowRepeat once the wait has lasted kQuickRepeats.
+    /// The shortest patience the link keeps (a wait repeats its word to a peer at least every
+    /// kRepeat, and reads the link every kPollEvery), and the longest: a peer's told patience is
+    /// read between the two, and a host's command line takes none outside them.
+    static constexpr std::chrono::milliseconds kMinPatience{100};
+    static constexpr std::chrono::milliseconds kMaxPatience{86'400'000};
+    /// How often a waiting host repeats its announcement to a peer: every kRepeat, and once the
+    /// wait has lasted kQuickRepeats every kSlowRepeat or a kUnheardRepeats-th of that peer's
+    /// patience, if shorter (never more often than every kRepeat).
     static constexpr std::chrono::milliseconds kRepeat{20};
     static constexpr std::chrono::milliseconds kSlowRepeat{250};
     static constexpr std::chrono::milliseconds kQuickRepeats{1000};
@@ -288,9 +306,17 @@ public:
     /// How long a host that is done and was told every peer is done still says so (Finish).
     static constexpr std::chrono::milliseconds kLinger{400};
 
+    /// How long a wait sleeps at most between two readings of the link.
+    static constexpr std::chrono::milliseconds kPollEvery{5};
+
     /// Binds 127.0.0.1 at the port (0 picks a free one). Throws std::runtime_error when the
     /// port cannot be bound.
     explicit PeerLink(uint16_t listenPort);
+    /// A link over other datagrams than a UDP socket's (a simulated network), with the clock
+    /// its waits and its run's start read (unset: std::chrono::steady_clock) and its run's
+    /// number (0: a random one).
+    explicit PeerLink(std::unique_ptr<Datagrams> datagrams, std::function<std::chrono::steady_clock::time_point()> clock = {},
+                      uint64_t run = 0);
     PeerLink(uint16_t listenPort, const std::vector<uint16_t>& peerPorts);
     /// Tells the peers this host is done, so that none waits for it.
     ~PeerLink();
@@ -349,6 +375,8 @@ public:
     [[nodiscard]] std::optional<uint16_t> SharedPersona(uint16_t port) const;
     /// The test that ends every wait early (a stop signal); none by default.
     void SetStop(std::function<bool()> stop);
+    /// What the stop test answers now (false without one).
+    [[nodiscard]] bool Stopped() const;
     /// The clock the waits measure the patience by (read by the waits, the polls and Lose,
     /// never once the link is being destroyed); std::chrono::steady_clock by default.
     void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
@@ -363,10 +391,12 @@ public:
     /// Announces that this host has finished `frame` (-1: it is ready to start), then waits
     /// until every peer has announced `frame` or is done, taking in what arrives meanwhile
     /// and repeating the announcement now and then. Returns at once the peers that have made
-    /// no progress for `patience` (counted from its last progress, from its latest word that
-    /// it waits for another peer, or from when this host began to wait for `frame`, whichever
-    /// is latest, on the time this host listened: a second call for the same frame goes on
-    /// with the same wait), the others still awaited; every peer still awaited when the
+    /// no progress for `patience` (counted from its last progress, from its latest word of its
+    /// latest frame that it waits for another peer, or from when this host began to wait for
+    /// `frame`, whichever is latest, on the time this host listened: a second call for the same
+    /// frame goes on with the same wait; and, whatever it says, for `patience` and, for each
+    /// peer, the longest patience a peer told, from its last progress or the wait's start), the
+    /// others still awaited; every peer still awaited when the
     /// deadline passes, a peer clashes (refused, or two of one persona) or the stop test
     /// answers true; empty when none is awaited. Only linked peers (PeerState::Linked) are awaited.
     std::vector<uint16_t> AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience);

@@ -88,8 +88,8 @@ std::string HostUsage() {
            "  --start-timeout SECONDS  how long the peers are waited for before the first frame\n"
            "                     (default 30); the run fails when one is not there by then\n"
            "  --peer-timeout SECONDS  how long a peer that makes no progress after the first\n"
-           "                     frame is waited for (default 30): it is then lost and its\n"
-           "                     player disconnected, and the run goes on\n"
+           "                     frame is waited for (default 30, at least 0.1): it is then lost\n"
+           "                     and its player disconnected, and the run goes on\n"
            "  --net-probe        link test: exchange probe records with the peers each frame\n"
            "                     instead of running the engine object (needs --listen)\n"
            "  --dump-workflows   trace the running workflows after the last frame\n"
@@ -200,6 +200,13 @@ std::optional<HostOptions> ParseHostArguments(std::span<const std::string> argum
             if (!once(option == "--peer-timeout" ? haveTimeout : haveStartTimeout) || !value(text)) return std::nullopt;
             if (!ParsePositiveSeconds(text, seconds) || seconds > 86400.0) {
                 error = option + " needs a positive number of seconds up to 86400, not '" + text + "'";
+                return std::nullopt;
+            }
+            // The link repeats its word to a peer at most every 20 ms: a shorter patience than
+            // it keeps is refused rather than broken.
+            if (option == "--peer-timeout" && seconds * 1000.0 < static_cast<double>(PeerLink::kMinPatience.count())) {
+                error = "--peer-timeout needs at least " + PatienceText(PeerLink::kMinPatience) +
+                        " (the shortest patience the peer link keeps), not '" + text + "'";
                 return std::nullopt;
             }
             (option == "--peer-timeout" ? options.peerTimeout : options.startTimeout) = std::max(
@@ -628,17 +635,6 @@ void PrintJournal(std::ostream& out) {
                            (entry.result.empty() ? std::string() : " -> " + Latin1ToUtf8(entry.result)));
 }
 
-/// Waits for the peers with `wait` (a PeerLink wait taking the patience): notes on stderr a
-/// wait of more than a second. Returns the peers still awaited after `patience` of silence.
-template <typename Wait>
-std::vector<uint16_t> AwaitPeers(std::ostream& err, const char* what, std::chrono::milliseconds patience, Wait wait) {
-    const std::chrono::milliseconds first = std::min(patience, std::chrono::milliseconds(1000));
-    std::vector<uint16_t> awaited = wait(first);
-    if (awaited.empty() || first == patience || StopSignals::Received() != 0) return awaited;
-    Say(err, "waiting for " + PortList(awaited) + " " + what);
-    return wait(patience);
-}
-
 /// Whether the game flow is still in an event whose flow has completed: it leaves it next.
 bool LeavingEvent(const GameflowStates& gameflow, const EventRuns& events) {
     return !gameflow.States().empty() && gameflow.States().back() == "event" && !events.Runs().empty() &&
@@ -780,26 +776,10 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
 
         for (auto& driver : context.drivers) driver->Begin(context);
         NetState& net = TheWorld().net;
-        // Linked hosts start together, keep frame pace, and receive until every one is done.
-        // A stop signal ends each wait at once; the peers then hear that this host is done.
-        // Each announcement says this host's player and the event it plays as it races it now.
-        auto announce = [&] {
-            if (const HostOpponent* local = TheWorld().gameplay.LocalHuman()) link->SetLocalPersona(local->personaId);
-            link->SetEvent(TheWorld().server.Playing());
-        };
-        const std::chrono::milliseconds patience = options.peerTimeout;
-        if (link) {
-            announce();
-            // The start ends by --start-timeout from this host's own start, whatever the peers do.
-            link->SetDeadline(runStarted + options.startTimeout);
-            const std::vector<uint16_t> silent =
-                AwaitPeers(err, "to start", options.startTimeout, [&](auto wait) { return link->AwaitFrame(-1, net, wait); });
-            link->SetDeadline(std::nullopt);
-            RefuseOwnPlayer(*link);
-            RefuseLateJoin(*link);
-            if (StopSignals::Received() == 0) RefuseNoRun(*link, silent, options.startTimeout, true);
-            LoseGonePeers(context, framesRun, false);
-        }
+        // Linked hosts start together, keep frame pace, and receive until every one is done
+        // (linked/LinkedRun.h). A stop signal ends each wait at once; the peers then hear that
+        // this host is done.
+        if (link) StartLinkedRun(context, runStarted);
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.step));
         auto due = Clock::now();
@@ -811,24 +791,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
             framesRun = frame + 1;
             if (framesRun == frames && frames < lastFrames && options.untilOutOfEvent && LeavingEvent(gameflow, events)) ++frames;
             if (StopSignals::Received()) break;  // the peers hear below that this host is done
-            if (link) {
-                announce();
-                // Each peer silent for the patience is lost, and the wait goes on for the others.
-                std::vector<uint16_t> silent;
-                do {
-                    silent = AwaitPeers(err, "to finish a frame", patience, [&](auto wait) { return link->AwaitFrame(frame, net, wait); });
-                    if (StopSignals::Received()) break;
-                    RefuseOwnPlayer(*link);
-                    RefuseNoRun(*link, silent, patience, false);
-                    // This host's word of the frame, told to the peers now, and theirs that came.
-                    if (sessions) sessions->Take();
-                    LoseSilentPeers(context, silent, framesRun);
-                    LoseGonePeers(context, framesRun, false);
-                    // A peer that is done while this host has frames to run has left the session.
-                    if (framesRun < frames) LosePeers(context, PeersLeftMidEvent(*link), framesRun, Loss::Left);
-                } while (!silent.empty());
-                if (StopSignals::Received()) break;
-            }
+            if (link && !AwaitLinkedFrame(context, frame, framesRun, frames)) break;
             if (options.realtime) {
                 due += frameTime;
                 if (!StopSignals::SleepUntil(due)) break;
@@ -836,16 +799,7 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
         }
         resources = Resources(runStarted);  // after the last frame, before the drivers let go of anything
         runsEnd();
-        if (link) {
-            // Once stopped, this says so and waits for no one.
-            std::vector<uint16_t> silent;
-            do {
-                silent = AwaitPeers(err, "to finish", patience, [&](auto wait) { return link->Finish(net, wait); });
-                if (StopSignals::Received() != 0) break;
-                LoseSilentPeers(context, silent, framesRun);
-                LoseGonePeers(context, framesRun, true);
-            } while (!silent.empty());
-        }
+        if (link) FinishLinkedRun(context, framesRun);  // once stopped, this says so and waits for no one
         for (auto& driver : context.drivers) driver->End(context);
     } catch (const StoppedBeforeStart&) {
         // the signal says why the run ended (and the link, as it closes, that this host is done)

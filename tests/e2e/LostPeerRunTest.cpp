@@ -21,9 +21,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -791,6 +793,79 @@ TEST(LostPeerRun, AStartWhoseSessionsRecordNeverCameNamesIt) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 0);
+}
+
+/// What a run's document says of each verdict its game server sent: by session, each entrant's
+/// persona, rank, finish reason and time.
+std::map<int64_t, std::string> VerdictsOf(const ProcessResult& run) {
+    std::map<int64_t, std::string> verdicts;
+    const nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
+    if (document.is_discarded() || !document.contains("account")) return verdicts;
+    for (const nlohmann::json& verdict : document["account"].value("verdicts", nlohmann::json::array())) {
+        std::string entrants;
+        for (const nlohmann::json& entrant : verdict["entrants"])
+            entrants += entrant["personaId"].dump() + " rank " + entrant["rank"].dump() + " " + entrant["finishReason"].dump() + " " +
+                        entrant["time"].dump() + "; ";
+        verdicts[verdict["eventSessionId"].get<int64_t>()] = entrants;
+    }
+    return verdicts;
+}
+
+// The linked sprint's real hosts through a relay, on schedules drawn from seeds: each host's
+// patience 1 s or 2 s, and one of them stopped (SIGSTOP) at a moment of its run, its start among
+// them, for half to two and a half times the other's patience, while what goes toward it is lost
+// or not. Whatever became of the run, the two never both end 0 holding different verdicts of the
+// race. A failing schedule names its seed: GAMECORE_LINK_RELAY_SEED=N plays that one again, and
+// GAMECORE_LINK_RELAY_SCHEDULES=N plays N of them (3 by default).
+TEST(LostPeerRun, HostsStoppedAtRandomNeverBothEndWithVerdictsOfTheirOwn) {
+    const char* only = std::getenv("GAMECORE_LINK_RELAY_SEED");
+    const char* count = std::getenv("GAMECORE_LINK_RELAY_SCHEDULES");
+    const uint64_t first = only != nullptr ? std::strtoull(only, nullptr, 10) : 1;
+    const uint64_t last = only != nullptr ? first : first + (count != nullptr ? std::strtoull(count, nullptr, 10) : 3) - 1;
+    for (uint64_t seed = first; seed <= last; ++seed) {
+        uint64_t state = seed * 0x9E3779B97F4A7C15ull;
+        auto next = [&state] {  // splitmix64
+            uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            return z ^ (z >> 31);
+        };
+        const int patience[2] = {1 + static_cast<int>(next() % 2), 1 + static_cast<int>(next() % 2)};
+        const bool rivalStopped = next() % 2 == 0;
+        const auto stopAt = std::chrono::milliseconds(next() % 1500);
+        const auto stopFor = std::chrono::milliseconds((500 + next() % 2001) * patience[rivalStopped ? 0 : 1]);
+        const int lossPercent = static_cast<int>(next() % 3) * 50;
+        const std::string schedule = "seed " + std::to_string(seed) + ": patiences " + std::to_string(patience[0]) + " s and " +
+                                     std::to_string(patience[1]) + " s, the " + (rivalStopped ? "rival" : "player") + "'s host stopped " +
+                                     std::to_string(stopAt.count()) + " ms after both started, for " + std::to_string(stopFor.count()) + " ms, " +
+                                     std::to_string(lossPercent) + " % of what goes toward it meanwhile lost";
+        SCOPED_TRACE(schedule);
+        const std::vector<uint16_t> ports = FreePorts(2);
+        std::atomic<bool> stopped{false};
+        uint64_t lossState = seed;  // the relay's thread alone draws from it
+        Cut cut(ports[0], ports[1], [&](bool towardB, uint8_t) {
+            lossState = lossState * 6364136223846793005ull + 1442695040888963407ull;
+            return stopped && towardB == rivalStopped && static_cast<int>((lossState >> 33) % 100) < lossPercent;
+        });
+        auto player = SprintHost("sprint.json", ports[0], cut.ForA(), {"--json", "--frames", "1200", "--peer-timeout", std::to_string(patience[0])});
+        auto rival = SprintHost("sprint_rival.json", ports[1], cut.ForB(), {"--json", "--frames", "1200", "--peer-timeout", std::to_string(patience[1])});
+        Process& host = rivalStopped ? *rival : *player;
+        std::this_thread::sleep_for(stopAt);
+        host.Signal(SIGSTOP);
+        stopped = true;
+        std::this_thread::sleep_for(stopFor);
+        stopped = false;
+        host.Signal(SIGCONT);
+        const ProcessResult ran[] = {player->Wait(), rival->Wait()};
+        if (ran[0].exitCode != 0 || ran[1].exitCode != 0) continue;
+        const std::map<int64_t, std::string> verdicts[] = {VerdictsOf(ran[0]), VerdictsOf(ran[1])};
+        for (const auto& [session, entrants] : verdicts[0]) {
+            const auto theirs = verdicts[1].find(session);
+            if (theirs == verdicts[1].end()) continue;
+            EXPECT_EQ(entrants, theirs->second) << "both ended 0 with different verdicts of session " << session << "\n"
+                                                << ran[0].err << ran[1].err;
+        }
+    }
 }
 
 }  // namespace

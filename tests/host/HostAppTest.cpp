@@ -126,6 +126,7 @@ TEST(HostArguments, UsageErrors) {
         {"--module", "m", "--net-probe"},
         {"--module", "m", "--peer-timeout", "1"},
         {"--module", "m", "--listen", "4000", "--peer-timeout", "0"},
+        {"--module", "m", "--listen", "4000", "--peer-timeout", "0.099"},  // shorter than the link keeps
         {"--module", "m", "--listen", "4000", "--peer-timeout", "nan"},
         {"--module", "m", "--listen", "4000", "--peer-timeout", "1e30"},
         {"--module", "m", "--listen", "4000", "--peer-timeout", "1", "--peer-timeout", "2"},
@@ -151,6 +152,11 @@ TEST(HostArguments, UsageErrors) {
     std::string error;
     ParseHostArguments(Args{"--module", "m", "--step", "1e300"}, error);
     EXPECT_EQ(error, "--step needs a positive number of seconds up to 86400 (a day), not '1e300'");
+    // A patience shorter than the peer link keeps is refused, naming the option.
+    std::string tooShort, shortest;
+    ParseHostArguments(Args{"--module", "m", "--listen", "4000", "--peer-timeout", "0.05"}, tooShort);
+    EXPECT_EQ(tooShort, "--peer-timeout needs at least 0.1 s (the shortest patience the peer link keeps), not '0.05'");
+    EXPECT_TRUE(ParseHostArguments(Args{"--module", "m", "--listen", "4000", "--peer-timeout", "0.1"}, shortest)) << shortest;
 }
 
 /// Notes what the loop does, in order.

@@ -890,23 +890,30 @@ TEST(PeerLink, APeerStoppedForThePatienceStillFindsTheWordThatItWasGivenUp) {
     }
 }
 
-// Three hosts: this one has finished frame 1 and waits for B and C; C is stopped, and B,
-// still at frame 0, repeats its announcement. A peer that says it waits for another peer than
-// this host makes no progress by its own doing: after the patience only C is named, and the
-// wait goes on for B until its frame comes, or, when B falls silent itself, until its own
-// silence has lasted the patience. One that says no such thing is named with C. The clock
-// moves 1 ms at each reading; B repeats every 250 ms (kSlowRepeat) until it falls silent.
-TEST(PeerLink, APeerThatSaysItWaitsForAnotherPeerIsNotSilent) {
+// Three hosts: this one has finished frame 1 and waits for B and C; C is stopped, and B, still at
+// frame 0, repeats its announcement. A peer that says, of its latest frame, that it waits for
+// another peer than this host makes no progress by its own doing: after the patience only C is
+// named, and the wait goes on for B until its frame comes, or, when B falls silent itself, until
+// its silence since its latest such word has lasted the patience; and whatever B says, once no
+// progress of it came for the patience and, for each peer, the longest patience a peer told (1 s
+// here, each peer's: 3 s in all). A word of an earlier frame says nothing of it, nor does a word
+// that says no such thing. The clock moves 1 ms at each reading; B repeats every 250 ms.
+TEST(PeerLink, APeerThatSaysItWaitsForAnotherPeerIsNotSilentForLong) {
     using Clock = std::chrono::steady_clock;
     constexpr std::chrono::milliseconds kPatience{1000};
     const struct {
         const char* name;
         bool waitsForAnother;                 // what B's repeats say
+        int64_t frame;                        // of which frame
         std::chrono::milliseconds repeating;  // for how long of the wait (its last repeat at 250 ms here: silent from then)
+        bool framed;                          // B announces its frame 1 once C is named
+        std::chrono::milliseconds named;      // when B is named, if not framed
     } cases[] = {
-        {"B says it waits for another peer", true, std::chrono::milliseconds(60000)},
-        {"B repeats its frame, saying nothing of another peer", false, std::chrono::milliseconds(60000)},
-        {"B says so, then falls silent itself", true, std::chrono::milliseconds(300)},
+        {"B says it waits for another peer", true, 0, std::chrono::milliseconds(60000), true, {}},
+        {"B repeats its frame, saying nothing of another peer", false, 0, std::chrono::milliseconds(60000), false, kPatience},
+        {"B says so of an earlier frame", true, -1, std::chrono::milliseconds(60000), false, kPatience},
+        {"B says so, then falls silent itself", true, 0, std::chrono::milliseconds(300), false, std::chrono::milliseconds(1250)},
+        {"B says so for ever", true, 0, std::chrono::milliseconds(60000), false, std::chrono::milliseconds(3000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -914,12 +921,14 @@ TEST(PeerLink, APeerThatSaysItWaitsForAnotherPeerIsNotSilent) {
         PeerLink link{0};
         link.SetPeers({b.port, stopped.port});
         NetState net;
+        Told told;
+        told.patience = 1000;
         for (int64_t frame = -1; frame <= 0; ++frame) {
-            b.SendTo(link.Port(), Announcement(frame, 5));
-            stopped.SendTo(link.Port(), Announcement(frame, 6));
+            b.SendTo(link.Port(), Announcement(frame, 5, kPeerRun, told));
+            stopped.SendTo(link.Port(), Announcement(frame, 6, kPeerRun, told));
             ASSERT_TRUE(link.AwaitFrame(frame, net, std::chrono::seconds(5)).empty());
         }
-        Told waiting;
+        Told waiting = told;
         waiting.waitsForAnother = c.waitsForAnother;
         const Clock::time_point began = Clock::now();  // after every progress so far
         Clock::time_point now = began, repeated = began;
@@ -927,24 +936,25 @@ TEST(PeerLink, APeerThatSaysItWaitsForAnotherPeerIsNotSilent) {
         link.SetClock([&] {
             now += std::chrono::milliseconds(1);
             if (bDone) {
-                b.SendTo(link.Port(), Announcement(1, 5));
+                b.SendTo(link.Port(), Announcement(1, 5, kPeerRun, told));
             } else if (now - repeated >= PeerLink::kSlowRepeat && now <= began + c.repeating) {
                 repeated = now;
-                b.SendTo(link.Port(), Announcement(0, 5, kPeerRun, waiting));
+                b.SendTo(link.Port(), Announcement(c.frame, 5, kPeerRun, waiting));
             }
             return now;
         });
         const std::vector<uint16_t> named = link.AwaitFrame(1, net, kPatience);
-        if (!c.waitsForAnother) {
+        if (c.named == kPatience) {
             EXPECT_EQ(named, (std::vector<uint16_t>{b.port, stopped.port}));
             continue;
         }
         EXPECT_EQ(named, std::vector<uint16_t>{stopped.port});
         EXPECT_GT(now - began, kPatience) << "named before the patience";
         EXPECT_TRUE(link.Lose(stopped.port));
-        if (c.repeating < kPatience) {
+        if (!c.framed) {
             EXPECT_EQ(link.AwaitFrame(1, net, kPatience), std::vector<uint16_t>{b.port});
-            EXPECT_GT(now - began, PeerLink::kSlowRepeat + kPatience) << "named before its own silence lasted the patience";
+            EXPECT_GT(now - began, c.named) << "named too soon";
+            EXPECT_LT(now - began, c.named + std::chrono::milliseconds(100)) << "named too late";
             continue;
         }
         bDone = true;
@@ -956,7 +966,7 @@ TEST(PeerLink, APeerThatSaysItWaitsForAnotherPeerIsNotSilent) {
 // This host away (stopped) for longer than a peer's patience, as the peer tells it in its 'F's:
 // the peer may have given this host up, until it finishes a frame it could only have run after
 // hearing this host again (two past the frame this host had announced by then). Away for less,
-// or beside a peer that told no patience, nothing is noted. The clock moves 1 ms at each
+// nothing is noted; a patience told below the shortest the link keeps (0.1 s) is read as that. The clock moves 1 ms at each
 // reading, and jumps by the time away while this host waits for the peer's frame 2, which the
 // peer announces only then; it announces each later frame at once.
 TEST(PeerLink, AHostAwayLongerThanAPeersPatienceKnowsThePeerMayHaveGivenItUp) {
@@ -969,7 +979,8 @@ TEST(PeerLink, AHostAwayLongerThanAPeersPatienceKnowsThePeerMayHaveGivenItUp) {
     } cases[] = {
         {"away 5 s, the peer's patience 1 s", 1000, std::chrono::milliseconds(5000), true},
         {"away 0.5 s, the peer's patience 1 s", 1000, std::chrono::milliseconds(500), false},
-        {"away 5 s, the peer's patience untold", 0, std::chrono::milliseconds(5000), false},
+        {"away 5 s, the peer telling a patience of 0", 0, std::chrono::milliseconds(5000), true},
+        {"away 50 ms, the peer telling a patience of 1 ms", 1, std::chrono::milliseconds(50), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1003,6 +1014,41 @@ TEST(PeerLink, AHostAwayLongerThanAPeersPatienceKnowsThePeerMayHaveGivenItUp) {
                 EXPECT_EQ(state.awayAfter, 2);
             }
         }
+    }
+}
+
+// This host is stopped for 5 s right after its first announcement, before it first reads the
+// link, and before it knows the peer's patience: the peer's start, telling a patience of 1 s,
+// waits in its socket meanwhile and is read after the stop. The stop counts from the first
+// announcement, and is held against that patience as soon as it is told: the peer may have given
+// this host up, until it finishes frame 1 (which it can only run once it heard this host's frame 0).
+TEST(PeerLink, AHostAwayBeforeItKnowsAPeersPatienceHoldsItAgainstItOnceTold) {
+    using Clock = std::chrono::steady_clock;
+    RawSocket peer;
+    PeerLink link{0};
+    link.SetPeers({peer.port});
+    NetState net;
+    Told told;
+    told.patience = 1000;
+    Clock::time_point now{};
+    bool away = false;
+    link.SetClock([&] {
+        now += std::chrono::milliseconds(1);
+        if (!away && !peer.Received().empty()) {  // this host's first announcement went out
+            away = true;
+            now += std::chrono::seconds(5);
+            peer.SendTo(link.Port(), Announcement(-1, 5, kPeerRun, told));
+        }
+        return now;
+    });
+    ASSERT_TRUE(link.AwaitFrame(-1, net, std::chrono::seconds(30)).empty());
+    const PeerState& state = link.PeerStates()[0];
+    EXPECT_GE(state.awayFor, std::chrono::seconds(5));
+    EXPECT_EQ(state.awayAfter, -1);
+    for (int64_t frame = 0; frame <= 1; ++frame) {
+        peer.SendTo(link.Port(), Announcement(frame, 5, kPeerRun, told));
+        ASSERT_TRUE(link.AwaitFrame(frame, net, std::chrono::seconds(30)).empty());
+        EXPECT_EQ(state.awayFor.count() > 0, frame == 0) << "frame " << frame;
     }
 }
 
