@@ -48,8 +48,9 @@ SessionBridgeState::GridOrder OrderGrid(const SessionBridgeState::GridOrder& pro
 void AnswerGridOrders(const Module& module) {
     SessionBridgeState& bridge = TheWorld().session.bridge;
     while (!bridge.pendingGridOrders.empty()) {
-        SessionBridgeState::GridOrder answer = OrderGrid(bridge.pendingGridOrders.front(), bridge.gridPreference);
+        SessionBridgeState::GridOrder proposed = std::move(bridge.pendingGridOrders.front());
         bridge.pendingGridOrders.pop_front();
+        SessionBridgeState::GridOrder answer = OrderGrid(proposed, bridge.gridPreference);
         void* packet = engine::GameCore__EventGridPacket__EventGridPacket__471();
         for (const auto& [persona, index] : answer.entries) engine::GameCore__EventGridPacket__AddOpponent__472(packet, persona, index);
         // The message copies the packet when it is built; the host then releases its own.
@@ -59,6 +60,12 @@ void AnswerGridOrders(const Module& module) {
         module.Release(message);
         module.Release(wrapped);
         engine::GameCore__EventGridPacket__470(packet);
+        if (message == nullptr) {
+            // A message the module could not build is answered again at the next frame: the
+            // order's step waits for it.
+            bridge.pendingGridOrders.push_front(std::move(proposed));
+            return;
+        }
         bridge.gridAnswers.push_back(std::move(answer));
     }
 }
