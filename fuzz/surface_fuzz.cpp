@@ -47,7 +47,8 @@
 // the safe house back to free roam, resumes the post-race screen of an event that holds the
 // engine's event and, unless the scenario played to its end with no call of the host's own
 // (its script then ended its event), aborts that event, until the game flow is in free roam
-// with the engine's event free (each closing frame stands for half a second). Faults whose frame
+// with the engine's event free and a whole frame has run since the last engine call that
+// failed (each closing frame stands for half a second). Faults whose frame
 // comes then still fail; after them nothing fails. Then nothing the events took is held
 // (SurfaceChecks.h, NothingHeld) and the game flow takes the next enter-event message within
 // the frame that dispatches it; then the clean-up.
@@ -345,7 +346,10 @@ public:
         g_run = this;
         gchost::TheJournal().enabled = true;
         gchost::TheJournal().onCall = &OnEngineCall;
-        faults_.Install(plan_.faults, Tracing(), [this](const char* function) { checks_.CallFailed(function); });
+        faults_.Install(plan_.faults, Tracing(), [this](const char* function) {
+            checks_.CallFailed(function);
+            lastFailedFrame_ = frame_;
+        });
         for (frame_ = 0; frame_ < frames_; ++frame_) {
             // The host refused what its own script asks (a join once the host has disposed the
             // opponent registry, say): as the reference host, it runs no more frames of its
@@ -434,8 +438,10 @@ private:
     /// safe-house message, while in the safe house the enter-world message; while one of the
     /// module's events holds the engine's event, it posts the resume of the post-race screen
     /// and, when it may `abort`, aborts that event. They end once the game flow is in free roam
-    /// with the engine's event free, or after kMostClosingFrames (an aborted event, its
-    /// post-race screen resumed, ends in far fewer). Faults whose frame comes then still fail.
+    /// with the engine's event free and a whole frame has run since the last engine call that
+    /// failed (free roam arms a transition that failed again in the next frame), or after
+    /// kMostClosingFrames (an aborted event, its post-race screen resumed, ends in far fewer).
+    /// Faults whose frame comes then still fail.
     void Close(int64_t from, bool abort) {
         closing_ = true;
         for (frame_ = from; frame_ < from + kMostClosingFrames; ++frame_) {
@@ -443,7 +449,7 @@ private:
             void* event = HeldEvent();
             if (Tracing()) std::fprintf(stderr, "closing frame %lld: the game flow in %s%s\n", static_cast<long long>(frame_), Named(state).c_str(),
                                         event != nullptr ? ", an event holds the engine's event" : "");
-            if (state == "freeroam" && event == nullptr) break;
+            if (state == "freeroam" && event == nullptr && lastFailedFrame_ < frame_ - 1) break;
             if (state == "initial") Post("GameCore.Messages.OnEnterSafeHouse");
             if (state == "safehouse") Post("GameCore.Messages.OnEnterWorld");
             if (event != nullptr) {
@@ -1029,6 +1035,7 @@ private:
     std::vector<std::string> texts_;
     std::vector<uint64_t> keys_, ids_;
     int64_t frames_ = 0, frame_ = -1, callsInFrame_ = 0;
+    int64_t lastFailedFrame_ = std::numeric_limits<int64_t>::min();  // the frame of the last engine call that failed
     int64_t scenarioFrames_ = 0;  // the run's frames with no trigger to end them sooner
     int depth_ = 0, acts_ = 0, quiet_ = 0;
     bool touchedFacades_ = false;

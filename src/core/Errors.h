@@ -2,6 +2,7 @@
 // The module's one exception hierarchy, mirroring the standard kinds, and the helper
 // that throws them and counts every throw.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -50,6 +51,22 @@ template <typename E, typename... Args>
 [[noreturn]] void Throw(std::string_view format, const Args&... args) {
     CountThrow();
     throw E(Format(format, args...));
+}
+
+/// Runs every one of `steps`, in order, whatever fails in one of them; then raises the first
+/// failure, if any.
+template <typename... Steps>
+void RunEvery(Steps&&... steps) {
+    std::exception_ptr first;
+    const auto run = [&first](auto& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    };
+    (run(steps), ...);
+    if (first) std::rethrow_exception(first);
 }
 
 /// The text of any exception as traces print it.

@@ -117,7 +117,7 @@ public:
     [[nodiscard]] bool get_GaveBack() const { return GaveBack; }
 
     /// Gives back every thing still held, newest first, each once: `announce()` before the
-    /// first, and an undo that fails goes to `failed(undo, error)` (the undo as a reference,
+    /// first (its failure stops nothing), and an undo that fails goes to `failed(undo, error)` (the undo as a reference,
     /// or as the shared pointer when `failed` takes one, to be handed to GiveBackLater) while
     /// the rest still run. From the first on the ledger keeps nothing more (see get_GaveBack).
     template <typename Announce, typename Failed>
@@ -168,7 +168,10 @@ private:
         Entries.pop_back();
         if (!announced) {
             announced = true;
-            announce();
+            try {
+                announce();
+            } catch (const std::exception&) {  // a line that could not be made: the give-backs go on
+            }
         }
         try {
             undo->GiveBack();

@@ -283,6 +283,19 @@ TEST(FailedCallRun, AFailureAsFreeRoamIsEnteredAfterAnEventLeavesTheNextEnterEve
     }
 }
 
+// Every engine call of one frame of a race under way fails (the entrants' steps, the
+// runner's end and the names its lines need, the tear-down): the event ends by a fault, and
+// every driver the grid prepared is cleaned up, the first entrant's failure keeping no other
+// from being released. Frames early in the race and late in it.
+TEST(FailedCallRun, AFrameWhoseEngineCallsAllFailInTheRaceLeavesNoDriverPrepared) {
+    for (const int64_t after : {200, 400}) {
+        SCOPED_TRACE("sprint.json: every engine call fails " + std::to_string(after) + " frames after the enter-event message");
+        const int64_t entered = EnteredFirst(ScenarioOf("sprint.json"))["frame"];
+        const Played run = Play("sprint.json", -1, entered + after, {}, [](EngineOverride&, gchost::HostContext&) { Host::FailTheNextFrame(); });
+        ExpectTheNextEventTaken(run);
+    }
+}
+
 /// Fails the next call of the slot's engine function.
 template <auto& Slot>
 void FailOnce(EngineOverride& host, gchost::HostContext&) {

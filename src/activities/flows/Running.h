@@ -28,6 +28,7 @@
 // arrival back, when it ends before the release, and the countdown's exit, which holds the
 // start barrier, runs whichever way the countdown is left.
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -97,25 +98,25 @@ public:
     }
 
     void Close() override {
-        UndeclareSignals();
-        StopGuidance();
-        ReleaseEntrants();
-        GiveBackEventLedger(get_Event(), *this);
+        End();
         Component::Close();
     }
 
     /// A graph faulted: the names are given back all the same, and so are the entrants.
-    void Abandon() override {
-        UndeclareSignals();
-        StopGuidance();
-        ReleaseEntrants();
-        GiveBackEventLedger(get_Event(), *this);
-    }
+    void Abandon() override { End(); }
 
     [[nodiscard]] const std::vector<std::shared_ptr<TGraph>>& get_Graphs() const { return Graphs; }
     [[nodiscard]] const std::vector<std::shared_ptr<GameCore::Workflow::Signal>>& get_Signals() const { return Signals; }
 
 private:
+    /// Every part of the runner's end runs, and for every graph, whatever fails in another
+    /// (an engine call a give-back or a name needs): one entrant's failure keeps no other
+    /// entrant, and not the event's own ledger, from being given back.
+    void End() {
+        gamecore::RunEvery([this] { UndeclareSignals(); }, [this] { StopGuidance(); }, [this] { ReleaseEntrants(); },
+                           [this] { GiveBackEventLedger(get_Event(), *this); });
+    }
+
     /// The graphs' bodies start the GPS guidance as they are built; whatever of it no
     /// element has stopped ends with the graphs, whether they completed, were stopped or
     /// faulted.
@@ -124,9 +125,18 @@ private:
     }
 
     /// In graph order; each graph does it once, leaving to the run what it has still to run.
+    /// Every graph has its turn whatever fails in another; then the first failure is raised.
     void ReleaseEntrants() {
         const std::shared_ptr<GameCore::Workflow::WorkflowInstance> run = Run.lock();
-        ForEachGraph([&run](const std::shared_ptr<TGraph>& graph) { graph->ReleaseEntrant(run); });
+        std::exception_ptr first;
+        ForEachGraph([&run, &first](const std::shared_ptr<TGraph>& graph) {
+            try {
+                graph->ReleaseEntrant(run);
+            } catch (...) {
+                if (!first) first = std::current_exception();
+            }
+        });
+        if (first) std::rethrow_exception(first);
     }
 
     /// By index, re-reading the length, each graph held: every step reaches the engine, where
