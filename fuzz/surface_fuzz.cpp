@@ -44,9 +44,10 @@
 // on the engine leave one game flow running (the one readied at the start, or one the host
 // readied after cleaning that one up), closing frames follow (Close): the world goes on
 // without the host's script, and the host only brings a game flow in its initial state or
-// the safe house back to free roam, resumes the post-race screen of an event that holds the
-// engine's event and, unless the scenario played to its end with no call of the host's own
-// (its script then ended its event), aborts that event, until the game flow is in free roam
+// the safe house back to free roam, resumes the post-race screen while the game flow is in an
+// event or an event holds the engine's event and, unless the scenario played to its end with
+// no call of the host's own (its script then ended its event), aborts the event that holds
+// the engine's event, until the game flow is in free roam
 // with the engine's event free and a whole frame has run since the last engine call that
 // failed (each closing frame stands for half a second). Faults whose frame
 // comes then still fail; after them nothing fails. Then nothing the events took is held
@@ -435,9 +436,11 @@ private:
     /// The closing frames, from `from` on: the world goes on without the host's script and the
     /// host makes no call of its own but these, before each frame, as a player's host does to
     /// go back to driving around: while the game flow is in its initial state it posts the
-    /// safe-house message, while in the safe house the enter-world message; while one of the
-    /// module's events holds the engine's event, it posts the resume of the post-race screen
-    /// and, when it may `abort`, aborts that event. They end once the game flow is in free roam
+    /// safe-house message, while in the safe house the enter-world message; while the game flow
+    /// is in an event or one of the module's events holds the engine's event (the host's own
+    /// calls may have disposed the engine's event under the event that runs), it posts the
+    /// resume of the post-race screen and, when it may `abort`, aborts the event that holds the
+    /// engine's event. They end once the game flow is in free roam
     /// with the engine's event free and a whole frame has run since the last engine call that
     /// failed (free roam arms a transition that failed again in the next frame), or after
     /// kMostClosingFrames (an aborted event, its post-race screen resumed, ends in far fewer).
@@ -452,10 +455,8 @@ private:
             if (state == "freeroam" && event == nullptr && lastFailedFrame_ < frame_ - 1) break;
             if (state == "initial") Post("GameCore.Messages.OnEnterSafeHouse");
             if (state == "safehouse") Post("GameCore.Messages.OnEnterWorld");
-            if (event != nullptr) {
-                if (abort) Call<void (*)(void*)>("GameCore.Event", "Abort()")(event);
-                Post("GameCore.Messages.OnResumePostrace");
-            }
+            if (event != nullptr && abort) Call<void (*)(void*)>("GameCore.Event", "Abort()")(event);
+            if (event != nullptr || state == "event") Post("GameCore.Messages.OnResumePostrace");
             RunFrame();
         }
     }
