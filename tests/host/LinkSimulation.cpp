@@ -974,10 +974,10 @@ Schedule RandomSchedule(uint64_t seed) {
         s.links[a][b].spells.push_back({from, until, loss, ""});
         if (cut ? r.Chance(0.5) : r.Chance(0.3)) s.links[b][a].spells.push_back({from, until, loss, ""});
     };
-    const uint64_t kind = r.Below(9);
+    const uint64_t kind = r.Below(14);
     std::vector<uint64_t> kinds;
     if (kind == 8) {
-        for (uint64_t k = 0, count = 2 + r.Below(2); k < count; ++k) kinds.push_back(1 + r.Below(7));
+        for (uint64_t k = 0, count = 2 + r.Below(2); k < count; ++k) kinds.push_back(r.Pick(std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13}));
     } else {
         kinds.push_back(kind);
     }
@@ -1025,8 +1025,56 @@ Schedule RandomSchedule(uint64_t seed) {
             }
             break;
         }
+        case 9: {  // a host stopped in its start, and words of one kind lost one way, for good or a while
+            s.hosts[r.Below(n)].stops.push_back({r.Between(Nanos(0), milliseconds(400)), faultLength(), static_cast<uint32_t>(r.Below(40))});
+            const size_t a = r.Below(n), b = (a + 1 + r.Below(n - 1)) % n;
+            const Nanos until = r.Chance(0.5) ? seconds(10000) : r.Between(Nanos(0), length);
+            s.links[a][b].spells.push_back({Nanos(0), until, r.Chance(0.5) ? 0.5 : 1.0, r.Pick(std::vector<std::string>{"L", "D", "F", "LD", "V", "S"})});
+            break;
+        }
+        case 10:  // hosts that tell a patience under the shortest the link keeps (and keep that one), one stopped or killed
+            for (HostPlan& host : s.hosts)
+                if (r.Chance(0.5)) {
+                    host.patience = milliseconds(100);
+                    host.told = milliseconds(r.Pick(std::vector<int64_t>{0, 1, 50, 99}));
+                }
+            if (r.Chance(0.5)) stop(r.Below(n));
+            else kill(r.Below(n));
+            break;
+        case 11:  // words of one kind lost one way for a while, twice, and a host stopped
+            for (int i = 0; i < 2; ++i) {
+                const size_t a = r.Below(n), b = (a + 1 + r.Below(n - 1)) % n;
+                const Nanos from = r.Between(Nanos(0), length);
+                s.links[a][b].spells.push_back({from, from + faultLength(), r.Chance(0.5) ? 0.5 : 1.0, r.Pick(std::vector<std::string>{"L", "D", "F", "LD", "R", "V"})});
+            }
+            stop(r.Below(n));
+            break;
+        case 12: {  // a host's words saying it waits for another replayed toward every other host, often, the host mostly killed
+            const size_t h = r.Below(n);
+            for (size_t to = 0; to < n; ++to) {
+                if (to == h) continue;
+                Replay replay;
+                replay.of = h;
+                replay.to = to;
+                replay.from = r.Between(Nanos(0), length);
+                replay.until = replay.from + seconds(20);
+                replay.every = milliseconds(1 + static_cast<int64_t>(r.Below(30)));
+                replay.latest = r.Chance(0.5);
+                replay.waits = true;
+                s.replays.push_back(replay);
+            }
+            if (r.Chance(0.7)) s.hosts[h].kill = Kill{r.Between(Nanos(0), length), static_cast<uint32_t>(r.Below(300))};
+            break;
+        }
+        case 13:  // every host stopped near the start, each at a moment of its own, over a lossy network
+            for (HostPlan& host : s.hosts) host.stops.push_back({r.Between(Nanos(0), milliseconds(500)), faultLength(), static_cast<uint32_t>(r.Below(20))});
+            for (auto& row : s.links)
+                for (LinkPlan& link : row) link.loss = r.Chance(0.5) ? 0.3 : 0.0;
+            break;
         default: break;
     }
+    for (HostPlan& host : s.hosts)
+        std::sort(host.stops.begin(), host.stops.end(), [](const Stop& x, const Stop& y) { return x.at < y.at; });
     return s;
 }
 

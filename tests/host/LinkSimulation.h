@@ -7,11 +7,13 @@
 // (a wait of the link, the time its frame takes, a stop), and the simulation moves the clock to
 // the next thing that happens: a datagram arriving, a wait running out, a host starting. The
 // network carries each datagram from one host's port to another's after a delay, and may lose,
-// duplicate or reorder it, or drop everything one way or both ways for a while (a cut); a host's
+// duplicate or reorder it, or drop everything one way or both ways for a while (a cut), or only
+// the words of one kind (its 'L's, say); a host's
 // socket keeps only so many datagrams while it reads none. A host may be stopped (as by SIGSTOP,
 // then SIGCONT) or killed at any of its points of action: each reading of its clock, each
 // datagram it sends or takes, each wait. A host's words may be replayed from its port later, as
-// they were or saying that it waits for another peer. Everything follows from a schedule, which
+// they were or saying that it waits for another peer, and a host may tell a patience under the
+// shortest the link keeps. Everything follows from a schedule, which
 // a seed draws: a run is the same every time.
 //
 // What each host plays stands in for a scenario's script and the module's events: it enters an
