@@ -31,14 +31,14 @@ void TearDownStep::TryAgainLater() noexcept {
         std::shared_ptr<const gamecore::Object> owner = element != nullptr ? element->weak_from_this().lock() : nullptr;
         if (owner == nullptr) return;
         gamecore::GiveBackLater(std::shared_ptr<gamecore::Undo>(std::const_pointer_cast<gamecore::Object>(owner), this), KeptForRetry(),
-                                element->ToString());
+                                gamecore::TextOrName(*element));
     } catch (...) {  // nothing is kept for later: the step's own error goes on
     }
 }
 
 std::string UndoText(const gamecore::Undo& undo) {
     const GameCore::Workflow::WorkflowElement* step = DescribeUndo(undo);
-    return step != nullptr ? step->ToString() : std::string("a give-back");
+    return step != nullptr ? gamecore::TextOrName(*step) : std::string("a give-back");
 }
 
 gamecore::KeptAlive KeptAliveFor(const gamecore::Undo& undo) {

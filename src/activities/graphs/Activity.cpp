@@ -131,7 +131,7 @@ void Activity::GiveBackAll() {
     const std::shared_ptr<gamecore::Ledger> ledger = Ledger_;
     ledger->GiveBackAll(
         [&entrant, ranToItsEnd] {
-            const std::string name = entrant ? entrant->ToString() : std::string();
+            const std::string name = entrant ? gamecore::TextOrName(*entrant) : std::string();
             if (ranToItsEnd) gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released", name);
             else gamecore::Trace("CS: The event ended before the graph of {0} did: its entrant is released", name);
         },
