@@ -9,7 +9,9 @@
 // settles the entry. When the graph ends, by any path, the ledger gives back what it still
 // holds, newest first, each entry once: it is taken out before its undo runs, so an undo
 // that reaches the engine, where the host may end the event again, never runs twice, and a
-// failed undo (handed to the caller) does not keep the others from running. A ledger that
+// failed undo (handed to the caller) does not keep the others from running; nor does a
+// failure of the caller's own announcement or handling (their texts read from the engine),
+// and an undo whose failure the caller could not handle is still tried again. A ledger that
 // has given back what its graph took records nothing more: a step that would take something
 // then does not make its change (or, for a change already made, gives it back at once). A
 // step that gives a thing back gives back only what its ledger still holds.
@@ -117,7 +119,7 @@ public:
     [[nodiscard]] bool get_GaveBack() const { return GaveBack; }
 
     /// Gives back every thing still held, newest first, each once: `announce()` before the
-    /// first (its failure stops nothing), and an undo that fails goes to `failed(undo, error)` (the undo as a reference,
+    /// first, and an undo that fails goes to `failed(undo, error)` (the undo as a reference,
     /// or as the shared pointer when `failed` takes one, to be handed to GiveBackLater) while
     /// the rest still run. From the first on the ledger keeps nothing more (see get_GaveBack).
     template <typename Announce, typename Failed>
@@ -170,14 +172,18 @@ private:
             announced = true;
             try {
                 announce();
-            } catch (const std::exception&) {  // a line that could not be made: the give-backs go on
+            } catch (...) {  // the line is lost (its text read from the engine); the give-backs go on
             }
         }
         try {
             undo->GiveBack();
         } catch (const std::exception& error) {
-            if constexpr (std::is_invocable_v<Failed&, const std::shared_ptr<Undo>&, const std::exception&>) failed(undo, error);
-            else failed(*undo, error);
+            try {
+                if constexpr (std::is_invocable_v<Failed&, const std::shared_ptr<Undo>&, const std::exception&>) failed(undo, error);
+                else failed(*undo, error);
+            } catch (...) {  // the failure could not be handled as asked: the give-back is still tried again
+                GiveBackLater(undo, {}, "a give-back");
+            }
         }
     }
 

@@ -37,6 +37,17 @@ public:
 
 using ObjectPtr = std::shared_ptr<Object>;
 
+/// The object's text, or its class's full name when the text cannot be made (a text read
+/// from the engine, whose call failed): for what must go on whatever fails, such as the
+/// name of a give-back kept to be tried again.
+[[nodiscard]] inline std::string TextOrName(const Object& object) {
+    try {
+        return object.ToString();
+    } catch (...) {
+        return object.FullTypeName();
+    }
+}
+
 /// Type test (`is`/`as`): the object as T, or null when it is null or of another kind. An
 /// object of exactly class T is recognised without a search of the class hierarchy, and for
 /// a final class T that is the whole test.

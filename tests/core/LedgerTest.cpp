@@ -153,5 +153,23 @@ TEST_F(LaterFrames, AGiveBackThatFailedIsTriedAgainInOrderUntilItGoesThroughOnce
                                                 "CS: stubborn was given back when tried again"}));
 }
 
+// The caller's announcement and its handling of a failed undo make trace texts that may be
+// read from the engine, and fail with it: every entry is given back all the same, and an undo
+// whose failure the caller could not handle is still tried again.
+TEST_F(LaterFrames, AFailingAnnouncementOrFailureHandlingStopsNoGiveBack) {
+    std::vector<std::string> log;
+    Ledger ledger;
+    ledger.Record({Taken::Driver, &kPlayer}, std::make_shared<Undone>(log, "driver"));
+    ledger.Record({Taken::Pin, &kPlayer}, std::make_shared<Failing>(log, "pin", 1));
+    ledger.Record({Taken::Camera}, std::make_shared<Undone>(log, "camera"));
+    ledger.GiveBackAll([] { throw std::runtime_error("the name could not be read"); },
+                       [](const Undo&, const std::exception&) { throw std::runtime_error("the name could not be read"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"camera", "pin failed", "driver"}));
+    EXPECT_TRUE(ledger.Empty());
+    log.clear();
+    RetryGiveBacks();
+    EXPECT_EQ(log, std::vector<std::string>{"pin"});
+}
+
 }  // namespace
 }  // namespace gamecore

@@ -341,6 +341,27 @@ TEST(FailedCallRun, ASetUpStepThatFailsAfterTheGridLeavesNoDriverPrepared) {
     }
 }
 
+// Every engine call fails for one frame as the event loads: the entrants' graphs fault as
+// they ask whether the engine has loaded, and the entrants' names, which the trace of their
+// release reads from the engine, cannot be read either. The event ends by a fault, and what
+// its graphs and its set-up took is given back all the same (made again in a later frame):
+// no car is left pinned, no driver prepared, the loading screen is down, and the game flow
+// takes the next enter-event message. Every kind.
+TEST(FailedCallRun, AFrameWhoseEveryEngineCallFailsAsTheEventLoadsLeavesNothingTaken) {
+    const struct {
+        const char* kind;
+        int64_t frame;  // the frame whose every engine call fails
+    } rows[] = {
+        {"sprint.json", 12}, {"circuit.json", 12}, {"pursuit.json", 11}, {"meeting.json", 181}, {"teamescape.json", 12},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.kind) + ": every engine call of frame " + std::to_string(row.frame) + " fails");
+        const Played run = Play(row.kind, -1, row.frame - 1, {}, [](EngineOverride&, gchost::HostContext&) { Host::FailTheNextFrame(); });
+        ExpectTheNextEventTaken(run);
+        EXPECT_EQ(run.document["account"]["events"][0]["outcome"], "faulted");
+    }
+}
+
 /// Inside the engine call it is run in: a registry made over the engine's opponent manager
 /// and let go of (the engine's manager then serves none), the enter-event message of the
 /// scenario's first event posted, and three frames run.

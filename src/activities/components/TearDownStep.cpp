@@ -23,18 +23,6 @@ void TearDownStep::ApplyOnce() {
     }
 }
 
-namespace {
-/// The step's text for the give-backs tried again; its type's name when the text needs the
-/// engine and the engine fails, so that the give-back is kept all the same.
-std::string TextOf(const GameCore::Workflow::WorkflowElement& step) {
-    try {
-        return step.ToString();
-    } catch (const std::exception&) {
-        return step.FullTypeName();
-    }
-}
-}  // namespace
-
 gamecore::KeptAlive TearDownStep::KeptForRetry() const { return LinksOf(dynamic_cast<const GameCore::Workflow::WorkflowElement*>(this)); }
 
 void TearDownStep::TryAgainLater() noexcept {
@@ -43,14 +31,14 @@ void TearDownStep::TryAgainLater() noexcept {
         std::shared_ptr<const gamecore::Object> owner = element != nullptr ? element->weak_from_this().lock() : nullptr;
         if (owner == nullptr) return;
         gamecore::GiveBackLater(std::shared_ptr<gamecore::Undo>(std::const_pointer_cast<gamecore::Object>(owner), this), KeptForRetry(),
-                                TextOf(*element));
+                                gamecore::TextOrName(*element));
     } catch (...) {  // nothing is kept for later: the step's own error goes on
     }
 }
 
 std::string UndoText(const gamecore::Undo& undo) {
     const GameCore::Workflow::WorkflowElement* step = DescribeUndo(undo);
-    return step != nullptr ? TextOf(*step) : std::string("a give-back");
+    return step != nullptr ? gamecore::TextOrName(*step) : std::string("a give-back");
 }
 
 gamecore::KeptAlive KeptAliveFor(const gamecore::Undo& undo) {

@@ -106,7 +106,7 @@ void GiveBackOrLater(const GameCore::Workflow::WorkflowElement& step, Work&& wor
     } catch (...) {
         try {
             const gamecore::Ledger::BuildScope outside(nullptr);  // the undo belongs to no graph's run
-            gamecore::GiveBackLater(makeUndo(), std::move(kept), step.ToString());
+            gamecore::GiveBackLater(makeUndo(), std::move(kept), gamecore::TextOrName(step));
         } catch (...) {  // nothing is kept for later: the step's own error goes on
         }
         throw;

@@ -130,9 +130,10 @@ void Activity::GiveBackAll() {
     const bool ranToItsEnd = entrant == nullptr || !Ledger_->Holds({gamecore::Taken::Driver, entrant.get()});
     const std::shared_ptr<gamecore::Ledger> ledger = Ledger_;
     ledger->GiveBackAll(
-        [&entrant, ranToItsEnd] {  // the entrant's name as the line's argument: a trace line never fails
-            if (ranToItsEnd) gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released", entrant);
-            else gamecore::Trace("CS: The event ended before the graph of {0} did: its entrant is released", entrant);
+        [&entrant, ranToItsEnd] {
+            const std::string name = entrant ? gamecore::TextOrName(*entrant) : std::string();
+            if (ranToItsEnd) gamecore::Trace("CS: The graph of {0} ended without giving back all that the event took of its entrant: the rest is released", name);
+            else gamecore::Trace("CS: The event ended before the graph of {0} did: its entrant is released", name);
         },
         [this](const std::shared_ptr<gamecore::Undo>& undo, const std::exception& error) {
             gamecore::Trace("CS: {0}: the release step {1} failed: {2}", this, GameCore::Activities::Event::Components::DescribeUndo(*undo),
