@@ -273,6 +273,34 @@ void MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) 
 
 }  // namespace
 
+bool KeepLineArgs(const TraceFormat& format, const FormatArg* args, size_t count, KeptLine& kept) noexcept {
+    kept.format = nullptr;
+    kept.written = nullptr;
+    if (!format.Simple()) return false;
+    try {
+        std::string_view pieces[TraceFormat::kMaxParts];
+        size_t length = 0;
+        for (size_t i = 0; i < format.PartCount(); ++i) {
+            const TraceFormat::Part& part = format.PartAt(i);
+            std::string_view& piece = pieces[i];
+            if (part.arg < 0) piece = format.Text().substr(part.start, part.length);
+            else if (static_cast<size_t>(part.arg) >= count || !args[part.arg].ViewText(piece)) return false;
+            length += piece.size();
+        }
+        kept.chars.resize(length);
+        size_t at = 0;
+        for (size_t i = 0; i < format.PartCount(); ++i) {
+            Widen(pieces[i].data(), pieces[i].size(), kept.chars.data() + at);
+            at += pieces[i].size();
+        }
+    } catch (...) {
+        kept.chars.clear();
+        return false;
+    }
+    kept.format = format.Text().data();
+    return true;
+}
+
 // Out of line: the callers' path is the kept line's.
 [[gnu::noinline]] void detail::TraceUnkept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
     if (HostGone()) return;

@@ -124,6 +124,20 @@ void WriteKept(const KeptLine& kept) noexcept;
 void TraceUnkept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept;
 }  // namespace detail
 
+/// Makes `kept` the line of `format` with `args`, for a writer that writes the same line
+/// again and again and knows when its arguments change: false, and nothing kept, unless the
+/// format is made only of text and "{n}" placeholders and every argument has a text
+/// (FormatArg::ViewText). The writer then writes it with WriteKeptLine while its arguments stay
+/// the same; the characters are those the line would have been formatted into.
+bool KeepLineArgs(const TraceFormat& format, const FormatArg* args, size_t count, KeptLine& kept) noexcept;
+template <typename... Args>
+bool KeepLine(const TraceFormat& format, KeptLine& kept, const Args&... args) noexcept {
+    const FormatArg list[] = {FormatArg(args)...};
+    return KeepLineArgs(format, list, sizeof...(Args), kept);
+}
+/// Writes a line kept with KeepLine (or TraceKept).
+inline void WriteKeptLine(const KeptLine& kept) noexcept { detail::WriteKept(kept); }
+
 /// Writes the line of `format` with `object` as its one argument. When the format is made
 /// only of text and "{0}" placeholders and the object keeps its text, the line is written
 /// from the format the first time and kept from the second (see KeptLine); otherwise it is
