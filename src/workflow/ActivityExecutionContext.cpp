@@ -331,25 +331,31 @@ void ActivityExecutionContext::AbandonAfterFailedClose() noexcept {
     child->Parent = this;
     child->HasParent = true;
     Completion = callback;
-    const ElementPtr& scheduled = child->Element;
-    if (!Pending.Contains(scheduled.get())) Pending.Append(scheduled);
+    WorkflowElement* scheduled = child->Element.get();
+    if (!Pending.Contains(scheduled)) Pending.AppendLent(scheduled);  // the child holds it
     Children.push_back(child);
     instance.RunQueue.push_back(child);
 }
 
-void ActivityExecutionContext::Schedule(ElementPtr&& element, const CompletionCallback& callback) {
+void ActivityExecutionContext::Schedule(WorkflowElement* element, const void* held, ElementPtr (*share)(const void*),
+                                        const CompletionCallback& callback) {
     WorkflowInstance* instance = Instance();
     if (instance == nullptr) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
     ActivityExecutionContext* child = Allocate();
     child->Holds = 2;  // its parent's and the run queue's
+    ElementPtr taken;
+    const bool lent = Pending.Lend(element, taken);
+    if (!lent) taken = share(held);
     // The child's declaration may call the engine, and the host may end this run from inside
     // that call: a context that ends meanwhile, or whose instance stops, records nothing, and
     // neither does a cancelled or faulted one (the rest of a loop that schedules children).
+    // A child not recorded gives back the reference the pending list lent it.
     Scope scope(*this);
     const ActivityExecutionStatus before = Status;
     try {
-        child->Reuse(instance, std::move(element));
+        child->Reuse(instance, std::move(taken));
     } catch (...) {
+        if (lent) Pending.GiveBack(child->Element);
         child->Holds = 1;
         child->Release();
         throw;
@@ -364,6 +370,7 @@ void ActivityExecutionContext::Schedule(ElementPtr&& element, const CompletionCa
         return;
     }
     if (!Records(IsEnd(before))) {
+        if (lent) Pending.GiveBack(child->Element);
         child->Holds = 1;
         child->Release();
         return;
