@@ -56,14 +56,18 @@ Bookmark::Bookmark(gamecore::NullableString name, BookmarkCallback callback, Boo
 
 Bookmark::~Bookmark() = default;
 
-ContextPtr Bookmark::get_Owner() const { return Owner.lock(); }
+ContextPtr Bookmark::get_Owner() const {
+    // A bookmark its owner made holds the owner's address while it is open (the owner clears
+    // it when it goes); one made with the constructor holds a weak reference.
+    if (Listener != nullptr) return detail::ContextAlive(Listener) ? ContextPtr(Listener) : ContextPtr();
+    return Owner.lock();
+}
 
 void Bookmark::Reuse(const gamecore::NullableString& name, const BookmarkCallback& callback, BookmarkOptions options,
                      ActivityExecutionContext* owner) {
     Name = name;
     Options = options;
     Callback = callback;
-    Owner = owner->Self;
     Listener = owner;
 }
 

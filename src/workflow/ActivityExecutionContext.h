@@ -107,8 +107,8 @@ private:
     gamecore::NullableString Name;
     BookmarkOptions Options = BookmarkOptions::SingleResume;
     BookmarkCallback Callback;
-    ContextWeakPtr Owner;                          // the owning context, until the bookmark closes
-    ActivityExecutionContext* Listener = nullptr;  // the owner, when it made the bookmark
+    ContextWeakPtr Owner;                          // the owner given to the constructor, until the bookmark closes
+    ActivityExecutionContext* Listener = nullptr;  // the owner that made the bookmark, until it closes or the owner goes
 };
 
 namespace detail {

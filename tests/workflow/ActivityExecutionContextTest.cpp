@@ -294,6 +294,45 @@ TEST_F(ContextRulesTest, AnElementWhoseTextChangesIsTracedWithItsCurrentText) {
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Closing activity A", "CS: Closing activity B"}));
 }
 
+TEST_F(ContextRulesTest, ABookmarkNamesItsOwnerWhileItIsOpenAndTheOwnerRuns) {
+    // Open: its owner. Closed, given up by a fault, or its owner gone: none.
+    auto w = MakeProbe("W", true);
+    auto instance = StartInstance(MakeParent("P", {w}));
+    instance->Run(0);
+    std::shared_ptr<Bookmark> bookmark = w->bookmark;
+    ASSERT_TRUE(bookmark);
+    EXPECT_EQ(bookmark->get_Owner(), w->Context());
+    w->Close();
+    EXPECT_EQ(bookmark->get_Owner(), nullptr);
+
+    auto faulting = MakeProbe("F", true);
+    auto second = StartInstance(MakeParent("Q", {faulting}, true));
+    second->Run(0);
+    bookmark = faulting->bookmark;
+    ASSERT_TRUE(bookmark);
+    faulting->Context()->Fault(InvalidOperationError("x"), faulting);
+    EXPECT_EQ(bookmark->get_Owner(), nullptr);
+    second->Stop();
+
+    // An element that leaves its bookmark open when its run is cancelled.
+    struct Forgetful : Probe {
+        using Probe::Probe;
+        void Close() override { WorkflowElement::Close(); }
+    };
+    auto kept = std::make_shared<Forgetful>("K", true);
+    auto third = StartInstance(MakeParent("R", {kept}, true));
+    third->Run(0);
+    bookmark = kept->bookmark;
+    ASSERT_TRUE(bookmark);
+    GameCore::Workflow::ContextWeakPtr owner = kept->Context();
+    EXPECT_EQ(bookmark->get_Owner(), owner.lock());
+    third->Stop();
+    third = nullptr;
+    ASSERT_TRUE(owner.expired()) << "the owner has gone, the bookmark still open";
+    EXPECT_EQ(bookmark->get_Owner(), nullptr);
+    Console().Clear();
+}
+
 // ---- the elements a pending list holds ----
 
 /// A probe that fails to declare its children the first time it is asked.
