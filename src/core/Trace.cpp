@@ -14,17 +14,19 @@
 #include "core/EngineBinding.h"
 
 namespace gamecore {
+
+GcPrintWCharArrayFn detail::g_console = nullptr;
+uint64_t detail::g_consoleGeneration = 0;
+
+GcPrintWCharArrayFn detail::ResolveConsole() noexcept {
+    g_console = reinterpret_cast<GcPrintWCharArrayFn>(ResolveFunction(GC_LIBRARY_RUNTIME, "PrintWCharArray"));
+    g_consoleGeneration = g_console != nullptr ? g_bindingGeneration : 0;
+    return g_console;
+}
+
 namespace {
 
-GcPrintWCharArrayFn Console() {
-    static GcPrintWCharArrayFn cached = nullptr;
-    static uint64_t generation = 0;  // of the binding that resolved `cached`; 0 (no binding) while unresolved
-    if (generation != g_bindingGeneration) [[unlikely]] {
-        cached = reinterpret_cast<GcPrintWCharArrayFn>(ResolveFunction(GC_LIBRARY_RUNTIME, "PrintWCharArray"));
-        generation = cached != nullptr ? g_bindingGeneration : 0;
-    }
-    return cached;
-}
+using detail::Console;
 
 void Print(GcPrintWCharArrayFn print, const uint16_t* chars, size_t count) {
     Count(Counter::Interop_PlatformInvokeCalls);
@@ -335,15 +337,6 @@ bool KeepLineArgs(const TraceFormat& format, const FormatArg* args, size_t count
     }
     const FormatArg arg(&object);
     TraceArgs(format, &arg, 1);
-}
-
-void detail::WriteKept(const KeptLine& kept) noexcept {
-    if (HostGone()) return;
-    GcPrintWCharArrayFn print = Console();
-    if (print == nullptr) return;
-    const uint16_t lineFeed = u'\n';
-    Print(print, kept.chars.data(), kept.chars.size());
-    Print(print, &lineFeed, 1);
 }
 
 void TraceArgs(const TraceFormat& format, const FormatArg* args, size_t count) noexcept {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Format.h"
+#include "core/Runtime.h"
 
 namespace gamecore {
 
@@ -116,9 +117,31 @@ struct KeptLine {
     std::vector<uint16_t> chars;
 };
 
+extern uint64_t g_bindingGeneration;  // core/EngineBinding.h
+
 namespace detail {
-/// Writes a line kept from its format.
-void WriteKept(const KeptLine& kept) noexcept;
+/// The runtime library's console output, as resolved for the binding of
+/// g_consoleGeneration (0: not resolved); ResolveConsole resolves it again.
+extern GcPrintWCharArrayFn g_console;
+extern uint64_t g_consoleGeneration;
+[[gnu::cold]] GcPrintWCharArrayFn ResolveConsole() noexcept;
+/// The console, or null without one; resolved again whenever the binding changes.
+inline GcPrintWCharArrayFn Console() noexcept {
+    if (g_consoleGeneration != g_bindingGeneration) [[unlikely]] return ResolveConsole();
+    return g_console;
+}
+/// Writes a line kept from its format: its characters, then a line feed. Inline, as most
+/// lines are kept ones.
+inline void WriteKept(const KeptLine& kept) noexcept {
+    if (HostGone()) return;
+    const GcPrintWCharArrayFn print = Console();
+    if (print == nullptr) return;
+    const uint16_t lineFeed = u'\n';
+    Count(Counter::Interop_PlatformInvokeCalls);
+    print(kept.chars.data(), static_cast<int32_t>(kept.chars.size()));
+    Count(Counter::Interop_PlatformInvokeCalls);
+    print(&lineFeed, 1);
+}
 /// A line of an object that is not kept (yet): its first line with a format, its second
 /// (which keeps it), or a line that cannot be kept.
 void TraceUnkept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept;
