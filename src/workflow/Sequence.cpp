@@ -29,6 +29,11 @@ void detail::OrderedChildren::Execute(const ContextPtr& context) {
     ScheduleNext(context, kNoChild);
 }
 
+void Sequence::Execute(const ContextPtr& context) {
+    Index = 0;
+    if (!Children.empty()) ScheduleNext(context, kNoChild);
+}
+
 void Sequence::ScheduleNext(const ContextPtr& context, const ElementPtr&) {
     if (Index == static_cast<int32_t>(Children.size())) return;
     context->ScheduleActivity(Children[static_cast<size_t>(Index)],

@@ -36,7 +36,9 @@ protected:
 class Sequence : public detail::OrderedChildren {
 public:
     GC_CLASS_NAME("GameCore.Workflow.Activities.Sequence")
-    void ScheduleNext(const ContextPtr& context, const ElementPtr& completed) override;
+    /// Starts from the first child; a sequence without children has nothing to schedule.
+    void Execute(const ContextPtr& context) override;
+    void ScheduleNext(const ContextPtr& context, const ElementPtr& completed) final;
 };
 
 class Loop : public detail::OrderedChildren {
