@@ -202,6 +202,24 @@ void ActivityExecutionContext::ForgetInstance() {
 }
 
 [[gnu::always_inline]] inline void ActivityExecutionContext::Recycle() {
+    // A context released once its run is over holds no link (children, bookmarks, pending
+    // children, its element's run), no listener and no callback that keeps its target: that
+    // takes a test each, and the rest is out of line.
+    if (!Children.empty() || !Bookmarks.empty() || !Pending.empty() || (RunHold & ElementHeld) != 0 ||
+        !Completion.KeepsNothing() || !StatusChanged.Empty() || !Faulted.Empty()) [[unlikely]] {
+        ForgetHeld();
+    } else {
+        Completion.Clear();  // forgets the entry, keeping nothing
+        Element.reset();
+    }
+    Status = ActivityExecutionStatus::Initialized;
+    Parent = nullptr;
+    ForgetInstance();
+    HasParent = false;
+    Kept = false;
+}
+
+void ActivityExecutionContext::ForgetHeld() noexcept {
     // The links that point at this context go first.
     if (!Children.empty()) {
         for (ActivityExecutionContext* child : Children) {
@@ -220,11 +238,6 @@ void ActivityExecutionContext::ForgetInstance() {
     Completion.Clear();
     if (!StatusChanged.Empty()) StatusChanged.Clear();
     if (!Faulted.Empty()) Faulted.Clear();
-    Status = ActivityExecutionStatus::Initialized;
-    Parent = nullptr;
-    ForgetInstance();
-    HasParent = false;
-    Kept = false;
 }
 
 void ActivityExecutionContext::set_Status(ActivityExecutionStatus status) {

@@ -329,6 +329,10 @@ private:
     /// Links a child whose scheduling is recorded below this context and queues it.
     void Record(ActivityExecutionContext* child, const CompletionCallback& callback, WorkflowInstance& instance);
     void Recycle();
+    /// Recycle's letting go of the links that point at this context, then of the element,
+    /// the completion callback and the listeners (out of line: a context whose run is over
+    /// mostly holds none of them but the element).
+    [[gnu::noinline, gnu::cold]] void ForgetHeld() noexcept;
 
     void Hold() { ++Holds; }
     /// Lets go of one hold; the last one releases the context, so nothing of it is used
