@@ -6,7 +6,10 @@
 namespace GameCore::Workflow::Activities {
 
 void detail::OrderedChildren::OnGetChildren(std::vector<ElementPtr>& children) {
-    if (Children.empty()) return;
+    if (!Children.empty()) AppendChildren(children);
+}
+
+void detail::OrderedChildren::AppendChildren(std::vector<ElementPtr>& children) const {
     children.insert(children.end(), Children.begin(), Children.end());
 }
 

@@ -26,6 +26,9 @@ public:
 protected:
     /// Whether the child is among the children from `from` on.
     [[nodiscard]] bool HasFrom(size_t from, const WorkflowElement& child) const;
+    /// Adds the children to a list (out of line: an element without children declares
+    /// nothing at the cost of a test).
+    [[gnu::noinline]] void AppendChildren(std::vector<ElementPtr>& children) const;
 
     std::vector<ElementPtr> Children;
     int32_t Index = 0;
