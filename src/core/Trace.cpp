@@ -166,10 +166,10 @@ void detail::TraceRepeatableArgs(const void* site, std::string_view format, cons
     }
 }
 
-void EndTraceFrame() noexcept {
-    if (!HasModuleState()) return;
-    CoreState& core = State();
-    ++core.traceFrame;
+namespace {
+/// The lines the frame held back, one per site (out of line: there is no site until a
+/// repeatable line is first written).
+[[gnu::noinline]] void WriteHeldBack(CoreState& core) noexcept {
     // By index, and each line's figures taken first: the console may call back into the
     // module and add sites.
     for (size_t i = 0; i < core.repeatedLines.size(); ++i) {
@@ -184,6 +184,14 @@ void EndTraceFrame() noexcept {
             // out of memory for the line: it is dropped
         }
     }
+}
+}  // namespace
+
+void EndTraceFrame() noexcept {
+    if (!HasModuleState()) return;
+    CoreState& core = State();
+    ++core.traceFrame;
+    if (!core.repeatedLines.empty()) WriteHeldBack(core);
     // Last, once the frame's work is over: a give-back that failed in it is tried again now.
     if (!core.waitingGiveBacks.empty()) [[unlikely]] RetryGiveBacks();
 }
