@@ -108,9 +108,12 @@ public:
     }
 
     [[nodiscard]] bool IsNull() const { return !many_ && single_.invoke == nullptr; }  // a list has two or more
+    /// Whether the value keeps nothing alive (null, or one entry by address): Clear then
+    /// only forgets it.
+    [[nodiscard]] bool KeepsNothing() const { return !many_ && !single_.keep; }
     /// Makes this the null value.
     void Clear() noexcept {
-        if (many_ || single_.keep) {
+        if (!KeepsNothing()) {
             *this = Delegate();
             return;
         }

@@ -101,7 +101,8 @@ struct WaitingGiveBack {
 /// Tries each waiting give-back again, in the order they failed; one that goes through is
 /// traced and let go of, one that fails again waits for the next frame's end. A call nested in it
 /// (a frame the host runs from inside one of the engine calls) tries what waits besides.
-void RetryGiveBacks() noexcept;
+/// Out of line: the frame's end calls it only when a give-back waits.
+[[gnu::noinline]] void RetryGiveBacks() noexcept;
 
 class Ledger {
 public:

@@ -14,17 +14,19 @@
 #include "core/EngineBinding.h"
 
 namespace gamecore {
+
+GcPrintWCharArrayFn detail::g_console = nullptr;
+uint64_t detail::g_consoleGeneration = 0;
+
+GcPrintWCharArrayFn detail::ResolveConsole() noexcept {
+    g_console = reinterpret_cast<GcPrintWCharArrayFn>(ResolveFunction(GC_LIBRARY_RUNTIME, "PrintWCharArray"));
+    g_consoleGeneration = g_console != nullptr ? g_bindingGeneration : 0;
+    return g_console;
+}
+
 namespace {
 
-GcPrintWCharArrayFn Console() {
-    static GcPrintWCharArrayFn cached = nullptr;
-    static uint64_t generation = 0;  // of the binding that resolved `cached`; 0 (no binding) while unresolved
-    if (generation != g_bindingGeneration) [[unlikely]] {
-        cached = reinterpret_cast<GcPrintWCharArrayFn>(ResolveFunction(GC_LIBRARY_RUNTIME, "PrintWCharArray"));
-        generation = cached != nullptr ? g_bindingGeneration : 0;
-    }
-    return cached;
-}
+using detail::Console;
 
 void Print(GcPrintWCharArrayFn print, const uint16_t* chars, size_t count) {
     Count(Counter::Interop_PlatformInvokeCalls);
@@ -164,10 +166,10 @@ void detail::TraceRepeatableArgs(const void* site, std::string_view format, cons
     }
 }
 
-void EndTraceFrame() noexcept {
-    if (!HasModuleState()) return;
-    CoreState& core = State();
-    ++core.traceFrame;
+namespace {
+/// The lines the frame held back, one per site (out of line: there is no site until a
+/// repeatable line is first written).
+[[gnu::noinline]] void WriteHeldBack(CoreState& core) noexcept {
     // By index, and each line's figures taken first: the console may call back into the
     // module and add sites.
     for (size_t i = 0; i < core.repeatedLines.size(); ++i) {
@@ -182,6 +184,14 @@ void EndTraceFrame() noexcept {
             // out of memory for the line: it is dropped
         }
     }
+}
+}  // namespace
+
+void EndTraceFrame() noexcept {
+    if (!HasModuleState()) return;
+    CoreState& core = State();
+    ++core.traceFrame;
+    if (!core.repeatedLines.empty()) WriteHeldBack(core);
     // Last, once the frame's work is over: a give-back that failed in it is tried again now.
     if (!core.waitingGiveBacks.empty()) [[unlikely]] RetryGiveBacks();
 }
@@ -273,6 +283,34 @@ void MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) 
 
 }  // namespace
 
+bool KeepLineArgs(const TraceFormat& format, const FormatArg* args, size_t count, KeptLine& kept) noexcept {
+    kept.format = nullptr;
+    kept.written = nullptr;
+    if (!format.Simple()) return false;
+    try {
+        std::string_view pieces[TraceFormat::kMaxParts];
+        size_t length = 0;
+        for (size_t i = 0; i < format.PartCount(); ++i) {
+            const TraceFormat::Part& part = format.PartAt(i);
+            std::string_view& piece = pieces[i];
+            if (part.arg < 0) piece = format.Text().substr(part.start, part.length);
+            else if (static_cast<size_t>(part.arg) >= count || !args[part.arg].ViewText(piece)) return false;
+            length += piece.size();
+        }
+        kept.chars.resize(length);
+        size_t at = 0;
+        for (size_t i = 0; i < format.PartCount(); ++i) {
+            Widen(pieces[i].data(), pieces[i].size(), kept.chars.data() + at);
+            at += pieces[i].size();
+        }
+    } catch (...) {
+        kept.chars.clear();
+        return false;
+    }
+    kept.format = format.Text().data();
+    return true;
+}
+
 // Out of line: the callers' path is the kept line's.
 [[gnu::noinline]] void detail::TraceUnkept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept {
     if (HostGone()) return;
@@ -307,15 +345,6 @@ void MakeKept(const TraceFormat& format, std::string_view text, KeptLine& kept) 
     }
     const FormatArg arg(&object);
     TraceArgs(format, &arg, 1);
-}
-
-void detail::WriteKept(const KeptLine& kept) noexcept {
-    if (HostGone()) return;
-    GcPrintWCharArrayFn print = Console();
-    if (print == nullptr) return;
-    const uint16_t lineFeed = u'\n';
-    Print(print, kept.chars.data(), kept.chars.size());
-    Print(print, &lineFeed, 1);
 }
 
 void TraceArgs(const TraceFormat& format, const FormatArg* args, size_t count) noexcept {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Format.h"
+#include "core/Runtime.h"
 
 namespace gamecore {
 
@@ -116,13 +117,49 @@ struct KeptLine {
     std::vector<uint16_t> chars;
 };
 
+extern uint64_t g_bindingGeneration;  // core/EngineBinding.h
+
 namespace detail {
-/// Writes a line kept from its format.
-void WriteKept(const KeptLine& kept) noexcept;
+/// The runtime library's console output, as resolved for the binding of
+/// g_consoleGeneration (0: not resolved); ResolveConsole resolves it again.
+extern GcPrintWCharArrayFn g_console;
+extern uint64_t g_consoleGeneration;
+[[gnu::cold]] GcPrintWCharArrayFn ResolveConsole() noexcept;
+/// The console, or null without one; resolved again whenever the binding changes.
+inline GcPrintWCharArrayFn Console() noexcept {
+    if (g_consoleGeneration != g_bindingGeneration) [[unlikely]] return ResolveConsole();
+    return g_console;
+}
+/// Writes a line kept from its format: its characters, then a line feed. Inline, as most
+/// lines are kept ones.
+inline void WriteKept(const KeptLine& kept) noexcept {
+    if (HostGone()) return;
+    const GcPrintWCharArrayFn print = Console();
+    if (print == nullptr) return;
+    const uint16_t lineFeed = u'\n';
+    Count(Counter::Interop_PlatformInvokeCalls);
+    print(kept.chars.data(), static_cast<int32_t>(kept.chars.size()));
+    Count(Counter::Interop_PlatformInvokeCalls);
+    print(&lineFeed, 1);
+}
 /// A line of an object that is not kept (yet): its first line with a format, its second
 /// (which keeps it), or a line that cannot be kept.
 void TraceUnkept(const TraceFormat& format, const Object& object, KeptLine& kept) noexcept;
 }  // namespace detail
+
+/// Makes `kept` the line of `format` with `args`, for a writer that writes the same line
+/// again and again and knows when its arguments change: false, and nothing kept, unless the
+/// format is made only of text and "{n}" placeholders and every argument has a text
+/// (FormatArg::ViewText). The writer then writes it with WriteKeptLine while its arguments stay
+/// the same; the characters are those the line would have been formatted into.
+bool KeepLineArgs(const TraceFormat& format, const FormatArg* args, size_t count, KeptLine& kept) noexcept;
+template <typename... Args>
+bool KeepLine(const TraceFormat& format, KeptLine& kept, const Args&... args) noexcept {
+    const FormatArg list[] = {FormatArg(args)...};
+    return KeepLineArgs(format, list, sizeof...(Args), kept);
+}
+/// Writes a line kept with KeepLine (or TraceKept).
+inline void WriteKeptLine(const KeptLine& kept) noexcept { detail::WriteKept(kept); }
 
 /// Writes the line of `format` with `object` as its one argument. When the format is made
 /// only of text and "{0}" placeholders and the object keeps its text, the line is written

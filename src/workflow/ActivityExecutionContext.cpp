@@ -56,14 +56,18 @@ Bookmark::Bookmark(gamecore::NullableString name, BookmarkCallback callback, Boo
 
 Bookmark::~Bookmark() = default;
 
-ContextPtr Bookmark::get_Owner() const { return Owner.lock(); }
+ContextPtr Bookmark::get_Owner() const {
+    // A bookmark its owner made holds the owner's address while it is open (the owner clears
+    // it when it goes); one made with the constructor holds a weak reference.
+    if (Listener != nullptr) return detail::ContextAlive(Listener) ? ContextPtr(Listener) : ContextPtr();
+    return Owner.lock();
+}
 
 void Bookmark::Reuse(const gamecore::NullableString& name, const BookmarkCallback& callback, BookmarkOptions options,
                      ActivityExecutionContext* owner) {
     Name = name;
     Options = options;
     Callback = callback;
-    Owner = owner->Self;
     Listener = owner;
 }
 
@@ -198,6 +202,24 @@ void ActivityExecutionContext::ForgetInstance() {
 }
 
 [[gnu::always_inline]] inline void ActivityExecutionContext::Recycle() {
+    // A context released once its run is over holds no link (children, bookmarks, pending
+    // children, its element's run), no listener and no callback that keeps its target: that
+    // takes a test each, and the rest is out of line.
+    if (!Children.empty() || !Bookmarks.empty() || !Pending.empty() || (RunHold & ElementHeld) != 0 ||
+        !Completion.KeepsNothing() || !StatusChanged.Empty() || !Faulted.Empty()) [[unlikely]] {
+        ForgetHeld();
+    } else {
+        Completion.Clear();  // forgets the entry, keeping nothing
+        Element.reset();
+    }
+    Status = ActivityExecutionStatus::Initialized;
+    Parent = nullptr;
+    ForgetInstance();
+    HasParent = false;
+    Kept = false;
+}
+
+void ActivityExecutionContext::ForgetHeld() noexcept {
     // The links that point at this context go first.
     if (!Children.empty()) {
         for (ActivityExecutionContext* child : Children) {
@@ -216,11 +238,6 @@ void ActivityExecutionContext::ForgetInstance() {
     Completion.Clear();
     if (!StatusChanged.Empty()) StatusChanged.Clear();
     if (!Faulted.Empty()) Faulted.Clear();
-    Status = ActivityExecutionStatus::Initialized;
-    Parent = nullptr;
-    ForgetInstance();
-    HasParent = false;
-    Kept = false;
 }
 
 void ActivityExecutionContext::set_Status(ActivityExecutionStatus status) {
@@ -331,25 +348,31 @@ void ActivityExecutionContext::AbandonAfterFailedClose() noexcept {
     child->Parent = this;
     child->HasParent = true;
     Completion = callback;
-    const ElementPtr& scheduled = child->Element;
-    if (!Pending.Contains(scheduled.get())) Pending.Append(scheduled);
+    WorkflowElement* scheduled = child->Element.get();
+    if (!Pending.Contains(scheduled)) Pending.AppendLent(scheduled);  // the child holds it
     Children.push_back(child);
     instance.RunQueue.push_back(child);
 }
 
-void ActivityExecutionContext::Schedule(ElementPtr&& element, const CompletionCallback& callback) {
+void ActivityExecutionContext::Schedule(WorkflowElement* element, const void* held, ElementPtr (*share)(const void*),
+                                        const CompletionCallback& callback) {
     WorkflowInstance* instance = Instance();
     if (instance == nullptr) gamecore::Throw<gamecore::InvalidOperationError>("the context's workflow instance is gone");
     ActivityExecutionContext* child = Allocate();
     child->Holds = 2;  // its parent's and the run queue's
+    ElementPtr taken;
+    const bool lent = Pending.Lend(element, taken);
+    if (!lent) taken = share(held);
     // The child's declaration may call the engine, and the host may end this run from inside
     // that call: a context that ends meanwhile, or whose instance stops, records nothing, and
     // neither does a cancelled or faulted one (the rest of a loop that schedules children).
+    // A child not recorded gives back the reference the pending list lent it.
     Scope scope(*this);
     const ActivityExecutionStatus before = Status;
     try {
-        child->Reuse(instance, std::move(element));
+        child->Reuse(instance, std::move(taken));
     } catch (...) {
+        if (lent) Pending.GiveBack(child->Element);
         child->Holds = 1;
         child->Release();
         throw;
@@ -364,6 +387,7 @@ void ActivityExecutionContext::Schedule(ElementPtr&& element, const CompletionCa
         return;
     }
     if (!Records(IsEnd(before))) {
+        if (lent) Pending.GiveBack(child->Element);
         child->Holds = 1;
         child->Release();
         return;

@@ -107,8 +107,8 @@ private:
     gamecore::NullableString Name;
     BookmarkOptions Options = BookmarkOptions::SingleResume;
     BookmarkCallback Callback;
-    ContextWeakPtr Owner;                          // the owning context, until the bookmark closes
-    ActivityExecutionContext* Listener = nullptr;  // the owner, when it made the bookmark
+    ContextWeakPtr Owner;                          // the owner given to the constructor, until the bookmark closes
+    ActivityExecutionContext* Listener = nullptr;  // the owner that made the bookmark, until it closes or the owner goes
 };
 
 namespace detail {
@@ -117,6 +117,13 @@ class HeldChildren;
 
 /// A context's pending children, in order. The first ones leave without moving the others
 /// (a sequence's children leave in order). Once none is left the list is emptied.
+///
+/// The list holds each child it declares. When a child is scheduled, the first entry of its
+/// element hands its reference to the child's context (Lend) and keeps only the element's
+/// address, as does the entry of an element scheduled without one: the child's context
+/// holds the element until it has ended, and its end takes out the first entry of its
+/// element before it lets go. So only that entry ever holds an address alone, and never
+/// longer than the context that holds the element.
 class PendingChildren {
 public:
     using const_iterator = std::vector<ElementPtr>::const_iterator;
@@ -131,8 +138,32 @@ public:
             if (item->get() == element) return true;
         return false;
     }
-    void Append(const ElementPtr& element) {
-        items_.push_back(element);
+    /// Moves the reference of the first entry of `element` into `into` (empty) when that
+    /// entry holds one; the entry keeps the element's address. False, and nothing moved,
+    /// when there is no entry of the element or its first one holds the address alone.
+    bool Lend(const WorkflowElement* element, ElementPtr& into) {
+        for (ElementPtr* item = items_.data() + head_, *last = item + count_; item != last; ++item) {
+            if (item->get() != element) continue;
+            if (!HoldsReference(*item)) return false;
+            into.swap(*item);
+            *item = ElementPtr(ElementPtr(), into.get());  // the address alone
+            return true;
+        }
+        return false;
+    }
+    /// Gives a reference that Lend moved out back to the first entry of its element, when
+    /// that entry still holds the address alone (a child whose context was not recorded).
+    void GiveBack(ElementPtr& lent) {
+        for (ElementPtr* item = items_.data() + head_, *last = item + count_; item != last; ++item) {
+            if (item->get() != lent.get()) continue;
+            if (!HoldsReference(*item)) *item = std::move(lent);
+            return;
+        }
+    }
+    /// Appends the address alone of an element that no entry holds, for the child context
+    /// that holds it (see above).
+    void AppendLent(WorkflowElement* element) {
+        items_.push_back(ElementPtr(ElementPtr(), element));
         ++count_;
     }
     /// Takes out the first occurrence, if any.
@@ -169,6 +200,9 @@ public:
     }
 
 private:
+    /// Whether an entry holds a reference, not only the element's address.
+    static bool HoldsReference(const ElementPtr& item) { return ElementPtr().owner_before(item); }
+
     std::vector<ElementPtr> items_;  // empty whenever no child is pending
     size_t head_ = 0;                // the elements before it have left
     size_t count_ = 0;               // the elements from head_ on
@@ -194,14 +228,14 @@ public:
 
     /// Queues a child context for the element (nothing for a null element).
     void ScheduleActivity(const ElementPtr& element, const CompletionCallback& callback) {
-        if (element) Schedule(ElementPtr(element), callback);
+        if (element) Schedule(element.get(), &element, &Share<WorkflowElement>, callback);
     }
     void ScheduleActivity(const ElementPtr& element) { ScheduleActivity(element, CompletionCallback()); }
-    /// The same for an element held by its own class: its reference converts once.
+    /// The same for an element held by its own class.
     template <typename E>
         requires(!std::is_same_v<E, WorkflowElement> && std::is_convertible_v<E*, WorkflowElement*>)
     void ScheduleActivity(const std::shared_ptr<E>& element, const CompletionCallback& callback) {
-        if (element) Schedule(ElementPtr(element), callback);
+        if (element) Schedule(element.get(), &element, &Share<E>, callback);
     }
     template <typename E>
         requires(!std::is_same_v<E, WorkflowElement> && std::is_convertible_v<E*, WorkflowElement*>)
@@ -279,8 +313,15 @@ private:
     /// module state lives, else to the heap.
     static void Free(ActivityExecutionContext* context) noexcept;
     void Reuse(WorkflowInstance* instance, ElementPtr&& element);
-    /// ScheduleActivity for a non-null element, taken over.
-    void Schedule(ElementPtr&& element, const CompletionCallback& callback);
+    /// A reference to the element of `held` (a std::shared_ptr<E>).
+    template <typename E>
+    static ElementPtr Share(const void* held) {
+        return ElementPtr(*static_cast<const std::shared_ptr<E>*>(held));
+    }
+    /// ScheduleActivity for a non-null element, which `held` holds: the child's context
+    /// takes the pending list's reference to it, or else one made with `share`.
+    void Schedule(WorkflowElement* element, const void* held, ElementPtr (*share)(const void*),
+                  const CompletionCallback& callback);
     /// Whether a child just declared is recorded: not when the instance has stopped, this
     /// context is cancelled or faulted, or it ended while the child was declared (the
     /// `endedBefore` of the scheduling tells).
@@ -288,6 +329,10 @@ private:
     /// Links a child whose scheduling is recorded below this context and queues it.
     void Record(ActivityExecutionContext* child, const CompletionCallback& callback, WorkflowInstance& instance);
     void Recycle();
+    /// Recycle's letting go of the links that point at this context, then of the element,
+    /// the completion callback and the listeners (out of line: a context whose run is over
+    /// mostly holds none of them but the element).
+    [[gnu::noinline, gnu::cold]] void ForgetHeld() noexcept;
 
     void Hold() { ++Holds; }
     /// Lets go of one hold; the last one releases the context, so nothing of it is used

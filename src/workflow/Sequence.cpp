@@ -6,7 +6,10 @@
 namespace GameCore::Workflow::Activities {
 
 void detail::OrderedChildren::OnGetChildren(std::vector<ElementPtr>& children) {
-    if (Children.empty()) return;
+    if (!Children.empty()) AppendChildren(children);
+}
+
+void detail::OrderedChildren::AppendChildren(std::vector<ElementPtr>& children) const {
     children.insert(children.end(), Children.begin(), Children.end());
 }
 
@@ -27,6 +30,11 @@ const ElementPtr kNoChild;  // the completed child of a start: none
 void detail::OrderedChildren::Execute(const ContextPtr& context) {
     Index = 0;
     ScheduleNext(context, kNoChild);
+}
+
+void Sequence::Execute(const ContextPtr& context) {
+    Index = 0;
+    if (!Children.empty()) ScheduleNext(context, kNoChild);
 }
 
 void Sequence::ScheduleNext(const ContextPtr& context, const ElementPtr&) {

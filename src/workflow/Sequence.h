@@ -26,6 +26,9 @@ public:
 protected:
     /// Whether the child is among the children from `from` on.
     [[nodiscard]] bool HasFrom(size_t from, const WorkflowElement& child) const;
+    /// Adds the children to a list (out of line: an element without children declares
+    /// nothing at the cost of a test).
+    [[gnu::noinline]] void AppendChildren(std::vector<ElementPtr>& children) const;
 
     std::vector<ElementPtr> Children;
     int32_t Index = 0;
@@ -36,7 +39,9 @@ protected:
 class Sequence : public detail::OrderedChildren {
 public:
     GC_CLASS_NAME("GameCore.Workflow.Activities.Sequence")
-    void ScheduleNext(const ContextPtr& context, const ElementPtr& completed) override;
+    /// Starts from the first child; a sequence without children has nothing to schedule.
+    void Execute(const ContextPtr& context) override;
+    void ScheduleNext(const ContextPtr& context, const ElementPtr& completed) final;
 };
 
 class Loop : public detail::OrderedChildren {

@@ -1,5 +1,6 @@
 #include "workflow/StateGraph.h"
 
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 
@@ -23,7 +24,7 @@ bool IsEmpty(const gamecore::NullableString& text) { return !text || text->empty
 
 /// Equality of two names; names of one graph mostly differ in their last character, which
 /// is compared first.
-bool SameName(const gamecore::NullableString& a, const gamecore::NullableString& b) {
+[[gnu::always_inline]] inline bool SameName(const gamecore::NullableString& a, const gamecore::NullableString& b) {
     if (!a || !b) return !a && !b;
     const std::string& x = *a;
     const std::string& y = *b;
@@ -104,7 +105,7 @@ void State::OnTransitionCompleted(const ContextPtr& context, const ElementPtr& e
 
 namespace {
 /// The first state of the list with the name, or null; no copy of the pointer is made.
-const std::shared_ptr<State>* StateNamed(const std::vector<std::shared_ptr<State>>& states,
+[[gnu::always_inline]] inline const std::shared_ptr<State>* StateNamed(const std::vector<std::shared_ptr<State>>& states,
                                          const gamecore::NullableString& name) {
     for (const auto& state : states) {
         if (state && SameName(state->get_Name(), name)) return &state;
@@ -136,14 +137,47 @@ void StateGraph::OnStateCompleted(const ContextPtr& context, const ElementPtr& e
     if (found == nullptr) return;
     // Nothing before the scheduling below, which takes its own copy, changes the list.
     const std::shared_ptr<State>& next = *found;
-    gamecore::Trace("CS: Stategraph {0} is transitioning from {1} to {2}", Name, finished->get_Name(),
-                    finished->get_NextState());
+    TraceHandOver(*finished);
     if (SameName(finished->get_NextState(), FinalState)) {
         context->ScheduleActivity(next->get_Entry(),
                                   OwnCallback<&StateGraph::OnFinalEntryCompleted>(this));
     } else {
         context->ScheduleActivity(next, OwnCallback<&StateGraph::OnStateCompleted>(this));
     }
+}
+
+namespace {
+/// Whether the line ends with the text (each character its low eight bits, as written).
+bool EndsWith(const std::vector<uint16_t>& line, size_t at, const gamecore::NullableString& text) {
+    if (!text || line.size() < at || line.size() - at != text->size()) return false;
+    const uint16_t* kept = line.data() + at;
+    for (const char c : *text)
+        if (*kept++ != static_cast<unsigned char>(c)) return false;
+    return true;
+}
+}  // namespace
+
+void StateGraph::TraceHandOver(const State& finished) const {
+    static constexpr gamecore::TraceFormat kHandOver("CS: Stategraph {0} is transitioning from {1} to {2}");
+    State::HandOverLine& kept = finished.HandOver;
+    const gamecore::NullableString& next = finished.get_NextState();
+    if (kept.writer == this) {
+        if (kept.line.format != nullptr && !kept.graph.expired() && EndsWith(kept.line.chars, kept.nextAt, next)) {
+            gamecore::WriteKeptLine(kept.line);
+            return;
+        }
+        // Written once before by this graph, or kept with another next state: kept anew.
+        kept.graph = weak_from_this();
+        if (!kept.graph.expired() && gamecore::KeepLine(kHandOver, kept.line, Name, finished.get_Name(), next)) {
+            kept.nextAt = kept.line.chars.size() - (next ? next->size() : 0);
+            gamecore::WriteKeptLine(kept.line);
+            return;
+        }
+    } else {
+        kept.writer = this;
+        kept.line.format = nullptr;
+    }
+    gamecore::Trace(kHandOver, Name, finished.get_Name(), next);
 }
 
 void StateGraph::OnFinalEntryCompleted(const ContextPtr& context, const ElementPtr&) {

@@ -4,13 +4,18 @@
 // cancelled, the exit is started and the graph moves on. Entering the final state runs only
 // its entry, after which the graph completes.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Text.h"
+#include "core/Trace.h"
 #include "workflow/Sequence.h"
 
 namespace GameCore::Workflow::Activities {
+
+class StateGraph;
 
 class Transition : public WorkflowElement {
 public:
@@ -51,11 +56,25 @@ public:
     void OnTransitionCompleted(const ContextPtr& context, const ElementPtr& element);
 
 private:
+    friend class StateGraph;
+
     std::vector<std::shared_ptr<Transition>> Transitions;
     std::shared_ptr<Sequence> Entry;
     std::shared_ptr<Sequence> Exit;
     gamecore::NullableString Name;
     gamecore::NullableString NextState;
+
+    /// The line a graph writes as it hands over from this state to the next, kept from its
+    /// second write on (the first is formatted, as a line written once is best left
+    /// unkept). It reads the graph's name (which does not change, nor does this state's) and
+    /// the next state's, which is checked against the line's end at each write.
+    struct HandOverLine {
+        const StateGraph* writer = nullptr;    // the graph that wrote it last
+        std::weak_ptr<const gamecore::Object> graph;  // that graph, while the line is kept
+        size_t nextAt = 0;                     // where the next state's name begins in the line
+        gamecore::KeptLine line;
+    };
+    mutable HandOverLine HandOver;
 };
 
 class StateGraph : public WorkflowElement {
@@ -81,6 +100,10 @@ public:
     void OnFinalEntryCompleted(const ContextPtr& context, const ElementPtr& element);
 
 private:
+    /// "CS: Stategraph {0} is transitioning from {1} to {2}" as the graph leaves the state
+    /// (see State::HandOverLine).
+    void TraceHandOver(const State& finished) const;
+
     std::vector<std::shared_ptr<State>> States;
     gamecore::NullableString InitialState;
     gamecore::NullableString FinalState;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Errors.h"
 #include "core/Hash.h"
 #include "support/HostActs.h"
@@ -290,6 +292,158 @@ TEST_F(ContextRulesTest, AnElementWhoseTextChangesIsTracedWithItsCurrentText) {
     probe->name = "B";
     probe->Close();
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"CS: Closing activity A", "CS: Closing activity B"}));
+}
+
+TEST_F(ContextRulesTest, ABookmarkNamesItsOwnerWhileItIsOpenAndTheOwnerRuns) {
+    // Open: its owner. Closed, given up by a fault, or its owner gone: none.
+    auto w = MakeProbe("W", true);
+    auto instance = StartInstance(MakeParent("P", {w}));
+    instance->Run(0);
+    std::shared_ptr<Bookmark> bookmark = w->bookmark;
+    ASSERT_TRUE(bookmark);
+    EXPECT_EQ(bookmark->get_Owner(), w->Context());
+    w->Close();
+    EXPECT_EQ(bookmark->get_Owner(), nullptr);
+
+    auto faulting = MakeProbe("F", true);
+    auto second = StartInstance(MakeParent("Q", {faulting}, true));
+    second->Run(0);
+    bookmark = faulting->bookmark;
+    ASSERT_TRUE(bookmark);
+    faulting->Context()->Fault(InvalidOperationError("x"), faulting);
+    EXPECT_EQ(bookmark->get_Owner(), nullptr);
+    second->Stop();
+
+    // An element that leaves its bookmark open when its run is cancelled.
+    struct Forgetful : Probe {
+        using Probe::Probe;
+        void Close() override { WorkflowElement::Close(); }
+    };
+    auto kept = std::make_shared<Forgetful>("K", true);
+    auto third = StartInstance(MakeParent("R", {kept}, true));
+    third->Run(0);
+    bookmark = kept->bookmark;
+    ASSERT_TRUE(bookmark);
+    GameCore::Workflow::ContextWeakPtr owner = kept->Context();
+    EXPECT_EQ(bookmark->get_Owner(), owner.lock());
+    third->Stop();
+    third = nullptr;
+    ASSERT_TRUE(owner.expired()) << "the owner has gone, the bookmark still open";
+    EXPECT_EQ(bookmark->get_Owner(), nullptr);
+    Console().Clear();
+}
+
+// ---- the elements a pending list holds ----
+
+/// A probe that fails to declare its children the first time it is asked.
+struct FailingOnceProbe : Probe {
+    using Probe::Probe;
+    bool failed = false;
+    void OnGetChildren(std::vector<ElementPtr>& children) override {
+        if (!failed) {
+            failed = true;
+            throw InvalidOperationError("no children this time");
+        }
+        Probe::OnGetChildren(children);
+    }
+};
+
+TEST_F(ContextRulesTest, AnElementThatOnlyTheWorkflowHoldsLivesWhilePendingOrRunning) {
+    // Whether the dump of the running workflows lists the element among a context's pending
+    // children.
+    const auto DumpedAsPending = [](const std::string& name) {
+        TakeTrace();
+        WorkflowInstance::DumpAll();
+        const std::vector<std::string> lines = TakeTrace();
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                   return line.size() >= name.size() + 7 && line.compare(line.size() - name.size() - 7, std::string::npos, "Child: " + name) == 0;
+               }) != lines.end();
+    };
+    // Each element below is held by nothing but the workflow once its parent has scheduled
+    // it: it lives while it is pending or runs, shows in the dump while pending, and goes
+    // once every context of it has ended.
+    {
+        SCOPED_TRACE("declared, run, ended");
+        auto w = MakeProbe("W", true);
+        std::weak_ptr<Probe> weak = w;
+        auto p = MakeProbe("P", true);
+        p->declared = {w};
+        p->onExecute = [](Probe& self, const ContextPtr& ctx) {
+            ElementPtr child = self.declared[0];
+            self.declared.clear();
+            ctx->ScheduleActivity(child);
+        };
+        w = nullptr;
+        auto instance = StartInstance(p);
+        instance->Run(0);
+        ASSERT_FALSE(weak.expired());
+        EXPECT_TRUE(DumpedAsPending("W"));
+        weak.lock()->Close();
+        EXPECT_TRUE(weak.expired()) << "its run over, nothing holds it";
+        EXPECT_FALSE(DumpedAsPending("W"));
+        instance->Stop();
+    }
+    {
+        SCOPED_TRACE("its declaration fails: it stays pending");
+        auto x = std::make_shared<FailingOnceProbe>("X");
+        std::weak_ptr<Probe> weak = x;
+        auto p = MakeProbe("P", true);
+        p->declared = {x};
+        p->onExecute = [](Probe& self, const ContextPtr& ctx) {
+            ElementPtr child = self.declared[0];
+            self.declared.clear();
+            ctx->ScheduleActivity(child);  // throws: P faults
+        };
+        x = nullptr;
+        auto instance = StartInstance(p);
+        instance->Run(0);
+        ASSERT_TRUE(p->Context());
+        EXPECT_EQ(p->Context()->get_Status(), ActivityExecutionStatus::Faulted);
+        EXPECT_FALSE(weak.expired()) << "the pending list holds it again";
+        EXPECT_TRUE(DumpedAsPending("X"));
+        instance->Stop();
+    }
+    {
+        SCOPED_TRACE("scheduled twice: the second run waits for the first");
+        auto w = MakeProbe("W", true);
+        std::weak_ptr<Probe> weak = w;
+        auto p = MakeProbe("P", true);
+        p->declared = {w};
+        p->onExecute = [](Probe& self, const ContextPtr& ctx) {
+            ElementPtr child = self.declared[0];
+            self.declared.clear();
+            ctx->ScheduleActivity(child);
+            ctx->ScheduleActivity(child);
+        };
+        w = nullptr;
+        auto instance = StartInstance(p);
+        instance->Run(0);
+        ASSERT_FALSE(weak.expired());
+        weak.lock()->Close();  // the first run ends; the second takes the element
+        instance->Run(0);
+        ASSERT_FALSE(weak.expired()) << "the second run holds it";
+        EXPECT_EQ(p->Context()->get_Children().size(), 1u);
+        weak.lock()->Close();
+        EXPECT_TRUE(weak.expired());
+        instance->Stop();
+    }
+    {
+        SCOPED_TRACE("scheduled without being declared");
+        auto p = MakeProbe("P", true);
+        std::weak_ptr<Probe> weak;
+        p->onExecute = [&weak](Probe&, const ContextPtr& ctx) {
+            auto t = MakeProbe("T", true);
+            weak = t;
+            ctx->ScheduleActivity(t);
+        };
+        auto instance = StartInstance(p);
+        instance->Run(0);
+        ASSERT_FALSE(weak.expired());
+        EXPECT_TRUE(DumpedAsPending("T"));
+        weak.lock()->Close();
+        EXPECT_TRUE(weak.expired());
+        instance->Stop();
+    }
 }
 
 // ---- a run ended from inside an engine call of its own set-up ----

@@ -145,5 +145,52 @@ TEST_F(TraceLinesTest, ALineIsKeptFromTheSecondTimeOn) {
                                                      "line of p, again p", "line of p, again p"}));
 }
 
+TEST_F(TraceLinesTest, AGraphsHandOverLineReadsTheSameEveryTime) {
+    // A state left again and again, for one next state or another, by graphs with short,
+    // long and null names: its hand-over line is formatted the first time and kept from the
+    // second, and reads as formatted every time.
+    using GameCore::Workflow::Activities::StateGraph;
+    using GameCore::Workflow::Activities::Transition;
+    const std::string longName(600, 'g');  // longer than the line buffer
+    for (const gamecore::NullableString& name : {gamecore::NullableString("G"), gamecore::NullableString(longName),
+                                                 gamecore::NullableString()}) {
+        SCOPED_TRACE(name ? name->substr(0, 8) : "null");
+        auto toB = MakeProbe("toB", true);
+        auto toC = MakeProbe("toC", true);
+        auto backFromB = MakeProbe("backFromB", true);
+        auto backFromC = MakeProbe("backFromC", true);
+        auto state = [](const char* stateName, std::vector<std::pair<const char*, ElementPtr>> transitions) {
+            auto made = std::make_shared<State>(std::string(stateName));
+            for (auto& [target, trigger] : transitions)
+                made->get_Transitions().push_back(
+                    std::make_shared<Transition>(gamecore::NullableString(target), std::move(trigger)));
+            return made;
+        };
+        auto graph = std::make_shared<StateGraph>(name);
+        graph->get_States() = {state("A", {{"B", toB}, {"C", toC}}), state("B", {{"A", backFromB}}),
+                               state("C", {{"A", backFromC}})};
+        graph->set_InitialState(std::string("A"));
+        auto instance = StartInstance(graph);
+        instance->Run(0);
+        TakeTrace();
+        const std::string graphName = name ? *name : "";
+        std::vector<std::string> expected, handOvers;
+        // A to B three times, then A to C, A to B and A to C again.
+        for (const char* next : {"B", "B", "B", "C", "B", "C"}) {
+            const bool toSecond = std::string(next) == "C";
+            (toSecond ? toC : toB)->Close();
+            instance->Run(0);
+            (toSecond ? backFromC : backFromB)->Close();
+            instance->Run(0);
+            expected.push_back("CS: Stategraph " + graphName + " is transitioning from A to " + next);
+            expected.push_back("CS: Stategraph " + graphName + " is transitioning from " + next + " to A");
+        }
+        for (const std::string& line : TakeTrace())
+            if (line.rfind("CS: Stategraph ", 0) == 0) handOvers.push_back(line);
+        EXPECT_EQ(handOvers, expected);
+        instance->Stop();
+    }
+}
+
 }  // namespace
 }  // namespace gamecore::testing
