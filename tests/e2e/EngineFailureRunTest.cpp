@@ -23,6 +23,8 @@
 #include "core/EngineBinding.h"
 #include "e2e/InProcessHost.h"
 #include "e2e/Process.h"
+#include "e2e/RunDocument.h"
+#include "e2e/WhatIsLeft.h"
 #include "runtime/Runtime.h"
 #include "support/EngineOverride.h"
 #include "world/World.h"
@@ -69,46 +71,6 @@ private:
     static inline const char* after_ = "";
     static inline EngineOverride* armed_ = nullptr;
 };
-
-/// What the game holds once the last frame has run, before the engine's clean-up: anything
-/// an event changed outside the module and did not give back, and the engine-side events
-/// not disposed.
-struct Left {
-    std::vector<std::string> pinned;        // cars left pinned
-    std::vector<std::string> overridden;    // cars left under a control override
-    std::vector<std::string> gadgets;       // HUD gadgets left shown
-    bool loadingScreen = false;
-    std::vector<std::string> notCleanedUp;  // drivers prepared more often than cleaned up
-    bool minimap = false;                   // the track layout left on the minimap
-    bool pursuit = false;                   // a police pursuit left active
-    size_t eventsHeld = 0;                  // engine-side events not disposed
-    bool operator==(const Left&) const = default;
-    friend void PrintTo(const Left& left, std::ostream* out) {
-        *out << "pinned " << ::testing::PrintToString(left.pinned) << ", overridden " << ::testing::PrintToString(left.overridden)
-             << ", gadgets " << ::testing::PrintToString(left.gadgets) << ", loading screen " << left.loadingScreen << ", not cleaned up "
-             << ::testing::PrintToString(left.notCleanedUp) << ", minimap " << left.minimap << ", pursuit " << left.pursuit
-             << ", events held " << left.eventsHeld;
-    }
-};
-
-Left LeftOfTheGame() {
-    const gchost::World& world = gchost::TheWorld();
-    Left left;
-    for (const gchost::HostVehicle* car : world.moving.vehicles.cars) {
-        if (car->pinned) left.pinned.push_back(car->name);
-        if (car->control != gchost::ControlOverride::kNone) left.overridden.push_back(car->name);
-    }
-    for (const gchost::HostHud* hud : world.session.huds)
-        for (const auto& [name, shown] : hud->gadgets)
-            if (shown) left.gadgets.push_back(name);
-    left.loadingScreen = world.session.loading.screenShown;
-    for (const gchost::HostOpponent* driver : world.gameplay.opponents)
-        if (driver->prepares > driver->cleanups) left.notCleanedUp.push_back(driver->name);
-    left.minimap = world.session.minimapTrackLayout;
-    left.pursuit = world.services.police.pursuitActive;
-    for (const gchost::HostInternalEvent* event : world.gameplay.events) left.eventsHeld += event->disposed ? 0 : 1;
-    return left;
-}
 
 /// Notes what is left before the frame given (the one the next event is entered in) and
 /// after the last frame.
@@ -172,13 +134,6 @@ Played Play(const char* file, int64_t shift, int64_t frame, const FailingEngine:
     run.document = nlohmann::json::parse(out, nullptr, false);
     EXPECT_FALSE(run.document.is_discarded()) << out;
     return run;
-}
-
-std::vector<std::string> ConsoleWith(const nlohmann::json& document, const std::string& text) {
-    std::vector<std::string> lines;
-    for (const auto& line : document["console"])
-        if (line.get<std::string>().find(text) != std::string::npos) lines.push_back(line);
-    return lines;
 }
 
 // Each row fails one engine call (once) where a step of an event makes it, or where one of

@@ -22,6 +22,8 @@
 #include "core/EngineBinding.h"
 #include "e2e/InProcessHost.h"
 #include "e2e/Process.h"
+#include "e2e/RunDocument.h"
+#include "e2e/WhatIsLeft.h"
 #include "engine/Journal.h"
 #include "gameplay/Engine.h"
 #include "runtime/Runtime.h"
@@ -137,57 +139,6 @@ int FrameOf(const Kind& kind, Ending end) {
         case Ending::DisposedAfterBust210: return kind.bust != 0 ? kind.bust + 210 : 0;
         default: return kind.running;
     }
-}
-
-/// What the game shows of an event once it is over: everything an event changes outside
-/// the module.
-struct Left {
-    std::vector<std::string> pinned;      // cars left pinned
-    std::vector<std::string> overridden;  // cars left under a control override
-    std::vector<std::string> gadgets;     // HUD gadgets left shown
-    bool loadingScreen = false;
-    std::vector<std::string> notCleanedUp;  // drivers prepared for the event more often than cleaned up
-    std::string camera;                     // a preset the camera is left on other than the player's own (empty: none)
-    bool ghosting = false;                  // the player's car left a ghost
-    bool pursuit = false;                   // a police pursuit left active
-    std::vector<std::string> behaviors;     // behaviours left loaded into drivers
-    size_t timers = 0;                      // game timers left registered
-    bool keyboardOff = false;               // the player's keyboard left switched off
-    bool operator==(const Left&) const = default;
-    friend void PrintTo(const Left& left, std::ostream* out) {
-        *out << "pinned " << ::testing::PrintToString(left.pinned) << ", overridden " << ::testing::PrintToString(left.overridden)
-             << ", gadgets " << ::testing::PrintToString(left.gadgets) << ", loading screen " << left.loadingScreen << ", not cleaned up "
-             << ::testing::PrintToString(left.notCleanedUp) << ", camera \"" << left.camera << "\", ghosting " << left.ghosting
-             << ", pursuit " << left.pursuit << ", behaviours " << ::testing::PrintToString(left.behaviors) << ", timers " << left.timers
-             << ", keyboard off " << left.keyboardOff;
-    }
-};
-
-Left LeftOfTheGame() {
-    const gchost::World& world = gchost::TheWorld();
-    Left left;
-    for (const gchost::HostVehicle* car : world.moving.vehicles.cars) {
-        const std::string name = std::to_string(car->worldId) + " " + car->name;
-        if (car->pinned) left.pinned.push_back(name);
-        if (car->control != gchost::ControlOverride::kNone) left.overridden.push_back(name);
-    }
-    for (const gchost::HostHud* hud : world.session.huds)
-        for (const auto& [name, shown] : hud->gadgets)
-            if (shown) left.gadgets.push_back(name);
-    left.loadingScreen = world.session.loading.screenShown;
-    for (const gchost::HostOpponent* driver : world.gameplay.opponents) {
-        if (driver->prepares > driver->cleanups) left.notCleanedUp.push_back(driver->name);
-        for (const auto& [slot, behavior] : driver->behaviors) left.behaviors.push_back(driver->name + " " + gchost::HexKey(slot));
-    }
-    const std::string& preset = world.services.camera.preset;
-    if (preset != "QyActionDrive") left.camera = preset;
-    const auto& ghosting = world.session.bridge.ghosting;
-    left.ghosting = !ghosting.empty() && ghosting.back().first;
-    left.pursuit = world.services.police.pursuitActive;
-    if (gamecore::WorkflowState* workflow = gamecore::WorkflowIfAlive()) left.timers = workflow->timerRegistry.size();
-    const auto& keyboard = world.session.bridge.keyboard;
-    left.keyboardOff = !keyboard.empty() && !keyboard.back();
-    return left;
 }
 
 /// A run's host side of the ending that the script cannot make: the fault and the nested

@@ -21,6 +21,8 @@
 
 #include "e2e/InProcessHost.h"
 #include "e2e/Process.h"
+#include "e2e/RunDocument.h"
+#include "e2e/WhatIsLeft.h"
 #include "engine/Journal.h"
 #include "gameplay/Engine.h"
 #include "core/CoreState.h"
@@ -35,55 +37,6 @@ namespace {
 
 using gamecore::testing::EngineOverride;
 namespace engine = gamecore::engine;
-
-/// What the game holds of its events once they are over.
-struct Left {
-    std::vector<std::string> pinned;        // cars left pinned
-    std::vector<std::string> overridden;    // cars left under a control override
-    std::vector<std::string> gadgets;       // HUD gadgets left shown
-    bool loadingScreen = false;
-    std::vector<std::string> notCleanedUp;  // drivers prepared more often than cleaned up
-    std::vector<std::string> behaviors;     // behaviours left loaded into drivers
-    bool pursuit = false;                   // a police pursuit left active
-    std::string camera;                     // a preset the camera is left on other than the player's own (empty: none)
-    bool ghosting = false;                  // the player's car left a ghost
-    bool keyboardOff = false;               // the player's keyboard left switched off
-    size_t eventsHeld = 0;                  // engine-side events not disposed
-    bool operator==(const Left&) const = default;
-    friend void PrintTo(const Left& left, std::ostream* out) {
-        *out << "pinned " << ::testing::PrintToString(left.pinned) << ", overridden " << ::testing::PrintToString(left.overridden)
-             << ", gadgets " << ::testing::PrintToString(left.gadgets) << ", loading screen " << left.loadingScreen << ", not cleaned up "
-             << ::testing::PrintToString(left.notCleanedUp) << ", behaviours " << ::testing::PrintToString(left.behaviors) << ", pursuit "
-             << left.pursuit << ", camera \"" << left.camera << "\", ghosting " << left.ghosting << ", keyboard off " << left.keyboardOff
-             << ", events held " << left.eventsHeld;
-    }
-};
-
-Left LeftOfTheGame() {
-    const gchost::World& world = gchost::TheWorld();
-    Left left;
-    for (const gchost::HostVehicle* car : world.moving.vehicles.cars) {
-        const std::string name = std::to_string(car->worldId) + " " + car->name;
-        if (car->pinned) left.pinned.push_back(name);
-        if (car->control != gchost::ControlOverride::kNone) left.overridden.push_back(name);
-    }
-    for (const gchost::HostHud* hud : world.session.huds)
-        for (const auto& [name, shown] : hud->gadgets)
-            if (shown) left.gadgets.push_back(name);
-    left.loadingScreen = world.session.loading.screenShown;
-    for (const gchost::HostOpponent* driver : world.gameplay.opponents) {
-        if (driver->prepares > driver->cleanups) left.notCleanedUp.push_back(driver->name);
-        for (const auto& [slot, behavior] : driver->behaviors) left.behaviors.push_back(driver->name + " " + gchost::HexKey(slot));
-    }
-    left.pursuit = world.services.police.pursuitActive;
-    if (world.services.camera.preset != "QyActionDrive") left.camera = world.services.camera.preset;
-    const auto& ghosting = world.session.bridge.ghosting;
-    left.ghosting = !ghosting.empty() && ghosting.back().first;
-    const auto& keyboard = world.session.bridge.keyboard;
-    left.keyboardOff = !keyboard.empty() && !keyboard.back();
-    for (const gchost::HostInternalEvent* event : world.gameplay.events) left.eventsHeld += event->disposed ? 0 : 1;
-    return left;
-}
 
 /// What the host does, and when: at the frame given (before its update), at once, or inside
 /// the engine call that follows a sequence of calls (each named by the start of its binding
@@ -228,13 +181,6 @@ Played Play(const char* file, int64_t cut, int64_t from, std::vector<Trigger> af
     run.document = nlohmann::json::parse(out, nullptr, false);
     EXPECT_FALSE(run.document.is_discarded()) << out;
     return run;
-}
-
-std::vector<std::string> ConsoleWith(const nlohmann::json& document, const std::string& text) {
-    std::vector<std::string> lines;
-    for (const auto& line : document["console"])
-        if (line.get<std::string>().find(text) != std::string::npos) lines.push_back(line);
-    return lines;
 }
 
 /// The second enter-event message was taken, its event created and run, and the game flow
