@@ -7,9 +7,15 @@ namespace gamecore {
 
 namespace {
 /// Lets go of the object the host's last reference held. An event in progress that nothing
-/// else holds is disposed first, while it is whole: its flow's tear-down works on it.
-void LetGo(const ObjectPtr& object) {
-    if (object.use_count() != 1) return;  // the module still holds it
+/// else holds is disposed first, while it is whole: its flow's tear-down works on it. Held
+/// back (`held`), it is looked at once more after the other calls held back with it: a later
+/// one may hold the event as its target, and lets go of it only once carried out.
+void LetGo(const ObjectPtr& object, bool held) {
+    if (object.use_count() != 1) {  // the module still holds it, or a call held back after this one
+        if (held && As<GameCore::Event>(object) != nullptr)
+            HoldBackUntilOutermostReturn([object] { LetGo(object, false); }, object.get());
+        return;
+    }
     if (std::shared_ptr<GameCore::Event> event = As<GameCore::Event>(object)) event->Dispose();
 }
 }  // namespace
@@ -25,7 +31,8 @@ struct ObjectReleaseThunk : surface::ThunkDefaults {
         ObjectPtr dropped = State().handles.Release(handle);
         if (dropped == nullptr) return;
         const Object* endsEvent = As<GameCore::Event>(dropped) != nullptr ? dropped.get() : nullptr;  // LetGo disposes it
-        AtOutermostReturn([dropped = std::move(dropped)] { LetGo(dropped); }, endsEvent);
+        if (InNestedHostEntry()) HoldBackUntilOutermostReturn([dropped = std::move(dropped)] { LetGo(dropped, true); }, endsEvent);
+        else LetGo(dropped, false);
     }
 };
 
