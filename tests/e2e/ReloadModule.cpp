@@ -31,8 +31,9 @@
 namespace {
 
 /// Cycles that may still make the process's lasting allocations (streams, locale, the
-/// loader's own tables); the heap is compared from the end of the last of them on.
-constexpr int kWarmUpCycles = 2;
+/// loader's own tables, which may still grow in the third: by up to about 300 bytes, once);
+/// the heap is compared from the end of the last of them on.
+constexpr int kWarmUpCycles = 3;
 /// Cycles at most (their readings are kept from the start).
 constexpr int kMostCycles = 100000;
 

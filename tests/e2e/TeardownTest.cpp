@@ -27,10 +27,11 @@ TEST(Teardown, UnloadingTheModuleLeavesNothingBehind) {
                                  GAMECORE_SOURCE_DIR "/scenarios/sprint.json", "300", "20"})
                             .Wait();
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    const size_t growth = run.out.find("growth over cycles 3 to 20: ");
+    const size_t growth = run.out.find("growth over cycles 4 to 20: ");
     ASSERT_NE(growth, std::string::npos) << run.out;
     // The program's own list of readings must not be what it measures: grown by doubling,
-    // from 2 readings at cycle 2 to room for 32 at cycle 20, it alone would add 240 bytes.
+    // from room for 4 readings at cycle 3 to room for 32 at cycle 20, it alone would add 224
+    // bytes. A cycle that left 16 bytes behind would add 272.
     EXPECT_LT(std::stoll(run.out.substr(growth + 28)), 240) << run.out;
 }
 
