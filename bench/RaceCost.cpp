@@ -24,7 +24,10 @@
 //          its flow sets the race up, the entrant graphs are built and load;
 //   race   frames of the race in progress, from the 30th frame after the cars are let go:
 //          the cars move, every entrant's score ticks and its listeners wait; no entrant
-//          changes state.
+//          changes state;
+//   idle   frames of free roam once the event is over and the game flow waits for the
+//          next enter-event message: nothing is due, so the engine driver's frame is the
+//          shipped module's idle frame.
 // Each prints "region <name> frames <F> lines <L>": L the console lines the module wrote in
 // the region.
 //
@@ -75,10 +78,10 @@ namespace {
 
 enum Owner : uint8_t { kModule, kHost, kSystem, kOwners };
 enum Part : uint8_t { kEngine, kWorld, kHostDrivers, kLoop, kParts };
-enum RegionId : uint8_t { kNoRegion, kStart, kRace, kRegions };
+enum RegionId : uint8_t { kNoRegion, kStart, kRace, kIdle, kRegions };
 constexpr const char* kOwnerNames[] = {"module", "host", "system"};
 constexpr const char* kPartNames[] = {"engine", "world", "host", "loop"};
-constexpr const char* kRegionNames[] = {"none", "start", "race"};
+constexpr const char* kRegionNames[] = {"none", "start", "race", "idle"};
 
 // Every block carries a header in front of it: its size, the distance from the start of the
 // block malloc gave to the pointer handed out, and its owner.
@@ -210,6 +213,8 @@ std::string PathFree(const std::string& end) {
 constexpr int kEnterFrame = 10;  // the sprint's script posts the enter-event message then
 constexpr int kSettle = 30;      // frames after the cars are let go before the race region
 constexpr int kRaceFrames = 120;
+constexpr int kIdleFrame = 1150;  // the sprint's event is over (its post-race screen resumed at 1,100)
+constexpr int kIdleFrames = 40;
 
 /// The sprint with N entrants: its two players, and N - 2 artificial drivers each on a car
 /// of its own (the sprint's two, then more, with speeds from 30 down to 23 m/s in turn).
@@ -304,6 +309,8 @@ public:
         } else if (openRace_) {
             openRace_ = false;
             Open(Phase::Race);
+        } else if (frame == kIdleFrame && phase_ == Phase::Raced && gchost::TheWorld().gameplay.currentEvent == nullptr) {
+            Open(Phase::Idle);
         }
     }
     void FrameEnds() {
@@ -316,6 +323,8 @@ public:
             const gchost::HostVehicle* car = gchost::TheWorld().moving.vehicles.FindByWorldId(1);
             if (car != nullptr && !car->pinned && ++settled_ == kSettle) openRace_ = true;
         } else if (phase_ == Phase::Race && ++frames_ == kRaceFrames) {
+            Close(Phase::Raced);
+        } else if (phase_ == Phase::Idle && ++frames_ == kIdleFrames) {
             Close(Phase::Done);
         }
     }
@@ -326,12 +335,12 @@ public:
     [[nodiscard]] bool Complete() const { return phase_ == Phase::Done; }
 
 private:
-    enum class Phase { Before, Start, Countdown, Race, Done };
+    enum class Phase { Before, Start, Countdown, Race, Raced, Idle, Done };
     void Open(Phase phase) {
         frames_ = 0;
         phase_ = phase;
         lines_ = gchost::TheConsole().Total();
-        g_region = phase == Phase::Start ? kStart : kRace;
+        g_region = phase == Phase::Start ? kStart : phase == Phase::Race ? kRace : kIdle;
         CALLGRIND_ZERO_STATS;
     }
     void Close(Phase next) {

@@ -53,7 +53,7 @@ def measure(directory, n):
     regions, allocations, heap = native(os.path.join(d, "native.txt"))
     full, engine = dumps(os.path.join(d, "full.*")), dumps(os.path.join(d, "engine.*"))
     result = {"heap": heap}
-    for name in ("start", "race"):
+    for name in ("start", "race", "idle"):
         whole = split(full[name], functions=PARTS)
         alone = split(engine[name], module=MODULE, host=HOST)
         r = dict(regions[name])
@@ -126,6 +126,17 @@ def main():
     print("engine: the engine driver's frames; no console: less the host's console (the module's lines formatted")
     print("and handed over, the host's keeping of them not); lines: trace lines written; module, answers, world,")
     print("drivers as above; mod.allc / host.allc: allocations in the engine driver's frames, in all")
+
+    print()
+    print("idle frame (free roam once the event is over, nothing due), instructions per frame:")
+    row = "{:>3} {:>6} {:>9} {:>9} {:>9} {:>7} {:>9}"
+    print(row.format("N", "frames", "engine", "module", "answers", "calls", "mod.allc"))
+    for n in counts:
+        r = m[n]["idle"]
+        fr = r["frames"]
+        print(row.format(n, fr, f0(r["engine alone"] / fr), f0(r["module"] / fr), f0((r["answers"] - r["nested"]) / fr),
+                         f"{r['answers calls'] / fr:.1f}", f"{r['alloc engine']['module'] / fr:.2f}"))
+    print("the shipped module's idle frame as an engine drives it: engine, module, answers, calls as above")
 
     print()
     print("module heap (bytes the module allocated and has not freed):")
