@@ -34,8 +34,9 @@ std::string PrintableJson(std::string_view json);
 bool PrintableAscii(std::string_view text);
 /// Writes the text as printable text, then a line's end.
 void WriteLine(std::ostream& out, std::string_view utf8);
-/// The UTF-8 text cut, when longer, to at most `longest` bytes at a character's boundary,
-/// with "..." after it.
+/// The UTF-8 text cut, when longer, after its first `longest` characters (code points; a byte
+/// that begins none counts as one, as it is written "‹0xFF›"), with "..." after it: the one
+/// rule for a text shown shortened.
 std::string Shortened(std::string_view utf8, size_t longest);
 
 }  // namespace gchost
