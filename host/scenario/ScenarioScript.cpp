@@ -47,6 +47,32 @@ const std::vector<EngineCall>& EngineCalls() {
     return calls;
 }
 
+/// The verbs of the script's actions: the key that names what an action does.
+constexpr const char* kVerbs[] = {"post", "synchronize", "event", "catalogue", "objective", "pursuit", "join", "leave", "flasher", "track", "untrack"};
+
+/// The keys of a message action.
+const std::vector<std::string_view>& MessageKeys() {
+    static const std::vector<std::string_view> keys = {"frame", "post", "synchronize", "persona", "respawnPoint",
+                                                       "port", "eventKey", "eventSessionId", "connection", "instigator"};
+    return keys;
+}
+
+/// Every key an action of any kind takes, the verbs first: what an action that names no verb
+/// may have meant by a key it does not know.
+std::vector<std::string_view> EveryActionKey() {
+    std::vector<std::string_view> keys(std::begin(kVerbs), std::end(kVerbs));
+    const auto add = [&](std::string_view key) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    };
+    for (std::string_view key : MessageKeys()) add(key);
+    for (const EngineCall& call : EngineCalls())
+        for (const auto& [verb, values] : call.verbs)
+            for (std::string_view value : values) add(value);
+    for (std::string_view key : OpponentActionKeys()) add(key);
+    for (std::string_view key : HudActionKeys()) add(key);
+    return keys;
+}
+
 /// An event session id: any but 0, which the linked hosts' announcements use for "no event".
 int64_t SessionId(const nlohmann::json& value, const std::string& place) {
     const auto session = scenario::IntegerOf<int64_t>(value, place);
@@ -108,8 +134,10 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     }
     if (call != nullptr) return ReadEngineCall(item, where, *call);
 
-    const Fields fields(item, where,
-                        {"frame", "post", "synchronize", "persona", "respawnPoint", "port", "eventKey", "eventSessionId", "connection", "instigator"});
+    // The message action's reader takes an action that names no verb it knows; a key it does not
+    // know there is told with the nearest key of any action, a misspelt verb with its verb.
+    const bool namesVerb = item.contains("post") || item.contains("synchronize");
+    const Fields fields(item, where, namesVerb ? MessageKeys() : EveryActionKey());
     action.frame = FrameNumber(fields.Need("frame"), fields.Where("frame"));
     const bool post = fields.Find("post") != nullptr;
     action.synchronize = fields.Find("synchronize") != nullptr;
@@ -145,7 +173,7 @@ bool Enters(const ScriptAction& action) { return action.enterEvent || (action.ki
 /// The action as the script writes it, its verb and the verb's value ("pursuit evade",
 /// "leave 4294967302"), for the account.
 std::string Does(const nlohmann::json& item) {
-    for (const char* verb : {"post", "synchronize", "event", "catalogue", "objective", "pursuit", "join", "leave", "flasher", "track", "untrack"})
+    for (const char* verb : kVerbs)
         if (const auto value = item.find(verb); value != item.end())
             return std::string(verb) + " " + (value->is_string() ? value->get<std::string>() : value->dump());
     return {};
