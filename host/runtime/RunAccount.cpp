@@ -295,14 +295,23 @@ EventRuns::~EventRuns() {
     session.eventDisposed = nullptr;
 }
 
-std::optional<int64_t> EventRuns::RunningId() const {
+const EventRuns::Run* EventRuns::RunningRun() const {
     for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
-        if (run->outcome == "running") return run->eventId;
-    return std::nullopt;
+        if (run->outcome == "running") return &*run;
+    return nullptr;
+}
+
+std::optional<int64_t> EventRuns::RunningId() const {
+    const Run* running = RunningRun();
+    return running != nullptr ? std::optional(running->eventId) : std::nullopt;
 }
 
 void EventRuns::Changed() {
-    if (tellsSession_) TheWorld().gameplay.runningEvent = RunningId();
+    if (!tellsSession_) return;
+    const Run* running = RunningRun();
+    GameplayState& session = TheWorld().gameplay;
+    session.runningEvent = running != nullptr ? std::optional(running->eventId) : std::nullopt;
+    session.runningEventNumber = running != nullptr ? std::optional(running->number) : std::nullopt;
 }
 
 EventRuns::Run* EventRuns::Held(const void* event) { return const_cast<Run*>(std::as_const(*this).HeldRun(event)); }

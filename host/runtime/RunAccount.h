@@ -181,6 +181,8 @@ public:
 
 private:
     void Changed();  // tells the session which event runs now
+    /// The event running now, or null.
+    [[nodiscard]] const Run* RunningRun() const;
     /// The event the module's event is, while the engine holds it; null otherwise.
     Run* Held(const void* event);
     /// The running event (its flow started, not ended) of that id, while the engine holds it.

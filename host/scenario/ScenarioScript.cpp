@@ -186,7 +186,8 @@ constexpr const char* kResume = "GameCore.Messages.OnResumePostrace";
 /// instead, or that the run ended before it could. Most actions are settled as they run, an
 /// enter-event message once an engine update has handled it, and every action the run never
 /// reached at its end. An action that missed in an event still running at the end was cut
-/// short with that event: what the event waits for is the story.
+/// short with that event (that very event: another under its id is not it): what the event
+/// waits for is the story.
 class ScriptDriver final : public FrameDriver {
 public:
     explicit ScriptDriver(std::vector<ScriptAction> actions) : actions_(std::move(actions)), settled_(actions_.size(), false) {}
@@ -240,11 +241,11 @@ public:
         CheckEnterEvents(lastFrame_ + 1);
         CheckPursuits(lastFrame_ + 1);
         GameplayState& session = TheWorld().gameplay;
-        if (session.runningEvent)
+        if (session.runningEvent && session.runningEventNumber)
             for (const auto& [miss, event] : missedInEvent_)
-                if (event == *session.runningEvent && miss < session.scriptMisses.size()) {
+                if (event == *session.runningEventNumber && miss < session.scriptMisses.size()) {
                     session.scriptMisses[miss].cutShort = true;
-                    session.scriptMisses[miss].found += "; event " + std::to_string(event) + " still ran when the run ended";
+                    session.scriptMisses[miss].found += "; event " + std::to_string(*session.runningEvent) + " still ran when the run ended";
                 }
         const std::string ended = framesRun_ == 0 ? "never ran: the run ran no frame" : "never ran: the run ended at frame " + std::to_string(lastFrame_);
         for (size_t index = 0; index < actions_.size(); ++index)
@@ -288,7 +289,7 @@ private:
     void Miss(size_t index, std::string found, bool cutShort = false, bool cause = false) {
         const ScriptAction& action = actions_[index];
         GameplayState& session = TheWorld().gameplay;
-        if (session.runningEvent && !cause) missedInEvent_.emplace_back(session.scriptMisses.size(), *session.runningEvent);
+        if (session.runningEventNumber && !cause) missedInEvent_.emplace_back(session.scriptMisses.size(), *session.runningEventNumber);
         session.scriptMisses.push_back({index, action.frame, action.does, std::move(found), cutShort});
         settled_[index] = true;
     }
@@ -857,7 +858,9 @@ private:
     };
     std::vector<Awaiting> awaiting_;
     std::vector<PursuitPosted> pursuits_;
-    std::vector<std::pair<size_t, int64_t>> missedInEvent_;  // each miss recorded while an event ran: its place, the event
+    // Each miss recorded while an event ran: its place, and the event's place among the run's
+    // events (not its id, which a later event may have too).
+    std::vector<std::pair<size_t, size_t>> missedInEvent_;
     int64_t claimed_ = 0;  // the game flow's events begun, claimed by enter-event messages
     int64_t statesClaimed_ = 0;  // the game flow's entries into its event state claimed by enter-event messages
     std::optional<size_t> taker_;  // the enter-event message that claimed the latest

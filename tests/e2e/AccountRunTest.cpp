@@ -222,6 +222,64 @@ TEST(AccountRun, TheModulesWordsAreToldOnceWithTheNamesBesideTheirKeys) {
     }
 }
 
+// An action that found nothing for the event it acted on is told so once that event has ended,
+// whatever event runs at the end: a later event under the same id (ids repeat, as the two
+// races play 1001 twice) cuts nothing short of it. The race gets a resume at frame 100, long
+// before its post-race screen; after the race the script creates and runs another event, left
+// running at the end, under the race's id or another.
+TEST(AccountRun, AMissStaysWithTheEventItActedOn) {
+    const std::string line = "script[3] at frame 100 (post GameCore.Messages.OnResumePostrace): found no post-race screen: Solo's graphs were in running";
+    const nlohmann::json action = {{"action", "script[3]"},
+                                   {"frame", 100},
+                                   {"does", "post GameCore.Messages.OnResumePostrace"},
+                                   {"found", "found no post-race screen: Solo's graphs were in running"},
+                                   {"cutShort", false}};
+    const struct {
+        const char* name;
+        std::string key;  // of the event the script creates after the race
+        std::vector<std::string> options;
+    } cases[] = {
+        {"the race's id, the scenario's frames", "events.mini", {}},
+        {"the race's id, --frames", "events.mini", {"--frames", "800"}},
+        {"another id, the scenario's frames", "events.mini2", {}},
+        {"another id, --frames", "events.mini2", {"--frames", "800"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = MiniRace();
+        AddEventRecord(scenario, "events.mini2", 4002);
+        nlohmann::json& script = scenario["script"];
+        script.erase(4);  // the resume and the results, played earlier
+        script.erase(3);
+        script.push_back({{"frame", 100}, {"post", "GameCore.Messages.OnResumePostrace"}});
+        script.push_back(EventAction(500, "results"));
+        script.push_back({{"frame", 550}, {"post", "GameCore.Messages.OnResumePostrace"}});
+        script.push_back(CreateAction(700, c.key, 6));
+        script.push_back(EventAction(701, "run"));
+        const RacePlayed runs = PlayRace(scenario, c.options);
+        EXPECT_EQ(runs.plain.exitCode, 1);
+        EXPECT_EQ(runs.plain.err.rfind("gamecore-host: " + line + (c.options.empty() ? "; " : "\n"), 0), 0u) << runs.plain.err;
+        EXPECT_NE(runs.Account().find("\n" + line + "\n"), std::string::npos) << runs.Account();
+        EXPECT_EQ(runs.document["account"]["actionsWithoutEffect"], nlohmann::json::array({action}));
+        EXPECT_EQ(runs.document["account"]["events"][1]["outcome"], "running");
+    }
+
+    // The race itself still running at the end: the miss was cut short with it, and the error
+    // line tells the race, not the miss.
+    nlohmann::json running = MiniRace();
+    running["script"].erase(4);
+    running["script"].erase(3);
+    running["script"].push_back({{"frame", 100}, {"post", "GameCore.Messages.OnResumePostrace"}});
+    running["frames"] = 200;
+    const RacePlayed runs = PlayRace(running);
+    nlohmann::json cut = action;
+    cut["found"] = action["found"].get<std::string>() + "; event 4001 still ran when the run ended";
+    cut["cutShort"] = true;
+    EXPECT_EQ(runs.document["account"]["actionsWithoutEffect"], nlohmann::json::array({cut}));
+    EXPECT_EQ(runs.plain.exitCode, 1);
+    EXPECT_EQ(runs.plain.err.find("script[3]"), std::string::npos) << runs.plain.err;
+}
+
 /// The host run in this process over the module linked into the tests, with a frame driver
 /// of the test's run before the engine's: its exit code and the --json document.
 struct RunHereResult {
