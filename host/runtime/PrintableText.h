@@ -21,6 +21,12 @@
 
 namespace gchost {
 
+/// How a text the host makes gives a name the scenario wrote (a key's name in the module's
+/// words): shown, in a line a person reads, cut after its first 60 characters and as printable
+/// text; or whole, as the scenario wrote it, in the --json document, whose writer escapes each
+/// character that is not printable text (PrintableJson), so that the name reads back as it is.
+enum class NameForm { Shown, Whole };
+
 /// The UTF-8 text as printable text (see above).
 std::string Printable(std::string_view utf8);
 /// The JSON text (as a JSON writer writes it: no control but its line breaks between values
