@@ -856,6 +856,8 @@ int RunHost(std::span<const std::string> arguments, std::ostream& out, std::ostr
     if (resources.is_null()) resources = Resources(runStarted);
     // --json writes every member of the document; the plain account makes only those it reads.
     const DocumentMembers wanted = options.json ? DocumentMembers() : DocumentMembers(kAccountMembers);
+    // The error line reads the account with its names shown; the --json document has them whole.
+    if (wanted.Names() == NameForm::Whole) account = RunAccount(gameflow, events, endedBy, linked, NameForm::Whole);
     nlohmann::json document = Summary(context, wanted, exitCode, failure, started, entryResult, framesRun, std::move(resources), std::move(account));
     if (options.json) {
         std::vector<ReportedList> lists;

@@ -28,6 +28,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "runtime/PrintableText.h"
+
 namespace gchost {
 
 class EventRuns;
@@ -79,6 +81,9 @@ public:
     /// Only the members named.
     explicit DocumentMembers(std::span<const char* const> only) : only_(only), all_(false) {}
     [[nodiscard]] bool Wants(std::string_view member) const;
+    /// How the members give the names the scenario gave keys: whole in the --json document,
+    /// shown in the plain account's.
+    [[nodiscard]] NameForm Names() const { return all_ ? NameForm::Whole : NameForm::Shown; }
 
 private:
     std::span<const char* const> only_;

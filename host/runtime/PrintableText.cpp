@@ -157,9 +157,13 @@ void WriteLine(std::ostream& out, std::string_view utf8) {
 }
 
 std::string Shortened(std::string_view utf8, size_t longest) {
-    if (utf8.size() <= longest) return std::string(utf8);
-    size_t cut = longest;
-    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;  // not within a character
+    if (utf8.size() <= longest) return std::string(utf8);  // no more characters than bytes
+    size_t cut = 0;
+    for (size_t kept = 0; kept < longest && cut < utf8.size(); ++kept) {
+        uint32_t code = 0;
+        cut += std::max<size_t>(Sequence(utf8.substr(cut), code), 1);  // a byte that begins none is one, as it is shown
+    }
+    if (cut == utf8.size()) return std::string(utf8);
     return std::string(utf8.substr(0, cut)) + "...";
 }
 

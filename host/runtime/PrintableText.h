@@ -21,6 +21,12 @@
 
 namespace gchost {
 
+/// How a text the host makes gives a name the scenario wrote (a key's name in the module's
+/// words): shown, in a line a person reads, cut after its first 60 characters and as printable
+/// text; or whole, as the scenario wrote it, in the --json document, whose writer escapes each
+/// character that is not printable text (PrintableJson), so that the name reads back as it is.
+enum class NameForm { Shown, Whole };
+
 /// The UTF-8 text as printable text (see above).
 std::string Printable(std::string_view utf8);
 /// The JSON text (as a JSON writer writes it: no control but its line breaks between values
@@ -34,8 +40,9 @@ std::string PrintableJson(std::string_view json);
 bool PrintableAscii(std::string_view text);
 /// Writes the text as printable text, then a line's end.
 void WriteLine(std::ostream& out, std::string_view utf8);
-/// The UTF-8 text cut, when longer, to at most `longest` bytes at a character's boundary,
-/// with "..." after it.
+/// The UTF-8 text cut, when longer, after its first `longest` characters (code points; a byte
+/// that begins none counts as one, as it is written "‹0xFF›"), with "..." after it: the one
+/// rule for a text shown shortened.
 std::string Shortened(std::string_view utf8, size_t longest);
 
 }  // namespace gchost

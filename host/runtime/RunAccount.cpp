@@ -152,7 +152,7 @@ void PrintEntrant(const nlohmann::json& entrant, std::ostream& out) {
 }
 
 /// This machine's drivers who raced in no event, and why (RunAccount).
-nlohmann::json NotRaced() {
+nlohmann::json NotRaced(NameForm names) {
     const GameplayState& session = TheWorld().gameplay;
     nlohmann::json drivers = nlohmann::json::array();
     // Each cause below holds by what the roster noted, whatever became of the events: one that
@@ -168,7 +168,7 @@ nlohmann::json NotRaced() {
                                  {"joined", Seconds(notice.tick / 1000.0)}};
         if (refused) {
             driver["why"] = "refused";
-            driver["reason"] = ModuleWords(notice.reason);
+            driver["reason"] = ModuleWords(notice.reason, names);
         } else if (notice.eventAfter && (notice.status & kQueued) == 0) {
             driver["why"] = "notQueued";
             driver["status"] = notice.status;
@@ -187,7 +187,7 @@ nlohmann::json NotRaced() {
 }
 
 /// The script's actions that took no effect, in the script's order (RunAccount).
-nlohmann::json ActionsWithoutEffect() {
+nlohmann::json ActionsWithoutEffect(NameForm names) {
     std::vector<GameplayState::ScriptMiss> misses = TheWorld().gameplay.scriptMisses;
     std::stable_sort(misses.begin(), misses.end(), [](const auto& a, const auto& b) { return a.action < b.action; });
     nlohmann::json actions = nlohmann::json::array();
@@ -195,7 +195,7 @@ nlohmann::json ActionsWithoutEffect() {
         actions.push_back({{"action", "script[" + std::to_string(miss.action) + "]"},
                            {"frame", miss.frame},
                            {"does", miss.does},  // as the file writes it
-                           {"found", ModuleWords(miss.found)},  // the module's text, as the host tells it
+                           {"found", ModuleWords(miss.found, names)},  // the module's text, as the host tells it
                            {"cutShort", miss.cutShort}});
     return actions;
 }
@@ -295,14 +295,23 @@ EventRuns::~EventRuns() {
     session.eventDisposed = nullptr;
 }
 
-std::optional<int64_t> EventRuns::RunningId() const {
+const EventRuns::Run* EventRuns::RunningRun() const {
     for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
-        if (run->outcome == "running") return run->eventId;
-    return std::nullopt;
+        if (run->outcome == "running") return &*run;
+    return nullptr;
+}
+
+std::optional<int64_t> EventRuns::RunningId() const {
+    const Run* running = RunningRun();
+    return running != nullptr ? std::optional(running->eventId) : std::nullopt;
 }
 
 void EventRuns::Changed() {
-    if (tellsSession_) TheWorld().gameplay.runningEvent = RunningId();
+    if (!tellsSession_) return;
+    const Run* running = RunningRun();
+    GameplayState& session = TheWorld().gameplay;
+    session.runningEvent = running != nullptr ? std::optional(running->eventId) : std::nullopt;
+    session.runningEventNumber = running != nullptr ? std::optional(running->number) : std::nullopt;
 }
 
 EventRuns::Run* EventRuns::Held(const void* event) { return const_cast<Run*>(std::as_const(*this).HeldRun(event)); }
@@ -694,8 +703,8 @@ bool GameflowStates::Note(std::string_view line) {
     return true;
 }
 
-std::string EventLabel(const EventRuns::Run& run) {
-    if (run.namedByKey && run.eventId >= 0 && run.eventId <= UINT32_MAX) return KeyText(static_cast<uint32_t>(run.eventId));
+std::string EventLabel(const EventRuns::Run& run, NameForm form) {
+    if (run.namedByKey && run.eventId >= 0 && run.eventId <= UINT32_MAX) return KeyText(static_cast<uint32_t>(run.eventId), form);
     return std::to_string(run.eventId);
 }
 
@@ -751,17 +760,17 @@ std::string WaitingText(const WaitingGraph& graph) {
 
 namespace {
 /// An event as the account lists it.
-nlohmann::json EventItem(const EventRuns::Run& run) {
+nlohmann::json EventItem(const EventRuns::Run& run, NameForm names) {
     return {{"eventId", run.eventId},
             {"flow", run.flow.empty() ? nlohmann::json() : nlohmann::json(Latin1ToUtf8(run.flow))},
             {"outcome", run.outcome},
             {"ran", run.ran},
-            {"fault", run.outcome == "faulted" ? nlohmann::json(ModuleWords(run.fault)) : nlohmann::json()},
+            {"fault", run.outcome == "faulted" ? nlohmann::json(ModuleWords(run.fault, names)) : nlohmann::json()},
             {"entrantsRan", run.entrantsRan},
             {"driversAsked", run.driversAsked},
             {"driversQueued", run.driversQueued},
             {"neverDisposed", run.neverDisposed},
-            {"record", run.namedByKey ? nlohmann::json(EventLabel(run)) : nlohmann::json()}};
+            {"record", run.namedByKey ? nlohmann::json(EventLabel(run, names)) : nlohmann::json()}};
 }
 }  // namespace
 
@@ -772,11 +781,11 @@ std::string NoGraphRanText(int64_t driversAsked, int64_t driversQueued, bool run
     return took + (running ? ", and none of their graphs had begun when the run ended" : ", and its flow ended before any of their graphs began");
 }
 
-nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked) {
+nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked, NameForm names) {
     nlohmann::json results = LastResults(linked);
     nlohmann::json verdicts = Verdicts(results);
     nlohmann::json runs = nlohmann::json::array();
-    for (const EventRuns::Run& run : events.Runs()) runs.push_back(EventItem(run));
+    for (const EventRuns::Run& run : events.Runs()) runs.push_back(EventItem(run, names));
     nlohmann::json account = {{"gameflowStates", gameflow.States()}, {"events", std::move(runs)}, {"endedBy", endedBy},
                               {"results", results}, {"verdicts", std::move(verdicts)}};
     nlohmann::json lost = nlohmann::json::array();
@@ -790,10 +799,10 @@ nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& event
                         {"players", players}});
     }
     account["lostPeers"] = std::move(lost);
-    account["notRaced"] = NotRaced();
-    account["actionsWithoutEffect"] = ActionsWithoutEffect();
+    account["notRaced"] = NotRaced(names);
+    account["actionsWithoutEffect"] = ActionsWithoutEffect(names);
     if (events.LeftOut() != 0) account["eventsLeftOut"] = events.LeftOut();
-    if (const EventRuns::Run* fault = events.FaultLeftOut()) account["faultLeftOut"] = EventItem(*fault);
+    if (const EventRuns::Run* fault = events.FaultLeftOut()) account["faultLeftOut"] = EventItem(*fault, names);
     if (results.is_null()) {
         nlohmann::json stalled = nlohmann::json::array();
         for (const WaitingGraph& graph : WaitingGraphs())

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "runtime/PrintableText.h"
+
 namespace gchost {
 
 class Module;
@@ -181,6 +183,8 @@ public:
 
 private:
     void Changed();  // tells the session which event runs now
+    /// The event running now, or null.
+    [[nodiscard]] const Run* RunningRun() const;
     /// The event the module's event is, while the engine holds it; null otherwise.
     Run* Held(const void* event);
     /// The running event (its flow started, not ended) of that id, while the engine holds it.
@@ -224,8 +228,9 @@ std::function<EventRuns::Identity(void* event)> EventAsker(const Module& module)
 std::string FlowOfRecord(uint32_t eventKey);
 
 /// The event as the host names it: its id ("1001"), or for one the trace named by its
-/// record's key, the key with the scenario's name for it ("events.mini (0x784c605b)").
-std::string EventLabel(const EventRuns::Run& run);
+/// record's key, the key with the scenario's name for it ("events.mini (0x784c605b)"), shown or
+/// whole (NameForm).
+std::string EventLabel(const EventRuns::Run& run, NameForm form = NameForm::Shown);
 
 /// Why no entrant's graph ran in an event, from what the engine answered the module as it took
 /// its entrants (Run::driversAsked, driversQueued), for an event still `running` at the run's end
@@ -254,8 +259,12 @@ std::vector<int64_t> FinishReasons();
 /// ("joinedDuringEvent", an event takes its drivers as it begins), joined after the last event
 /// began and still there ("joinedAfterLastEvent"), or an artificial driver the registry refused
 /// ("refused"). "actionsWithoutEffect" lists the script's actions that did not take the effect
-/// they are there for, with what each found, and whether the run ended before it could.
-nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked);
+/// they are there for, with what each found, and whether the run ended before it could. The
+/// names the scenario gave keys stand in its texts (an event's "record" and "fault", a refused
+/// driver's "reason", an action's "found") as `names` asks: shown, for the plain account and
+/// the error line, or whole, for the --json document.
+nlohmann::json RunAccount(const GameflowStates& gameflow, const EventRuns& events, const std::string& endedBy, bool linked,
+                          NameForm names = NameForm::Shown);
 
 /// What the account shows the scenario cannot have meant, one line each: each driver of
 /// "notRaced", and each action of "actionsWithoutEffect" (one the run ended before only when the

@@ -74,13 +74,16 @@ std::string PlaceName(std::string_view name) { return Shortened(name, kLongestSh
 /// A literal as an error shows it, in the quotes it came in: cut when long.
 std::string Literal(std::string_view text) { return "'" + Shortened(text, kLongestShown) + "'"; }
 
-/// Appends the value as dump() writes it, stopping once `text` is longer than kLongestShown;
-/// the nesting followed is therefore never deeper than kLongestShown.
+/// Bytes enough for more than kLongestShown characters (a character takes four at most).
+constexpr size_t kShownBytes = 4 * (kLongestShown + 1);
+
+/// Appends the value as dump() writes it, stopping once `text` holds kShownBytes, and so more
+/// characters than are shown; the nesting followed is therefore never deeper than kShownBytes.
 void Write(const Json& value, std::string& text) {
-    if (text.size() > kLongestShown) return;
+    if (text.size() >= kShownBytes) return;
     if (value.is_array()) {
         text += '[';
-        for (size_t i = 0; i < value.size() && text.size() <= kLongestShown; ++i) {
+        for (size_t i = 0; i < value.size() && text.size() < kShownBytes; ++i) {
             if (i > 0) text += ',';
             Write(value[i], text);
         }
@@ -88,7 +91,7 @@ void Write(const Json& value, std::string& text) {
     } else if (value.is_object()) {
         text += '{';
         bool first = true;
-        for (auto it = value.begin(); it != value.end() && text.size() <= kLongestShown; ++it) {
+        for (auto it = value.begin(); it != value.end() && text.size() < kShownBytes; ++it) {
             if (!first) text += ',';
             first = false;
             Write(Json(it.key()), text);
@@ -96,8 +99,9 @@ void Write(const Json& value, std::string& text) {
             Write(it.value(), text);
         }
         text += '}';
-    } else if (value.is_string() && value.get_ref<const std::string&>().size() > kLongestShown) {
-        text += Json(value.get_ref<const std::string&>().substr(0, kLongestShown + 1)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    } else if (value.is_string() && value.get_ref<const std::string&>().size() > kShownBytes) {
+        // Its first kShownBytes hold more than kLongestShown characters whole, whatever is cut after them.
+        text += Json(value.get_ref<const std::string&>().substr(0, kShownBytes)).dump(-1, ' ', false, Json::error_handler_t::replace);
     } else {
         text += value.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
@@ -208,8 +212,7 @@ private:
 std::string Shown(const Json& value) {
     std::string text;
     Write(value, text);
-    if (text.size() > kLongestShown) text = text.substr(0, kLongestShown) + "...";
-    return text;
+    return Shortened(text, kLongestShown);
 }
 
 void RefuseBadJson(const std::string& text) {

@@ -33,8 +33,9 @@ inline constexpr int64_t kMostFrames = int64_t{24} * 60 * 60 * 60;
 
 /// Throws the ScenarioError "where: what".
 [[noreturn]] void Fail(const std::string& where, const std::string& what);
-/// The value as the file writes it, shortened when long: for error texts. Only what is
-/// shown is written out, so a value nested to any depth costs no more than a short one.
+/// The value as the file writes it, cut after its first 60 characters when longer (Shortened):
+/// for error texts. Only what is shown is written out, so a value nested to any depth costs
+/// no more than a short one.
 std::string Shown(const Json& value);
 /// Fails, in one line, at the first fault of a JSON text: a syntax error (with its line and
 /// column), a number too large for a double (its place, line and column), or a key that

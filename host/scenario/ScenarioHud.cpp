@@ -1,5 +1,6 @@
 #include "scenario/ScenarioHud.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
@@ -30,6 +31,14 @@ const std::map<std::string, std::vector<std::string_view>> kFlashers = {
 }  // namespace
 
 bool IsHudAction(const json& item) { return item.is_object() && (item.contains("flasher") || item.contains("track") || item.contains("untrack")); }
+
+std::vector<std::string_view> HudActionKeys() {
+    std::vector<std::string_view> keys = {"frame", "flasher", "track", "untrack"};
+    for (const auto& [flasher, values] : kFlashers)
+        for (std::string_view value : values)
+            if (std::find(keys.begin(), keys.end(), value) == keys.end()) keys.push_back(value);
+    return keys;
+}
 
 HudAction ReadHudAction(const json& item, const std::string& where) {
     using namespace scenario;

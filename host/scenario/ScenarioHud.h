@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -37,6 +39,8 @@ struct HudAction {
 
 /// Whether a script action is a HUD action.
 bool IsHudAction(const nlohmann::json& item);
+/// Every key a HUD action of any kind takes.
+std::vector<std::string_view> HudActionKeys();
 /// Reads one; a malformed one is a ScenarioError naming `where`.
 HudAction ReadHudAction(const nlohmann::json& item, const std::string& where);
 

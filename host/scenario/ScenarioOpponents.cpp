@@ -133,14 +133,29 @@ std::string JoiningArtificialName(uint32_t driverKey) {
     return TheWorld().session.localization.ArtificialDriverName(NameHash(driverKey).value_or(0));
 }
 
+namespace {
+/// The keys of a leave, of an artificial driver's join and of a human driver's.
+const std::vector<std::string_view> kLeaveKeys = {"frame", "leave"};
+const std::vector<std::string_view> kArtificialJoinKeys = {"frame", "join", "driver", "vehicleIndex", "car"};
+const std::vector<std::string_view> kHumanJoinKeys = {"frame", "join", "personaId", "name", "status", "car"};
+}  // namespace
+
 bool IsOpponentAction(const nlohmann::json& item) { return item.is_object() && (item.contains("join") || item.contains("leave")); }
+
+std::vector<std::string_view> OpponentActionKeys() {
+    std::vector<std::string_view> keys;
+    for (const auto* form : {&kLeaveKeys, &kArtificialJoinKeys, &kHumanJoinKeys})
+        for (std::string_view key : *form)
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    return keys;
+}
 
 OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string& where) {
     using namespace scenario;
     OpponentAction action;
     if (!item.is_object() || item.contains("join") == item.contains("leave")) Fail(where, "an action has one of \"join\" or \"leave\"");
     if (item.contains("leave")) {
-        const Fields fields(item, where, {"frame", "leave"});
+        const Fields fields(item, where, kLeaveKeys);
         action.leave = true;
         action.personaId = Integer(fields.Need("leave"), kPersonaMin, kPersonaMax, fields.Where("leave"));
         return action;
@@ -150,14 +165,14 @@ OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string&
     if (!named) Fail(where + ".join", "the kind of driver: localHuman, ai or remoteHuman, not " + Shown(kind));
     action.kind = *named;
     if (action.kind == OpponentKind::LocalArtificial) {
-        const Fields fields(item, where, {"frame", "join", "driver", "vehicleIndex", "car"});
+        const Fields fields(item, where, kArtificialJoinKeys);
         ReadCar(fields, action);
         action.driver = Key(fields.Need("driver"), fields.Where("driver"));
         if (const json* index = fields.Find("vehicleIndex"))
             action.vehicleIndex = static_cast<int32_t>(Integer(*index, 0, INT32_MAX, fields.Where("vehicleIndex")));
         return action;
     }
-    const Fields fields(item, where, {"frame", "join", "personaId", "name", "status", "car"});
+    const Fields fields(item, where, kHumanJoinKeys);
     ReadCar(fields, action);
     action.personaId = Integer(fields.Need("personaId"), kPersonaMin, kPersonaMax, fields.Where("personaId"));
     action.name = ReadDriverName(fields);

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -48,6 +50,8 @@ std::string JoiningArtificialName(uint32_t driverKey);
 
 /// Whether a script action is a join or a leave.
 bool IsOpponentAction(const nlohmann::json& item);
+/// Every key a join or a leave takes.
+std::vector<std::string_view> OpponentActionKeys();
 /// Reads a join or a leave; a malformed one is a ScenarioError naming `where`.
 OpponentAction ReadOpponentAction(const nlohmann::json& item, const std::string& where);
 /// Carries it out. A second local player, a leave of a persona that is not in the session

@@ -47,6 +47,32 @@ const std::vector<EngineCall>& EngineCalls() {
     return calls;
 }
 
+/// The verbs of the script's actions: the key that names what an action does.
+constexpr const char* kVerbs[] = {"post", "synchronize", "event", "catalogue", "objective", "pursuit", "join", "leave", "flasher", "track", "untrack"};
+
+/// The keys of a message action.
+const std::vector<std::string_view>& MessageKeys() {
+    static const std::vector<std::string_view> keys = {"frame", "post", "synchronize", "persona", "respawnPoint",
+                                                       "port", "eventKey", "eventSessionId", "connection", "instigator"};
+    return keys;
+}
+
+/// Every key an action of any kind takes, the verbs first: what an action that names no verb
+/// may have meant by a key it does not know.
+std::vector<std::string_view> EveryActionKey() {
+    std::vector<std::string_view> keys(std::begin(kVerbs), std::end(kVerbs));
+    const auto add = [&](std::string_view key) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    };
+    for (std::string_view key : MessageKeys()) add(key);
+    for (const EngineCall& call : EngineCalls())
+        for (const auto& [verb, values] : call.verbs)
+            for (std::string_view value : values) add(value);
+    for (std::string_view key : OpponentActionKeys()) add(key);
+    for (std::string_view key : HudActionKeys()) add(key);
+    return keys;
+}
+
 /// An event session id: any but 0, which the linked hosts' announcements use for "no event".
 int64_t SessionId(const nlohmann::json& value, const std::string& place) {
     const auto session = scenario::IntegerOf<int64_t>(value, place);
@@ -108,8 +134,10 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     }
     if (call != nullptr) return ReadEngineCall(item, where, *call);
 
-    const Fields fields(item, where,
-                        {"frame", "post", "synchronize", "persona", "respawnPoint", "port", "eventKey", "eventSessionId", "connection", "instigator"});
+    // The message action's reader takes an action that names no verb it knows; a key it does not
+    // know there is told with the nearest key of any action, a misspelt verb with its verb.
+    const bool namesVerb = item.contains("post") || item.contains("synchronize");
+    const Fields fields(item, where, namesVerb ? MessageKeys() : EveryActionKey());
     action.frame = FrameNumber(fields.Need("frame"), fields.Where("frame"));
     const bool post = fields.Find("post") != nullptr;
     action.synchronize = fields.Find("synchronize") != nullptr;
@@ -145,7 +173,7 @@ bool Enters(const ScriptAction& action) { return action.enterEvent || (action.ki
 /// The action as the script writes it, its verb and the verb's value ("pursuit evade",
 /// "leave 4294967302"), for the account.
 std::string Does(const nlohmann::json& item) {
-    for (const char* verb : {"post", "synchronize", "event", "catalogue", "objective", "pursuit", "join", "leave", "flasher", "track", "untrack"})
+    for (const char* verb : kVerbs)
         if (const auto value = item.find(verb); value != item.end())
             return std::string(verb) + " " + (value->is_string() ? value->get<std::string>() : value->dump());
     return {};
@@ -158,7 +186,8 @@ constexpr const char* kResume = "GameCore.Messages.OnResumePostrace";
 /// instead, or that the run ended before it could. Most actions are settled as they run, an
 /// enter-event message once an engine update has handled it, and every action the run never
 /// reached at its end. An action that missed in an event still running at the end was cut
-/// short with that event: what the event waits for is the story.
+/// short with that event (that very event: another under its id is not it): what the event
+/// waits for is the story.
 class ScriptDriver final : public FrameDriver {
 public:
     explicit ScriptDriver(std::vector<ScriptAction> actions) : actions_(std::move(actions)), settled_(actions_.size(), false) {}
@@ -212,11 +241,11 @@ public:
         CheckEnterEvents(lastFrame_ + 1);
         CheckPursuits(lastFrame_ + 1);
         GameplayState& session = TheWorld().gameplay;
-        if (session.runningEvent)
+        if (session.runningEvent && session.runningEventNumber)
             for (const auto& [miss, event] : missedInEvent_)
-                if (event == *session.runningEvent && miss < session.scriptMisses.size()) {
+                if (event == *session.runningEventNumber && miss < session.scriptMisses.size()) {
                     session.scriptMisses[miss].cutShort = true;
-                    session.scriptMisses[miss].found += "; event " + std::to_string(event) + " still ran when the run ended";
+                    session.scriptMisses[miss].found += "; event " + std::to_string(*session.runningEvent) + " still ran when the run ended";
                 }
         const std::string ended = framesRun_ == 0 ? "never ran: the run ran no frame" : "never ran: the run ended at frame " + std::to_string(lastFrame_);
         for (size_t index = 0; index < actions_.size(); ++index)
@@ -260,7 +289,7 @@ private:
     void Miss(size_t index, std::string found, bool cutShort = false, bool cause = false) {
         const ScriptAction& action = actions_[index];
         GameplayState& session = TheWorld().gameplay;
-        if (session.runningEvent && !cause) missedInEvent_.emplace_back(session.scriptMisses.size(), *session.runningEvent);
+        if (session.runningEventNumber && !cause) missedInEvent_.emplace_back(session.scriptMisses.size(), *session.runningEventNumber);
         session.scriptMisses.push_back({index, action.frame, action.does, std::move(found), cutShort});
         settled_[index] = true;
     }
@@ -829,7 +858,9 @@ private:
     };
     std::vector<Awaiting> awaiting_;
     std::vector<PursuitPosted> pursuits_;
-    std::vector<std::pair<size_t, int64_t>> missedInEvent_;  // each miss recorded while an event ran: its place, the event
+    // Each miss recorded while an event ran: its place, and the event's place among the run's
+    // events (not its id, which a later event may have too).
+    std::vector<std::pair<size_t, size_t>> missedInEvent_;
     int64_t claimed_ = 0;  // the game flow's events begun, claimed by enter-event messages
     int64_t statesClaimed_ = 0;  // the game flow's entries into its event state claimed by enter-event messages
     std::optional<size_t> taker_;  // the enter-event message that claimed the latest

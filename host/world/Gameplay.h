@@ -253,6 +253,7 @@ struct GameplayState {
     std::vector<RosterNotice> roster;                // drivers joining and leaving the registry, in order
     // What the run reads from the module's trace as it comes (EventRuns), for the roster:
     std::optional<int64_t> runningEvent;             // the id of the event running now, if any
+    std::optional<size_t> runningEventNumber;        // and its place among the run's events: ids repeat, places do not
     std::optional<int64_t> lastEventBegun;           // the id of the event begun last, if any
     const HostOpponent* lastNamed = nullptr;         // the driver whose name the module asked last
     std::string gameflowState = "initial";           // the state the module's game flow entered last

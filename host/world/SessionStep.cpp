@@ -149,7 +149,7 @@ public:
                             {"id", notice.id},
                             {"name", Latin1ToUtf8(notice.name)},
                             {"tick", notice.tick}});
-            if (!notice.reason.empty()) list.back()["reason"] = ModuleWords(notice.reason);
+            if (!notice.reason.empty()) list.back()["reason"] = ModuleWords(notice.reason, wanted.Names());
         }
     }
 };

@@ -33,10 +33,10 @@ namespace {
 /// Verdicts and notices of earlier events kept for the run's account.
 constexpr size_t kKeptServerDocuments = 16;
 
-/// A key's name (the scenario's UTF-8) as the host prints it: cut when long, as printable text.
-std::string ShownName(const std::string& name) {
+/// A key's name (the scenario's UTF-8) in the form asked for (NameForm).
+std::string NameIn(const std::string& name, NameForm form) {
     constexpr size_t kLongest = 60;
-    return Printable(Shortened(name, kLongest));
+    return form == NameForm::Whole ? name : Printable(Shortened(name, kLongest));
 }
 
 }  // namespace
@@ -111,13 +111,13 @@ std::string HexKey(uint32_t key) {
     return hex;
 }
 
-std::string KeyText(uint32_t key) {
+std::string KeyText(uint32_t key, NameForm form) {
     const auto& names = TheWorld().keyNames;
     const auto name = names.find(key);
-    return name == names.end() ? HexKey(key) : ShownName(name->second) + " (" + HexKey(key) + ")";
+    return name == names.end() ? HexKey(key) : NameIn(name->second, form) + " (" + HexKey(key) + ")";
 }
 
-std::string NameKeys(std::string_view text) {
+std::string NameKeys(std::string_view text, NameForm form) {
     const auto& names = TheWorld().keyNames;
     auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     std::string out;
@@ -131,13 +131,13 @@ std::string NameKeys(std::string_view text) {
         const auto name = names.find(key);
         if (name == names.end()) continue;
         out.append(text.substr(copied, end - copied));
-        out += " (" + ShownName(name->second) + ")";
+        out += " (" + NameIn(name->second, form) + ")";
         copied = end;
     }
     out.append(text.substr(copied));
     return out;
 }
 
-std::string ModuleWords(std::string_view text) { return NameKeys(Latin1ToUtf8(text)); }
+std::string ModuleWords(std::string_view text, NameForm form) { return NameKeys(Latin1ToUtf8(text), form); }
 
 }  // namespace gchost

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/PrintableText.h"
 #include "world/Clock.h"
 #include "world/AttributeDatabase.h"
 #include "world/Gameplay.h"
@@ -106,16 +107,17 @@ void ForgetEarlierEvents();
 
 /// A key in hexadecimal: "0x794c61ee".
 std::string HexKey(uint32_t key);
-/// A key as the host prints it: "cp.b (0x794c61ee)" when the scenario named it, else "0x794c61ee".
-std::string KeyText(uint32_t key);
+/// A key as the host prints it: "cp.b (0x794c61ee)" when the scenario named it, else "0x794c61ee";
+/// the name shown, or whole (NameForm).
+std::string KeyText(uint32_t key, NameForm form = NameForm::Shown);
 /// The text with the name the scenario gave beside each key in it ("0x" and eight hexadecimal
 /// digits) that the scenario named: "Event 0x784c605b (events.mini): ...". The text is UTF-8,
-/// as the names are.
-std::string NameKeys(std::string_view text);
+/// as the names are; each name shown, or whole (NameForm).
+std::string NameKeys(std::string_view text, NameForm form = NameForm::Shown);
 /// The module's text (one byte a character, as its trace and its answers give it, or a text of
 /// the host's made with it) as the host tells it: UTF-8, with the scenario's name beside each
 /// key in it. The one conversion of such a text, made where it is told, in this order: a name
 /// the scenario gave (UTF-8) is never taken for the module's characters.
-std::string ModuleWords(std::string_view text);
+std::string ModuleWords(std::string_view text, NameForm form = NameForm::Shown);
 
 }  // namespace gchost

@@ -197,29 +197,110 @@ TEST(AccountRun, AnEventTheScriptRunsBeginsAsTheGameFlowsDo) {
 
 // A name the scenario gave a key stands beside it once, in the scenario's characters, wherever
 // the module's words are told: the refused create's event line, its action's finding, the
-// error line and the document alike, also for a name the host shows in printable form.
+// error line and the document alike. The lines for a person show it printable, cut after its
+// 60th character; the document has it whole, as the scenario wrote it (its writer escapes
+// what is not printable), so that it reads back as the name.
 TEST(AccountRun, TheModulesWordsAreToldOnceWithTheNamesBesideTheirKeys) {
-    for (const std::string key : {"events.café", "events.\x07" "bell"}) {
-        SCOPED_TRACE(key);
+    std::string accents;
+    for (int i = 0; i < 293; ++i) accents += "\u00e9";
+    std::string cut;  // its first 60 characters
+    for (int i = 0; i < 53; ++i) cut += "\u00e9";
+    const struct {
+        std::string key, shown;  // the record's key, and as a line shows it
+    } cases[] = {
+        {"events.caf\u00e9", "events.caf\u00e9"},
+        {"events.\x07" "bell", "events.\u2039U+0007\u203Abell"},
+        {"events." + accents, "events." + cut + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
         nlohmann::json scenario = MiniRace();
-        AddEventRecord(scenario, key, 4002, true);
-        scenario["script"] = nlohmann::json::array({CreateAction(10, key, 6)});
+        AddEventRecord(scenario, c.key, 4002, true);
+        scenario["script"] = nlohmann::json::array({CreateAction(10, c.key, 6)});
         scenario["frames"] = 30;
         const RacePlayed runs = PlayRace(scenario);
         EXPECT_EQ(runs.plain.exitCode, 3);
-        const std::string shown = key == "events.café" ? key : "events.‹U+0007›bell";  // as the host prints a control
-        const std::string words = "System.InvalidOperationException: Event 0x" +
-                                  runs.document["account"]["events"][0]["record"].get<std::string>().substr(shown.size() + 4, 8) + " (" +
-                                  shown + "): no flow class is registered as 0xddcb487b (GameCore.Activities.ResetToPoint)";
         const nlohmann::json& account = runs.document["account"];
-        EXPECT_EQ(account["events"][0]["fault"], "could not be created: " + words);
-        const std::string found = "the module refused it: GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) failed: " + words;
-        const nlohmann::json action = {{"action", "script[0]"}, {"frame", 10}, {"does", "event create"}, {"found", found}, {"cutShort", false}};
+        const std::string record = account["events"][0]["record"].get<std::string>();
+        if (record.rfind(c.key + " (0x", 0) != 0) {
+            ADD_FAILURE() << "the record's key is not whole: " << record;
+            continue;
+        }
+        const std::string hex = record.substr(c.key.size() + 2, 10);
+        EXPECT_EQ(record, c.key + " (" + hex + ")");
+        const auto words = [&](const std::string& name) {
+            return "System.InvalidOperationException: Event " + hex + " (" + name +
+                   "): no flow class is registered as 0xddcb487b (GameCore.Activities.ResetToPoint)";
+        };
+        const std::string refused = "the module refused it: GameCore.Event.Create(Int64,UInt32,GameCore.ConnectionSupport) failed: ";
+        EXPECT_EQ(account["events"][0]["fault"], "could not be created: " + words(c.key));
+        const nlohmann::json action = {{"action", "script[0]"}, {"frame", 10}, {"does", "event create"}, {"found", refused + words(c.key)}, {"cutShort", false}};
         EXPECT_EQ(account["actionsWithoutEffect"], nlohmann::json::array({action}));
-        EXPECT_NE(runs.Account().find("\nscript[0] at frame 10 (event create): " + found + "\n"), std::string::npos) << runs.Account();
-        EXPECT_NE(runs.plain.err.find("; script[0] at frame 10 (event create): " + found + "\n"), std::string::npos) << runs.plain.err;
+        const std::string line = "script[0] at frame 10 (event create): " + refused + words(c.shown);
+        EXPECT_NE(runs.Account().find("\nEvent " + c.shown + " (" + hex + "): ended by a fault: could not be created: " + words(c.shown) + "\n" + line + "\n"),
+                  std::string::npos)
+            << runs.Account();
+        EXPECT_NE(runs.plain.err.find("; " + line + "\n"), std::string::npos) << runs.plain.err;
         EXPECT_EQ(runs.document["error"], runs.plain.err.substr(std::string("gamecore-host: ").size(), runs.plain.err.size() - 16));
     }
+}
+
+// An action that found nothing for the event it acted on is told so once that event has ended,
+// whatever event runs at the end: a later event under the same id (ids repeat, as the two
+// races play 1001 twice) cuts nothing short of it. The race gets a resume at frame 100, long
+// before its post-race screen; after the race the script creates and runs another event, left
+// running at the end, under the race's id or another.
+TEST(AccountRun, AMissStaysWithTheEventItActedOn) {
+    const std::string line = "script[3] at frame 100 (post GameCore.Messages.OnResumePostrace): found no post-race screen: Solo's graphs were in running";
+    const nlohmann::json action = {{"action", "script[3]"},
+                                   {"frame", 100},
+                                   {"does", "post GameCore.Messages.OnResumePostrace"},
+                                   {"found", "found no post-race screen: Solo's graphs were in running"},
+                                   {"cutShort", false}};
+    const struct {
+        const char* name;
+        std::string key;  // of the event the script creates after the race
+        std::vector<std::string> options;
+    } cases[] = {
+        {"the race's id, the scenario's frames", "events.mini", {}},
+        {"the race's id, --frames", "events.mini", {"--frames", "800"}},
+        {"another id, the scenario's frames", "events.mini2", {}},
+        {"another id, --frames", "events.mini2", {"--frames", "800"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scenario = MiniRace();
+        AddEventRecord(scenario, "events.mini2", 4002);
+        nlohmann::json& script = scenario["script"];
+        script.erase(4);  // the resume and the results, played earlier
+        script.erase(3);
+        script.push_back({{"frame", 100}, {"post", "GameCore.Messages.OnResumePostrace"}});
+        script.push_back(EventAction(500, "results"));
+        script.push_back({{"frame", 550}, {"post", "GameCore.Messages.OnResumePostrace"}});
+        script.push_back(CreateAction(700, c.key, 6));
+        script.push_back(EventAction(701, "run"));
+        const RacePlayed runs = PlayRace(scenario, c.options);
+        EXPECT_EQ(runs.plain.exitCode, 1);
+        EXPECT_EQ(runs.plain.err.rfind("gamecore-host: " + line + (c.options.empty() ? "; " : "\n"), 0), 0u) << runs.plain.err;
+        EXPECT_NE(runs.Account().find("\n" + line + "\n"), std::string::npos) << runs.Account();
+        EXPECT_EQ(runs.document["account"]["actionsWithoutEffect"], nlohmann::json::array({action}));
+        EXPECT_EQ(runs.document["account"]["events"][1]["outcome"], "running");
+    }
+
+    // The race itself still running at the end: the miss was cut short with it, and the error
+    // line tells the race, not the miss.
+    nlohmann::json running = MiniRace();
+    running["script"].erase(4);
+    running["script"].erase(3);
+    running["script"].push_back({{"frame", 100}, {"post", "GameCore.Messages.OnResumePostrace"}});
+    running["frames"] = 200;
+    const RacePlayed runs = PlayRace(running);
+    nlohmann::json cut = action;
+    cut["found"] = action["found"].get<std::string>() + "; event 4001 still ran when the run ended";
+    cut["cutShort"] = true;
+    EXPECT_EQ(runs.document["account"]["actionsWithoutEffect"], nlohmann::json::array({cut}));
+    EXPECT_EQ(runs.plain.exitCode, 1);
+    EXPECT_EQ(runs.plain.err.find("script[3]"), std::string::npos) << runs.plain.err;
 }
 
 /// The host run in this process over the module linked into the tests, with a frame driver

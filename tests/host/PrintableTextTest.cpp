@@ -65,11 +65,28 @@ TEST(PrintableText, PrintableAsciiIsEveryByteFromSpaceToTilde) {
     EXPECT_TRUE(PrintableAscii(""));
 }
 
-TEST(PrintableText, ShortenedCutsAtACharactersBoundary) {
-    EXPECT_EQ(Shortened("abcdef", 6), "abcdef");
-    EXPECT_EQ(Shortened("abcdefg", 6), "abcdef...");
-    EXPECT_EQ(Shortened("abcd\xC3\xA9z", 5), "abcd...") << "not within the é";
-    EXPECT_EQ(Shortened("ab\xF0\x9F\x8F\x81z", 4), "ab...");
+// A text is cut after its first `longest` characters, never within one, whatever their width;
+// a byte that begins no character counts as one (it is shown as one: "‹0xFF›").
+TEST(PrintableText, ShortenedKeepsTheFirstCharactersWhole) {
+    const struct {
+        const char* name;
+        std::string text;
+        size_t longest;
+        std::string shortened;
+    } cases[] = {
+        {"as long as allowed", "abcdef", 6, "abcdef"},
+        {"one character more", "abcdefg", 6, "abcdef..."},
+        {"two bytes a character, as long as allowed", "abcd\xC3\xA9z", 6, "abcd\xC3\xA9z"},
+        {"two bytes a character, cut after it", "abcd\xC3\xA9z", 5, "abcd\xC3\xA9..."},
+        {"three bytes a character", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 2, "\xE2\x82\xAC\xE2\x82\xAC..."},
+        {"four bytes a character", "ab\xF0\x9F\x8F\x81z", 3, "ab\xF0\x9F\x8F\x81..."},
+        {"a byte that begins none", "a\xFF\xFF\xFF" "b", 3, "a\xFF\xFF..."},
+        {"nothing kept", "\xC3\xA9", 0, "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Shortened(c.text, c.longest), c.shortened);
+    }
 }
 
 }  // namespace

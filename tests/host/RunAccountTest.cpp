@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/HostApp.h"
 #include "runtime/RunAccount.h"
+#include "world/SessionStep.h"
 #include "world/World.h"
 
 namespace gchost {
@@ -615,6 +617,53 @@ TEST(RunAccountNames, EachKeyTheScenarioNamedIsPrintedWithItsName) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(NameKeys(c.text), c.named);
     }
+    ResetWorld();
+}
+
+// A name the scenario gave a key stands in a line a person reads cut after its 60th character
+// and as printable text, and in the --json document whole, as the scenario wrote it: in an
+// event's record and fault, a refused driver's reason (in the account and in the roster the
+// document lists) and an action's finding alike.
+TEST(RunAccountNames, TheDocumentHasEachNameWholeTheLinesShowItShortAndPrintable) {
+    static constexpr const char* kPlainMembers[] = {"opponents"};  // as the plain account asks for its members
+    ResetWorld();
+    constexpr uint32_t kKey = 0x784c605b;
+    const std::string name = "events.\x07" + std::string(100, 'x');
+    TheWorld().keyNames[kKey] = name;
+    RosterNotice refused;
+    refused.what = RosterNotice::What::Refused;
+    refused.kind = OpponentKind::LocalArtificial;
+    refused.name = "Razor";
+    refused.reason = "text attribute 0x784c605b[1] is absent";
+    TheWorld().gameplay.roster.push_back(refused);
+    TheWorld().gameplay.scriptMisses.push_back({0, 10, "event create", "found no record 0x784c605b", false});
+    EventRuns runs;
+    runs.CreatingByHost();
+    runs.CreatedByHost(nullptr, kKey, "System.ArgumentException: Event 0x784c605b: no flow");
+    runs.AtEnd();
+    const struct {
+        const char* name;
+        NameForm form;
+        DocumentMembers members;
+        std::string named;
+    } cases[] = {
+        {"shown", NameForm::Shown, DocumentMembers(kPlainMembers), "events.\u2039U+0007\u203A" + std::string(52, 'x') + "..."},
+        {"whole", NameForm::Whole, DocumentMembers(), name},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KeyText(kKey, c.form), c.named + " (0x784c605b)");
+        EXPECT_EQ(NameKeys("record 0x784c605b", c.form), "record 0x784c605b (" + c.named + ")");
+        const nlohmann::json account = RunAccount(GameflowStates(), runs, "scenario", false, c.form);
+        EXPECT_EQ(account["events"][0]["record"], c.named + " (0x784c605b)");
+        EXPECT_EQ(account["events"][0]["fault"], "could not be created: System.ArgumentException: Event 0x784c605b (" + c.named + "): no flow");
+        EXPECT_EQ(account["notRaced"][0]["reason"], "text attribute 0x784c605b (" + c.named + ")[1] is absent");
+        EXPECT_EQ(account["actionsWithoutEffect"][0]["found"], "found no record 0x784c605b (" + c.named + ")");
+        nlohmann::json document;
+        MakeSessionDriver()->Report(document, c.members);
+        EXPECT_EQ(document["opponents"][0]["reason"], account["notRaced"][0]["reason"]);
+    }
+    EXPECT_EQ(KeyText(kKey), KeyText(kKey, NameForm::Shown)) << "a person's line by default";
     ResetWorld();
 }
 

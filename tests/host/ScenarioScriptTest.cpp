@@ -92,6 +92,40 @@ TEST(ScenarioScript, MalformedActionsNameTheirPlace) {
     ResetWorld();
 }
 
+// An action that names no verb it knows has its misspelt verb named with the nearest of every
+// action's verbs, whichever action it was meant to be, not with the nearest key of a message.
+TEST(ScenarioScript, AMisspeltVerbIsToldWithTheNearestVerb) {
+    const struct {
+        const char* action;
+        const char* nearest;
+    } cases[] = {
+        {R"({"frame": 1, "evnt": "run"})", "event"},
+        {R"({"frame": 1, "evnet": "run"})", "event"},
+        {R"({"frame": 1, "Event": "run"})", "event"},
+        {R"({"frame": 1, "pursut": "engage"})", "pursuit"},
+        {R"({"frame": 1, "joni": "ai", "driver": "drivers.x"})", "join"},
+        {R"({"frame": 1, "catalog": "refresh"})", "catalogue"},
+        {R"({"frame": 1, "lave": 7})", "leave"},
+        {R"({"frame": 1, "flashr": "GameCore.TeamEscapeBustedFlasher"})", "flasher"},
+        {R"({"frame": 1, "pots": "GameCore.Messages.OnEnterWorld", "port": 3})", "post"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        const nlohmann::json action = nlohmann::json::parse(c.action);
+        std::string misspelt;
+        for (const auto& [key, value] : action.items())
+            if (key != "frame" && key != "driver" && key != "port") misspelt = key;
+        ResetWorld();
+        try {
+            LoadScenario(nlohmann::json{{"script", nlohmann::json::array({action})}}, "s");
+            ADD_FAILURE() << "loaded";
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()), "s: script[0]." + misspelt + ": unknown key; the nearest known is \"" + c.nearest + "\"");
+        }
+    }
+    ResetWorld();
+}
+
 // One event session is one event: a script that enters a session a second time (the two races'
 // second under the first's session, by its enter-event message or a create) is refused as it is
 // read, naming the action and the one that entered it first. The two races as shipped load.

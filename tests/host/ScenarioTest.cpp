@@ -346,6 +346,38 @@ TEST_F(ScenarioTest, HugeLiteralsFailInOneShortLineWithTheirPlace) {
     std::remove(path.c_str());
 }
 
+// A value an error quotes is cut after its 60th character, never within one: a long text of
+// characters of two, three or four bytes shows the quote it opens with and its first 59
+// characters whole, wherever it stands.
+TEST_F(ScenarioTest, AValueAnErrorQuotesIsCutBetweenCharacters) {
+    const std::string frames = "frames: expected a whole number from 0 to 5184000 (a number or a numeric text), not ";
+    const struct {
+        const char* name;
+        std::string character;  // the value is 100 of it
+        std::string before;     // the document up to the value, which closes after it
+        std::string closing;
+        std::string error;  // up to the quoted value
+        std::string after;  // what follows the value
+    } cases[] = {
+        {"frames, two bytes", "\u00e9", R"({"frames": )", "}", frames, ""},
+        {"frames, three bytes", "\u20ac", R"({"frames": )", "}", frames, ""},
+        {"frames, four bytes", "\U0001F3C1", R"({"frames": )", "}", frames, ""},
+        {"an entrant's level", "\u00e9", R"({"entrants": [{"kind": "localHuman", "personaId": 1, "name": "P", "level": )", "}]}",
+         "entrants[0].level: expected a whole number from 0 to 4294967295 (a number or a numeric text), not ", ""},
+        {"an event's verb", "\u00e9", R"({"script": [{"frame": 1, "event": )", "}]}", "script[0].event: unknown verb ",
+         " (create, run, dispose, addLaps, paused, abort, setFinishReason, standings, results, accolades, timingOut)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string value;
+        for (int i = 0; i < 100; ++i) value += c.character;
+        const std::string error = LoadError(c.before + nlohmann::json(value).dump() + c.closing, "s.json");
+        std::string first59;
+        for (int i = 0; i < 59; ++i) first59 += c.character;
+        EXPECT_EQ(error, "s.json: " + c.error + "\"" + first59 + "..." + c.after);
+    }
+}
+
 /// An attribute the module reads as that type.
 uint32_t ReadAs(const std::string& type) {
     const std::map<std::string, uint32_t> keys = {{"int32", 0x28cbf1c0}, {"uint32", 0xcda0569d}, {"int16", 0x6fc6516e}, {"uint16", 0x90aece0f},
