@@ -165,7 +165,7 @@ void MakeWaitingFirst(const EngineThing& taken, const char* why) noexcept {
 
 void MakeWaitingFirst(const Undo& taking) noexcept {
     if (!HasModuleState() || State().waitingGiveBacks.empty()) return;
-    if (const std::optional<EngineThing> thing = ThingOf(taking)) MakeWaitingFirst(*thing, "another event takes what it gives back");
+    if (const std::optional<EngineThing> thing = ThingOf(taking)) MakeWaitingFirst(*thing, "what it gives back is taken again");
 }
 
 void RetryGiveBacks() noexcept {

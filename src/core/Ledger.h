@@ -39,11 +39,11 @@
 //
 // A waiting give-back names the engine thing it gives back (EngineThing: a driver, a car, a
 // HUD gadget by the engine object's handle; the loading screen as the one of its kind), and
-// it never gives back a later take of it: when another event takes that thing (a step
-// records the take in its ledger, or a new event takes the engine's event, its objective
-// monitor and the course of the world), and before the engine object is disposed (the
-// engine-side event's dispose), what waits to give it back is made first, once, and let go
-// of whether or not it goes through (MakeWaitingFirst).
+// it never gives back a later take of it: when that thing is taken again (a step records the
+// take in its ledger, for the next event or the same graph again, or a new event takes the
+// engine's event, its objective monitor and the course of the world), and before the engine
+// object is disposed (the engine-side event's dispose), what waits to give it back is made
+// first, once, and let go of whether or not it goes through (MakeWaitingFirst).
 
 #include <cstdint>
 #include <exception>
