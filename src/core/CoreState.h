@@ -53,6 +53,8 @@ struct CoreState {
     uint64_t traceFrame = 0;                  // frames ended so far (EndTraceFrame)
     std::weak_ptr<Ledger> buildingLedger;     // the ledger of the entrant graph whose body is being built
     std::vector<WaitingGiveBack> waitingGiveBacks;  // failed give-backs, in the order they failed (GiveBackLater)
+    CallsMade::Scope* givingBack = nullptr;   // the run of a give-back under way (CallsMade::Run)
+    uint32_t givingBackEntries = 0;           // the host calls under way when it began
     uint32_t buildingEntries = 0;             // the host calls under way when that build began
 
     /// What each engine object that keeps a module object (the engine's opponent manager its

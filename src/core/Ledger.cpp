@@ -56,12 +56,116 @@ Ledger::BuildScope::~BuildScope() {
     state.buildingEntries = previousEntries_;
 }
 
+CallsMade::Scope* CallsMade::Current() {
+    if (!HasModuleState()) return nullptr;
+    // Only in the host call that began the run: one the host makes from inside one of its
+    // engine calls (a frame, another event's end) makes its own calls.
+    const CoreState& state = State();
+    return state.givingBackEntries == detail::g_hostEntries ? state.givingBack : nullptr;
+}
+
+CallsMade::Scope::Scope(CallsMade& made) : Of(made), Previous(nullptr), PreviousEntries(0) {
+    if (!HasModuleState()) return;
+    CoreState& state = State();
+    Previous = state.givingBack;
+    PreviousEntries = state.givingBackEntries;
+    state.givingBack = this;
+    state.givingBackEntries = detail::g_hostEntries;
+}
+
+CallsMade::Scope::~Scope() {
+    // A run left by an error of its own (a read its calls need) keeps what went through.
+    try {
+        Of.Made.insert(Of.Made.end(), InRun, InRun + InRunCount);
+    } catch (...) {  // no memory: those calls would be made again
+    }
+    if (!HasModuleState()) return;
+    CoreState& state = State();
+    if (state.givingBack != this) return;  // the module state was made anew meanwhile
+    state.givingBack = Previous;
+    state.givingBackEntries = PreviousEntries;
+}
+
+bool CallsMade::Scope::Made(const Call& call) const {
+    for (size_t i = 0; i < InRunCount; ++i)
+        if (InRun[i] == call) return true;
+    for (const Call& made : Of.Made)
+        if (made == call) return true;
+    return false;
+}
+
+void CallsMade::Scope::NoteMade(const Call& call) {
+    if (InRunCount < kInRun) InRun[InRunCount++] = call;
+    else Of.Made.push_back(call);  // a long give-back keeps the rest at once
+}
+
+void CallsMade::Scope::NoteFailed() noexcept {
+    if (Failures++ == 0) FirstError = std::current_exception();
+}
+
+void CallsMade::Scope::Finish() {
+    if (Failures == 0) {
+        InRunCount = 0;
+        Of.Made.clear();
+        Of.Done = true;
+        return;
+    }
+    std::rethrow_exception(FirstError);  // what went through is kept as the run ends
+}
+
+namespace {
+/// What a give-back that waits gives back, when it can tell (it reads no engine).
+std::optional<EngineThing> ThingOf(const Undo& undo) noexcept {
+    try {
+        return undo.Gives();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+}  // namespace
+
 void GiveBackLater(std::shared_ptr<Undo> undo, KeptAlive kept, std::string what) {
     if (undo == nullptr || !HasModuleState()) return;
     std::vector<WaitingGiveBack>& waiting = State().waitingGiveBacks;
     for (const WaitingGiveBack& item : waiting)
         if (item.undo == undo) return;
-    waiting.push_back(WaitingGiveBack{std::move(undo), std::move(kept), std::move(what)});
+    const std::optional<EngineThing> thing = ThingOf(*undo);
+    waiting.push_back(WaitingGiveBack{std::move(undo), std::move(kept), std::move(what), thing});
+}
+
+void MakeWaitingFirst(const EngineThing& taken, const char* why) noexcept {
+    if (!HasModuleState() || State().waitingGiveBacks.empty()) return;
+    EnterProtectedRegion();
+    // Taken out before any is made: each reaches the engine, where the host may run a frame
+    // (which tries what waits) or end another event (which adds its own).
+    std::vector<WaitingGiveBack> first;
+    std::vector<WaitingGiveBack>& waiting = State().waitingGiveBacks;
+    for (auto item = waiting.begin(); item != waiting.end();) {
+        if (item->thing && item->thing->TakenBy(taken)) {
+            first.push_back(std::move(*item));
+            item = waiting.erase(item);
+        } else {
+            ++item;
+        }
+    }
+    for (WaitingGiveBack& item : first) {
+        bool made = true;
+        try {
+            item.undo->GiveBack();
+        } catch (...) {
+            made = false;
+        }
+        try {
+            if (made) Trace("CS: {0} was given back first: {1}", item.what, why);
+            else Trace("CS: {0} failed again and is let go of: {1}", item.what, why);
+        } catch (...) {  // the line is lost
+        }
+    }
+}
+
+void MakeWaitingFirst(const Undo& taking) noexcept {
+    if (!HasModuleState() || State().waitingGiveBacks.empty()) return;
+    if (const std::optional<EngineThing> thing = ThingOf(taking)) MakeWaitingFirst(*thing, "what it gives back is taken again");
 }
 
 void RetryGiveBacks() noexcept {

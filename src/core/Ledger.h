@@ -26,17 +26,30 @@
 // An entry is known by what was taken and whose: a second change of a thing already held
 // keeps the first entry (its undo gives back the world as it was before the first).
 //
-// A give-back whose engine call fails is not lost: whoever ran it hands it, with what it needs
-// kept alive (the event and entrant its undo refers to, which the event's end lets go of),
-// to the give-backs tried again (GiveBackLater). The end of every frame of the engine's update
-// (the one under way included; see EndTraceFrame) tries each of them again, in the order they
-// failed, until it goes through, and then lets go of it: each is given back once, and a frame
-// with none waiting pays for one test.
+// A give-back is a list of engine calls (GiveBackCall): each that goes through is never made
+// again by the same give-back, however often it runs (its ledger's end, its own step, the
+// tries again below), and one that fails does not keep the others from being made; the
+// give-back then fails with the first error, and a run of it once all its calls have gone
+// through makes none. A give-back whose engine call fails is not lost: whoever ran it hands
+// it, with what it needs kept alive (the event and entrant its undo refers to, which the
+// event's end lets go of), to the give-backs tried again (GiveBackLater). The end of every
+// frame of the engine's update (the one under way included; see EndTraceFrame) tries each of
+// them again, in the order they failed, until it goes through, and then lets go of it: each
+// is given back once, and a frame with none waiting pays for one test.
+//
+// A waiting give-back names the engine thing it gives back (EngineThing: a driver, a car, a
+// HUD gadget by the engine object's handle; the loading screen as the one of its kind), and
+// it never gives back a later take of it: when that thing is taken again (a step records the
+// take in its ledger, for the next event or the same graph again, or a new event takes the
+// engine's event, its objective monitor and the course of the world), and before the engine
+// object is disposed (the engine-side event's dispose), what waits to give it back is made
+// first, once, and let go of whether or not it goes through (MakeWaitingFirst).
 
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -59,6 +72,9 @@ enum class Taken : uint8_t {
     Camera,            // the camera away from the player's own
     Ghosting,          // the player's car as a ghost
     Timer,             // a game timer started
+    EngineEvent,       // the engine-side event (only as an engine thing: see EngineThing)
+    ObjectiveMonitor,  // the engine's objective monitor (likewise)
+    Course,            // the world set up for the event: triggers, route, barriers, track layout, minimap, collisions, camera bounds
 };
 
 struct LedgerKey {
@@ -68,21 +84,142 @@ struct LedgerKey {
     bool operator==(const LedgerKey&) const = default;
 };
 
+/// The engine thing a give-back gives back, by the engine's own identity: the kind, the
+/// engine object's handle (null for the one thing of its kind, such as the loading screen)
+/// and what of it (a gadget's or a behaviour slot's name hash, a points-of-interest key).
+struct EngineThing {
+    Taken what = Taken::Driver;
+    const void* handle = nullptr;
+    uint64_t which = 0;
+    /// Whether a take of `taken` takes this thing too: the same kind and what, and the same
+    /// engine object, or any of the kind when the take names none.
+    [[nodiscard]] bool TakenBy(const EngineThing& taken) const {
+        return what == taken.what && which == taken.which && (taken.handle == nullptr || handle == taken.handle);
+    }
+};
+
+/// What a give-back has made of its engine calls (see GiveBackCall): once all have gone
+/// through in one run, the give-back is done and a later run makes none; after a run in
+/// which one failed, the calls that went through. A run of up to eight calls takes no memory
+/// from the heap unless one fails.
+class CallsMade {
+public:
+    /// Runs `work` (the give-back's calls) as a run of the give-back, then fails with the first
+    /// call that failed; nothing when it is done already.
+    template <typename Work>
+    void Run(Work&& work) {
+        if (Done) return;
+        Scope scope(*this);
+        work();
+        scope.Finish();
+    }
+    /// From the start again: a new give-back of the same thing.
+    void Forget() {
+        Made.clear();
+        Done = false;
+    }
+
+    /// One engine call, known by its site and what it is made for.
+    struct Call {
+        const void* site;
+        uint64_t which;
+        bool operator==(const Call&) const = default;
+    };
+    /// The run under way (see GiveBackCall); null outside any run, and in a host call made
+    /// from inside one of its engine calls.
+    class Scope;
+    static Scope* Current();
+
+    class Scope {
+    public:
+        explicit Scope(CallsMade& made);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        /// Whether the call was made, in this run or an earlier one.
+        [[nodiscard]] bool Made(const Call& call) const;
+        void NoteMade(const Call& call);
+        void NoteFailed() noexcept;
+        [[nodiscard]] uint32_t get_Failures() const { return Failures; }
+        /// Ends the run: done when no call failed, else what went through is kept and the
+        /// first error goes on.
+        void Finish();
+
+    private:
+        static constexpr size_t kInRun = 8;
+        CallsMade& Of;
+        Call InRun[kInRun];  // made in this run (then kept by the give-back only when one fails)
+        size_t InRunCount = 0;
+        std::exception_ptr FirstError;
+        uint32_t Failures = 0;
+        Scope* Previous;
+        uint32_t PreviousEntries;
+    };
+
+private:
+    std::vector<Call> Made;  // went through in runs that failed
+    bool Done = false;
+};
+
+/// Makes one engine call of a give-back. In a run of a give-back (CallsMade::Run, in the host
+/// call that runs it) a call that went through in an earlier run is not made again, and one
+/// that fails is noted and does not stop those after it: the run fails with the first error
+/// once all are tried. A call whose work itself makes calls of the give-back counts as made
+/// only when none of them failed. Outside any run the call is simply made. `site` names the
+/// call (a text of the caller's, by address), `which` tells apart the calls of one site.
+template <typename MakeCall>
+void GiveBackCall(const char* site, uint64_t which, MakeCall&& call) {
+    CallsMade::Scope* run = CallsMade::Current();
+    if (run == nullptr) {
+        call();
+        return;
+    }
+    const CallsMade::Call made{site, which};
+    if (run->Made(made)) return;
+    const uint32_t failures = run->get_Failures();
+    try {
+        call();
+    } catch (...) {
+        run->NoteFailed();
+        return;
+    }
+    if (run->get_Failures() == failures) run->NoteMade(made);
+}
+
 /// How to give one thing back.
 class Undo {
 public:
     virtual ~Undo() = default;
-    virtual void GiveBack() = 0;
+    /// Gives the thing back, or what is left of it to give back: each of its calls that went
+    /// through in an earlier run is not made again, and a failing one keeps none of the others
+    /// from being made (the first error goes on once all are tried); nothing once the
+    /// thing has been given back whole.
+    void GiveBack() {
+        Made.Run([this] { Calls(); });
+    }
+    /// The engine thing it gives back; none for a thing of the module's own (a game timer).
+    [[nodiscard]] virtual std::optional<EngineThing> Gives() const { return std::nullopt; }
+
+protected:
+    /// The give-back's engine calls, each that stands on its own made through GiveBackCall.
+    virtual void Calls() = 0;
+    /// What the give-back has made of its calls.
+    CallsMade Made;
 };
 
 /// An undo that makes one call (which holds what it needs).
 class UndoCall final : public Undo {
 public:
-    explicit UndoCall(std::function<void()> call) : Call(std::move(call)) {}
-    void GiveBack() override { Call(); }
+    explicit UndoCall(std::function<void()> call, std::optional<EngineThing> thing = std::nullopt)
+        : Call(std::move(call)), Thing(thing) {}
+    [[nodiscard]] std::optional<EngineThing> Gives() const override { return Thing; }
+
+protected:
+    void Calls() override { Call(); }
 
 private:
     std::function<void()> Call;
+    std::optional<EngineThing> Thing;
 };
 
 /// What a give-back tried again needs kept alive.
@@ -90,19 +227,27 @@ using KeptAlive = std::vector<std::shared_ptr<const void>>;
 
 /// Hands a give-back that failed to those tried again at the end of each frame, with
 /// what it needs kept alive and a text that names it for the trace; one already waiting stays
-/// as it is.
+/// as it is. It waits as a give-back of the engine thing it names (Undo::Gives).
 void GiveBackLater(std::shared_ptr<Undo> undo, KeptAlive kept, std::string what);
 /// A give-back waiting to be tried again.
 struct WaitingGiveBack {
     std::shared_ptr<Undo> undo;
     KeptAlive kept;
     std::string what;
+    std::optional<EngineThing> thing;  // what it gives back (none: a thing of the module's own)
 };
 /// Tries each waiting give-back again, in the order they failed; one that goes through is
 /// traced and let go of, one that fails again waits for the next frame's end. A call nested in it
 /// (a frame the host runs from inside one of the engine calls) tries what waits besides.
 /// Out of line: the frame's end calls it only when a give-back waits.
 [[gnu::noinline]] void RetryGiveBacks() noexcept;
+/// The engine thing is taken again, or its engine object is about to be disposed (`why`
+/// says which, for the trace): each waiting give-back of it (see EngineThing::TakenBy) is
+/// made now, once, in the order they failed, and let go of whether or not it goes through, so
+/// that none gives back the later take or calls the object after its dispose.
+void MakeWaitingFirst(const EngineThing& taken, const char* why) noexcept;
+/// The same for the thing `taking` gives back (a new take's undo), when it names one.
+void MakeWaitingFirst(const Undo& taking) noexcept;
 
 class Ledger {
 public:
@@ -222,22 +367,31 @@ protected:
     /// Whether the step was built in a graph or an event's flow (it keeps its ledger), not
     /// outside any (a step of free roam's, or an undo).
     [[nodiscard]] bool get_BuiltInGraph() const { return InGraph; }
-    /// Records the change about to be made (nothing for a step built outside any graph).
-    /// The undo is made only when there is a ledger to hold it, and outside any body being
-    /// built (it belongs to no graph's run). Whether the step is to make the change: not
-    /// once its ledger has given back or gone (its graph has ended, and nothing would give
-    /// it back).
+    /// Records the change about to be made (nothing for a step built outside any graph),
+    /// after making first what still waits to give back an earlier take of the same engine
+    /// thing (see MakeWaitingFirst). The undo is made only when there is a ledger to hold it,
+    /// and outside any body being built (it belongs to no graph's run). Whether the step is
+    /// to make the change: not once its ledger has given back or gone (its graph has ended,
+    /// and nothing would give it back).
     template <typename MakeUndo>
     [[nodiscard]] bool Took(const LedgerKey& key, MakeUndo&& makeUndo) {
         if (!InGraph) return true;
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
         if (ledger == nullptr || ledger->get_GaveBack()) return false;
-        if (!ledger->Holds(key)) RecordUndo(*ledger, key, makeUndo);
+        if (ledger->Holds(key)) return true;
+        std::shared_ptr<Undo> undo = MakeUndoOutside(makeUndo);
+        if (undo == nullptr) return true;
+        // A give-back of an earlier take of the same thing still waiting is made before this
+        // change, never after it; it reaches the engine, where the host may end the graph.
+        MakeWaitingFirst(*undo);
+        if (ledger->get_GaveBack()) return false;
+        ledger->Record(key, std::move(undo));
         return true;
     }
     /// Records a change the step has just made (nothing for a step built outside any graph);
     /// a ledger that has given back gives it back at once (see Ledger::Record), and so does
-    /// one that has gone.
+    /// one that has gone. For a thing of the module's own (a game timer): made already, the
+    /// change comes after any give-back of an earlier take, which it does not look for.
     template <typename MakeUndo>
     void TookAlready(const LedgerKey& key, MakeUndo&& makeUndo) {
         if (!InGraph) return;

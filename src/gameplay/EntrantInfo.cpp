@@ -1,6 +1,7 @@
 #include "gameplay/EntrantInfo.h"
 
 #include "core/Errors.h"
+#include "core/Ledger.h"
 #include "engine/events/InternalOpponent.h"
 #include "gameplay/Event.h"
 #include "gameplay/IScoringMethod.h"
@@ -55,7 +56,8 @@ void EntrantInfo::Update(const std::shared_ptr<Event>& event, float elapsed) {
 
 void EntrantInfo::Cleanup() {
     const std::shared_ptr<EntrantInfo> self = SharedAs<EntrantInfo>();
-    State().Dispose();
+    // Two calls of a give-back (with the driver's own): each made once, whatever becomes of the other.
+    gamecore::GiveBackCall("ScoringState.Dispose", reinterpret_cast<uintptr_t>(this), [this] { State().Dispose(); });
     TheOpponent().Cleanup();
 }
 

@@ -64,6 +64,10 @@ std::shared_ptr<Event> Event::Create(const std::shared_ptr<Manager>& manager, in
     // refused too; a creation that fails gives the claim up with the event.
     auto event = std::make_shared<Event>();
     event->ClaimEngineEvent(eventKey, eventSessionId);
+    // The new event takes the engine's event, its objective monitor and the course of the
+    // world: what an earlier event still waits to give back of them is made first.
+    for (const gamecore::Taken taken : {gamecore::Taken::EngineEvent, gamecore::Taken::ObjectiveMonitor, gamecore::Taken::Course})
+        gamecore::MakeWaitingFirst(gamecore::EngineThing{taken}, "a new event takes the engine's event and the course");
     auto record = std::make_shared<Data::Collection>(eventKey);
     InternalCollection& collection = gamecore::attrib::RecordOf(record->GetInternalCollection());
     if (!collection.IsValid()) collection.LoadSync();
@@ -264,6 +268,8 @@ void Event::CreateArbitratedPacket() {
 
 void Event::Cleanup() { internalEvent->Cleanup(); }
 
+const void* Event::get_EngineEventHandle() const { return internalEvent != nullptr ? internalEvent->Pointer() : nullptr; }
+
 void Event::Dispose() {
     if (disposed) return;
     // Made from inside an engine call (by the host, or by the game flow in a frame the host
@@ -324,12 +330,16 @@ void Event::Release(bool whole) {
         if (Named(packetName)) internalEvent->UnRegisterArbitrationListener(packetName);
     });
     // A dispose that fails is tried again at each frame's end (an unregistration that failed is
-    // not: the dispose ends whatever the engine-side event still had).
+    // not: the dispose ends whatever the engine-side event still had). What still waits to give
+    // back to the engine-side event (its clean-up) is made before it, never after.
     DisposalStep("the engine-side event could not be disposed", [&] {
+        if (internalEvent == nullptr) return;
+        const gamecore::EngineThing engineEvent{gamecore::Taken::EngineEvent, internalEvent->Pointer()};
+        gamecore::MakeWaitingFirst(engineEvent, "the engine-side event is disposed");
         try {
             internalEvent->Dispose();
         } catch (...) {
-            gamecore::GiveBackLater(std::make_shared<gamecore::UndoCall>([held = internalEvent] { held->Dispose(); }), {},
+            gamecore::GiveBackLater(std::make_shared<gamecore::UndoCall>([held = internalEvent] { held->Dispose(); }, engineEvent), {},
                                     gamecore::Format("Event {0}: the engine-side event's dispose", TracedEventId()));
             throw;
         }

@@ -150,6 +150,9 @@ public:
     void ClearArbitratedPacket() { arbitratedPacket = nullptr; }
     /// The engine-side event's clean-up.
     void Cleanup();
+    /// The engine-side event's handle, as a give-back of it names it (null when the event
+    /// has none).
+    [[nodiscard]] const void* get_EngineEventHandle() const;
     /// Stops a flow still running and takes down what its set-up left up, unregisters the
     /// listener, disposes the engine-side event, drops the methods, the live packet and the
     /// objective monitor, empties the entrant list and disposes the scoring states it held;

@@ -107,12 +107,11 @@ void ObjectiveMonitor::Dispose(bool disposing) {
             try {
                 gamecore::Deref(engineMonitor.get(), "engine objective monitor").Cleanup();
             } catch (...) {
-                // Tried again at each frame's end, unless a newer monitor has readied the engine's
-                // by then (its clean-up is that monitor's).
+                // Tried again at each frame's end, and made first (or let go of) when a newer
+                // event takes the engine's monitor (see Event::Create).
                 if (engineMonitor != nullptr)
-                    gamecore::GiveBackLater(std::make_shared<gamecore::UndoCall>([engineMonitor] {
-                                                if (gamecore::Gameplay().readiedObjectiveMonitor == nullptr) engineMonitor->Cleanup();
-                                            }),
+                    gamecore::GiveBackLater(std::make_shared<gamecore::UndoCall>([engineMonitor] { engineMonitor->Cleanup(); },
+                                                                                 gamecore::EngineThing{gamecore::Taken::ObjectiveMonitor, engineMonitor->Pointer()}),
                                             {}, "the objective monitor's clean-up");
                 disposed = true;
                 throw;

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/Hash.h"
+#include "core/Ledger.h"
 #include "engine/events/Hud.h"
 #include "engine/events/InternalOpponent.h"
 #include "engine/events/LoadingMonitor.h"
@@ -53,8 +54,9 @@ void Opponent::SetNextPathPoint(const std::shared_ptr<UMath::Vector3>& position,
 void Opponent::Prepare() { InternalOpponent_->Prepare(); }
 
 void Opponent::Cleanup() {
-    InternalOpponent_->ClearStatus(OpponentStatus::kOpponent_Loaded);
-    InternalOpponent_->Cleanup();
+    const uint64_t driver = reinterpret_cast<uintptr_t>(InternalOpponent_->Pointer());
+    gamecore::GiveBackCall("InternalOpponent.ClearStatus", driver, [this] { InternalOpponent_->ClearStatus(OpponentStatus::kOpponent_Loaded); });
+    gamecore::GiveBackCall("InternalOpponent.Cleanup", driver, [this] { InternalOpponent_->Cleanup(); });
 }
 
 void Opponent::FillVehicleInfo(const std::shared_ptr<Interop::VehicleInfo>& info) {

@@ -47,6 +47,8 @@ public:
     /// The peer's car. The car is read when the opponent is made; while the engine has
     /// none, every call asks again, so a car that arrives later is found.
     std::shared_ptr<GameCore::Vehicle> get_Vehicle();
+    /// The car as last read, asking the engine nothing (null while it has none).
+    [[nodiscard]] const std::shared_ptr<GameCore::Vehicle>& get_CachedVehicle() const { return Vehicle_; }
     /// The peer's name; null when the engine gives none.
     gamecore::NullableString get_OpponentName();
     /// The name (the empty text for a null name).
@@ -69,7 +71,9 @@ public:
     void ReleaseBehavior(const gamecore::NullableString& channel);
     void SetNextPathPoint(const std::shared_ptr<UMath::Vector3>& position, const std::shared_ptr<UMath::Vector3>& direction);
     void Prepare();
-    /// Clears kOpponent_Loaded on the peer, then has the engine clean its driver up.
+    /// Clears kOpponent_Loaded on the peer, then has the engine clean its driver up: two
+    /// calls of a give-back (gamecore::GiveBackCall), each made once whatever becomes of the
+    /// other.
     void Cleanup();
     /// The record's heat from the peer first, then the car fills the rest (nothing more
     /// while the driver has no car).

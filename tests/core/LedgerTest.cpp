@@ -1,12 +1,15 @@
 // The ledger of what an event took: given back newest first, each entry once, also when an
 // undo reaches back into the ledger (as a host may end the event again from inside the
 // engine call an undo makes), and a failed undo keeps none of the others from running; once
-// it has begun to give back, it keeps nothing more. A give-back that failed is tried again
-// at each frame's end until it goes through, once.
+// it has begun to give back, it keeps nothing more. A give-back is a list of engine calls,
+// each made once however often it runs. A give-back that failed is tried again at each
+// frame's end until it goes through, once, unless the engine thing it gives back is taken
+// again first.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,7 +28,7 @@ struct Undone : Undo {
     std::function<void()> inside;  // what happens inside the undo's "engine call"
     Undone(std::vector<std::string>& log, std::string name, std::function<void()> inside = nullptr)
         : log(log), name(std::move(name)), inside(std::move(inside)) {}
-    void GiveBack() override {
+    void Calls() override {
         log.push_back(name);
         if (inside) inside();
     }
@@ -105,7 +108,7 @@ struct Failing : Undo {
     std::function<void()> inside;
     Failing(std::vector<std::string>& log, std::string name, int failures, std::function<void()> inside = nullptr)
         : log(log), name(std::move(name)), failures(failures), inside(std::move(inside)) {}
-    void GiveBack() override {
+    void Calls() override {
         if (inside) inside();
         if (failures-- > 0) {
             log.push_back(name + " failed");
@@ -169,6 +172,105 @@ TEST_F(LaterFrames, AFailingAnnouncementOrFailureHandlingStopsNoGiveBack) {
     log.clear();
     RetryGiveBacks();
     EXPECT_EQ(log, std::vector<std::string>{"pin"});
+}
+
+/// A give-back of three drivers' clean-ups, each of two calls (the status cleared, then the
+/// clean-up); the engine refuses the calls `refused` names as often as it says.
+struct CleanUps : Undo {
+    std::vector<std::string>& log;
+    std::map<std::string, int>& refused;
+    CleanUps(std::vector<std::string>& log, std::map<std::string, int>& refused) : log(log), refused(refused) {}
+    void Calls() override {
+        for (const char* driver : {"a", "b", "c"}) {
+            const uint64_t which = static_cast<uint64_t>(driver[0]);
+            GiveBackCall("status", which, [&] { Make(std::string("status ") + driver); });
+            GiveBackCall("cleanup", which, [&] { Make(std::string("cleanup ") + driver); });
+        }
+    }
+    void Make(const std::string& call) {
+        if (refused[call] > 0) {
+            --refused[call];
+            throw std::runtime_error(call + " refused");
+        }
+        log.push_back(call);
+    }
+};
+
+// Each call that went through is made once, whichever run makes it; one that fails keeps
+// none of the others (later ones included) from being made, and the give-back fails with
+// the first error once all are tried; a give-back made whole makes nothing more.
+TEST_F(LaterFrames, AGiveBackMakesEachOfItsCallsOnceAndAFailingOneStopsNoOther) {
+    std::vector<std::string> log;
+    std::map<std::string, int> refused{{"status b", 1}, {"cleanup b", 2}, {"cleanup c", 1}};
+    CleanUps undo(log, refused);
+    auto giveBack = [&]() -> std::string {
+        try {
+            undo.GiveBack();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "through";
+    };
+    EXPECT_EQ(giveBack(), "status b refused");
+    EXPECT_EQ(log, (std::vector<std::string>{"status a", "cleanup a", "status c"}));
+    log.clear();
+    EXPECT_EQ(giveBack(), "cleanup b refused");
+    EXPECT_EQ(log, (std::vector<std::string>{"status b", "cleanup c"}));
+    log.clear();
+    EXPECT_EQ(giveBack(), "through");
+    EXPECT_EQ(log, std::vector<std::string>{"cleanup b"});
+    log.clear();
+    EXPECT_EQ(giveBack(), "through");
+    EXPECT_EQ(log, std::vector<std::string>{}) << "given back whole: nothing more";
+    // Outside any give-back a call is simply made, and its failure goes on at once.
+    refused["outside"] = 1;
+    EXPECT_THROW(GiveBackCall("outside", 0, [&] { undo.Make("outside"); }), std::runtime_error);
+    GiveBackCall("outside", 0, [&] { undo.Make("outside"); });
+    GiveBackCall("outside", 0, [&] { undo.Make("outside"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"outside", "outside"}));
+}
+
+// A waiting give-back names the engine thing it gives back; when that thing is taken again
+// (the same engine object, or any of its kind when the take names none), it is made first,
+// once, and let go of whether or not it goes through: it is never tried again, so it never
+// gives back the later take. Those of other things keep waiting.
+TEST_F(LaterFrames, AWaitingGiveBackIsMadeFirstAndLetGoOfWhenItsThingIsTakenAgain) {
+    std::vector<std::string> log;
+    int driverA = 0, driverB = 0;  // two engine drivers, told apart by address
+    auto waiting = [&](const char* name, int failures, EngineThing thing) {
+        GiveBackLater(std::make_shared<UndoCall>(
+                          [&log, name, failures, tries = 0]() mutable {
+                              if (tries++ < failures) {
+                                  log.push_back(std::string(name) + " failed");
+                                  throw std::runtime_error("the engine refused");
+                              }
+                              log.push_back(name);
+                          },
+                          thing),
+                      {}, name);
+    };
+    waiting("a's clean-up", 0, {Taken::Driver, &driverA});
+    waiting("b's clean-up", 1, {Taken::Driver, &driverB});
+    waiting("a's behaviour", 0, {Taken::Behavior, &driverA, 7});
+    waiting("the loading screen", 0, {Taken::LoadingScreen});
+    GiveBackLater(std::make_shared<UndoCall>([&log] { log.push_back("a timer"); }), {}, "a timer");  // names no thing
+    MakeWaitingFirst({Taken::Driver, &driverA}, "taken again");
+    MakeWaitingFirst({Taken::Driver, &driverB}, "taken again");
+    EXPECT_EQ(log, (std::vector<std::string>{"a's clean-up", "b's clean-up failed"}));
+    log.clear();
+    RetryGiveBacks();
+    EXPECT_EQ(log, (std::vector<std::string>{"a's behaviour", "the loading screen", "a timer"})) << "b's is let go of";
+    log.clear();
+    waiting("c's clean-up", 0, {Taken::Driver, &driverB});
+    waiting("d's clean-up", 0, {Taken::Driver, &driverA});
+    MakeWaitingFirst({Taken::Driver}, "a new event");  // a take of every one of the kind
+    EXPECT_EQ(log, (std::vector<std::string>{"c's clean-up", "d's clean-up"}));
+    EXPECT_TRUE(State().waitingGiveBacks.empty());
+    std::vector<std::string> traced;
+    for (const std::string& line : Console().lines)
+        if (line.find("taken again") != std::string::npos) traced.push_back(line);
+    EXPECT_EQ(traced, (std::vector<std::string>{"CS: a's clean-up was given back first: taken again",
+                                                "CS: b's clean-up failed again and is let go of: taken again"}));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ void EventBarriers::Apply() {
         const int64_t magnitude = std::llabs(static_cast<int64_t>(index));  // 64 bits: the lowest index has no 32-bit opposite
         const std::string name = gamecore::Format("BARRIER_SPLINE_{0}", magnitude);
         if (Enable) World::EnableBarrier(name, index < 0);
-        else World::DisableBarrier(name);
+        else gamecore::GiveBackCall("World.DisableBarrier", static_cast<uint64_t>(magnitude), [&] { World::DisableBarrier(name); });
     }
 }
 

@@ -27,6 +27,7 @@ public:
     static std::shared_ptr<ResetBarriers> CreateDefault() { return std::make_shared<ResetBarriers>(); }
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::Course}; }
 };
 
 /// Commits the vehicle rendering assets, then the audio assets.
@@ -53,6 +54,7 @@ public:
     EventBarriers(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::Course}; }
     [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable; }
 
 private:
@@ -80,6 +82,7 @@ public:
     using Component::Component;
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::Course}; }
 };
 
 /// Shows or hides the course on the HUD's minimap.
@@ -89,6 +92,7 @@ public:
     EnableMinimapTrackLayout(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::Course}; }
     [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable; }
 
 private:

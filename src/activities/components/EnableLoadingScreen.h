@@ -19,6 +19,7 @@ public:
     /// only what the ledger held.
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::LoadingScreen}; }
     [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable && get_BuiltInGraph(); }
 
 private:

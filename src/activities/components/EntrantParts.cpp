@@ -1,7 +1,10 @@
 #include "activities/components/EntrantParts.h"
 
+#include <functional>
+
 #include "core/Errors.h"
 #include "engine/events/Hud.h"
+#include "engine/events/InternalOpponent.h"
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Event.h"
 #include "gameplay/Opponent.h"
@@ -26,8 +29,25 @@ std::shared_ptr<GameCore::IScoringMethod> ScoringOf(const GameCore::Event& event
 GameCore::Hud& HudOf(const GameCore::Opponents::LocalHumanOpponent& player) { return Deref(player.get_Hud().get(), "the player's HUD"); }
 
 void ToggleGadget(GameCore::Hud& hud, const std::string& name, uint32_t toggle) {
-    hud.EnableGadget(name, (toggle & 0x1u) != 0);
-    if ((toggle & 0x6u) != 0) hud.DisposeGadget(name);
+    const uint64_t which = std::hash<std::string>{}(name);
+    GiveBackCall("Hud.EnableGadget", which, [&] { hud.EnableGadget(name, (toggle & 0x1u) != 0); });
+    if ((toggle & 0x6u) != 0) GiveBackCall("Hud.DisposeGadget", which, [&] { hud.DisposeGadget(name); });
+}
+
+const void* DriverHandleOf(const GameCore::EntrantInfo& entrant) {
+    const std::shared_ptr<GameCore::Opponent>& driver = entrant.get_Opponent();
+    const GameCore::InternalOpponent* peer = driver != nullptr ? driver->get_InternalOpponent().get() : nullptr;
+    return peer != nullptr ? peer->Pointer() : nullptr;
+}
+
+const void* HudHandleOf(const GameCore::EntrantInfo& entrant) {
+    const GameCore::Opponents::LocalHumanOpponent* player = LocalPlayerOf(entrant);
+    const GameCore::Hud* hud = player != nullptr ? player->get_Hud().get() : nullptr;
+    return hud != nullptr ? hud->Pointer() : nullptr;
+}
+
+EngineThing GadgetThing(const GameCore::EntrantInfo& entrant, const std::string& name) {
+    return {Taken::Gadget, HudHandleOf(entrant), std::hash<std::string>{}(name)};
 }
 
 }  // namespace gamecore::components

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "core/Ledger.h"
+
 namespace GameCore {
 class EntrantInfo;
 class Event;
@@ -34,7 +36,15 @@ std::shared_ptr<GameCore::IScoringMethod> ScoringOf(const GameCore::Event& event
 GameCore::Hud& HudOf(const GameCore::Opponents::LocalHumanOpponent& player);
 /// One gadget switched by a HUD or gadget toggle (Enable 0x1, Disable 0x2, Dispose 0x6):
 /// shown when bit 0x1 is set, else hidden; then disposed when any bit of 0x6 is set, so
-/// Disable disposes as well.
+/// Disable disposes as well. Two calls of a give-back (gamecore::GiveBackCall), each made
+/// once whatever becomes of the other.
 void ToggleGadget(GameCore::Hud& hud, const std::string& name, uint32_t toggle);
+
+/// The engine objects a give-back of the entrant's names (null when there is none): its
+/// driver, and the local player's HUD (null for any other entrant).
+const void* DriverHandleOf(const GameCore::EntrantInfo& entrant);
+const void* HudHandleOf(const GameCore::EntrantInfo& entrant);
+/// A gadget as a give-back names it: the HUD and the name's hash.
+gamecore::EngineThing GadgetThing(const GameCore::EntrantInfo& entrant, const std::string& name);
 
 }  // namespace gamecore::components

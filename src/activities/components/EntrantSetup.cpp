@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "engine/events/Marshal.h"
+#include "engine/world/Vehicle.h"
 #include "engine/world/AttributeReader.h"
 #include "gameplay/EntrantInfo.h"
 #include "gameplay/Event.h"
@@ -54,6 +55,13 @@ void LockEntrant::Apply() {
     std::make_shared<Activities::Components::LockVehicle>(RequireEntrant()->get_Opponent()->get_Vehicle(), Lock)->Apply();
 }
 
+std::optional<gamecore::EngineThing> LockEntrant::Gives() const {
+    const std::shared_ptr<EntrantInfo> entrant = get_Entrant();
+    const Opponent* driver = entrant != nullptr ? entrant->get_Opponent().get() : nullptr;
+    const Vehicle* car = driver != nullptr ? driver->get_CachedVehicle().get() : nullptr;
+    return gamecore::EngineThing{gamecore::Taken::Pin, car != nullptr ? car->Pointer() : nullptr};
+}
+
 bool LockEntrant::get_Applied() const { return TearDownStep::get_Applied() || (Child != nullptr && Child->get_Applied()); }
 
 std::string LockEntrant::ToString() const {
@@ -71,6 +79,11 @@ void EnableHud::Execute(const Workflow::ContextPtr&) {
         if (!GivesBack(hud)) return;
     } else if (!Took(hud, [&] { return std::make_shared<EnableHud>(get_Event(), entrant, HudToggle::Dispose); })) return;
     ApplyOnce();
+}
+
+std::optional<gamecore::EngineThing> EnableHud::Gives() const {
+    const std::shared_ptr<EntrantInfo> entrant = get_Entrant();
+    return gamecore::EngineThing{gamecore::Taken::Hud, entrant != nullptr ? gamecore::components::HudHandleOf(*entrant) : nullptr};
 }
 
 void EnableHud::Apply() {
@@ -92,7 +105,10 @@ void EnableGadget::Execute(const Workflow::ContextPtr&) {
     const gamecore::LedgerKey gadget{gamecore::Taken::Gadget, entrant.get(), std::hash<std::string>{}(Gadget)};
     auto toggle = [&] { gamecore::components::ToggleGadget(gamecore::components::HudOf(*player), Gadget, static_cast<uint32_t>(Toggle)); };
     auto undo = [&](GadgetToggle back) {
-        return [&, back] { return std::make_shared<Event::Components::RunOutside>(std::make_shared<EnableGadget>(get_Event(), entrant, Gadget, back)); };
+        return [&, back] {
+            return std::make_shared<Event::Components::RunOutside>(std::make_shared<EnableGadget>(get_Event(), entrant, Gadget, back),
+                                                                   gamecore::components::GadgetThing(*entrant, Gadget));
+        };
     };
     if (Toggle != GadgetToggle::Enable) {
         // A gadget the ledger held and the engine could not switch is switched when tried again.
@@ -122,5 +138,11 @@ void ReleaseBehavior::Execute(const Workflow::ContextPtr&) {
 }
 
 void ReleaseBehavior::Apply() { RequireEntrant()->get_Opponent()->ReleaseBehavior(Slot); }
+
+std::optional<gamecore::EngineThing> ReleaseBehavior::Gives() const {
+    const std::shared_ptr<EntrantInfo> entrant = get_Entrant();
+    return gamecore::EngineThing{gamecore::Taken::Behavior, entrant != nullptr ? gamecore::components::DriverHandleOf(*entrant) : nullptr,
+                                 NameKey(Slot)};
+}
 
 }  // namespace GameCore::Activities::Entrant::Components

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "activities/components/Component.h"
@@ -47,6 +48,7 @@ public:
     void Apply() override;
     [[nodiscard]] bool get_Applied() const override;
     [[nodiscard]] bool GivesBackForAnEvent() const override { return !Lock && get_BuiltInGraph(); }
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override;
     [[nodiscard]] std::string ToString() const override;
 
 private:
@@ -68,6 +70,7 @@ public:
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
     [[nodiscard]] bool GivesBackForAnEvent() const override { return Toggle == HudToggle::Dispose && get_BuiltInGraph(); }
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override;
 
 private:
     HudToggle Toggle;
@@ -128,6 +131,7 @@ public:
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
     [[nodiscard]] bool GivesBackForAnEvent() const override { return get_BuiltInGraph(); }
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override;
 
 private:
     gamecore::NullableString Slot;

@@ -14,8 +14,11 @@ void EnableCollisions::Apply() {
     const EntrantList entrants = event->get_Entrants();  // a copy: the walk does not see changes
     for (const std::shared_ptr<EntrantInfo>& entrant : entrants) {
         const std::shared_ptr<Opponent>& opponent = entrant->get_Opponent();  // never null: the event refuses one without
-        if (Enable) opponent->SetStatus(OpponentStatus::kOpponent_Collidable);
-        else opponent->ClearStatus(OpponentStatus::kOpponent_Collidable);
+        // Given back, each driver's is one call: a driver that fails keeps no other's from being made.
+        gamecore::GiveBackCall("EnableCollisions", reinterpret_cast<uintptr_t>(opponent.get()), [&] {
+            if (Enable) opponent->SetStatus(OpponentStatus::kOpponent_Collidable);
+            else opponent->ClearStatus(OpponentStatus::kOpponent_Collidable);
+        });
     }
 }
 
@@ -27,5 +30,10 @@ void AssignPowerupConfiguration::Execute(const Workflow::ContextPtr&) {
 }
 
 void CleanupEvent::Apply() { RequireEvent()->Cleanup(); }
+
+std::optional<gamecore::EngineThing> CleanupEvent::Gives() const {
+    const std::shared_ptr<GameCore::Event> event = get_Event();
+    return gamecore::EngineThing{gamecore::Taken::EngineEvent, event != nullptr ? event->get_EngineEventHandle() : nullptr};
+}
 
 }  // namespace GameCore::Activities::Event::Components

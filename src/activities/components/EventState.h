@@ -18,6 +18,7 @@ public:
     EnableCollisions(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::Course}; }
     [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable; }
 
 private:
@@ -42,6 +43,7 @@ public:
     using Component::Component;
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override;
 };
 
 }  // namespace GameCore::Activities::Event::Components

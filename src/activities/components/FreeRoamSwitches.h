@@ -56,6 +56,7 @@ public:
     EnablePointsOfInterest(uint32_t key, bool enable) : Key(key), Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::PointsOfInterest, nullptr, Key}; }
     [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable && get_BuiltInGraph(); }
 
 private:

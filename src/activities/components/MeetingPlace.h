@@ -36,6 +36,7 @@ public:
     SetCameraBounds(const std::shared_ptr<GameCore::Event>& event, bool enable) : Component(event), Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::Course}; }
     [[nodiscard]] bool GivesBackForAnEvent() const override { return !Enable; }
 
 private:

@@ -41,6 +41,10 @@ void LockVehicle::Apply() {
     car->PinInPlace(Lock);
 }
 
+std::optional<gamecore::EngineThing> LockVehicle::Gives() const {
+    return gamecore::EngineThing{gamecore::Taken::Pin, Vehicle != nullptr ? Vehicle->Pointer() : nullptr};
+}
+
 std::string LockVehicle::ToString() const { return gamecore::Format("LockVehicle: {0}", Lock); }
 
 void OverrideVehicleControl::Execute(const Workflow::ContextPtr&) {
@@ -52,6 +56,10 @@ void OverrideVehicleControl::Execute(const Workflow::ContextPtr&) {
         return;
     }
     ApplyOnce();
+}
+
+std::optional<gamecore::EngineThing> OverrideVehicleControl::Gives() const {
+    return gamecore::EngineThing{gamecore::Taken::Control, Vehicle != nullptr ? Vehicle->Pointer() : nullptr};
 }
 
 void OverrideVehicleControl::Apply() {

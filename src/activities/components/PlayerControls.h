@@ -27,6 +27,7 @@ public:
     explicit EnableKeyboard(bool enable) : Enable(enable) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::Keyboard}; }
     [[nodiscard]] bool GivesBackForAnEvent() const override { return Enable && get_BuiltInGraph(); }
     /// "EnableKeyboard: True" or "EnableKeyboard: False".
     [[nodiscard]] std::string ToString() const override;
@@ -49,6 +50,7 @@ public:
     LockVehicle(std::shared_ptr<GameCore::Vehicle> vehicle, bool lock) : Vehicle(std::move(vehicle)), Lock(lock) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override;
     [[nodiscard]] bool GivesBackForAnEvent() const override { return !Lock && get_BuiltInGraph(); }
     /// "LockVehicle: True" or "LockVehicle: False".
     [[nodiscard]] std::string ToString() const override;
@@ -69,6 +71,7 @@ public:
     OverrideVehicleControl(std::shared_ptr<GameCore::Vehicle> vehicle, ::Control mode) : Vehicle(std::move(vehicle)), Mode(mode) {}
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override;
     [[nodiscard]] bool GivesBackForAnEvent() const override { return Mode == ::Control::Release && get_BuiltInGraph(); }
 
 private:

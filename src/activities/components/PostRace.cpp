@@ -46,10 +46,16 @@ void PostEventScreen::OnMessage(const std::shared_ptr<Messages::OnResumePostrace
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
     if (LocalPlayerOf(*entrant) != nullptr) RequireEvent()->ClearArbitratedPacket();
     // Hidden before its entry is settled: a hide whose engine call fails faults the step and
-    // leaves the entry for the graph's give-back, which hides the screen then.
+    // leaves the entry for the graph's give-back, which hides the screen then; that is the
+    // give-back the step handed to those tried again, so the screen is hidden once.
     if (!get_Applied()) ApplyOnce();
     GaveBack({gamecore::Taken::PostRaceScreen, entrant.get()});
     Close();
+}
+
+std::optional<gamecore::EngineThing> PostEventScreen::Gives() const {
+    const std::shared_ptr<EntrantInfo> entrant = get_Entrant();
+    return gamecore::EngineThing{gamecore::Taken::PostRaceScreen, entrant != nullptr ? gamecore::components::HudHandleOf(*entrant) : nullptr};
 }
 
 void PostEventScreen::Apply() {
@@ -71,6 +77,11 @@ void CleanupAfterEvent::Execute(const Workflow::ContextPtr&) {
             gamecore::GiveBackLater(undo, {get_Event(), entrant}, Event::Components::UndoText(*undo));
         });
     if (held) ApplyOnce();
+}
+
+std::optional<gamecore::EngineThing> CleanupAfterEvent::Gives() const {
+    const std::shared_ptr<EntrantInfo> entrant = get_Entrant();
+    return gamecore::EngineThing{gamecore::Taken::Driver, entrant != nullptr ? gamecore::components::DriverHandleOf(*entrant) : nullptr};
 }
 
 void CleanupAfterEvent::Apply() {

@@ -62,6 +62,7 @@ public:
     void OnMessage(const std::shared_ptr<GameCore::Messages::OnResumePostrace>& message) override;
     /// Hides the local player's "PostRace" gadget.
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override;
     [[nodiscard]] bool GivesBackForAnEvent() const override { return get_BuiltInGraph(); }
     [[nodiscard]] gamecore::KeptAlive KeptForRetry() const override { return {get_Event(), get_Entrant()}; }
 };
@@ -81,6 +82,7 @@ public:
     using Component::Component;
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override;
     [[nodiscard]] bool GivesBackForAnEvent() const override { return get_BuiltInGraph(); }
 };
 

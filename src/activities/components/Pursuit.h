@@ -66,6 +66,7 @@ public:
     static std::shared_ptr<KillPursuit> CreateDefault() { return std::make_shared<KillPursuit>(); }
     void Execute(const GameCore::Workflow::ContextPtr& context) override;
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::Pursuit}; }
     [[nodiscard]] bool GivesBackForAnEvent() const override { return get_BuiltInGraph(); }
 };
 

@@ -41,9 +41,14 @@ void DeactivateReferencedTriggers::Apply() {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     PoiManager& manager = gamecore::components::PointsOfInterestOf(*event);
     std::vector<std::shared_ptr<PointOfInterest>>& points = event->get_PointsOfInterest();
-    const std::vector<std::shared_ptr<PointOfInterest>> removing = points;  // a failure leaves the list as it was
-    for (const std::shared_ptr<PointOfInterest>& point : removing) manager.Remove(point);
-    points.clear();
+    const std::vector<std::shared_ptr<PointOfInterest>> removing = points;  // held: each removal reaches the engine
+    // Each point leaves the list as it is removed: one whose removal fails stays, and keeps
+    // none of the others from being removed.
+    for (const std::shared_ptr<PointOfInterest>& point : removing)
+        gamecore::GiveBackCall("PoiManager.Remove", reinterpret_cast<uintptr_t>(point.get()), [&] {
+            manager.Remove(point);
+            std::erase(points, point);
+        });
 }
 
 }  // namespace GameCore::Activities::Event::Components

@@ -77,11 +77,15 @@ void EnableGhosting::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<EntrantInfo> entrant = RequireEntrant();
     const gamecore::LedgerKey ghost{gamecore::Taken::Ghosting, entrant.get()};
     auto switchGhosting = [&] {
-        if (LocalPlayerOf(*entrant) != nullptr) gamecore::Deref(Marshal::Get().get(), "the engine's session bridge").EnableGhosting(On, Duration);
-        gamecore::Deref(entrant->get_Opponent().get(), "the entrant's driver").EnableCollisions(!On);
+        if (LocalPlayerOf(*entrant) != nullptr)
+            gamecore::GiveBackCall("Marshal.EnableGhosting", 0,
+                                   [&] { gamecore::Deref(Marshal::Get().get(), "the engine's session bridge").EnableGhosting(On, Duration); });
+        gamecore::GiveBackCall("Opponent.EnableCollisions", 0,
+                               [&] { gamecore::Deref(entrant->get_Opponent().get(), "the entrant's driver").EnableCollisions(!On); });
     };
     auto undo = [&] {
-        return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<EnableGhosting>(get_Event(), entrant, false));
+        return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<EnableGhosting>(get_Event(), entrant, false),
+                                                                                     gamecore::EngineThing{gamecore::Taken::Ghosting});
     };
     if (!On) {
         if (GivesBack(ghost)) GameCore::Activities::Event::Components::GiveBackOrLater(*this, switchGhosting, undo, {get_Event(), entrant});

@@ -37,6 +37,7 @@ public:
     using Component::Component;
     void Execute(const GameCore::Workflow::ContextPtr& context) override { ApplyOnce(); }
     void Apply() override;
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return gamecore::EngineThing{gamecore::Taken::Course}; }
 };
 
 }  // namespace GameCore::Activities::Event::Components

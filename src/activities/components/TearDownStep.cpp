@@ -15,10 +15,15 @@ gamecore::KeptAlive LinksOf(const GameCore::Workflow::WorkflowElement* step) {
 
 void TearDownStep::ApplyOnce() {
     Applied = true;
-    try {
+    if (!GivesBackForAnEvent()) {  // a take, or free roam's: no give-back to go on with later
         Apply();
+        return;
+    }
+    Made.Forget();
+    try {
+        Made.Run([this] { Apply(); });
     } catch (...) {
-        if (GivesBackForAnEvent()) TryAgainLater();
+        TryAgainLater();
         throw;
     }
 }

@@ -13,10 +13,15 @@
 // A give-back is made once, eventually: a step of an event whose give-back fails in the
 // engine hands itself to the give-backs tried again at each frame's end (core/Ledger.h), with the
 // event and the entrant it refers to kept alive, before its error goes on (to fault its run,
-// as any step's error does); the flow or graph does not run it again.
+// as any step's error does); the flow or graph does not run it again. Its work is a list of
+// engine calls (gamecore::GiveBackCall): tried again, or run again as its ledger's undo, it
+// makes only those that have not gone through, and one that fails keeps none of the others
+// from being made. While it waits, it names the engine thing it gives back (Gives), so that a
+// later take of that thing, or the dispose of the engine-side event, makes it first.
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,14 +38,11 @@ class TearDownStep : public gamecore::Undo {
 public:
     ~TearDownStep() override = default;
 
-    /// As the undo of an entry of an entrant graph's ledger: the step's work, once.
-    void GiveBack() override { ApplyOnce(); }
-
     /// The step's work; it needs no execution context.
     virtual void Apply() = 0;
-    /// Marks the step as run, then does its work: its flow or graph does not run a step that
-    /// failed once again. A give-back of an event's that fails is handed to the give-backs
-    /// tried again first (see above).
+    /// Marks the step as run, then does its work, from its start: its flow or graph does not
+    /// run a step that failed once again. A give-back of an event's that fails is handed to
+    /// the give-backs tried again first (see above).
     void ApplyOnce();
     /// Whether the step's work gives back what an event took: not when it takes (a step that
     /// does either says by its argument which it does), nor for a step of free roam's, which
@@ -54,10 +56,19 @@ public:
     [[nodiscard]] virtual bool get_Applied() const { return Applied; }
     /// For a step that undoes what another step did (the exit of a state that switches off
     /// what its entry switched on): that step has run again, and this one is due until it
-    /// runs itself.
-    void Rearm() { Applied = false; }
+    /// runs itself, from its start.
+    void Rearm() {
+        Applied = false;
+        Made.Forget();
+    }
 
 protected:
+    /// As the undo of an entry of an entrant graph's ledger, or tried again: the step's work,
+    /// what is left of it.
+    void Calls() override {
+        Applied = true;
+        Apply();
+    }
     /// For a step that undoes what another step does: nothing is to undo until that step
     /// has run.
     void MarkApplied() { Applied = true; }
@@ -71,15 +82,23 @@ private:
 };
 
 /// The undo of a ledger entry that runs a one-shot step outside the workflow (its Execute,
-/// with no context): a step that gives back what another took and is no tear-down step.
+/// with no context): a step that gives back what another took and is no tear-down step, as
+/// a give-back of `thing`.
 class RunOutside : public gamecore::Undo {
 public:
-    explicit RunOutside(std::shared_ptr<GameCore::Workflow::WorkflowElement> step) : Step(std::move(step)) {}
-    void GiveBack() override { Step->Execute(GameCore::Workflow::ContextPtr()); }
+    RunOutside(std::shared_ptr<GameCore::Workflow::WorkflowElement> step, const gamecore::EngineThing& thing)
+        : Step(std::move(step)), Thing(thing) {}
     [[nodiscard]] const GameCore::Workflow::WorkflowElement& get_Step() const { return *Step; }
+    [[nodiscard]] std::optional<gamecore::EngineThing> Gives() const override { return Thing; }
+    /// Goes on from what an earlier run of the same give-back made of its calls.
+    void GoOnFrom(gamecore::CallsMade made) { Made = std::move(made); }
+
+protected:
+    void Calls() override { Step->Execute(GameCore::Workflow::ContextPtr()); }
 
 private:
     std::shared_ptr<GameCore::Workflow::WorkflowElement> Step;
+    gamecore::EngineThing Thing;
 };
 
 /// The step an undo runs (a tear-down step, or the step RunOutside runs), for a trace line;
@@ -96,17 +115,27 @@ std::string UndoText(const gamecore::Undo& undo);
 gamecore::KeptAlive KeptAliveFor(const gamecore::Undo& undo);
 
 /// Does `work`, the give-back a step makes in its graph's run once it has settled its ledger
-/// entry; when the work fails, the same give-back as `makeUndo` makes it (outside any graph)
-/// is handed to the give-backs tried again (core/Ledger.h), with `kept` alive, before the
-/// error goes on. For the steps that are no tear-down steps.
+/// entry, as a list of engine calls (gamecore::GiveBackCall); when a call fails, the same
+/// give-back as `makeUndo` makes it (outside any graph, a RunOutside of the same calls) goes
+/// on from what the work made, handed to the give-backs tried again (core/Ledger.h) with
+/// `kept` alive, before the error goes on. Run as part of a give-back under way (the undo of
+/// a ledger entry that runs the step outside the workflow), the work is that give-back's. For
+/// the steps that are no tear-down steps.
 template <typename Work, typename MakeUndo>
 void GiveBackOrLater(const GameCore::Workflow::WorkflowElement& step, Work&& work, MakeUndo&& makeUndo, gamecore::KeptAlive kept) {
-    try {
+    if (gamecore::CallsMade::Current() != nullptr) {
         work();
+        return;
+    }
+    gamecore::CallsMade made;
+    try {
+        made.Run(work);
     } catch (...) {
         try {
             const gamecore::Ledger::BuildScope outside(nullptr);  // the undo belongs to no graph's run
-            gamecore::GiveBackLater(makeUndo(), std::move(kept), gamecore::TextOrName(step));
+            const std::shared_ptr<RunOutside> undo = makeUndo();
+            undo->GoOnFrom(std::move(made));
+            gamecore::GiveBackLater(undo, std::move(kept), gamecore::TextOrName(step));
         } catch (...) {  // nothing is kept for later: the step's own error goes on
         }
         throw;

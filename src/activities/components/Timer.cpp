@@ -12,7 +12,9 @@ namespace {
 class StopTimer : public gamecore::Undo {
 public:
     explicit StopTimer(std::shared_ptr<GameCore::Timers::Timer> timer) : Timer_(std::move(timer)) {}
-    void GiveBack() override { Timer_->Withdraw(); }
+
+protected:
+    void Calls() override { Timer_->Withdraw(); }
 
 private:
     std::shared_ptr<GameCore::Timers::Timer> Timer_;

@@ -45,11 +45,13 @@ void SetCamera::Execute(const Workflow::ContextPtr&) {
     std::shared_ptr<GameCore::Event> event = RequireEvent();
     const gamecore::LedgerKey camera{gamecore::Taken::Camera};
     auto setCamera = [&] {
-        if (const std::shared_ptr<ISpectateMethod>& method = event->get_SpectateMethod()) method->ClearTarget();
-        Cameras::Set(Preset);
+        if (const std::shared_ptr<ISpectateMethod> method = event->get_SpectateMethod())
+            gamecore::GiveBackCall("ISpectateMethod.ClearTarget", 0, [&] { method->ClearTarget(); });
+        gamecore::GiveBackCall("Cameras.Set", 0, [&] { Cameras::Set(Preset); });
     };
     auto undo = [&] {
-        return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<SetCamera>(event, entrant, kDriving));
+        return std::make_shared<GameCore::Activities::Event::Components::RunOutside>(std::make_shared<SetCamera>(event, entrant, kDriving),
+                                                                                     gamecore::EngineThing{gamecore::Taken::Camera});
     };
     if (Preset == kDriving) {
         if (GivesBack(camera)) GameCore::Activities::Event::Components::GiveBackOrLater(*this, setCamera, undo, {event, entrant});
