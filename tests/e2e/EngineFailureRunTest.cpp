@@ -5,9 +5,11 @@
 // ends by a fault with everything given back and the engine's event free; the game flow goes
 // back to free roam and takes the next enter-event message, whose event runs to its end. A
 // failure in one of free roam's own triggers while free roam moves on costs nothing: the
-// event runs, and so does the next. Each shipped scenario's event is entered twice, the
-// failure made in the first (a scenario that enters a second event itself is played as it
-// is); the host runs in this process over the module linked into the tests.
+// event runs, and so does the next. A host that lacks a function that the answer to a
+// step's request is read with costs each event whose step waits for that answer. Each
+// shipped scenario's event is entered twice, the failure made in the first (a scenario that
+// enters a second event itself is played as it is); the host runs in this process over the
+// module linked into the tests.
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,11 @@ public:
             armed_ = &failing;
             failing.Answer(engine::GameCore__LoadingMonitor__ResetBlock__249, &ResetBlock);
         };
+    }
+    /// Fails every call of the slot's function: the engine lacks it.
+    template <auto& Slot>
+    static void Lacks(EngineOverride& failing) {
+        failing.FailNext(Slot, 1 << 30);
     }
 
 private:
@@ -266,6 +273,42 @@ TEST(EngineFailureRun, ALoadingStepWhoseEngineCallFailsAtTheBarriersReleaseEndsI
         EXPECT_EQ(ConsoleWith(run.document, "CS: Frame step"), std::vector<std::string>{});
         EXPECT_EQ(run.between, Left{});
         EXPECT_EQ(run.atEnd, Left{});
+    }
+}
+
+// A host that lacks one of the functions that read its grid packet: the grid order's answer
+// cannot be built, and the step that waits for it ends its event by a fault, every race of
+// the run alike, each with everything given back.
+TEST(EngineFailureRun, AGridOrderWhoseAnswerCannotBeBuiltEndsItsEventByAFault) {
+    const struct {
+        const char* reader;
+        FailingEngine::Arm arm;
+    } readers[] = {
+        {"GetOpponentCount", &FailingEngine::Lacks<engine::GameCore__EventGridPacket__GetOpponentCount__475>},
+        {"GetPersonaId", &FailingEngine::Lacks<engine::GameCore__EventGridPacket__GetPersonaId__476>},
+        {"GetOpponentGridIndex", &FailingEngine::Lacks<engine::GameCore__EventGridPacket__GetOpponentGridIndex__477>},
+    };
+    const struct {
+        const char* scenario;
+        int64_t shift;
+    } scenarios[] = {{"sprint.json", 1300}, {"circuit.json", 1300}, {"teamescape.json", 1300}, {"two_races.json", 0}};
+    for (const auto& [scenario, shift] : scenarios) {
+        for (const auto& reader : readers) {
+            SCOPED_TRACE(std::string(scenario) + ": the host lacks EventGridPacket." + reader.reader);
+            const Played run = Play(scenario, shift, 1, reader.arm);
+            ASSERT_FALSE(run.document.is_discarded());
+            const std::vector<std::string> outcomes = Outcomes(run.document);
+            EXPECT_EQ(outcomes, std::vector<std::string>(std::max<size_t>(outcomes.size(), 2), "faulted"));
+            for (const auto& event : run.document["account"]["events"]) {
+                const std::string fault = event["fault"].is_string() ? event["fault"].get<std::string>() : "";
+                EXPECT_EQ(fault.rfind("GameCore.Activities.Event.Components.OrderGrid: ", 0), 0u) << fault;
+                EXPECT_NE(fault.find(reader.reader), std::string::npos) << fault;
+            }
+            EXPECT_EQ(run.document["account"]["gameflowStates"].back(), "freeroam");
+            EXPECT_EQ(ConsoleWith(run.document, "CS: Frame step"), std::vector<std::string>{});
+            EXPECT_EQ(run.between, Left{});
+            EXPECT_EQ(run.atEnd, Left{});
+        }
     }
 }
 
