@@ -1,6 +1,9 @@
 #include "bus/Message.h"
 
+#include <string>
+
 #include "bus/Messenger.h"
+#include "core/Trace.h"
 
 namespace GameCore {
 
@@ -18,6 +21,18 @@ void Message::Serialize(const std::shared_ptr<gamecore::BinaryWriter>& writer) {
 
 gamecore::ObjectPtr Message::Deserialize(gamecore::BinaryReader* /*reader*/) {
     gamecore::Throw<gamecore::NotImplementedError>("GameCore.Message.Deserialize is not implemented");
+}
+
+void Message::KeepBuildFailure() {
+    buildFailure_ = std::current_exception();
+    std::string why = "an unknown error";
+    try {
+        std::rethrow_exception(buildFailure_);
+    } catch (const std::exception& error) {
+        why = gamecore::DescribeError(error);
+    } catch (...) {
+    }
+    gamecore::Trace("{0}: its content could not be read from the engine: {1}; the steps waiting for it fail", FullTypeName(), why);
 }
 
 gamecore::BinaryReader& RequireReader(gamecore::BinaryReader* reader, const char* className) {

@@ -4,6 +4,7 @@
 // synchronised on a port to the other players' machines only.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 #include "core/BinaryReader.h"
@@ -32,6 +33,22 @@ public:
 
     /// The base reader: always the not-implemented error.
     static gamecore::ObjectPtr Deserialize(gamecore::BinaryReader* reader);
+
+    /// What kept the message from being built whole, for a message whose content is read
+    /// from the engine as it is built (an answer the engine could not give); null for a
+    /// whole message. Such a message is posted and delivered as any other, and every step
+    /// that waits for it fails with that error (the message-handler activities), so that a
+    /// step waiting for an answer built from engine calls fails when the answer cannot be
+    /// built, rather than wait for ever.
+    [[nodiscard]] const std::exception_ptr& get_BuildFailure() const { return buildFailure_; }
+
+protected:
+    /// Keeps the error being handled (the reading of the message's content from the engine
+    /// failed) as the message's build failure, and traces it.
+    void KeepBuildFailure();
+
+private:
+    std::exception_ptr buildFailure_;
 };
 
 /// The reader every network message's construct handler requires: a handler run without

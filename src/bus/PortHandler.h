@@ -28,7 +28,8 @@ public:
 
 /// GameCore.PortHandler<T>: the handlers subscribed to class T on one port, in the order
 /// they were added. A delivery calls every handler present when it began, also one removed
-/// during it, and none added during it.
+/// during it, and none added during it, whatever one of them fails (a message step takes
+/// its own error; another handler's goes on to the dispatch once all have run).
 template <typename T>
 class PortHandler final : public gamecore::Object, public IPortHandler {
 public:

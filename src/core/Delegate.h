@@ -17,8 +17,20 @@
 // the system's rule is that a raise reaches everyone present when it began; only owned
 // entries may join such a list, since a removed one must stay alive for the call). Whoever
 // raises an event keeps the event's owner alive for the duration of the raise.
+//
+// What a handler of an event lets out stops no other handler of that raise:
+//   - a subscriber whose class takes its handlers' errors (it has
+//     `HandlerFailed(const std::exception&)`: a workflow element, which faults the run that
+//     holds it) is handed the error, which goes no further: its raiser and the other
+//     handlers never see it;
+//   - any other handler's error is kept, the raise goes on with the handlers after it, and
+//     the first error kept is thrown on to the raiser once the raise is over.
+// So a raiser that keeps state across a raise (a signal's count) sets it right whatever
+// the raise lets out. A Delegate value's Invoke (a completion callback) is a plain call:
+// its error goes straight on to the caller.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -51,6 +63,36 @@ void CallMethod(Object* self, Args... args) {
 template <auto Function, typename... Args>
 void CallFunction(Object*, Args... args) {
     Function(args...);
+}
+
+/// A subscriber class that takes the errors its handlers let out (see the top of this file).
+template <typename C>
+concept TakesHandlerErrors = requires(C& subscriber, const std::exception& error) { subscriber.HandlerFailed(error); };
+
+/// The call of an event's handler (Handlers). A subscriber that takes its handlers' errors
+/// is handed the error; one held by address (`Owned` false) may let go of its last other
+/// owner in its handler, so it is held for the call.
+template <typename C, auto Method, bool Owned, typename... Args>
+void CallHandler(Object* self, Args... args) {
+    C& subscriber = *static_cast<C*>(self);
+    if constexpr (TakesHandlerErrors<C>) {
+        std::shared_ptr<Object> held;
+        if constexpr (!Owned) held = self->weak_from_this().lock();
+        try {
+            (subscriber.*Method)(args...);
+        } catch (const std::exception& error) {
+            subscriber.HandlerFailed(error);
+        } catch (...) {
+            subscriber.HandlerFailed(Exception("an unknown error"));
+        }
+    } else {
+        (subscriber.*Method)(args...);
+    }
+}
+
+/// Keeps the first error of a raise (out of line: a raise mostly keeps none).
+[[gnu::noinline, gnu::cold]] inline void KeepFirst(std::exception_ptr& first) noexcept {
+    if (!first) first = std::current_exception();
 }
 }  // namespace detail
 
@@ -203,7 +245,7 @@ public:
         entry.target = static_cast<Object*>(target.get());
         entry.keep = std::static_pointer_cast<Object>(std::move(target));
         entry.method = &detail::MethodId<Method>::id;
-        entry.invoke = &detail::CallMethod<C, Method, Args...>;
+        entry.invoke = &detail::CallHandler<C, Method, true, Args...>;
         slots_.push_back(Slot{std::move(entry), 0});
     }
     /// Adds an entry that refers to `target` by address: it must be removed before the
@@ -215,10 +257,11 @@ public:
         Entry entry;
         entry.target = static_cast<Object*>(target);
         entry.method = &detail::MethodId<Method>::id;
-        entry.invoke = &detail::CallMethod<C, Method, Args...>;
+        entry.invoke = &detail::CallHandler<C, Method, false, Args...>;
         slots_.push_back(Slot{std::move(entry), 0});
     }
-    /// Appends the entries of a delegate value.
+    /// Appends the entries of a delegate value, each called as the value calls it (a
+    /// message step's subscription: its handler takes its own errors).
     void Add(const Delegate<Args...>& value) {
         for (size_t i = 0; i < value.Count(); ++i) slots_.push_back(Slot{value.At(i), 0});
     }
@@ -291,7 +334,7 @@ public:
     }
 
     /// Calls, in order of addition, the entries present when the raise began (see the top
-    /// of this file for entries removed meanwhile). An error ends the raise.
+    /// of this file for entries removed meanwhile, and for the errors handlers let out).
     void Raise(Args... args) {
         Walk([&](Object* target, const void*, auto* invoke) { invoke(target, args...); });
     }
@@ -322,18 +365,27 @@ private:
     };
 
     /// The walk of a raise: `call` (target, method, invoke) for each entry to be called, in
-    /// order. The entry is read before the call, which may change the list.
+    /// order, whatever one of them lets out; the first error is thrown on at the end. The
+    /// entry is read before the call, which may change the list.
     template <typename Call>
     void Walk(Call&& call) {
         const size_t count = slots_.size();
         if (count == 0) return;
-        RaiseScope scope(*this);
-        const uint32_t began = clock_;
-        for (size_t i = 0; i < count; ++i) {
-            const Slot& slot = slots_[i];
-            if (slot.removedAt != 0 && (policy_ == RemovedDuringRaise::Skipped || slot.removedAt <= began)) continue;
-            call(slot.entry.target, slot.entry.method, slot.entry.invoke);
+        std::exception_ptr failure;
+        {
+            RaiseScope scope(*this);
+            const uint32_t began = clock_;
+            for (size_t i = 0; i < count; ++i) {
+                const Slot& slot = slots_[i];
+                if (slot.removedAt != 0 && (policy_ == RemovedDuringRaise::Skipped || slot.removedAt <= began)) continue;
+                try {
+                    call(slot.entry.target, slot.entry.method, slot.entry.invoke);
+                } catch (...) {
+                    detail::KeepFirst(failure);
+                }
+            }
         }
+        if (failure) [[unlikely]] std::rethrow_exception(failure);
     }
 
     /// Removes slot i at once, or marks it while a raise runs.

@@ -93,7 +93,9 @@ public:
 
 private:
     /// What the subscription calls: OnMessage (the most-derived override), an error it lets
-    /// out faulting the run; a faulted run handles nothing and only tries to unsubscribe.
+    /// out faulting the run; a faulted run handles nothing and only tries to unsubscribe. A
+    /// message that could not be built whole (Message::get_BuildFailure: an answer the
+    /// engine could not give) is not handled: its error faults the run that waits for it.
     void Deliver(const std::shared_ptr<T>& message) {
         if (Abandoned) [[unlikely]] {
             try {
@@ -103,6 +105,8 @@ private:
             return;
         }
         try {
+            if (const std::exception_ptr& failure = message->get_BuildFailure()) [[unlikely]]
+                std::rethrow_exception(failure);
             OnMessage(message);
         } catch (const std::exception& error) {
             this->FaultRun(error);

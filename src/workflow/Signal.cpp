@@ -46,8 +46,13 @@ void Signal::Set() {
     ++Count;
     if (Count != Waiters) return;
     auto self = SharedAs<Signal>();
+    // The count starts again once every waiter has been released, whatever one of them let
+    // out (which then goes on to whoever set the signal).
+    struct StartAgain {
+        int32_t& count;
+        ~StartAgain() { count = 0; }
+    } startAgain{Count};
     Released.Raise(self);
-    Count = 0;
 }
 
 namespace Activities {

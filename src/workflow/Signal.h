@@ -43,6 +43,10 @@ public:
         if (Released.template Remove<Method>(subscriber)) --Waiters;
     }
 
+    /// One arrival; the one that brings the arrivals to the number of waiters releases every
+    /// waiter, in the order they subscribed, and the count starts again from 0. A waiter that
+    /// fails at its release stops no other (core/Delegate.h): an element faults its own run,
+    /// and another waiter's error goes on to the caller once all are released.
     void Set();
     void UnSet() { --Count; }
 

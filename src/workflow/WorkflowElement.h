@@ -60,6 +60,11 @@ public:
         (void)child;
         return false;
     }
+    /// One of this element's handlers of an event it subscribed to (a signal's release, a
+    /// game timer, a flasher's or an event's notice) let out an error: the run that holds the
+    /// element faults (FaultRun). The raise goes on to the event's other handlers, and the
+    /// error goes no further (see core/Delegate.h).
+    void HandlerFailed(const std::exception& error) { FaultRun(error); }
     /// The element's text, kept from its first use.
     [[nodiscard]] std::string_view KeptText() const override;
     /// Writes "CS: Executing activity {0}" (its context starts running it).

@@ -129,12 +129,13 @@ TEST_F(MessengerTest, AHandlerErrorLeavesTheDispatchAndKeepsTheRestQueued) {
     std::make_shared<OnEnterWorld>()->Post(P);
     std::make_shared<OnEnterSafeHouse>()->Post(P);
     EXPECT_THROW(Messenger::Dispatch(), InvalidOperationError);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"A:GameCore.Messages.OnEnterWorld"})) << "the handlers after it miss it";
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"A:GameCore.Messages.OnEnterWorld", "late:GameCore.Messages.OnEnterWorld"}))
+        << "the handlers after it still get the message";
     EXPECT_EQ(Messenger::QueueLength(), 1u);
 
     Messenger::Dispatch();
     EXPECT_EQ(Lines().back(), "B:GameCore.Messages.OnEnterSafeHouse");
-    EXPECT_EQ(Lines().size(), 2u) << "the failed message is not delivered again";
+    EXPECT_EQ(Lines().size(), 3u) << "the failed message is not delivered again";
 }
 
 TEST_F(MessengerTest, SubscriptionsKeepOnePortHandlerPerPortAndAppendOnly) {

@@ -1,19 +1,24 @@
 // A host whose engine fails one call while an event runs, as the binding fails a function
 // the engine lacks: the step that made the call ends, faulted and told, wherever the call
-// was made (its run, its handling of a message, its close, or its cancel by the state that
-// moves on), and costs at most the event it belongs to. That event ends by a fault with
-// everything given back and the engine's event free; the game flow goes back to free roam
-// and takes the next enter-event message, whose event runs to its end. A failure in one of
-// free roam's own triggers while free roam moves on costs nothing: the event runs, and so
-// does the next. Each shipped scenario's event is entered twice, the failure made in the
-// first; the host runs in this process over the module linked into the tests.
+// was made (its run, its handling of a message or of a barrier's release, its close, or its
+// cancel by the state that moves on), and costs at most the event it belongs to. That event
+// ends by a fault with everything given back and the engine's event free; the game flow goes
+// back to free roam and takes the next enter-event message, whose event runs to its end. A
+// failure in one of free roam's own triggers while free roam moves on costs nothing: the
+// event runs, and so does the next. A host that lacks a function that the answer to a
+// step's request is read with costs each event whose step waits for that answer. Each
+// shipped scenario's event is entered twice, the failure made in the first (a scenario that
+// enters a second event itself is played as it is); the host runs in this process over the
+// module linked into the tests.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +30,7 @@
 #include "e2e/Process.h"
 #include "e2e/RunDocument.h"
 #include "e2e/WhatIsLeft.h"
+#include "engine/EngineFunctions.h"
 #include "runtime/Runtime.h"
 #include "support/EngineOverride.h"
 #include "world/World.h"
@@ -56,8 +62,26 @@ public:
             failing.Answer(engine::GameCore__Hash__Hash32__78, &Hash32);
         };
     }
+    /// Fails the `nth` call (2 or more) of the loading monitor's ResetBlock.
+    static Arm FailResetBlockCall(int nth) {
+        return [nth](EngineOverride& failing) {
+            resetsLeft_ = nth - 1;
+            armed_ = &failing;
+            failing.Answer(engine::GameCore__LoadingMonitor__ResetBlock__249, &ResetBlock);
+        };
+    }
+    /// Fails every call of the slot's function: the engine lacks it.
+    template <auto& Slot>
+    static void Lacks(EngineOverride& failing) {
+        failing.FailNext(Slot, 1 << 30);
+    }
 
 private:
+    static void ResetBlock() {
+        if (armed_ != nullptr && --resetsLeft_ == 0)
+            std::exchange(armed_, nullptr)->FailNext(engine::GameCore__LoadingMonitor__ResetBlock__249);
+        gchost::engine::GameCore__LoadingMonitor__ResetBlock__249();
+    }
     static uint32_t Hash32(const char* text) {
         if (armed_ != nullptr && text != nullptr && std::strcmp(text, after_) == 0) {
             std::exchange(armed_, nullptr)->FailNext(engine::GameCore__Hash__Hash32__78);
@@ -69,6 +93,7 @@ private:
     Arm arm_;
     std::optional<EngineOverride> failing_;
     static inline const char* after_ = "";
+    static inline int resetsLeft_ = 0;
     static inline EngineOverride* armed_ = nullptr;
 };
 
@@ -88,17 +113,19 @@ private:
     Left& atEnd_;
 };
 
-/// The frame the scenario's first event is entered in.
-int64_t EnteredAt(const char* file) {
+/// The frame the scenario's first event (or the one `later` events after it) is entered in.
+int64_t EnteredAt(const char* file, int later = 0) {
     const nlohmann::json scenario = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + file));
     for (const auto& action : scenario["script"])
-        if (action.value("post", "") == "GameCore.Messages.OnEnterEvent") return action["frame"];
+        if (action.value("post", "") == "GameCore.Messages.OnEnterEvent" && later-- == 0) return action["frame"];
     return 0;
 }
 
 /// The shipped scenario with its event entered a second time, `shift` frames after the
-/// first (the event's script again, under another session id).
+/// first (the event's script again, under another session id); with no shift, the shipped
+/// scenario as it is (one that enters a second event itself).
 std::string Twice(const char* file, int64_t shift) {
+    if (shift == 0) return std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + file;
     nlohmann::json scenario = nlohmann::json::parse(std::ifstream(std::string(GAMECORE_SOURCE_DIR) + "/scenarios/" + file));
     nlohmann::json script = scenario["script"];
     bool inEvent = false;
@@ -128,7 +155,8 @@ Played Play(const char* file, int64_t shift, int64_t frame, const FailingEngine:
         arguments,
         [&](gchost::HostContext& context) {
             context.AddDriver(std::make_unique<FailingEngine>(frame, arm));
-            context.AddDriver(std::make_unique<NoteWhatIsLeft>(EnteredAt(file) + shift, run.between, run.atEnd));
+            const int64_t next = shift != 0 ? EnteredAt(file) + shift : EnteredAt(file, 1);
+            context.AddDriver(std::make_unique<NoteWhatIsLeft>(next, run.between, run.atEnd));
         },
         [] {});
     run.document = nlohmann::json::parse(out, nullptr, false);
@@ -189,6 +217,98 @@ TEST(EngineFailureRun, AStepWhoseEngineCallFailsEndsFaultedAndCostsAtMostItsEven
         EXPECT_EQ(ConsoleWith(run.document, "CS: Frame step"), std::vector<std::string>{});
         EXPECT_EQ(run.between, Left{});
         EXPECT_EQ(run.atEnd, Left{});
+    }
+}
+
+/// The outcome of every event of a run, in order.
+std::vector<std::string> Outcomes(const nlohmann::json& document) {
+    std::vector<std::string> outcomes;
+    for (const auto& event : document["account"]["events"]) outcomes.push_back(event["outcome"]);
+    return outcomes;
+}
+
+// The release of the loading barrier lifts the engine's loading block once for each entrant,
+// in the entrants' order; the call fails for one entrant after the first. That entrant's
+// loading step alone ends faulted, not the one whose arrival released the barrier, and its
+// event ends by a fault with everything given back; the game flow takes the next
+// enter-event message.
+TEST(EngineFailureRun, ALoadingStepWhoseEngineCallFailsAtTheBarriersReleaseEndsItsEventByAFault) {
+    const struct {
+        const char* scenario;
+        int64_t shift;     // frames from the first event's entry to the next (0: the scenario's own next event)
+        const char* then;  // the outcome of the events after it, as in a run without the failure
+        int nth;           // the call of ResetBlock that fails
+    } rows[] = {
+        {"sprint.json", 1300, "completed", 2},   {"sprint.json", 1300, "completed", 3},  {"sprint.json", 1300, "completed", 4},
+        {"circuit.json", 1300, "completed", 2},  {"circuit.json", 1300, "completed", 3}, {"circuit.json", 1300, "completed", 4},
+        {"meeting.json", 1300, "aborted", 2},    {"meeting.json", 1300, "aborted", 3},   {"meeting.json", 1300, "aborted", 4},
+        {"teamescape.json", 1300, "completed", 2}, {"two_races.json", 0, "completed", 2}, {"two_races.json", 0, "completed", 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.scenario) + ": call " + std::to_string(row.nth) + " of ResetBlock fails");
+        const Played run = Play(row.scenario, row.shift, EnteredAt(row.scenario), FailingEngine::FailResetBlockCall(row.nth));
+        ASSERT_FALSE(run.document.is_discarded());
+        const std::vector<std::string> outcomes = Outcomes(run.document);
+        std::vector<std::string> expected{"faulted"};
+        expected.resize(std::max<size_t>(outcomes.size(), 2), row.then);
+        EXPECT_EQ(outcomes, expected);
+        if (outcomes.empty() || outcomes[0] != "faulted") continue;
+        // One loading step faults, with the failed call: the nth one released, the steps
+        // released before it having closed (each closes twice).
+        const std::string fault = run.document["account"]["events"][0]["fault"];
+        EXPECT_EQ(fault.rfind("EntrantLoaded: ", 0), 0u) << fault;
+        EXPECT_NE(fault.find("ResetBlock"), std::string::npos) << fault;
+        const std::string closing = "CS: Closing activity EntrantLoaded: ";
+        const std::vector<std::string> lines = ConsoleWith(run.document, {closing.c_str(), "CS: Faulted activity EntrantLoaded: "});
+        const auto faulted = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("CS: Faulted"); });
+        if (faulted == lines.end()) {
+            ADD_FAILURE() << "no loading step faulted";
+            continue;
+        }
+        EXPECT_EQ(*faulted, "CS: Faulted activity " + fault);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("CS: Faulted"); }), 1);
+        const std::set<std::string> releasedBefore(lines.begin(), faulted);
+        EXPECT_EQ(releasedBefore.size(), static_cast<size_t>(row.nth - 1)) << ::testing::PrintToString(lines);
+        EXPECT_EQ(run.document["account"]["gameflowStates"].back(), "freeroam");
+        EXPECT_EQ(ConsoleWith(run.document, "CS: Frame step"), std::vector<std::string>{});
+        EXPECT_EQ(run.between, Left{});
+        EXPECT_EQ(run.atEnd, Left{});
+    }
+}
+
+// A host that lacks one of the functions that read its grid packet: the grid order's answer
+// cannot be built, and the step that waits for it ends its event by a fault, every race of
+// the run alike, each with everything given back.
+TEST(EngineFailureRun, AGridOrderWhoseAnswerCannotBeBuiltEndsItsEventByAFault) {
+    const struct {
+        const char* reader;
+        FailingEngine::Arm arm;
+    } readers[] = {
+        {"GetOpponentCount", &FailingEngine::Lacks<engine::GameCore__EventGridPacket__GetOpponentCount__475>},
+        {"GetPersonaId", &FailingEngine::Lacks<engine::GameCore__EventGridPacket__GetPersonaId__476>},
+        {"GetOpponentGridIndex", &FailingEngine::Lacks<engine::GameCore__EventGridPacket__GetOpponentGridIndex__477>},
+    };
+    const struct {
+        const char* scenario;
+        int64_t shift;
+    } scenarios[] = {{"sprint.json", 1300}, {"circuit.json", 1300}, {"teamescape.json", 1300}, {"two_races.json", 0}};
+    for (const auto& [scenario, shift] : scenarios) {
+        for (const auto& reader : readers) {
+            SCOPED_TRACE(std::string(scenario) + ": the host lacks EventGridPacket." + reader.reader);
+            const Played run = Play(scenario, shift, 1, reader.arm);
+            ASSERT_FALSE(run.document.is_discarded());
+            const std::vector<std::string> outcomes = Outcomes(run.document);
+            EXPECT_EQ(outcomes, std::vector<std::string>(std::max<size_t>(outcomes.size(), 2), "faulted"));
+            for (const auto& event : run.document["account"]["events"]) {
+                const std::string fault = event["fault"].is_string() ? event["fault"].get<std::string>() : "";
+                EXPECT_EQ(fault.rfind("GameCore.Activities.Event.Components.OrderGrid: ", 0), 0u) << fault;
+                EXPECT_NE(fault.find(reader.reader), std::string::npos) << fault;
+            }
+            EXPECT_EQ(run.document["account"]["gameflowStates"].back(), "freeroam");
+            EXPECT_EQ(ConsoleWith(run.document, "CS: Frame step"), std::vector<std::string>{});
+            EXPECT_EQ(run.between, Left{});
+            EXPECT_EQ(run.atEnd, Left{});
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "core/Errors.h"
@@ -277,6 +278,50 @@ TEST_F(ActivitiesTest, SignalReleasesAllWaitersWhenArrivalsReachTheirNumber) {
     EXPECT_EQ(Signal::Find(std::string("Entrants.Countdown")), nullptr);
     EXPECT_NE(Signal::Declare(std::string("Entrants.Countdown")), signal);
     EXPECT_THROW(WaitAll(std::string("Nobody.Declared")), gamecore::InvalidOperationError);
+}
+
+// A release reaches every waiter whatever one of them fails at (as an entrant's loading step
+// whose engine call fails when the barrier releases): a waiter that is a workflow element
+// faults its own run and nobody else's; an error of any other waiter goes on to whoever set
+// the signal, once every waiter has been released. Either way the count starts again.
+TEST_F(ActivitiesTest, AWaiterThatFailsAtARelease) {
+    struct FailingWaiter : Probe {
+        std::shared_ptr<Signal> signal = Signal::Find(std::string("S"));
+        FailingWaiter() : Probe("F", true) { signal->add_Released<&FailingWaiter::OnReleased>(this); }
+        ~FailingWaiter() override { signal->remove_Released<&FailingWaiter::OnReleased>(this); }
+        void OnReleased(const std::shared_ptr<Signal>&) {
+            gamecore::Throw<gamecore::InvalidOperationError>("the engine's call failed");
+        }
+    };
+    struct FailingObject : gamecore::Object {
+        int released = 0;
+        void OnReleased(const std::shared_ptr<Signal>&) {
+            ++released;
+            throw std::runtime_error("not an element");
+        }
+    };
+    auto signal = Signal::Declare(std::string("S"));
+    auto first = std::make_shared<WaitAll>(std::string("S"));
+    auto failing = std::make_shared<FailingWaiter>();
+    auto object = std::make_shared<FailingObject>();
+    signal->add_Released<&FailingObject::OnReleased>(object.get());
+    auto last = std::make_shared<WaitAll>(std::string("S"));
+    auto a = StartInstance(MakeParent("A", {first}));
+    auto f = StartInstance(MakeParent("RF", {failing}));
+    auto c = StartInstance(MakeParent("C", {last}));
+    WorkflowInstance::RunAll(0);
+    Console().Clear();
+
+    for (int i = 0; i < 3; ++i) signal->Set();
+    EXPECT_THROW(signal->Set(), std::runtime_error);
+    EXPECT_EQ(object->released, 1);
+    EXPECT_EQ(signal->get_Count(), 0);
+    EXPECT_EQ(Console().Count("CS: Faulted activity F: System.InvalidOperationException: the engine's call failed"), 1u);
+    EXPECT_EQ(Console().Count("Workflow Instance Faulted: RF"), 1u);
+    EXPECT_EQ(Console().Count("Workflow Instance Completed: A"), 1u);
+    EXPECT_EQ(Console().Count("Workflow Instance Completed: C"), 1u);
+    EXPECT_EQ(Console().Count("Faulted"), 2u) << "no other run faults";
+    signal->remove_Released<&FailingObject::OnReleased>(object.get());
 }
 
 // Undeclaring drops the subscriptions and the waiter count with them: the waiters built on

@@ -5,6 +5,7 @@
 
 #include "bus/Ports.h"
 #include "bus/messages/LocalMessages.h"
+#include "bus/messages/OnGridOrdered.h"
 #include "bus/messages/PursuitMessages.h"
 #include "core/Errors.h"
 #include "engine/events/InternalEventRepository.h"
@@ -13,6 +14,7 @@
 #include "workflow/MessageHandlerActivity.h"
 #include "support/EngineOverride.h"
 #include "support/HostActs.h"
+#include "types/EventGridPacket.h"
 #include "workflow/Sequence.h"
 #include "workflow/WorkflowFixture.h"
 #include "world/Clock.h"
@@ -337,6 +339,35 @@ TEST_F(MessageHandlerActivityTest, AnEngineCallThatFailsInItsHandlingOrItsCloseE
         EXPECT_EQ(Console().Count("contained F"), 1u);
         instance->Stop();
     }
+}
+
+// An answer built from engine reads that fail (a host that lacks a reader of its grid packet)
+// is still a message, carrying the failure and no grid, its partial copy released; the step
+// that waits for it fails with that failure instead of handling it, its run ending faulted.
+TEST_F(MessageHandlerActivityTest, AMessageThatCouldNotBeBuiltFaultsTheRunThatWaitsForIt) {
+    using GameCore::Messages::OnGridOrdered;
+    EngineOverride engine;
+    auto waiter = std::make_shared<Waiter<OnGridOrdered>>("W", kPort);
+    auto instance = StartInstance(MakeParent("R", {waiter}, true));
+    instance->Run(0);
+    ContextPtr run = waiter->get_Bookmark()->get_Owner();
+    auto source = std::make_shared<GameCore::EventGridPacket>();
+    source->AddOpponent(100, 1);
+    source->AddOpponent(200, 2);
+    Console().Clear();
+
+    engine.FailNext(gamecore::engine::GameCore__EventGridPacket__GetPersonaId__476);
+    auto answer = std::make_shared<OnGridOrdered>(source);
+    EXPECT_EQ(answer->get_Grid(), nullptr);
+    ASSERT_NE(answer->get_BuildFailure(), nullptr);
+    EXPECT_EQ(World().objects.Live("GameCore.EventGridPacket"), 1u) << "the source alone";
+    Post(answer);
+    EXPECT_EQ(waiter->received, 0);
+    EXPECT_EQ(run->get_Status(), ActivityExecutionStatus::Faulted);
+    EXPECT_EQ(Console().Count("CS: Faulted activity W: System.InvalidOperationException: engine function "
+                              "_Vornic_expose___GameCore__EventGridPacket__GetPersonaId__476"),
+              1u);
+    EXPECT_EQ(Console().Count("Workflow Instance Faulted: R"), 1u);
 }
 
 // ---- the frame: receive in step 3, dispatch in step 4, workflows in step 5 ----
