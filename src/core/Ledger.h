@@ -237,8 +237,10 @@ struct WaitingGiveBack {
     std::optional<EngineThing> thing;  // what it gives back (none: a thing of the module's own)
 };
 /// Tries each waiting give-back again, in the order they failed; one that goes through is
-/// traced and let go of, one that fails again waits for the next frame's end. A call nested in it
-/// (a frame the host runs from inside one of the engine calls) tries what waits besides.
+/// traced and let go of, one that fails again waits for the next frame's end. Each of the round
+/// waits until it is made, so a take of its thing from inside an engine call of the round (a
+/// frame the host runs there) makes it first, as it would outside; such a frame tries what
+/// waits besides.
 /// Out of line: the frame's end calls it only when a give-back waits.
 [[gnu::noinline]] void RetryGiveBacks() noexcept;
 /// The engine thing is taken again, or its engine object is about to be disposed (`why`
