@@ -165,6 +165,8 @@ void MakeWaitingFirst(const EngineThing& taken, const char* why) noexcept {
     }
 }
 
+bool GiveBacksWait() noexcept { return HasModuleState() && !State().waitingGiveBacks.empty(); }
+
 void MakeWaitingFirst(const Undo& taking) noexcept {
     if (!HasModuleState() || State().waitingGiveBacks.empty()) return;
     if (const std::optional<EngineThing> thing = ThingOf(taking)) MakeWaitingFirst(*thing, "what it gives back is taken again");
