@@ -199,13 +199,12 @@ void RetryGiveBacks() noexcept {
             item.undo->GiveBack();
         } catch (...) {
             if (!HasModuleState()) return;
-            // It keeps its turn before those that failed meanwhile, and waits where a take of its
-            // thing later in the round finds it.
+            // It keeps its turn before those that failed meanwhile (a copy of it handed back
+            // meanwhile goes), and waits where a take of its thing later in the round finds it.
             std::vector<WaitingGiveBack>& still = State().waitingGiveBacks;
-            if (std::none_of(still.begin(), still.end(), [&item](const WaitingGiveBack& other) { return other.undo == item.undo; })) {
-                still.insert(still.begin() + static_cast<std::ptrdiff_t>(std::min(failedAgain, still.size())), std::move(item));
-                ++failedAgain;
-            }
+            std::erase_if(still, [&item](const WaitingGiveBack& other) { return other.undo == item.undo; });
+            still.insert(still.begin() + static_cast<std::ptrdiff_t>(std::min(failedAgain, still.size())), std::move(item));
+            ++failedAgain;
             continue;
         }
         try {
