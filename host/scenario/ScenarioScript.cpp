@@ -50,6 +50,14 @@ const std::vector<EngineCall>& EngineCalls() {
 /// The verbs of the script's actions: the key that names what an action does.
 constexpr const char* kVerbs[] = {"post", "synchronize", "event", "catalogue", "objective", "pursuit", "join", "leave", "flasher", "track", "untrack"};
 
+/// Every verb, as an error lists them: "\"post\", ... or \"untrack\"".
+std::string EveryVerb() {
+    std::string list;
+    const size_t count = std::size(kVerbs);
+    for (size_t i = 0; i < count; ++i) list += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + "\"" + kVerbs[i] + "\"";
+    return list;
+}
+
 /// The keys of a message action.
 const std::vector<std::string_view>& MessageKeys() {
     static const std::vector<std::string_view> keys = {"frame", "post", "synchronize", "persona", "respawnPoint",
@@ -142,7 +150,7 @@ ScriptAction ReadAction(const nlohmann::json& item, const std::string& where) {
     const bool post = fields.Find("post") != nullptr;
     action.synchronize = fields.Find("synchronize") != nullptr;
     if (post == action.synchronize)
-        Fail(where, "an action has one of \"post\", \"synchronize\", \"event\", \"catalogue\", \"objective\", \"pursuit\", \"join\" or \"leave\"");
+        Fail(where, "an action has one of " + EveryVerb());
     const char* verb = post ? "post" : "synchronize";
     action.message = Text(fields.Need(verb), fields.Where(verb));
     if (action.message.empty()) Fail(fields.Where(verb), "the message is named by its full class name");

@@ -1,5 +1,7 @@
 #include "core/Ledger.h"
 
+#include <algorithm>
+
 #include "core/CoreState.h"
 #include "core/HostEntries.h"
 #include "core/Runtime.h"
@@ -163,6 +165,8 @@ void MakeWaitingFirst(const EngineThing& taken, const char* why) noexcept {
     }
 }
 
+bool GiveBacksWait() noexcept { return HasModuleState() && !State().waitingGiveBacks.empty(); }
+
 void MakeWaitingFirst(const Undo& taking) noexcept {
     if (!HasModuleState() || State().waitingGiveBacks.empty()) return;
     if (const std::optional<EngineThing> thing = ThingOf(taking)) MakeWaitingFirst(*thing, "what it gives back is taken again");
@@ -171,16 +175,36 @@ void MakeWaitingFirst(const Undo& taking) noexcept {
 void RetryGiveBacks() noexcept {
     if (!HasModuleState()) return;
     EnterProtectedRegion();
-    // The round walks what it took out: a give-back reaches the engine, where the host may run
-    // a frame (which tries what fails meanwhile) or end another event (which adds its own).
-    std::vector<WaitingGiveBack> round = std::move(State().waitingGiveBacks);
-    State().waitingGiveBacks.clear();
-    std::vector<WaitingGiveBack> again;
-    for (WaitingGiveBack& item : round) {
+    // The round is those waiting as it begins, each taken out only while it is made: a
+    // give-back reaches the engine, where the host may run a frame, in which a take of a thing
+    // that one of the round still waits to give back makes it first (MakeWaitingFirst, which
+    // sees only what waits), another round tries what waits, or another event's end adds its own.
+    std::vector<std::weak_ptr<Undo>> round;  // weak: one let go of meanwhile is not mistaken for a new one
+    try {
+        round.reserve(State().waitingGiveBacks.size());
+    } catch (...) {  // no memory: the next frame's end tries again
+        return;
+    }
+    for (const WaitingGiveBack& item : State().waitingGiveBacks) round.push_back(item.undo);
+    size_t failedAgain = 0;  // those of the round that failed again, first in the list
+    for (const std::weak_ptr<Undo>& member : round) {
+        const std::shared_ptr<Undo> undo = member.lock();
+        if (undo == nullptr || !HasModuleState()) continue;
+        std::vector<WaitingGiveBack>& waiting = State().waitingGiveBacks;
+        const auto found = std::find_if(waiting.begin(), waiting.end(), [&undo](const WaitingGiveBack& item) { return item.undo == undo; });
+        if (found == waiting.end()) continue;  // made first, or tried, meanwhile
+        WaitingGiveBack item = std::move(*found);
+        waiting.erase(found);
         try {
             item.undo->GiveBack();
         } catch (...) {
-            again.push_back(std::move(item));
+            if (!HasModuleState()) return;
+            // It keeps its turn before those that failed meanwhile (a copy of it handed back
+            // meanwhile goes), and waits where a take of its thing later in the round finds it.
+            std::vector<WaitingGiveBack>& still = State().waitingGiveBacks;
+            std::erase_if(still, [&item](const WaitingGiveBack& other) { return other.undo == item.undo; });
+            still.insert(still.begin() + static_cast<std::ptrdiff_t>(std::min(failedAgain, still.size())), std::move(item));
+            ++failedAgain;
             continue;
         }
         try {
@@ -188,13 +212,6 @@ void RetryGiveBacks() noexcept {
         } catch (...) {  // the line is lost; the give-back is made
         }
     }
-    if (again.empty() || !HasModuleState()) return;
-    // Those that failed again keep their turn before those that failed meanwhile; one that
-    // handed itself back meanwhile keeps this turn only.
-    std::vector<WaitingGiveBack>& waiting = State().waitingGiveBacks;
-    for (const WaitingGiveBack& item : again)
-        std::erase_if(waiting, [&item](const WaitingGiveBack& other) { return other.undo == item.undo; });
-    waiting.insert(waiting.begin(), std::make_move_iterator(again.begin()), std::make_move_iterator(again.end()));
 }
 
 }  // namespace gamecore

@@ -40,8 +40,9 @@
 // A waiting give-back names the engine thing it gives back (EngineThing: a driver, a car, a
 // HUD gadget by the engine object's handle; the loading screen as the one of its kind), and
 // it never gives back a later take of it: when that thing is taken again (a step records the
-// take in its ledger, for the next event or the same graph again, or a new event takes the
-// engine's event, its objective monitor and the course of the world), and before the engine
+// take in its ledger, for the next event or the same graph again, a step outside any graph
+// takes it (free roam's, which records nothing), or a new event takes the engine's event, its
+// objective monitor and the course of the world), and before the engine
 // object is disposed (the engine-side event's dispose), what waits to give it back is made
 // first, once, and let go of whether or not it goes through (MakeWaitingFirst).
 
@@ -237,8 +238,10 @@ struct WaitingGiveBack {
     std::optional<EngineThing> thing;  // what it gives back (none: a thing of the module's own)
 };
 /// Tries each waiting give-back again, in the order they failed; one that goes through is
-/// traced and let go of, one that fails again waits for the next frame's end. A call nested in it
-/// (a frame the host runs from inside one of the engine calls) tries what waits besides.
+/// traced and let go of, one that fails again waits for the next frame's end. Each of the round
+/// waits until it is made, so a take of its thing from inside an engine call of the round (a
+/// frame the host runs there) makes it first, as it would outside; such a frame tries what
+/// waits besides.
 /// Out of line: the frame's end calls it only when a give-back waits.
 [[gnu::noinline]] void RetryGiveBacks() noexcept;
 /// The engine thing is taken again, or its engine object is about to be disposed (`why`
@@ -248,6 +251,8 @@ struct WaitingGiveBack {
 void MakeWaitingFirst(const EngineThing& taken, const char* why) noexcept;
 /// The same for the thing `taking` gives back (a new take's undo), when it names one.
 void MakeWaitingFirst(const Undo& taking) noexcept;
+/// Whether any give-back waits to be tried again.
+[[nodiscard]] bool GiveBacksWait() noexcept;
 
 class Ledger {
 public:
@@ -369,13 +374,19 @@ protected:
     [[nodiscard]] bool get_BuiltInGraph() const { return InGraph; }
     /// Records the change about to be made (nothing for a step built outside any graph),
     /// after making first what still waits to give back an earlier take of the same engine
-    /// thing (see MakeWaitingFirst). The undo is made only when there is a ledger to hold it,
+    /// thing (see MakeWaitingFirst), by any step, one built outside any graph too. The undo is made only when there is a ledger to hold it,
     /// and outside any body being built (it belongs to no graph's run). Whether the step is
     /// to make the change: not once its ledger has given back or gone (its graph has ended,
     /// and nothing would give it back).
     template <typename MakeUndo>
     [[nodiscard]] bool Took(const LedgerKey& key, MakeUndo&& makeUndo) {
-        if (!InGraph) return true;
+        if (!InGraph) {
+            // Recorded nowhere, the take still comes after what waits to give back an earlier
+            // take of the same thing (an event's), never before it.
+            if (GiveBacksWait())
+                if (const std::shared_ptr<Undo> undo = MakeUndoOutside(makeUndo)) MakeWaitingFirst(*undo);
+            return true;
+        }
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
         if (ledger == nullptr || ledger->get_GaveBack()) return false;
         if (ledger->Holds(key)) return true;

@@ -273,5 +273,40 @@ TEST_F(LaterFrames, AWaitingGiveBackIsMadeFirstAndLetGoOfWhenItsThingIsTakenAgai
                                                 "CS: b's clean-up failed again and is let go of: taken again"}));
 }
 
+// A give-back's engine call may run a frame (the host calls back into the module from inside
+// it) in which a thing that another give-back of the same round waits to give back is taken
+// again: that one is made first, before the take, whether it was still to be tried in the
+// round or had failed again in it, and never after the take.
+TEST_F(LaterFrames, AGiveBackOfARoundIsMadeFirstWhenItsThingIsTakenFromInsideTheRound) {
+    std::vector<std::string> log;
+    int driverA = 0, driverB = 0;
+    const EngineThing a{Taken::Driver, &driverA}, b{Taken::Driver, &driverB};
+    auto takeAgain = [&](const EngineThing& thing, const char* name) {
+        return [&log, thing, name] {
+            MakeWaitingFirst(thing, "taken again");
+            log.push_back(std::string(name) + " taken again");
+        };
+    };
+    auto waiting = [](std::shared_ptr<Failing> undo, const EngineThing& thing) {
+        GiveBackLater(std::make_shared<UndoCall>([undo] { undo->GiveBack(); }, thing), {}, undo->name);
+    };
+
+    // Still to be tried in the round.
+    waiting(std::make_shared<Failing>(log, "a's clean-up", 0, takeAgain(b, "b")), a);
+    waiting(std::make_shared<Failing>(log, "b's clean-up", 0), b);
+    RetryGiveBacks();
+    EXPECT_EQ(log, (std::vector<std::string>{"b's clean-up", "b taken again", "a's clean-up"}));
+    EXPECT_TRUE(State().waitingGiveBacks.empty());
+
+    // Failed again earlier in the round.
+    log.clear();
+    waiting(std::make_shared<Failing>(log, "a's clean-up", 1), a);
+    waiting(std::make_shared<Failing>(log, "b's clean-up", 0, takeAgain(a, "a")), b);
+    RetryGiveBacks();
+    RetryGiveBacks();
+    EXPECT_EQ(log, (std::vector<std::string>{"a's clean-up failed", "a's clean-up", "a taken again", "b's clean-up"}));
+    EXPECT_TRUE(State().waitingGiveBacks.empty());
+}
+
 }  // namespace
 }  // namespace gamecore

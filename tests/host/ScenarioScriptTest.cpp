@@ -126,6 +126,24 @@ TEST(ScenarioScript, AMisspeltVerbIsToldWithTheNearestVerb) {
     ResetWorld();
 }
 
+// An action that names no verb is told every verb an action may name, the HUD's among them,
+// whatever other keys it has (here a flasher's, its verb left out).
+TEST(ScenarioScript, AnActionWithoutAVerbIsToldEveryVerb) {
+    const std::string every = "an action has one of \"post\", \"synchronize\", \"event\", \"catalogue\", \"objective\", \"pursuit\", "
+                              "\"join\", \"leave\", \"flasher\", \"track\" or \"untrack\"";
+    for (const char* action : {R"({"frame": 1})", R"({"frame": 1, "name": "Checkpoint", "value": 1})"}) {
+        SCOPED_TRACE(action);
+        ResetWorld();
+        try {
+            LoadScenario(nlohmann::json{{"script", nlohmann::json::array({nlohmann::json::parse(action)})}}, "s");
+            ADD_FAILURE() << "loaded";
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()), "s: script[0]: " + every);
+        }
+    }
+    ResetWorld();
+}
+
 // One event session is one event: a script that enters a session a second time (the two races'
 // second under the first's session, by its enter-event message or a create) is refused as it is
 // read, naming the action and the one that entered it first. The two races as shipped load.

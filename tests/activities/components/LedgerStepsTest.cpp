@@ -15,6 +15,7 @@
 #include "activities/components/Respawn.h"
 #include "activities/components/Timer.h"
 #include "activities/components/WatchCamera.h"
+#include "core/CoreState.h"
 #include "core/Ledger.h"
 #include "engine/Journal.h"
 #include "gameplay/PointOfInterest.h"
@@ -177,6 +178,22 @@ TEST_F(LedgerStepsTest, AGiveBackStepActsOnlyOnWhatItsLedgerStillHolds) {
     EXPECT_EQ(Peer(entrant->get_Opponent()).releases.size(), 1u);
     EXPECT_EQ(Peer(entrant->get_Opponent()).cleanups, 1);
     EXPECT_EQ(Journal().Count("Vehicle__ReleaseControlOverride"), 1u);
+}
+
+// A thing taken by a step built outside any graph (free roam's: its teleport puts the loading
+// screen up) while an event's give-back of it still waits: the give-back is made first, before
+// the take, and never after it.
+TEST_F(LedgerStepsTest, ATakeOutsideAnyGraphMakesAWaitingGiveBackOfItsThingFirst) {
+    MakeRace();
+    RunAlone(InTheGraph<C::EnableLoadingScreen>(true));
+    const auto hide = InTheGraph<C::EnableLoadingScreen>(false);
+    gamecore::GiveBackLater(hide, {}, "the event's loading screen");  // its hiding failed: it waits
+    Journal().enabled = true;
+    RunAlone(std::make_shared<C::EnableLoadingScreen>(true));  // free roam's
+    EXPECT_EQ(Journal().Count("LoadingMonitor__EnableLoadingScreen"), 2u) << "hidden first, then put up";
+    EXPECT_TRUE(gamecore::State().waitingGiveBacks.empty());
+    gamecore::RetryGiveBacks();
+    EXPECT_TRUE(World().session.loading.screenShown) << "the later take is not given back";
 }
 
 }  // namespace
