@@ -100,14 +100,12 @@ public:
             }
         if (changes) ++gamecore::g_bindingGeneration;
     }
-    /// An engine call reached the engine: while a fault lets calls of its function through,
+    /// An engine call reached the engine: after a call that a fault let through and counted,
     /// every slot binds again, so that the function's next call asks the resolver again.
     void EngineCalled() {
-        for (const Armed& armed : faults_)
-            if (armed.armed && armed.before > 0) {
-                ++gamecore::g_bindingGeneration;
-                return;
-            }
+        if (!counted_) return;
+        counted_ = false;
+        ++gamecore::g_bindingGeneration;
     }
     /// The frame has ended: a failing frame stops failing.
     void FrameEnds() {
@@ -161,7 +159,7 @@ private:
             if (!fails)
                 for (Armed& armed : self.faults_)
                     if (armed.armed && armed.fault.span == 0 && armed.before > 0 && std::strcmp(kEngineFunctions[*armed.fault.function], function) == 0)
-                        --armed.before;
+                        --armed.before, self.counted_ = true;
             if (fails) {
                 if (self.tracing_) std::fprintf(stderr, "engine fault: %s fails in frame %lld\n", function, static_cast<long long>(self.frame_));
                 if (self.failed_) self.failed_(function);
@@ -176,6 +174,7 @@ private:
     GcResolveFn previous_ = nullptr;
     int64_t frame_ = -1;
     bool failFrame_ = false;
+    bool counted_ = false;  // a call that goes through was counted: its slot binds again after it
     bool tracing_ = false;
     static inline EngineFaults* active_ = nullptr;
 };

@@ -86,7 +86,7 @@
 // late a clean-up comes, and within an event the police pursuit is launched and killed once;
 // a behaviour slot is loaded only while empty and released only while loaded, a car put under
 // a control override only while not under that one and released only after the module took
-// it, a HUD gadget shown only while not shown.
+// it, a HUD gadget shown only while not shown and hidden at most once for each show.
 // The engine calls of the host's own work are not held to these: a facade's method or a
 // static of its class (the pursuit's launch and kill), carried out at once or, held back, when
 // the outermost call returns.

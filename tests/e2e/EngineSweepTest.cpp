@@ -23,8 +23,8 @@
 // GAMECORE_ENGINE_SWEEP=all plays them all, GAMECORE_ENGINE_SWEEP_SEED=N shifts the share;
 // GAMECORE_ENGINE_SWEEP_ROW=<hex input> plays one row and prints its run (the same bytes in a
 // file are an input of fuzz_surface; GC_FUZZ_TRACE=1 prints the module's trace);
-// GAMECORE_ENGINE_SWEEP_SEEDS=<folder> writes an input for each engine function and phase
-// (its first call failing, in the first scenario that calls it then) into the folder.
+// GAMECORE_ENGINE_SWEEP_SEEDS=<folder> writes inputs of fuzz_surface into the folder that fail
+// each engine function once in each phase (WriteSeeds): the seeds of fuzz/corpus/surface.
 
 #include <gtest/gtest.h>
 
@@ -303,6 +303,50 @@ std::string Replay(const std::string& hex) {
     return "play it again: GAMECORE_ENGINE_SWEEP_ROW=" + hex + " build/dev/tests/gamecore_tests --gtest_filter='EngineSweep*'\n";
 }
 
+/// Writes inputs of fuzz_surface into the folder that fail each engine function once in each
+/// phase that calls it (from the first frame of the phase that calls it, in the first scenario
+/// that does): three functions of one scenario and phase an input, so that the fuzz target's
+/// minute reads them all. An input that does not play clean (a known fault) is written as the
+/// inputs of its functions that do, one each.
+void WriteSeeds(const std::string& folder) {
+    static const char* const kPhaseNames[] = {"set_up", "running", "finish", "teardown", "free_roam_after"};
+    std::set<std::pair<size_t, size_t>> seen;  // function, phase
+    std::map<std::pair<uint8_t, size_t>, std::vector<const Row*>> groups;  // by scenario and phase
+    for (const Row& row : Matrix())
+        if (row.way->code == 0 && seen.insert({row.function, row.phase}).second) groups[{row.scenario, row.phase}].push_back(&row);
+    auto shortName = [](const Row& row) { return std::string(gcfuzz::kEngineFunctions[row.function]).substr(std::strlen("_Vornic_expose___GameCore__")); };
+    auto input = [](const std::vector<const Row*>& rows) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(rows.front()->scenario | (rows.size() << 2))};
+        for (const Row* row : rows) {
+            const std::vector<uint8_t> one = row->Input();
+            bytes.insert(bytes.end(), one.begin() + 1, one.end());
+        }
+        return bytes;
+    };
+    auto plays = [](const std::vector<uint8_t>& bytes) { return InChild([&bytes] { gcfuzz::PlaySurfaceInput(bytes.data(), bytes.size()); }).clean; };
+    size_t written = 0, left = 0;
+    auto write = [&](const std::vector<const Row*>& rows, const std::vector<uint8_t>& bytes) {
+        std::string name = std::string(gcfuzz::kScenarios[rows.front()->scenario].file);
+        name = name.substr(0, name.find('.')) + "_" + kPhaseNames[rows.front()->phase] + "_fails_once";
+        for (const Row* row : rows) name += "_" + shortName(*row);
+        std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ++written;
+    };
+    for (const auto& [key, rows] : groups)
+        for (size_t i = 0; i < rows.size(); i += 3) {
+            const std::vector<const Row*> pack(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(std::min(i + 3, rows.size())));
+            if (plays(input(pack))) {
+                write(pack, input(pack));
+                continue;
+            }
+            for (const Row* row : pack) {
+                if (plays(input({row}))) write({row}, input({row}));
+                else ++left, std::cout << "left out (it does not play clean): " << row->Text() << "\n";
+            }
+        }
+    std::cout << "wrote " << written << " inputs for " << seen.size() << " functions and phases into " << folder << "; " << left << " left out\n";
+}
+
 struct EngineSweep : ::testing::TestWithParam<uint64_t> {};
 
 // Every engine function each scenario calls, failed once, for a span of frames or to the end
@@ -318,15 +362,7 @@ TEST_P(EngineSweep, EveryEngineFunctionFailingCostsAtMostItsEvent) {
     }
     if (const std::optional<std::string> folder = Environment("GAMECORE_ENGINE_SWEEP_SEEDS")) {
         if (GetParam() != 0) GTEST_SKIP() << "the seeds are written in shard 0";
-        std::set<std::pair<size_t, size_t>> written;  // function, phase
-        for (const Row& row : Matrix()) {
-            if (row.way->code != 0 || !written.insert({row.function, row.phase}).second) continue;
-            std::string name = std::string(gcfuzz::kEngineFunctions[row.function]).substr(std::strlen("_Vornic_expose___GameCore__"));
-            name += std::string("_fails_once_in_") + (row.phase == 0 ? "set_up" : row.phase == 1 ? "running" : row.phase == 2 ? "finish" : row.phase == 3 ? "teardown" : "free_roam_after");
-            const std::vector<uint8_t> input = row.Input();
-            std::ofstream(*folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
-        }
-        std::cout << "wrote " << written.size() << " inputs into " << *folder << "\n";
+        WriteSeeds(*folder);
         return;
     }
     const bool all = Environment("GAMECORE_ENGINE_SWEEP") == "all";
