@@ -6,8 +6,8 @@
 // on), for every call of a span of frames, or from a frame to the end of the input's frames
 // (as a host that lacks it), or every engine call of one frame failing. The resolver is
 // swapped for the run, and every slot is made to bind again whenever a fault starts or
-// stops, and after each engine call while a fault lets calls of its function through, so
-// that a function bound before fails too and each of its calls is counted.
+// stops, and after each call a fault lets through and counts, so that a function bound
+// before fails too and each of its calls is counted.
 
 #include <algorithm>
 #include <cstddef>
