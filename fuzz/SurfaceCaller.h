@@ -4,7 +4,7 @@
 // are placed by the System V x86-64 convention (integers, flags, texts and handles in the
 // integer registers in order, Single and Double in the vector registers in order), and the
 // answer is read from the integer register. The table does not say what a method answers:
-// the integer register is a handle only where the caller can tell (see surface_fuzz.cpp).
+// the integer register is a handle only where the caller can tell (see SurfaceRun.h).
 
 #include <cstdint>
 #include <cstring>
@@ -14,6 +14,13 @@
 
 #include "gamecore/abi.h"
 #include "runtime/Module.h"
+
+// The call through an entry's address does not match a declared function type, by design.
+#if defined(__clang__)
+#define GC_NO_SANITIZE_FUNCTION [[clang::no_sanitize("function")]]
+#else
+#define GC_NO_SANITIZE_FUNCTION
+#endif
 
 namespace gcfuzz {
 
@@ -146,7 +153,7 @@ inline Argument DoubleArgument(double value) {
 /// Calls the entry with the arguments (the object's handle first for an instance method)
 /// and answers the integer register. The entry's own C type is not known here, so the call
 /// is made through one wide type that places every word where the entry reads it.
-[[clang::no_sanitize("function")]] inline uint64_t CallEntry(const void* entry, const std::vector<Argument>& arguments) {
+GC_NO_SANITIZE_FUNCTION inline uint64_t CallEntry(const void* entry, const std::vector<Argument>& arguments) {
     uint64_t integers[kIntegerRegisters] = {};
     double vectors[kVectorRegisters] = {};
     size_t nextInteger = 0, nextVector = 0;

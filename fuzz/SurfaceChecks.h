@@ -380,7 +380,8 @@ private:
     // driver's behaviour slot is loaded only while empty and released only while loaded, a
     // car is put under a control override (stopped or coasting) only when it is not under
     // that one already and released only after the module took it, and a HUD gadget shown
-    // only while the module does not show it already. (A gadget is not held to one hide: the
+    // only while the module does not show it already, and hidden at most once for each time
+    // the module showed it. (A gadget the module never showed is not held to one hide: the
     // engine shows the team escape's pursuit bar, which a spectating player's graph switches
     // off whether or not a step showed it.)
     struct DriverCalls {
@@ -441,7 +442,13 @@ private:
             if (!Switch(shownGadgets_, self + " " + Field(entry, 1), true))
                 Violation("HUD %s was asked to show gadget %s, which the module shows already", self.c_str(), Field(entry, 1).c_str());
         } else if (is("GameCore__Hud__EnableGadget__")) {
-            shownGadgets_[self + " " + Field(entry, 1)] = false;
+            const std::string gadget = self + " " + Field(entry, 1);
+            const auto shown = shownGadgets_.find(gadget);
+            // A hide after the module's own hide, with no show between (but the host's own).
+            if (shown == shownGadgets_.end()) return;  // never shown by the module
+            if (!shown->second && !SwitchedByHost("gadget " + gadget))
+                Violation("HUD %s was asked to hide gadget %s, which the module hid already", self.c_str(), Field(entry, 1).c_str());
+            shown->second = false;
         }
     }
     /// An engine call a fault failed: it never reached the engine, and the journal does not

@@ -13,10 +13,12 @@
 #include "engine/world/Simulation.h"
 #include "gameplay/EventRepository.h"
 #include "gameplay/FlasherManager.h"
+#include "gameplay/GameplayState.h"
 #include "gameplay/Manager.h"
 #include "gameplay/OpponentManager.h"
 #include "gameplay/PointOfInterest.h"
 #include "gameplay/Trackers.h"
+#include "gameplay/Trigger.h"
 #include "workflow/Sequence.h"
 #include "workflow/SimulationTick.h"
 #include "workflow/Timer.h"
@@ -80,6 +82,9 @@ void Engine::Update(float dt) {
     Step("timers", [] { Timers::Timer::Update(GameCore::Simulation::GetTime()); });
     Step("ticks", [dt] { Workflow::Activities::SimulationTick::TickAll(dt); });
     Step("receive", [] { Messenger::Receive(); });
+    // Crossings whose notice could not be made when the cars crossed go first, in their order.
+    if (!gamecore::Gameplay().heldCrossings.empty()) [[unlikely]]
+        Trigger::PostHeldCrossings();
     Step("dispatch", [] { Messenger::Dispatch(); });
     Step("workflows", [dt] { Workflow::WorkflowInstance::RunAll(dt); });
     // The managers are held across their updates (the front end and the tracker system may

@@ -21,6 +21,7 @@ class Manager;
 class ObjectiveMonitor;
 class OpponentManager;
 class TrackerManager;
+class Trigger;
 namespace Collision {
 class Trigger;
 }
@@ -55,6 +56,16 @@ struct GameplayState {
     std::shared_ptr<GameCore::FlasherManager> flasherManager;
     std::shared_ptr<GameCore::TrackerManager> trackerManager;
     TriggerRegistry triggers;
+    /// Crossings whose notice could not be posted when the car crossed (an engine call on the
+    /// way failed), in the order the cars crossed: each is posted at the start of a later
+    /// frame's dispatch, in turn, until it goes through (GameCore::Trigger::PostHeldCrossings).
+    struct HeldCrossing {
+        std::weak_ptr<GameCore::Trigger> trigger;
+        int64_t objectId = 0;
+        bool entered = false;
+    };
+    std::vector<HeldCrossing> heldCrossings;
+    bool postingHeldCrossings = false;  // a walk of heldCrossings is under way
     /// The objective monitor the engine's one monitor holds now (the last one readied and
     /// not yet disposed); compared by address only.
     const GameCore::ObjectiveMonitor* readiedObjectiveMonitor = nullptr;

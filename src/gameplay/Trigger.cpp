@@ -3,8 +3,10 @@
 #include "bus/Ports.h"
 #include "bus/messages/TriggerMessages.h"
 #include "core/Errors.h"
+#include "core/Trace.h"
 #include "gameplay/CollisionTrigger.h"
 #include "gameplay/Event.h"
+#include "gameplay/GameplayState.h"
 #include "gameplay/Opponent.h"
 #include "types/Vector3.h"
 
@@ -58,12 +60,70 @@ void Trigger::PostForLocalCar(int64_t objectId) const {
     std::make_shared<M>(key, objectId)->Post(Ports::get_Gameplay());
 }
 
+void Trigger::PostCrossing(int64_t objectId, bool entered) const {
+    if (entered) PostForLocalCar<Messages::OnTriggerEnter>(objectId);
+    else PostForLocalCar<Messages::OnTriggerExit>(objectId);
+}
+
+void Trigger::OnCrossing(int64_t objectId, bool entered) {
+    gamecore::GameplayState& state = gamecore::Gameplay();
+    gamecore::GameplayState::HeldCrossing crossing{SharedAs<Trigger>(), objectId, entered};
+    if (!state.heldCrossings.empty() || state.postingHeldCrossings) {
+        state.heldCrossings.push_back(std::move(crossing));  // after those that wait already
+        return;
+    }
+    try {
+        PostCrossing(objectId, entered);
+    } catch (const std::exception& error) {
+        if (gamecore::HasModuleState()) {
+            gamecore::Gameplay().heldCrossings.push_back(std::move(crossing));
+            gamecore::Trace("CS: Trigger 0x{0:x8}: the {1} of {2} is held for a later frame: {3}", key, entered ? "entry" : "exit", objectId,
+                            gamecore::DescribeError(error));
+        }
+        throw;
+    }
+}
+
+void Trigger::PostHeldCrossings() noexcept {
+    if (!gamecore::HasModuleState()) return;
+    gamecore::GameplayState* state = &gamecore::Gameplay();
+    if (state->postingHeldCrossings || state->heldCrossings.empty()) return;
+    state->postingHeldCrossings = true;
+    // By index over the list itself: crossings reported inside the posts' engine calls are
+    // added behind and wait their turn.
+    size_t done = 0;
+    while (done < state->heldCrossings.size()) {
+        const gamecore::GameplayState::HeldCrossing crossing = state->heldCrossings[done];
+        if (const std::shared_ptr<Trigger> trigger = crossing.trigger.lock(); trigger != nullptr && !trigger->disposed) {
+            bool posted = false;
+            try {
+                trigger->PostCrossing(crossing.objectId, crossing.entered);
+                posted = true;
+            } catch (const std::exception& error) {
+                try {
+                    if (gamecore::HasModuleState())
+                        gamecore::Trace("CS: Trigger 0x{0:x8}: the {1} of {2} still waits: {3}", trigger->key,
+                                        crossing.entered ? "entry" : "exit", crossing.objectId, gamecore::DescribeError(error));
+                } catch (...) {  // the line is lost; the crossing waits all the same
+                }
+            } catch (...) {
+            }
+            if (!gamecore::HasModuleState()) return;  // the module went inside the engine call
+            state = &gamecore::Gameplay();
+            if (!posted) break;
+        }
+        ++done;
+    }
+    state->heldCrossings.erase(state->heldCrossings.begin(), state->heldCrossings.begin() + static_cast<std::ptrdiff_t>(done));
+    state->postingHeldCrossings = false;
+}
+
 void Trigger::OnVolumeEntered(const std::shared_ptr<Collision::Trigger>&, const std::shared_ptr<Collision::TriggerEventArgs>& args) {
-    PostForLocalCar<Messages::OnTriggerEnter>(args->get_ObjectId());
+    OnCrossing(args->get_ObjectId(), true);
 }
 
 void Trigger::OnVolumeExited(const std::shared_ptr<Collision::Trigger>&, const std::shared_ptr<Collision::TriggerEventArgs>& args) {
-    PostForLocalCar<Messages::OnTriggerExit>(args->get_ObjectId());
+    OnCrossing(args->get_ObjectId(), false);
 }
 
 }  // namespace GameCore

@@ -5,6 +5,9 @@
 // machine (the local player or a local artificial driver) it posts OnTriggerEnter or
 // OnTriggerExit with the key and the driver's persona id on the gameplay port, delivered at
 // the next dispatch of the message queue. Cars simulated elsewhere are reported there.
+// A crossing whose notice cannot be made (finding the driver or the port fails in the engine)
+// is not lost: it is held, the failure still leaves the stimulus entry, and it is posted at a
+// later frame, after every crossing held before it.
 
 #include <cstdint>
 #include <memory>
@@ -48,12 +51,20 @@ public:
     /// The volume (null after Dispose).
     [[nodiscard]] const std::shared_ptr<Collision::Trigger>& get_Volume() const { return volume; }
 
+    /// Posts the crossings held so far, in the order the cars crossed, stopping at the first
+    /// that fails again (it and those behind it wait for the next frame). A crossing of a
+    /// trigger disposed meanwhile is dropped. Called by the engine's frame before its dispatch.
+    static void PostHeldCrossings() noexcept;
+
 private:
     void OnVolumeEntered(const std::shared_ptr<Collision::Trigger>& sender, const std::shared_ptr<Collision::TriggerEventArgs>& args);
     void OnVolumeExited(const std::shared_ptr<Collision::Trigger>& sender, const std::shared_ptr<Collision::TriggerEventArgs>& args);
     /// The message for a crossing by a car simulated here; nothing for any other object.
     template <typename M>
     void PostForLocalCar(int64_t objectId) const;
+    void PostCrossing(int64_t objectId, bool entered) const;
+    /// A crossing reported now: posted at once, or held behind those held before it.
+    void OnCrossing(int64_t objectId, bool entered);
 
     std::shared_ptr<Collision::Trigger> volume;  // owned
     uint32_t key;

@@ -16,6 +16,7 @@
 #include "runtime/HostApp.h"
 #include "runtime/MovingWorldDriver.h"
 #include "scenario/ScenarioScript.h"
+#include "support/EngineOverride.h"
 #include "support/MessageListener.h"
 #include "world/SessionStep.h"
 
@@ -199,6 +200,41 @@ TEST_F(GameplayTriggerTest, CrossingsByLocalCarsBecomeMessagesAtTheNextDispatch)
     EXPECT_EQ(trigger->get_Key(), 77u);
     trigger->Enable();  // nothing after Dispose
     trigger->Disable();
+}
+
+// A crossing whose notice cannot be made (finding the driver or the port fails in the engine)
+// is not lost: the failure still reaches the host, and the notice follows at a later frame,
+// in the order the cars crossed, behind every crossing held before it.
+TEST_F(GameplayTriggerTest, ACrossingWhoseNoticeCannotBeMadeFollowsInItsTurnAtALaterFrame) {
+    auto trigger = GameCore::Trigger::Create(77, TriggerType::Cylinder, Vector(0, 0, 0), Vector(6, 1, 1), 9.0f);
+    auto other = GameCore::Trigger::Create(78, TriggerType::Cylinder, Vector(0, 0, 0), Vector(6, 1, 1), 9.0f);
+    const uint32_t id = trigger->get_Volume()->get_Id();
+    const uint32_t otherId = other->get_Volume()->get_Id();
+    gamecore::testing::EngineOverride engineSide;
+    for (const bool portFails : {false, true}) {
+        SCOPED_TRACE(portFails ? "the gameplay port fails" : "finding the driver fails");
+        if (portFails) engineSide.FailNext(gamecore::engine::GameCore__Ports__Gameplay__76, 2);
+        else engineSide.FailNext(gamecore::engine::GameCore__InternalOpponent__GetPersonaId__200, 2);
+        EXPECT_ANY_THROW(Stimulus(id, 7, TriggerStimulus::kEntry)) << "the host hears of the failure";
+        Stimulus(otherId, 7, TriggerStimulus::kEntry);  // crossed after it: waits behind it
+        Stimulus(id, 7, TriggerStimulus::kExit);
+        Frame();  // the held entry fails again (the second failure): all three wait
+        EXPECT_EQ(Received(), "");
+        Frame();
+        EXPECT_EQ(Received(), "Enter 77 7, Enter 78 7, Exit 77 7");
+        Frame();
+        EXPECT_EQ(Received(), "") << "each posted once";
+        Stimulus(otherId, 7, TriggerStimulus::kExit);
+        Frame();
+        EXPECT_EQ(Received(), "Exit 78 7");
+    }
+    // A crossing of a trigger disposed while it waits is dropped.
+    engineSide.FailNext(gamecore::engine::GameCore__Ports__Gameplay__76);
+    EXPECT_ANY_THROW(Stimulus(id, 1, TriggerStimulus::kEntry));
+    trigger->Dispose();
+    Frame();
+    EXPECT_EQ(Received(), "");
+    EXPECT_TRUE(gamecore::Gameplay().heldCrossings.empty());
 }
 
 TEST_F(GameplayTriggerTest, ShapesByTypeAndAnUnknownTypeIsRefusedBeforeAnyVolume) {
