@@ -416,16 +416,10 @@ struct PeerLink::Socket {
         return std::clamp<Clock::duration>(told / kUnheardRepeats, kRepeat, kSlowRepeat);
     }
 
-    /// How long this host listens, once it lost a peer as silent, for that peer's word that it
-    /// gave this host up in turn: the peer's patience (kMinPatience when it told none), within
-    /// which a peer that heard nothing of this host since this host last heard it gives this host
-    /// up.
-    [[nodiscard]] Clock::duration ListenAfterLoss(size_t peer) const { return std::max(peers[peer].patience, kMinPatience); }
-
-    /// Whether this host still listens for a peer it lost as silent (ListenAfterLoss): its word
+    /// Whether this host still listens for a peer it lost as silent (kListenAfterLoss): its word
     /// that it gave this host up in turn has not come, and the time since the loss is not over.
     [[nodiscard]] bool ListensFor(size_t peer, Clock::time_point now) const {
-        return peers[peer].lost && lostSilent[peer] && !peers[peer].gaveUp && now - lostAt[peer] < ListenAfterLoss(peer);
+        return peers[peer].lost && lostSilent[peer] && !peers[peer].gaveUp && now - lostAt[peer] < kListenAfterLoss;
     }
 
     /// Takes a lost peer's word that it gave this host's run up (an 'L' of the run this host
@@ -859,7 +853,7 @@ struct PeerLink::Socket {
     /// every earlier word of it would otherwise wait out its patience for this host. And, for each
     /// peer it lost as silent, tells it that it is given up and listens for its word that it gave
     /// this host up in turn until that word comes or the time after the loss is over
-    /// (ListenAfterLoss): where the network between them was cut both ways and is whole again by
+    /// (kListenAfterLoss): where the network between them was cut both ways and is whole again by
     /// then, one of the two hears the other.
     void Linger(NetState& net) {
         const bool linked = std::any_of(peers.begin(), peers.end(), [](const PeerState& peer) { return peer.Linked(); });

@@ -127,7 +127,7 @@
 // A peer lost as silent may have lost this host as silent too (the network cut both ways): it
 // is told that it is given up at the pace of a wait's repeats, counted from the loss, and a host
 // that has run its frames still does so, and listens for the peer's own word that it gave this
-// host up, for that peer's patience after the loss (Finish), unless that word came before.
+// host up, for kListenAfterLoss after the loss (Finish), unless that word came before.
 //
 // This host knows when it was away itself: the link is read (Poll) in every wait and at the
 // start of every frame, so a longer gap between two readings (or between its first
@@ -314,6 +314,11 @@ public:
     static constexpr uint32_t kLayout = 8;
     /// How long a host that is done and was told every peer is done still says so (Finish).
     static constexpr std::chrono::milliseconds kLinger{400};
+    /// How long after it lost a peer as silent a host that is done still tells it so and listens
+    /// for its word that it gave this host up in turn (Finish): a network cut both ways between
+    /// them that is whole again by then, less the pace of those words, leaves one of the two
+    /// hearing the other.
+    static constexpr std::chrono::milliseconds kListenAfterLoss{1000};
 
     /// How long a wait sleeps at most between two readings of the link.
     static constexpr std::chrono::milliseconds kPollEvery{5};
@@ -396,7 +401,7 @@ public:
     /// each time with the run last heard on its port (0 when none was); it is sent nothing
     /// else. A peer lost as `silent` may have lost this host too, the network between them cut
     /// both ways: Finish still tells it and listens for its word that it gave this host up in
-    /// turn until that peer's patience after the loss is over. The time since the link was last
+    /// turn until kListenAfterLoss after the loss. The time since the link was last
     /// read counts against the peer's patience first (PeerState::awayFor). False for a port that
     /// is not a peer.
     bool Lose(uint16_t port, bool silent = false);

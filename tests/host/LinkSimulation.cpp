@@ -778,11 +778,8 @@ bool Simulation::CutApart(size_t h, size_t p) const {
         peer.heardGivenUp[h] || AwayFrom(h, p, host.lost[p]->at) || AwayFrom(p, h, peer.lost[h]->at))
         return false;
     // Each tells the other that it is given up, and listens for the other's word, until its last
-    // reading of the link, and at least the other's patience after it lost it.
-    auto listensUntil = [&](size_t x, size_t y) {
-        const HostRun::Loss& loss = *hosts_[x].lost[y];
-        return std::max(hosts_[x].lastReadAt, loss.at + std::max(Nanos(loss.patience), Nanos(PeerLink::kMinPatience)));
-    };
+    // reading of the link, and at least for the time the link gives that after it lost it.
+    auto listensUntil = [&](size_t x, size_t y) { return std::max(hosts_[x].lastReadAt, hosts_[x].lost[y]->at + Nanos(PeerLink::kListenAfterLoss)); };
     const Nanos from = std::max(host.lost[p]->at, peer.lost[h]->at);
     const Nanos listened = std::min(listensUntil(h, p), listensUntil(p, h));
     for (auto [x, y] : {std::pair<size_t, size_t>{h, p}, {p, h}}) {

@@ -28,7 +28,7 @@
 // - no two hosts end 0 holding different verdicts of one session (but where both lost the other
 //   as silent, neither was away, and the network lost every word that it was given up both ways
 //   for as long as each should have listened for it: until its last reading of the link, and at
-//   least the other's patience after it lost it, less the pace of those words; the link cannot
+//   least a second after it lost the other, less the pace of those words; the link cannot
 //   tell a cut from a host that has gone);
 // - a host that was away (stopped, or a frame that ran that long) longer than a peer's patience,
 //   and then lost that peer as silent before the peer made progress with it, never ends 0 while
