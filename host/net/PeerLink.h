@@ -396,8 +396,9 @@ public:
     void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
     /// Declares a peer lost: it is waited for no more, and what it still sends is dropped as
     /// if from a stranger, but its word that it gave this host up in turn (gaveUpOnceLost). It
-    /// is told so now, again whenever it announces a frame (at most every kRepeat), every
-    /// kSlowRepeat of the waits until it says it gave this host up, and when this link ends,
+    /// is told so now, again whenever it announces a frame (at most every kRepeat), in the waits
+    /// at their repeats' pace counted from the loss until it says it gave this host up, and when
+    /// this link ends,
     /// each time with the run last heard on its port (0 when none was); it is sent nothing
     /// else. A peer lost as `silent` may have lost this host too, the network between them cut
     /// both ways: Finish still tells it and listens for its word that it gave this host up in

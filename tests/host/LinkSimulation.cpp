@@ -47,6 +47,9 @@ constexpr size_t kStack = size_t{1} << 20;
 constexpr int64_t kAwaitDone = std::numeric_limits<int64_t>::max();
 // How much later than the bound a wait may end: the reading after the bound, and the network.
 constexpr Nanos kWaitSlack = milliseconds(50);
+// How long a host that lost a peer as silent still tells it so, and listens for its word, once
+// it has run its frames: a second after the loss.
+constexpr Nanos kListenAfterLoss = seconds(1);
 // The offset of an 'F''s flags: the tag, frame, run, start, layout, the two counts, the patience,
 // the event's session, key, laps and three digests.
 constexpr size_t kFlagsAt = 1 + 8 + 8 + 8 + 4 + 8 * 9;
@@ -779,7 +782,7 @@ bool Simulation::CutApart(size_t h, size_t p) const {
         return false;
     // Each tells the other that it is given up, and listens for the other's word, until its last
     // reading of the link, and at least for the time the link gives that after it lost it.
-    auto listensUntil = [&](size_t x, size_t y) { return std::max(hosts_[x].lastReadAt, hosts_[x].lost[y]->at + Nanos(PeerLink::kListenAfterLoss)); };
+    auto listensUntil = [&](size_t x, size_t y) { return std::max(hosts_[x].lastReadAt, hosts_[x].lost[y]->at + kListenAfterLoss); };
     const Nanos from = std::max(host.lost[p]->at, peer.lost[h]->at);
     const Nanos listened = std::min(listensUntil(h, p), listensUntil(p, h));
     for (auto [x, y] : {std::pair<size_t, size_t>{h, p}, {p, h}}) {
