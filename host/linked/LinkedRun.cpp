@@ -118,7 +118,7 @@ void LosePeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t
                 if (context.module != nullptr) LeaveSession(*context.module, *player);
                 else player->status |= 0x400u;  // disconnected
             }
-        context.link->Lose(port);
+        context.link->Lose(port, why == Loss::Silent);
         std::string players;
         for (const std::string& name : lost.players) {
             if (!players.empty()) players += ", ";
@@ -152,10 +152,11 @@ std::string GaveUpText(const PeerState& peer) {
 }
 
 void LoseSilentPeers(HostContext& context, const std::vector<uint16_t>& ports, int64_t framesRun) {
+    // Read once they are lost: the time this host was away up to the loss counts.
+    LosePeers(context, ports, framesRun, Loss::Silent);
     std::vector<uint16_t> away;
     for (const PeerState& peer : context.link->PeerStates())
         if (peer.awayFor.count() > 0 && std::find(ports.begin(), ports.end(), peer.port) != ports.end()) away.push_back(peer.port);
-    LosePeers(context, ports, framesRun, Loss::Silent);
     if (context.sessions == nullptr) return;
     for (uint16_t port : away)
         if (const std::optional<std::string> unsettled = context.sessions->Unsettled(port)) throw std::runtime_error(*unsettled);
@@ -207,8 +208,10 @@ void RefuseLateJoin(const PeerLink& link) {
         const std::string name = "peer link: 127.0.0.1:" + std::to_string(peer.port);
         if (peer.gaveUpAfter < 0)
             throw std::runtime_error(name + " gave this host up before it ran a frame; start every linked host again to play together");
-        // A peer whose run this host heard gave this host's own run up: no earlier host was there.
-        if (peer.run)
+        // Paced by this host, which has run no frame, a peer finishes frame 0 at the most: one that
+        // gave this run up after that frame gave this very host up; one further on ran frames with
+        // an earlier host on this port, and names this run only as the one it heard there since.
+        if (peer.gaveUpAfter <= 0)
             throw std::runtime_error(name + " gave this host up after its frame " + GaveUpAfterFrame(peer) +
                                      ", before this host's first frame: it heard nothing from this host for its peer timeout (was "
                                      "this host stopped?); start every linked host again to play together");
@@ -283,12 +286,13 @@ void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chro
 }
 
 std::vector<uint16_t> AwaitPeers(std::ostream& err, const PeerLink& link, const char* what, std::chrono::milliseconds patience,
-                                 const std::function<std::vector<uint16_t>(std::chrono::milliseconds)>& wait) {
+                                 const std::function<std::vector<uint16_t>(std::optional<std::chrono::milliseconds>)>& wait) {
     const std::chrono::milliseconds first = std::min(patience, std::chrono::milliseconds(1000));
+    // One wait, paced by the whole patience, that first returns to say whom it waits for.
     std::vector<uint16_t> awaited = wait(first);
     if (awaited.empty() || first == patience || link.Stopped()) return awaited;
     Say(err, "waiting for " + PortList(awaited) + " " + what);
-    return wait(patience);
+    return wait(std::nullopt);
 }
 
 void AnnounceLinked(PeerLink& link) {
@@ -302,8 +306,10 @@ void StartLinkedRun(HostContext& context, std::chrono::steady_clock::time_point 
     AnnounceLinked(link);
     // The start ends by --start-timeout from this host's own start, whatever the peers do.
     link.SetDeadline(started + context.options.startTimeout);
-    const std::vector<uint16_t> silent = AwaitPeers(context.err, link, "to start", context.options.startTimeout,
-                                                    [&](std::chrono::milliseconds wait) { return link.AwaitFrame(-1, net, wait); });
+    const std::chrono::milliseconds patience = context.options.startTimeout;
+    const std::vector<uint16_t> silent = AwaitPeers(context.err, link, "to start", patience, [&](std::optional<std::chrono::milliseconds> noteAfter) {
+        return link.AwaitFrame(-1, net, patience, noteAfter);
+    });
     link.SetDeadline(std::nullopt);
     RefuseOwnPlayer(link);
     RefuseLateJoin(link);
@@ -319,11 +325,17 @@ bool AwaitLinkedFrame(HostContext& context, int64_t frame, int64_t framesRun, in
     // Each peer silent for the patience is lost, and the wait goes on for the others.
     std::vector<uint16_t> silent;
     do {
-        silent = AwaitPeers(context.err, link, "to finish a frame", patience,
-                            [&](std::chrono::milliseconds wait) { return link.AwaitFrame(frame, net, wait); });
+        silent = AwaitPeers(context.err, link, "to finish a frame", patience, [&](std::optional<std::chrono::milliseconds> noteAfter) {
+            return link.AwaitFrame(frame, net, patience, noteAfter);
+        });
         if (link.Stopped()) return false;
         RefuseOwnPlayer(link);
-        RefuseNoRun(link, silent, patience, false);
+        // A peer whose run was done before any frame was shared is gone, whether this host ran
+        // out of patience with it first or it gave this host up first.
+        std::vector<uint16_t> gone = silent;
+        for (const PeerState& peer : link.PeerStates())
+            if (peer.doneBeforeStart && peer.gaveUp && !peer.lost) gone.push_back(peer.port);
+        RefuseNoRun(link, gone, patience, false);
         // This host's word of the frame, told to the peers now, and theirs that came.
         if (context.sessions != nullptr) context.sessions->Take();
         LoseSilentPeers(context, silent, framesRun);
@@ -341,7 +353,8 @@ void FinishLinkedRun(HostContext& context, int64_t framesRun) {
     // Once stopped, this says so and waits for no one.
     std::vector<uint16_t> silent;
     do {
-        silent = AwaitPeers(context.err, link, "to finish", patience, [&](std::chrono::milliseconds wait) { return link.Finish(net, wait); });
+        silent = AwaitPeers(context.err, link, "to finish", patience,
+                            [&](std::optional<std::chrono::milliseconds> noteAfter) { return link.Finish(net, patience, noteAfter); });
         if (link.Stopped()) return;
         LoseSilentPeers(context, silent, framesRun);
         LoseGonePeers(context, framesRun, true);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,11 @@ void LoseSilentPeers(HostContext& context, const std::vector<uint16_t>& ports, i
 /// So does a peer this host lost itself that says it gave this host up in turn (a link cut
 /// both ways, then whole again: neither stayed), whether or not this host has run its frames.
 void LoseGonePeers(HostContext& context, int64_t framesRun, bool done);
-/// Fails the run when a peer has given this host up before its first frame: the peer is in a
-/// run already under way (one this host's port had before it started again), or it gave this
-/// very run up (it had heard it, and waited for it longer than its patience: this host was
-/// stopped or too slow), or, when it had run no frame, it gave this host's run up before any
-/// began.
+/// Fails the run when a peer has given this host up before its first frame: the peer gave this
+/// very run up (after its frame 0 at the most, as far as this run could pace it: it waited for
+/// this host longer than its patience, as when this host was stopped or too slow), or it is in a
+/// run already under way (it ran further, with a host this host's port had before it started
+/// again), or, when it had run no frame, it gave this host's run up before any began.
 void RefuseLateJoin(const PeerLink& link);
 /// Fails the run when peers are still awaited after `patience` (at the start: by the
 /// deadline, `patience` after this host's own start), naming the one whose doing it was: a
@@ -99,11 +100,12 @@ void RefuseOwnPlayer(const PeerLink& link);
 // plays now, waits, and applies the rules above to what it heard; a failure throws
 // std::runtime_error with the run's error line.
 
-/// Waits for the peers with `wait` (a PeerLink wait taking the patience): after a second of
-/// waiting (or the patience, if shorter), notes on `err` the peers still awaited, unless the
-/// link's stop test ended it. Returns the peers still awaited after `patience` of silence.
+/// Waits for the peers with `wait` (a PeerLink wait of the patience, taking the time after which
+/// it returns early, if any): after a second of a peer's silence (or the patience, if shorter),
+/// notes on `err` the peers still awaited, unless the link's stop test ended it, and goes on with
+/// the same wait. Returns the peers still awaited after `patience` of silence.
 std::vector<uint16_t> AwaitPeers(std::ostream& err, const PeerLink& link, const char* what, std::chrono::milliseconds patience,
-                                 const std::function<std::vector<uint16_t>(std::chrono::milliseconds)>& wait);
+                                 const std::function<std::vector<uint16_t>(std::optional<std::chrono::milliseconds>)>& wait);
 /// Tells the peers, in every announcement from now on, this machine's local player and the
 /// event it plays now as it races it.
 void AnnounceLinked(PeerLink& link);

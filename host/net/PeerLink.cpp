@@ -116,6 +116,8 @@ struct PeerLink::Socket {
     std::vector<PeerState> peers;       // parallel to ports
     std::vector<Clock::time_point> progressed;  // when each peer last made progress, on the time listened (Listened)
     std::vector<Clock::time_point> toldLost;    // when each lost peer was last told so
+    std::vector<Clock::time_point> lostAt;      // and when it was lost
+    std::vector<bool> lostSilent;               // it was lost for its silence: it may have lost this host too (Linger listens for it)
     std::vector<int64_t> lostAfter;             // and the frame this host had finished when it lost it, which each telling says
     std::vector<uint64_t> heardRun;             // the run last heard on each peer's port (0: none), which an 'L' gives up
     std::vector<std::optional<Clock::time_point>> otherLayoutSince;  // when each began its stream of another layout
@@ -221,14 +223,21 @@ struct PeerLink::Socket {
     /// host no frame past 0 (which it may have run while the peer was ready).
     [[nodiscard]] bool NothingShared(size_t peer) const { return peers[peer].finished < 0 && finished <= 0; }
 
-    /// Whether a repeat may go to a peer now: once it was sent kUnheardRepeats since this host
-    /// last heard from it, only one every kUnheardRepeats-th of the wait's patience (at least
+    /// The repeats each peer may be sent unheard, and then as many in each patience of a wait:
+    /// the peers share kUnheardRepeats less one, so that a host that reads nothing, sent as many by
+    /// each of its peers (linked hosts each have the others for peers), keeps room in twice
+    /// kUnheardRepeats datagrams for each peer's first word of a frame and its 'L'.
+    [[nodiscard]] size_t UnheardShare() const { return std::max<size_t>(1, (kUnheardRepeats - 1) / std::max<size_t>(1, ports.size())); }
+
+    /// Whether a repeat may go to a peer now: once it was sent its share (UnheardShare) since
+    /// this host last heard from it, only one every share-th of the wait's patience (at least
     /// kRepeat apart), so that a peer that reads nothing keeps room in its buffer for the word that
     /// it was given up. A peer that only missed this host's words (a link cut both ways, then
     /// whole again) is answered as soon as its own repeat is heard (Poll). Counts the repeat.
     bool Repeat(size_t peer) {
         const Clock::time_point now = Now();
-        if (unheardRepeats[peer] >= kUnheardRepeats && now - repeatedAt[peer] < std::max<Clock::duration>(kRepeat, waitPatience / kUnheardRepeats))
+        const size_t share = UnheardShare();
+        if (unheardRepeats[peer] >= share && now - repeatedAt[peer] < std::max<Clock::duration>(kRepeat, waitPatience / share))
             return false;
         ++unheardRepeats[peer];
         repeatedAt[peer] = now;
@@ -339,6 +348,13 @@ struct PeerLink::Socket {
             if (repeat && (now < repeatDue[i] || !Repeat(i))) continue;
             told[i] = true;
             if (!closing) repeatDue[i] = now + RepeatEvery(i, now);
+        }
+        // The records a peer has not taken go before the announcement that counts them: a peer
+        // takes an announcement's frame only once they are here, so one that came after it would
+        // cost another repeat.
+        if (resend) Resend(told, now);
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (!told[i]) continue;
             std::vector<uint8_t> datagram = Head(done ? kDoneTag : kFrameTag);
             AppendUint64(datagram, count);
             AppendUint64(datagram, peers[i].taken);
@@ -365,7 +381,6 @@ struct PeerLink::Socket {
             }
             if (!SendTo(i, datagram)) ++counts.sendFailures;
         }
-        if (resend) Resend(told, now);
     }
 
     /// Tells a lost (or restarted) peer that this host has given up the run last heard on its
@@ -377,15 +392,34 @@ struct PeerLink::Socket {
         if (!SendTo(peer, datagram)) ++counts.sendFailures;
     }
 
-    /// Tells each peer this host lost again that it is given up, every kSlowRepeat, until it
-    /// says it gave this host up in turn: a peer lost while the network between them was cut
-    /// hears it once the network is whole again, though neither announces to the other any more.
+    /// Tells each peer this host lost again that it is given up, at the pace of a wait's repeats
+    /// counted from the loss (LostRepeatEvery), until it says it gave this host up in turn: a peer
+    /// lost while the network between them was cut hears it soon once the network is whole
+    /// again, though neither announces to the other any more.
     void TellLostAgain() {
-        for (size_t i = 0; i < peers.size(); ++i)
-            if (peers[i].lost && !peers[i].gaveUp && Now() - toldLost[i] >= kSlowRepeat) {
-                toldLost[i] = Now();
-                TellLost(i);
-            }
+        for (size_t i = 0; i < peers.size(); ++i) {
+            if (!peers[i].lost || peers[i].gaveUp) continue;
+            const Clock::time_point now = Now();
+            if (now - toldLost[i] < LostRepeatEvery(i, now)) continue;
+            toldLost[i] = now;
+            TellLost(i);
+        }
+    }
+
+    /// How long after telling a lost peer that it is given up this host tells it again: kRepeat
+    /// in the first kQuickRepeats after the loss, then kSlowRepeat or a kUnheardRepeats-th of the
+    /// peer's patience if that is shorter (at least kRepeat), as a wait repeats its word.
+    [[nodiscard]] Clock::duration LostRepeatEvery(size_t peer, Clock::time_point now) const {
+        if (now - lostAt[peer] < kQuickRepeats) return kRepeat;
+        const std::chrono::milliseconds told = peers[peer].patience;
+        if (told.count() == 0) return kSlowRepeat;
+        return std::clamp<Clock::duration>(told / kUnheardRepeats, kRepeat, kSlowRepeat);
+    }
+
+    /// Whether this host still listens for a peer it lost as silent (kListenAfterLoss): its word
+    /// that it gave this host up in turn has not come, and the time since the loss is not over.
+    [[nodiscard]] bool ListensFor(size_t peer, Clock::time_point now) const {
+        return peers[peer].lost && lostSilent[peer] && !peers[peer].gaveUp && now - lostAt[peer] < kListenAfterLoss;
     }
 
     /// Takes a lost peer's word that it gave this host's run up (an 'L' of the run this host
@@ -472,7 +506,7 @@ struct PeerLink::Socket {
             if (peer) {
                 // It reads again, or its port holds another run that does; one that had heard
                 // nothing of this host for a while (a link cut both ways, now whole) is answered at once.
-                if (unheardRepeats[*peer] >= kUnheardRepeats) repeatDue[*peer] = Clock::time_point{};
+                if (unheardRepeats[*peer] >= UnheardShare()) repeatDue[*peer] = Clock::time_point{};
                 unheardRepeats[*peer] = 0;
             }
             if (!peer || Out(*peer)) {
@@ -816,24 +850,42 @@ struct PeerLink::Socket {
     }
 
     /// Says for kLinger more that this host is done, every kRepeat: a peer whose wait missed
-    /// every earlier word of it would otherwise wait out its patience for this host.
+    /// every earlier word of it would otherwise wait out its patience for this host. And, for each
+    /// peer it lost as silent, tells it that it is given up and listens for its word that it gave
+    /// this host up in turn until that word comes or the time after the loss is over
+    /// (kListenAfterLoss): where the network between them was cut both ways and is whole again by
+    /// then, one of the two hears the other.
     void Linger(NetState& net) {
-        if (std::none_of(peers.begin(), peers.end(), [](const PeerState& peer) { return peer.Linked(); })) return;
-        const Clock::time_point until = Now() + kLinger;
-        Clock::time_point repeatAt = Now();
-        while (Now() < until && !(stop && stop())) {
-            if (Now() >= repeatAt) {
+        const bool linked = std::any_of(peers.begin(), peers.end(), [](const PeerState& peer) { return peer.Linked(); });
+        auto listens = [this](Clock::time_point now) {
+            for (size_t i = 0; i < peers.size(); ++i)
+                if (ListensFor(i, now)) return true;
+            return false;
+        };
+        Clock::time_point now = Now();
+        if (!linked && !listens(now)) return;
+        const Clock::time_point until = now + kLinger;
+        Clock::time_point repeatAt = now;
+        while (!(stop && stop())) {
+            now = Now();
+            const bool lingers = linked && now < until;
+            if (!lingers && !listens(now)) break;
+            if (lingers && now >= repeatAt) {
                 Announce(true);
                 repeatAt = Now() + kRepeat;
             }
+            TellLostAgain();
             Poll(net);
             datagrams->Wait(kPollEvery);
         }
+        // What came while this host was away at the end (stopped, or too busy) is read too.
+        Poll(net);
     }
 
     /// Waits until `ready` holds for every peer; see AwaitFrame.
     template <typename Ready>
-    std::vector<uint16_t> Await(int64_t target, NetState& net, std::chrono::milliseconds patience, Ready ready) {
+    std::vector<uint16_t> Await(int64_t target, NetState& net, std::chrono::milliseconds patience, std::chrono::milliseconds noteAfter,
+                                Ready ready) {
         if (target != awaiting) {
             Listen();  // a gap before the wait (this host stopped in its frame) is none of its listening
             awaiting = target;
@@ -858,7 +910,7 @@ struct PeerLink::Socket {
             // Silence is counted on the time this host listened, up to the reading just done.
             const Clock::time_point listened = Listened();
             const Clock::duration atMost = patience + WaitsForAnotherAtMost();
-            std::vector<uint16_t> awaited, silent;
+            std::vector<uint16_t> awaited, silent, quiet;
             for (size_t i = 0; i < peers.size(); ++i) {
                 if (Out(i) || ready(peers[i])) continue;
                 awaited.push_back(ports[i]);
@@ -869,6 +921,7 @@ struct PeerLink::Socket {
                 const Clock::time_point since = std::max(progressed[i], awaitingListened);
                 const Clock::time_point heard = waitsForAnother[i] ? std::max(since, *waitsForAnother[i]) : since;
                 if (listened - heard > patience || listened - since > atMost || peers[i].NoPeer()) silent.push_back(ports[i]);
+                else if (listened - heard > noteAfter) quiet.push_back(ports[i]);
             }
             // A peer that plays this machine's own player, or two that play one player, fail
             // the run whoever else is still awaited: it ends the wait at once.
@@ -878,6 +931,7 @@ struct PeerLink::Socket {
             if (awaited.empty() || clash || (deadline && now >= *deadline)) end = std::move(awaited);
             else if (!silent.empty()) end = std::move(silent);
             else if (stop && stop()) end = std::move(awaited);
+            else if (!quiet.empty()) end = std::move(quiet);
             if (end) {
                 waitingFor.assign(peers.size(), false);
                 return std::move(*end);
@@ -973,6 +1027,8 @@ void PeerLink::SetPeers(const std::vector<uint16_t>& peerPorts) {
     for (size_t i = 0; i < socket_->ports.size(); ++i) socket_->peers[i].port = socket_->ports[i];
     socket_->progressed.assign(socket_->ports.size(), Clock::time_point{});
     socket_->toldLost.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->lostAt.assign(socket_->ports.size(), Clock::time_point{});
+    socket_->lostSilent.assign(socket_->ports.size(), false);
     socket_->lostAfter.assign(socket_->ports.size(), PeerState::kUnheard);
     socket_->heardRun.assign(socket_->ports.size(), 0);
     socket_->otherLayoutSince.assign(socket_->ports.size(), std::nullopt);
@@ -1017,27 +1073,32 @@ bool PeerLink::Stopped() const { return socket_->stop && socket_->stop(); }
 
 void PeerLink::SetClock(std::function<std::chrono::steady_clock::time_point()> now) { socket_->clock = std::move(now); }
 
-bool PeerLink::Lose(uint16_t port) {
+bool PeerLink::Lose(uint16_t port, bool silent) {
     const auto it = std::find(socket_->ports.begin(), socket_->ports.end(), port);
     if (it == socket_->ports.end()) return false;
     const size_t peer = static_cast<size_t>(it - socket_->ports.begin());
+    // The time since the link was last read, up to the loss, counts against the peer's patience
+    // while it is still linked (a stop after the wait found it silent among them).
+    socket_->NoteAway();
     socket_->peers[peer].lost = true;
-    socket_->toldLost[peer] = socket_->Now();
+    socket_->lostSilent[peer] = silent;
+    socket_->lostAt[peer] = socket_->toldLost[peer] = socket_->Now();
     socket_->lostAfter[peer] = socket_->finished;
     socket_->TellLost(peer);
     return true;
 }
 
-std::vector<uint16_t> PeerLink::AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience) {
+std::vector<uint16_t> PeerLink::AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience,
+                                           std::optional<std::chrono::milliseconds> noteAfter) {
     socket_->finished = std::max(socket_->finished, frame);
-    return socket_->Await(frame, net, patience,
+    return socket_->Await(frame, net, patience, std::min(noteAfter.value_or(patience), patience),
                           [frame](const PeerState& peer) { return !peer.doneBeforeStart && (peer.done || peer.finished >= frame); });
 }
 
-std::vector<uint16_t> PeerLink::Finish(NetState& net, std::chrono::milliseconds patience) {
+std::vector<uint16_t> PeerLink::Finish(NetState& net, std::chrono::milliseconds patience, std::optional<std::chrono::milliseconds> noteAfter) {
     socket_->done = true;
     std::vector<uint16_t> awaited =
-        socket_->Await(kAwaitDone, net, patience, [count = &socket_->count](const PeerState& peer) { return peer.done && peer.acked >= *count; });
+        socket_->Await(kAwaitDone, net, patience, std::min(noteAfter.value_or(patience), patience), [count = &socket_->count](const PeerState& peer) { return peer.done && peer.acked >= *count; });
     if (awaited.empty()) socket_->Linger(net);
     return awaited;
 }

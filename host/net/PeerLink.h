@@ -113,12 +113,21 @@
 // A peer that reads nothing (its host stopped) keeps in its socket's buffer what comes
 // meanwhile, up to what the buffer holds, and loses what comes later. So that the word that it
 // was given up (Lose) is never among what it loses, a peer this host has not heard from since
-// its last kUnheardRepeats repeats (announcements and records sent again) is sent at most
-// kUnheardRepeats more in each patience of the wait (a peer awaited so long is lost after one)
-// until it is heard again; the first word of each frame, each record once, and every word that
-// the peer is given up still go out. A peer heard again after that is answered at once: one
-// that only missed this host's words, a link cut both ways and then whole, hears this host
-// within a kUnheardRepeats-th of its own patience of its own repeat.
+// its last repeats (announcements and records sent again) of its share is sent at most as many
+// more in each patience of the wait (a peer awaited so long is lost after one) until it is heard
+// again: the peers share kUnheardRepeats less one (31 with one peer, 15 each with two), so that
+// a stopped host, whose peers all do the same, is sent at most 62 of them in all before each
+// peer's 'L'. The first word of each frame, each record once, and every word that the peer is
+// given up still go out. The wait's repeats are paced by its whole patience from its start. A
+// peer heard again after that is answered at once: one that only missed this host's words, a
+// link cut both ways and then whole, hears this host within a share-th of its own patience of
+// its own repeat. A record a peer has not taken goes out again before the announcement that
+// counts it.
+//
+// A peer lost as silent may have lost this host as silent too (the network cut both ways): it
+// is told that it is given up at the pace of a wait's repeats, counted from the loss, and a host
+// that has run its frames still does so, and listens for the peer's own word that it gave this
+// host up, for kListenAfterLoss after the loss (Finish), unless that word came before.
 //
 // This host knows when it was away itself: the link is read (Poll) in every wait and at the
 // start of every frame, so a longer gap between two readings (or between its first
@@ -276,10 +285,10 @@ public:
     static constexpr std::chrono::milliseconds kRepeat{20};
     static constexpr std::chrono::milliseconds kSlowRepeat{250};
     static constexpr std::chrono::milliseconds kQuickRepeats{1000};
-    /// The repeats (announcements and records sent again) a peer is sent after this host last
-    /// heard from it, and then in each patience of a wait: a peer that reads nothing (stopped)
-    /// keeps room in its socket's buffer for the word that it was given up, however long the
-    /// patience.
+    /// The repeats (announcements and records sent again) that the peers share, less one, which
+    /// each is sent after this host last heard from it, and then in each patience of a wait: a
+    /// peer that reads nothing (stopped) keeps room in its socket's buffer for the word that it
+    /// was given up, however long the patience.
     static constexpr size_t kUnheardRepeats = 32;
     /// Records that may wait for the module's fetch; more are dropped.
     static constexpr size_t kMaxWaiting = 4096;
@@ -305,6 +314,11 @@ public:
     static constexpr uint32_t kLayout = 8;
     /// How long a host that is done and was told every peer is done still says so (Finish).
     static constexpr std::chrono::milliseconds kLinger{400};
+    /// How long after it lost a peer as silent a host that is done still tells it so and listens
+    /// for its word that it gave this host up in turn (Finish): a network cut both ways between
+    /// them that is whole again by then, less the pace of those words, leaves one of the two
+    /// hearing the other.
+    static constexpr std::chrono::milliseconds kListenAfterLoss{1000};
 
     /// How long a wait sleeps at most between two readings of the link.
     static constexpr std::chrono::milliseconds kPollEvery{5};
@@ -382,11 +396,16 @@ public:
     void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
     /// Declares a peer lost: it is waited for no more, and what it still sends is dropped as
     /// if from a stranger, but its word that it gave this host up in turn (gaveUpOnceLost). It
-    /// is told so now, again whenever it announces a frame (at most every kRepeat), every
-    /// kSlowRepeat of the waits until it says it gave this host up, and when this link ends,
+    /// is told so now, again whenever it announces a frame (at most every kRepeat), in the waits
+    /// at their repeats' pace counted from the loss until it says it gave this host up, and when
+    /// this link ends,
     /// each time with the run last heard on its port (0 when none was); it is sent nothing
-    /// else. False for a port that is not a peer.
-    bool Lose(uint16_t port);
+    /// else. A peer lost as `silent` may have lost this host too, the network between them cut
+    /// both ways: Finish still tells it and listens for its word that it gave this host up in
+    /// turn until kListenAfterLoss after the loss. The time since the link was last
+    /// read counts against the peer's patience first (PeerState::awayFor). False for a port that
+    /// is not a peer.
+    bool Lose(uint16_t port, bool silent = false);
 
     /// Announces that this host has finished `frame` (-1: it is ready to start), then waits
     /// until every peer has announced `frame` or is done, taking in what arrives meanwhile
@@ -398,11 +417,17 @@ public:
     /// peer, the longest patience a peer told, from its last progress or the wait's start), the
     /// others still awaited; every peer still awaited when the
     /// deadline passes, a peer clashes (refused, or two of one persona) or the stop test
-    /// answers true; empty when none is awaited. Only linked peers (PeerState::Linked) are awaited.
-    std::vector<uint16_t> AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience);
+    /// answers true, or, given `noteAfter` (shorter than the patience), once a peer has made no
+    /// progress for that long: a second call for the frame goes on with the same wait, its repeats
+    /// paced by the whole patience from its start; empty when none is awaited. Only linked peers
+    /// (PeerState::Linked) are awaited.
+    std::vector<uint16_t> AwaitFrame(int64_t frame, NetState& net, std::chrono::milliseconds patience,
+                                     std::optional<std::chrono::milliseconds> noteAfter = std::nullopt);
     /// Says that this host is done, then waits as AwaitFrame does until every peer is done and
-    /// has taken every record this host sent.
-    std::vector<uint16_t> Finish(NetState& net, std::chrono::milliseconds patience);
+    /// has taken every record this host sent; then lingers (kLinger) and listens for the peers
+    /// lost as silent (Lose).
+    std::vector<uint16_t> Finish(NetState& net, std::chrono::milliseconds patience,
+                                 std::optional<std::chrono::milliseconds> noteAfter = std::nullopt);
 
     [[nodiscard]] const PeerLinkCounts& Counts() const;
     /// Each peer's counts and progress, in the order of Peers().

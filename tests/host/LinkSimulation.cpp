@@ -47,6 +47,9 @@ constexpr size_t kStack = size_t{1} << 20;
 constexpr int64_t kAwaitDone = std::numeric_limits<int64_t>::max();
 // How much later than the bound a wait may end: the reading after the bound, and the network.
 constexpr Nanos kWaitSlack = milliseconds(50);
+// How long a host that lost a peer as silent still tells it so, and listens for its word, once
+// it has run its frames: a second after the loss.
+constexpr Nanos kListenAfterLoss = seconds(1);
 // The offset of an 'F''s flags: the tag, frame, run, start, layout, the two counts, the patience,
 // the event's session, key, laps and three digests.
 constexpr size_t kFlagsAt = 1 + 8 + 8 + 8 + 4 + 8 * 9;
@@ -111,6 +114,7 @@ struct HostRun {
     Nanos stopped{0};  // the time it spent stopped so far
     Nanos startedAt{0};  // less the time it spent stopped before
     Nanos endedAt{Nanos::max()};
+    Nanos lastReadAt{Nanos::max()};  // when it last read the link, before it wrote its account and exited
 
     // What it did, as the simulation saw it.
     PeerLink* link = nullptr;                   // while it has one
@@ -125,6 +129,7 @@ struct HostRun {
     struct Loss {
         Nanos at{0};
         std::string reason;
+        Millis patience{0};  // the lost host's patience, as its words told it here (0: untold)
     };
     std::vector<std::optional<Loss>> lost;       // each host it lost, by index
     std::vector<bool> heardGivenUp;              // each host whose word that it gave this one up came
@@ -160,6 +165,7 @@ public:
             if (host.plan->kill) host.killSkip = host.plan->kill->skip;
         }
         logs_.assign(n, std::vector<std::deque<std::vector<uint8_t>>>(n));
+        givenUpArrived_.assign(n, std::vector<std::vector<Nanos>>(n));
         replaysAt_.reserve(schedule.replays.size());
         for (const Replay& replay : schedule.replays) replaysAt_.push_back(replay.from);
         for (const HostPlan& plan : schedule.hosts) maxPatience_ = std::max(maxPatience_, Nanos(plan.patience));
@@ -207,6 +213,10 @@ private:
     [[nodiscard]] std::optional<HostRun::Gap> AwayFrom(size_t host, size_t peer, Nanos before) const;
     [[nodiscard]] std::optional<std::string> Unsettled(size_t host, size_t peer, Nanos at) const;
     [[nodiscard]] bool Clean(size_t host) const;
+    /// Two hosts that lost each other as silent, neither of which heard the other's word that it
+    /// gave it up, because the link between them lost every such word both ways for as long as
+    /// each listened for it as the link documents: the link cannot tell a cut from a host gone.
+    [[nodiscard]] bool CutApart(size_t host, size_t peer) const;
     [[nodiscard]] bool Quiet() const;
 
     const Schedule& schedule_;
@@ -216,6 +226,7 @@ private:
     uint64_t order_ = 0;
     std::map<std::pair<int64_t, uint64_t>, std::tuple<size_t, uint16_t, std::vector<uint8_t>>> flights_;  // by arrival
     std::vector<std::vector<std::deque<std::vector<uint8_t>>>> logs_;  // [from][to]: what was sent, the latest last
+    std::vector<std::vector<std::vector<Nanos>>> givenUpArrived_;       // [from][to]: when each 'L' reached the other's socket
     std::vector<Nanos> replaysAt_;
     std::vector<std::string> violations_;
     Nanos maxPatience_{0};
@@ -339,6 +350,7 @@ void Simulation::Deliver() {
         HostRun& host = hosts_[to];
         // A host that has not started or has ended has no socket: the datagram is lost.
         if (!host.started || host.ended || host.killed || host.inbox.size() >= host.plan->socketDatagrams) continue;
+        if (datagram[0] == 'L' && from >= kBasePort && from - kBasePort < hosts_.size()) givenUpArrived_[from - kBasePort][to].push_back(now_);
         host.inbox.emplace_back(from, std::move(datagram));
     }
 }
@@ -534,6 +546,7 @@ void Simulation::Play(size_t i) {
     // What ends the run, as a host ends it: a failure, then the differences its peers and it saw,
     // then what the run lacks at its end.
     host.ending = true;
+    host.lastReadAt = now_;
     std::vector<std::string> lines;
     if (!failure.empty()) lines.push_back(failure);
     else
@@ -548,6 +561,9 @@ void Simulation::Play(size_t i) {
     world.net.onSessions = nullptr;
     context.sessions = nullptr;
     sessions.reset();
+    // It writes its account before it exits: its last words go out a while after its last reading.
+    Random exit{schedule_.seed * 0x9E3779B97F4A7C15ull + i + 1};
+    Block(i, now_ + exit.Between(milliseconds(1), milliseconds(30)), false);
     host.link = nullptr;
     link.reset();  // its last words
 }
@@ -630,7 +646,7 @@ void Simulation::Observe(size_t i) {
         std::string reason = "?";
         for (const LostPeer& lost : host.world->net.lostPeers)
             if (lost.port == peer.port) reason = lost.reason;
-        host.lost[j] = HostRun::Loss{now_, reason};
+        host.lost[j] = HostRun::Loss{now_, reason, peer.patience};
         if (trace_)
             std::cerr << SecondsText(now_) << " " << NameOf(i) << " lost " << NameOf(j) << " (" << reason << "): its frame " << peer.finished
                       << (peer.done ? ", done" : "") << ", records counted " << peer.counted << ", taken " << peer.taken << "\n";
@@ -746,14 +762,50 @@ bool Simulation::Quiet() const {
             if (j == h) continue;
             const LinkPlan& link = schedule_.links[h][j];
             if (link.loss > 0.0) return false;
-            // A cut healed within the patience of both hosts, less the margin the link documents.
+            // A cut healed within the patience of both hosts, less the margin the link documents:
+            // the last share-th of it, the repeats a peer is sent unheard shared among a host's peers.
             const Nanos patience = std::min(Nanos(plan.patience), Nanos(schedule_.hosts[j].patience));
-            const Nanos margin = std::max(Nanos(patience / 32), Nanos(milliseconds(20))) + milliseconds(30);
+            const int64_t share = std::max<int64_t>(1, (static_cast<int64_t>(PeerLink::kUnheardRepeats) - 1) / static_cast<int64_t>(hosts_.size() - 1));
+            const Nanos margin = std::max(Nanos(patience / share), Nanos(milliseconds(20))) + milliseconds(30);
             for (const Spell& spell : link.spells)
                 if (spell.loss < 1.0 || !spell.tags.empty() || spell.until - spell.from > patience - margin || spell.from < lastStart + milliseconds(100)) return false;
         }
     }
     return schedule_.replays.empty();
+}
+
+bool Simulation::CutApart(size_t h, size_t p) const {
+    const HostRun& host = hosts_[h];
+    const HostRun& peer = hosts_[p];
+    if (!host.lost[p] || !peer.lost[h] || host.lost[p]->reason != "silent" || peer.lost[h]->reason != "silent" || host.heardGivenUp[p] ||
+        peer.heardGivenUp[h] || AwayFrom(h, p, host.lost[p]->at) || AwayFrom(p, h, peer.lost[h]->at))
+        return false;
+    // Each tells the other that it is given up, and listens for the other's word, until its last
+    // reading of the link, and at least for the time the link gives that after it lost it.
+    auto listensUntil = [&](size_t x, size_t y) { return std::max(hosts_[x].lastReadAt, hosts_[x].lost[y]->at + kListenAfterLoss); };
+    const Nanos from = std::max(host.lost[p]->at, peer.lost[h]->at);
+    const Nanos listened = std::min(listensUntil(h, p), listensUntil(p, h));
+    for (auto [x, y] : {std::pair<size_t, size_t>{h, p}, {p, h}}) {
+        // The word goes out at the pace of a wait's repeats from the loss, between frames.
+        const HostRun::Loss& loss = *hosts_[x].lost[y];
+        const Nanos pace = listened - loss.at <= Nanos(PeerLink::kQuickRepeats)
+                               ? Nanos(PeerLink::kRepeat)
+                               : std::clamp(Nanos(loss.patience) / static_cast<int64_t>(PeerLink::kUnheardRepeats), Nanos(PeerLink::kRepeat),
+                                            Nanos(PeerLink::kSlowRepeat));
+        const Nanos until = listened - pace - milliseconds(50);
+        if (until <= from) continue;
+        // A word of x's reached y while y listened for it: y should have heard it.
+        for (const Nanos arrived : givenUpArrived_[x][y])
+            if (arrived >= from && arrived < until) return false;
+        // The link from x to y lost each datagram meanwhile, or might have.
+        const LinkPlan& link = schedule_.links[x][y];
+        const bool lossy = link.loss > 0.0 || std::any_of(link.spells.begin(), link.spells.end(), [&](const Spell& spell) {
+                               return spell.loss > 0.0 && (spell.tags.empty() || spell.tags.find('L') != std::string::npos) && spell.from <= from &&
+                                      spell.until >= until;
+                           });
+        if (!lossy) return false;
+    }
+    return true;
 }
 
 void Simulation::Check() {
@@ -771,9 +823,7 @@ void Simulation::Check() {
             const HostRun& peer = hosts_[p];
             // No two hosts end 0 holding different verdicts of one session.
             if (h < p && host.outcome.exitCode == 0 && peer.outcome.exitCode == 0) {
-                const bool cutApart = host.lost[p] && peer.lost[h] && host.lost[p]->reason == "silent" && peer.lost[h]->reason == "silent" &&
-                                      !host.heardGivenUp[p] && !peer.heardGivenUp[h] && !AwayFrom(h, p, host.lost[p]->at) &&
-                                      !AwayFrom(p, h, peer.lost[h]->at);
+                const bool cutApart = CutApart(h, p);
                 for (const auto& [session, verdict] : host.verdicts) {
                     const auto theirs = peer.verdicts.find(session);
                     if (theirs == peer.verdicts.end() || theirs->second == verdict || cutApart) continue;

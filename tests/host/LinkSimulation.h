@@ -13,7 +13,9 @@
 // then SIGCONT) or killed at any of its points of action: each reading of its clock, each
 // datagram it sends or takes, each wait. A host's words may be replayed from its port later, as
 // they were or saying that it waits for another peer, and a host may tell a patience under the
-// shortest the link keeps. Everything follows from a schedule, which
+// shortest the link keeps. A host that has run its frames writes its account before it exits:
+// its last words go out a while after its last reading of the link. Everything follows from a
+// schedule, which
 // a seed draws: a run is the same every time.
 //
 // What each host plays stands in for a scenario's script and the module's events: it enters an
@@ -24,8 +26,10 @@
 //
 // Each run is checked against the linked hosts' promises:
 // - no two hosts end 0 holding different verdicts of one session (but where both lost the other
-//   as silent, no word that it was given up reached either, and neither was away: the link
-//   cannot tell a cut from a host that has gone);
+//   as silent, neither was away, and the network lost every word that it was given up both ways
+//   for as long as each should have listened for it: until its last reading of the link, and at
+//   least a second after it lost the other, less the pace of those words; the link cannot
+//   tell a cut from a host that has gone);
 // - a host that was away (stopped, or a frame that ran that long) longer than a peer's patience,
 //   and then lost that peer as silent before the peer made progress with it, never ends 0 while
 //   a session both runs play was not settled between them;

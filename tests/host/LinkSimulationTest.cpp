@@ -167,5 +167,88 @@ TEST(LinkSimulation, APatienceTooShortToKeepIsReadAsTheFloor) {
     ExpectKept(schedule);
 }
 
+// Schedules of the sweep's own generator that once broke a promise: a host stopped between
+// finding its peer silent and losing it; hosts whose two peers both waited for a stopped one with
+// a small socket, which had to hold each peer's word that it was given up.
+TEST(LinkSimulation, SweepSchedulesThatOnceBrokeAPromiseKeepThemAll) {
+    for (const uint64_t seed : {2030484u, 39899u, 2000242u, 2004401u}) {
+        SCOPED_TRACE(seed);
+        ExpectKept(RandomSchedule(seed));
+    }
+}
+
+/// Two hosts at full speed, each one event under session 900 from frame 3 to frame 446 of 450,
+/// their races ending on frames 440 and 441, the link cut both ways for `cut` from `at` (about
+/// frame 430).
+Schedule CutApart(Millis patience, Nanos at, Nanos cut) {
+    Schedule schedule = Linked(2, kFast, {patience, patience}, 450);
+    for (size_t i = 0; i < 2; ++i) schedule.hosts[i].sessions = {{900, 0xda25ae8e, 3, 440 + static_cast<int64_t>(i), 446}};
+    for (auto [a, b] : {std::pair<size_t, size_t>{0, 1}, {1, 0}}) schedule.links[a][b].spells.push_back({at, at + cut, 1.0, ""});
+    return schedule;
+}
+
+// The link cut both ways a little longer than the patience while an event is under way, then
+// whole again before either host could end: each lost the other as silent, and the hosts, which
+// would run their last frames alone within a moment, still tell the other and listen for it for
+// its patience after the loss. The first to hear the other's word that it was given up fails (both,
+// when their words cross), and only the other may end 0 as the host that stayed: never both.
+TEST(LinkSimulation, ACutHealedSoonAfterBothHostsLostEachOtherLeavesNoTwoThatStayed) {
+    const struct {
+        Millis patience;
+        Nanos cut;
+    } cases[] = {{Millis(100), milliseconds(115)}, {Millis(1000), milliseconds(1050)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.patience.count()) + " ms");
+        const Schedule schedule = CutApart(c.patience, milliseconds(400), c.cut);
+        const Report report = Simulate(schedule);
+        EXPECT_TRUE(report.violations.empty()) << report.Text(schedule);
+        ASSERT_EQ(report.hosts.size(), 2u);
+        EXPECT_FALSE(report.hosts[0].exitCode == 0 && report.hosts[1].exitCode == 0) << report.Text(schedule);
+    }
+}
+
+// A host whose run was done before any frame was shared (it had no frame to run) gives up the
+// host that waits for it sooner than that host gives it up: the host that waited fails all the
+// same, saying so, rather than race alone.
+TEST(LinkSimulation, AHostWhosePeerRanNoFrameFailsWhicheverGivesUpFirst) {
+    for (const bool peerFirst : {true, false}) {
+        SCOPED_TRACE(peerFirst);
+        Schedule schedule = Linked(2, kFast, {Millis(2000), Millis(2000)});
+        schedule.hosts[1].frames = 0;
+        schedule.hosts[1].sessions.clear();
+        schedule.hosts[peerFirst ? 1 : 0].patience = Millis(1000);
+        const Report report = Simulate(schedule);
+        EXPECT_TRUE(report.violations.empty()) << report.Text(schedule);
+        EXPECT_EQ(report.hosts[0].exitCode, 1) << report.Text(schedule);
+        EXPECT_NE(report.hosts[0].error.find("was done before any frame was shared"), std::string::npos) << report.Text(schedule);
+    }
+}
+
+// A host stopped mid-race for longer than its peer's long patience, its socket holding 64
+// datagrams: the peer's repeats, paced by that whole patience from its wait's start, leave room
+// for its word that it gave the host up, which the host finds when it is continued.
+TEST(LinkSimulation, AHostStoppedForALongPatienceFindsTheWordThatItWasGivenUp) {
+    Schedule schedule = Linked(2, kPaced, {Millis(20000), Millis(20000)});
+    schedule.hosts[1].socketDatagrams = 64;
+    schedule.hosts[1].stops.push_back({milliseconds(600), seconds(21), 0});
+    const Report report = Simulate(schedule);
+    EXPECT_TRUE(report.violations.empty()) << report.Text(schedule);
+    EXPECT_EQ(report.hosts[0].exitCode, 0) << report.Text(schedule);
+    EXPECT_NE(report.hosts[1].error.find("gave this host up after its frame"), std::string::npos) << report.Text(schedule);
+}
+
+// B's announcements never reach A, the only run ever on its port: B, which heard A's start, runs
+// its frame 0 and gives A up. A fails its start saying that B gave this very host up, not that
+// B is in a run under way with an earlier host of its port.
+TEST(LinkSimulation, AHostGivenUpBeforeItHeardItsPeerIsToldThatThePeerGaveItUp) {
+    Schedule schedule = Linked(2, kFast, {Millis(1000), Millis(1000)});
+    schedule.links[1][0].spells.push_back({Nanos(0), seconds(10000), 1.0, "F"});
+    const Report report = Simulate(schedule);
+    EXPECT_TRUE(report.violations.empty()) << report.Text(schedule);
+    EXPECT_EQ(report.hosts[0].exitCode, 1) << report.Text(schedule);
+    EXPECT_NE(report.hosts[0].error.find("gave this host up after its frame 1, before this host's first frame"), std::string::npos)
+        << report.Text(schedule);
+}
+
 }  // namespace
 }  // namespace gchost::sim

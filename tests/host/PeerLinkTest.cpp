@@ -729,6 +729,27 @@ TEST(PeerLink, APeerLostIsToldAgainUntilItSaysItGaveThisHostUpInTurn) {
     EXPECT_EQ(told(), 0) << "it gave this host up";
 }
 
+// A record a peer has not taken goes out again before each repeat of the announcement that
+// counts it: the peer takes that frame only once the record is there, so a record that came after
+// it would cost another repeat.
+TEST(PeerLink, ARepeatSendsTheRecordsAnAnnouncementCountsBeforeIt) {
+    RawSocket peer;
+    PeerLink link{0};
+    link.SetPeers({peer.port});
+    NetState net;
+    peer.SendTo(link.Port(), Announcement(-1, 5));
+    ASSERT_TRUE(link.AwaitFrame(-1, net, std::chrono::seconds(5)).empty());
+    peer.Received();
+    link.Send(Record(1, 16));
+    EXPECT_EQ(link.AwaitFrame(0, net, std::chrono::milliseconds(150)), std::vector<uint16_t>{peer.port});
+    std::string tags;
+    for (const Bytes& datagram : peer.Received()) tags += static_cast<char>(datagram[0]);
+    ASSERT_GE(tags.size(), 6u) << tags;
+    EXPECT_EQ(tags.substr(0, 2), "RF") << "sent, then announced";
+    for (size_t i = 2; i < tags.size(); ++i)
+        if (tags[i] == 'F') EXPECT_EQ(tags[i - 1], 'R') << "repeat at " << i << " of " << tags;
+}
+
 /// Stands between two hosts as a network that delivers a late copy: each host's peer is a
 /// socket of the relay that stands for the other host, and what a host sends there reaches
 /// the other host from the relay's other socket. Once a host has announced frame 2, the relay
