@@ -63,7 +63,7 @@
 // Checked on every input, beside the sanitizers (SurfaceChecks.h): every frame returns (a
 // frame, with the frames the host runs inside its engine calls, runs at most a bound of
 // activities far above what any frame of a whole event runs); an engine-side event is
-// handed out to one event, readied for it, disposed at most once and never called after; an event raises Completed at most once; no
+// handed out to one event (or, once its dispose failed, to the next), readied for it, disposed at most once and never called after; an event raises Completed at most once; no
 // answer packet names an entrant twice; a handler receives the other player's records in the
 // order they came; a lookup in the engine's catalogue finds what the catalogue held when it
 // began; at the end of the input, the game flow takes the next enter-event message, and
@@ -89,7 +89,8 @@
 // late a clean-up comes, and within an event the police pursuit is launched and killed once;
 // a behaviour slot is loaded only while empty and released only while loaded, a car put under
 // a control override only while not under that one and released only after the module took
-// it, a HUD gadget shown only while not shown and hidden at most once for each show.
+// it, a HUD gadget shown only while not shown and hidden at most once for each show (a take
+// whose engine call failed counts: its give-back comes all the same).
 // The engine calls of the host's own work are not held to these: a facade's method or a
 // static of its class (the pursuit's launch and kill), carried out at once or, held back, when
 // the outermost call returns.
