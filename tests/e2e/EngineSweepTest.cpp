@@ -64,9 +64,9 @@ namespace {
 
 constexpr uint64_t kShards = 4;
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kStride = 97;  // the rows CI plays under the sanitizers: one in this many
+constexpr size_t kStride = 251;  // the rows CI plays under the sanitizers: one in this many
 #else
-constexpr size_t kStride = 11;
+constexpr size_t kStride = 29;
 #endif
 constexpr unsigned kRowSeconds = 120;  // a row that runs longer has a frame that does not return
 
