@@ -1,14 +1,14 @@
 #pragma once
-// The whole host surface, called from inside the module's engine calls. Each input plays one
-// of the shipped scenarios whose event the game flow enters (a sprint, a meeting place, a
-// pursuit, a team escape, a circuit, two sprints in a row) through the reference host's
-// drivers, with frames of a tenth of a second or a fifth (the circuit's), and names engine calls ("the Nth engine call of frame F") inside which the host
-// makes calls of its own: any row of the exposed-type list, found by walking the list, with
-// arguments drawn from the live world (handles the host holds or was given, engine pointers
-// the engine answered, keys, ids and texts of the scenario) or plain values; a frame
-// (Engine.Update) among them runs nested, and so do the records of another player that the
-// host queues. The host then ends the events it made itself and makes a clean-up between
-// frames.
+// The whole host surface, called from inside the module's engine calls. Each input plays one of
+// the shipped scenarios whose event the game flow enters (a sprint, a meeting place, a pursuit,
+// a team escape, a circuit, two sprints in a row) through the reference host's drivers, with
+// frames of a tenth of a second or so (a fifth in the circuit), and names engine calls ("the Nth
+// engine call of frame F") inside which the host makes calls of its own: any row of the
+// exposed-type list, found by walking the list, with arguments drawn from the live world
+// (handles the host holds or was given, engine pointers the engine answered, keys, ids and texts
+// of the scenario) or plain values; a frame (Engine.Update) among them runs nested, and so do
+// the records of another player that the host queues. The host then ends the events it made
+// itself and makes a clean-up between frames.
 //
 // The scenarios are read once. Each run adds to its scenario a marker that the scenario's
 // event definitions, activated in free roam, place as points of interest, and a reset trigger
@@ -21,30 +21,32 @@
 // for what the host's own calls made impossible) ends the frames, as it ends the reference
 // host's run, and is no fault of the module's.
 //
-// Input: one byte whose low two bits choose the scenario (with its fifth bit clear: the
-// sprint, the meeting place, the pursuit, the team escape; with it set: the circuit, the two
-// races in a row, the circuit again, the two races again), whose next two the number of
-// engine faults (0 to 3) that follow it, and whose three high bits are not read; then the
-// faults, three bytes each: a frame of the run (1 byte; the first sixteen frames are the
-// scenario's first sixteen, each later one six of its frames, twelve of the circuit's, seven
-// of the two races', so that a frame byte reaches every scenario's end) and an engine
-// function (2 bytes, low byte first). Below 0xF000 its low ten bits name the function at that place, modulo their number, in the list of engine functions (releases
-// included, in the order of gamecore/engine_functions.def), and the rest, modulo 7, how it
-// fails: 0, 1 and 2, its first, second or third call from that frame on (two faults of one
-// function fail two calls); 3, 4 and 5, every call of it in 2, 5 or 30 frames from that one
-// on; 6, every call of it from that frame to the end of the input's frames (the closing
-// frames, below, find it again). From 0xF000 on, every engine call of that frame fails. A call fails as the binding fails a function the engine lacks: the resolver
-// answers null, the module's slot raises the invalid-operation error and asks again on its
-// next call (EngineFaults.h). Then triggers until the input ends: the frame (1 byte), the
-// engine call within it counted from 1 (2 bytes, nested calls included; a call that fails
-// does not reach the engine and is not counted), the number of calls the host makes there
-// less one (1 byte, 0 to 3), and for each call one byte of kind (below 0x80: a row by its
-// number in the list; 0x80 to 0xEF: a method of an object the host holds; 0xF0 and above:
-// records of another player), two of row (modulo the number of rows to choose from) and up
-// to 24 that pick its object and each argument, two a parameter (see Perform). A trigger
-// that the input ends before its first call makes none. The input's frames end with the last
-// trigger's frame (with no trigger, a few frames after the scenario's). An input whose first
-// byte is below 4 has no fault, and reads as it did before faults were added.
+// Input: one byte whose low two bits choose the scenario (with its fifth bit clear: the sprint,
+// the meeting place, the pursuit, the team escape; with it set: the circuit, the two races in a
+// row, the circuit again, the two races again), whose next two the number of engine faults (0 to
+// 3) that follow it, and whose three high bits are not read; then the faults, three bytes each:
+// a frame of the run (1 byte; the first sixteen frames are the scenario's first sixteen, each
+// later one six of its frames, twelve of the circuit's, seven of the two races', so that a frame
+// byte reaches every scenario's end) and an engine function (2 bytes, low byte first). Below
+// 0xF000 its low ten bits name the function at that place, modulo their number, in the list of
+// engine functions (releases included, in the order of gamecore/engine_functions.def), and the
+// rest, modulo 7, how it fails: 0, 1 and 2, its first, second or third call from that frame on
+// (two faults of one function fail two calls); 3, 4 and 5, every call of it in 2, 5 or 30 frames
+// from that one on; 6, every call of it from that frame to the end of the input's frames (the
+// closing frames, below, find it again). From 0xF000 on, every engine call of that frame fails.
+// A call fails as the binding fails a function the engine lacks: the resolver answers null, the
+// module's slot raises the invalid-operation error and asks again on its next call
+// (EngineFaults.h). Then triggers until the input ends: the frame (1 byte), the engine call
+// within it counted from 1 (2 bytes, nested calls included; a call that fails does not reach the
+// engine and is not counted), the number of calls the host makes there less one (1 byte, 0 to
+// 3), and for each call one byte of kind (below 0x80: a row by its number in the list; 0x80 to
+// 0xEF: a method of an object the host holds; 0xF0 and above: records of another player), two of
+// row (modulo the number of rows to choose from) and up to 24 that pick its object and each
+// argument, two a parameter (see Perform). A trigger that the input ends before its first call
+// makes none. The input's frames end with the last trigger's frame (with no trigger, a few
+// frames after the scenario's). An input whose first byte is below 4 has no fault, and reads as
+// it did before faults were added; one whose first byte is below 0x10, as it did before the
+// second table.
 //
 // The end of every input: the host disposes the events it made itself; then, while its calls
 // on the engine leave one game flow running (the one readied at the start, or one the host
@@ -60,23 +62,22 @@
 // (SurfaceChecks.h, NothingHeld) and the game flow takes the next enter-event message within
 // the frame that dispatches it; then the clean-up.
 //
-// Checked on every input, beside the sanitizers (SurfaceChecks.h): every frame returns (a
-// frame, with the frames the host runs inside its engine calls, runs at most a bound of
-// activities far above what any frame of a whole event runs); an engine-side event is
-// handed out to one event (or, once its dispose failed, to the next), readied for it, disposed at most once and never called after; an event raises Completed at most once; no
-// answer packet names an entrant twice; a handler receives the other player's records in the
-// order they came; a lookup in the engine's catalogue finds what the catalogue held when it
-// began; at the end of the input, the game flow takes the next enter-event message, and
-// before it every engine-side event the engine handed out is disposed, the loading screen is
-// down, no car is pinned or under an override, no driver is left prepared or holds a
-// behaviour, no gadget is shown, the minimap shows no track layout and each map icon is one a
-// point of interest of the module's has (but what the host's own work through a facade
-// switched last); the clean-up leaves nothing held back or queued, no game
-// flow running and every engine-side event the engine handed out disposed, readied or not,
-// and, unless the host worked the engine's objects itself through their facades, no car
-// pinned (but one the scenario placed pinned, when no event ran) or under an override, no
-// event gadget shown, no map icon or streaming token left. A violation prints what broke
-// and traps.
+// Checked on every input, beside the sanitizers (SurfaceChecks.h): every frame returns (a frame,
+// with the frames the host runs inside its engine calls, runs at most a bound of activities far
+// above what any frame of a whole event runs); an engine-side event is handed out to one event
+// (or, once its dispose failed, to the next), readied for it, disposed at most once and never
+// called after; an event raises Completed at most once; no answer packet names an entrant twice;
+// a handler receives the other player's records in the order they came; a lookup in the engine's
+// catalogue finds what the catalogue held when it began; at the end of the input, the game flow
+// takes the next enter-event message, and before it every engine-side event the engine handed
+// out is disposed, the loading screen is down, no car is pinned or under an override, no driver
+// is left prepared or holds a behaviour, no gadget is shown, the minimap shows no track layout
+// and each map icon is one a point of interest of the module's has (but what the host's own work
+// through a facade switched last); the clean-up leaves nothing held back or queued, no game flow
+// running and every engine-side event the engine handed out disposed, readied or not, and,
+// unless the host worked the engine's objects itself through their facades, no car pinned (but
+// one the scenario placed pinned, when no event ran) or under an override, no event gadget
+// shown, no map icon or streaming token left. A violation prints what broke and traps.
 //
 // GC_FUZZ_TRACE=1 prints the module's trace, each call the host made and the answers it was
 // handed, each engine call a fault fails and the closing frames; GC_FUZZ_ROWS=1 the rows by
