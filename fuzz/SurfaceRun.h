@@ -254,7 +254,7 @@ int ScenarioOfFirstByte(uint8_t first) {
     return static_cast<int>((first & kSecondTableBit) != 0 ? kFirstTable + (first % 4) % kSecondTable : first % 4);
 }
 /// The bits of an input's first byte that choose the scenario.
-uint8_t ScenarioBits(size_t scenario) {
+constexpr uint8_t ScenarioBits(size_t scenario) {
     return static_cast<uint8_t>(scenario < kFirstTable ? scenario : kSecondTableBit | (scenario - kFirstTable));
 }
 /// A frame's step among the plain values the host passes.
