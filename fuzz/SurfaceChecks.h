@@ -173,7 +173,9 @@ public:
     /// message: the events before it hold nothing. Every engine-side event the engine handed the
     /// module is disposed; the loading screen is down; no car is pinned (but one the scenario
     /// placed pinned, when no event ran) or under a control override; the module cleaned up
-    /// every driver as often as it prepared it, and no driver holds a behaviour; no HUD gadget
+    /// every driver after it last prepared it (a clean-up that waits from one event is let go
+    /// of when the next event takes the driver, whose own clean-up then gives it back), and no
+    /// driver holds a behaviour; no HUD gadget
     /// is shown; the minimap shows no track layout (free roam never has it shown); and each map
     /// icon the engine holds is the icon of one of the module's points of interest, and each of
     /// theirs is in the engine. What the host's own work through a facade switched last is the
@@ -191,8 +193,9 @@ public:
         for (const gchost::HostOpponent* driver : world.gameplay.opponents) {
             const std::string self = gchost::Describe(driver);
             const int prepares = Count(driverCalls_.prepares, self), cleanups = Count(driverCalls_.cleanups, self);
-            if (prepares > cleanups)
-                Violation("%s, driver %s was prepared %d times and cleaned up %d times", at.c_str(), driver->name.c_str(), prepares, cleanups);
+            if (const auto prepared = driverCalls_.prepared.find(self); prepared != driverCalls_.prepared.end() && prepared->second)
+                Violation("%s, driver %s was prepared %d times and cleaned up %d times, the last prepare with no clean-up after it", at.c_str(),
+                          driver->name.c_str(), prepares, cleanups);
             for (const auto& [slot, behavior] : driver->behaviors)
                 if (!SwitchedByHost("behaviour " + self + " " + std::to_string(slot)))
                     Violation("%s, driver %s holds the behaviour 0x%08x in slot 0x%08x", at.c_str(), driver->name.c_str(), behavior, slot);
@@ -291,11 +294,13 @@ private:
         if (entry.name.rfind("GameCore__InternalManager__GetInternalEvent__", 0) == 0) {
             if (entry.result == "null") return;
             // The engine hands out its current event until it is disposed, then makes a new
-            // one (maybe where a disposed one was): one event asks for it and holds it.
+            // one (maybe where a disposed one was): one event asks for it and holds it. An event
+            // whose dispose failed lets go of it when the next event asks for it (that event's
+            // dispose gives it back): once for each dispose a fault failed.
             auto [it, fresh] = events_.try_emplace(entry.result);
-            if (!fresh && it->second.disposes == 0 && (it->second.handedOut || !it->second.readiedWith.empty()))
-                Violation("the engine-side event %s was handed out again before its dispose", entry.result.c_str());
-            if (!fresh && it->second.disposes > 0) it->second = EventCalls{};
+            const bool held = !fresh && it->second.disposes == 0 && (it->second.handedOut || !it->second.readiedWith.empty());
+            if (held && !Excused(failedDisposes_)) Violation("the engine-side event %s was handed out again before its dispose", entry.result.c_str());
+            if (held || (!fresh && it->second.disposes > 0)) it->second = EventCalls{};
             it->second.handedOut = true;
             return;
         }
@@ -386,6 +391,7 @@ private:
     // off whether or not a step showed it.)
     struct DriverCalls {
         std::map<std::string, int> prepares, cleanups;  // by driver, over the run
+        std::map<std::string, bool> prepared;           // by driver: prepared with no clean-up since
         int launches = 0, kills = 0;                    // in the event
     };
     /// The entrants of every event the engine holds or held, as they come: each takes its
@@ -414,9 +420,11 @@ private:
         if (is("GameCore__InternalEvent__Ready__")) {
             driverCalls_.launches = driverCalls_.kills = 0;
         } else if (is("GameCore__InternalOpponent__Prepare__")) {
+            driverCalls_.prepared[self] = true;
             if (++driverCalls_.prepares[self] > takes_[self])
                 Violation("the driver %s was prepared %d times, taken by %d events", self.c_str(), driverCalls_.prepares[self], takes_[self]);
         } else if (is("GameCore__InternalOpponent__Cleanup__")) {
+            driverCalls_.prepared[self] = false;
             if (++driverCalls_.cleanups[self] > takes_[self])
                 Violation("the driver %s was cleaned up %d times, taken by %d events", self.c_str(), driverCalls_.cleanups[self], takes_[self]);
         } else if (is("GameCore__Cops__LaunchPursuit__")) {
@@ -446,7 +454,7 @@ private:
             const auto shown = shownGadgets_.find(gadget);
             // A hide after the module's own hide, with no show between (but the host's own).
             if (shown == shownGadgets_.end()) return;  // never shown by the module
-            if (!shown->second && !SwitchedByHost("gadget " + gadget))
+            if (!shown->second && !SwitchedByHost("gadget " + gadget) && !Excused(failedShows_))
                 Violation("HUD %s was asked to hide gadget %s, which the module hid already", self.c_str(), Field(entry, 1).c_str());
             shown->second = false;
         }
@@ -454,12 +462,15 @@ private:
     /// An engine call a fault failed: it never reached the engine, and the journal does not
     /// have it. A step gives back what it takes even when the engine call that takes it fails
     /// (it cannot tell how much of it the engine did): a release of a control override or of a
-    /// behaviour slot that the journal never saw taken is the give-back of a take that failed,
-    /// once for each such take (the binding fails before it sees the arguments: of any car or
-    /// driver).
+    /// behaviour slot that the journal never saw taken, or a hide of a gadget that the journal
+    /// saw hidden last, is the give-back of a take that failed, once for each such take (the
+    /// binding fails before it sees the arguments: of any car, driver or gadget, and a failed
+    /// hide counts as a failed show).
     void FailedCall(const std::string& function) {
         if (function.find("__Vehicle__ForceStop__") != std::string::npos || function.find("__Vehicle__ForceCoast__") != std::string::npos) ++failedOverrides_;
         if (function.find("__InternalOpponent__LoadBehavior__") != std::string::npos) ++failedLoads_;
+        if (function.find("__Hud__EnableGadget__") != std::string::npos) ++failedShows_;
+        if (function.find("__InternalEvent__Dispose__") != std::string::npos) ++failedDisposes_;
     }
     static bool Excused(int& failedTakes) {
         if (failedTakes == 0) return false;
@@ -489,7 +500,7 @@ private:
     std::vector<std::pair<const GameCore::EntrantInfo*, std::weak_ptr<GameCore::EntrantInfo>>> entrants_;  // counted so far
     std::map<std::string, bool> loadedBehaviors_, shownGadgets_;  // by driver and slot, HUD and gadget
     std::map<std::string, std::string> overrides_;                 // by car: "stop", "coast" or none
-    int failedOverrides_ = 0, failedLoads_ = 0;                     // takes a fault failed, not yet given back
+    int failedOverrides_ = 0, failedLoads_ = 0, failedShows_ = 0, failedDisposes_ = 0;                    // takes a fault failed, not yet given back
     std::map<std::string, bool> switchedByHost_;                    // see NoteSwitch
 
     // ---- the other player's records, in the order they came ----

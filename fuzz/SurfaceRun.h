@@ -1,14 +1,14 @@
 #pragma once
-// The whole host surface, called from inside the module's engine calls. Each input plays one
-// of the shipped scenarios whose event the game flow enters (a race, a meeting place, a
-// pursuit, a team escape) through the reference host's drivers, with frames of a tenth of a
-// second, and names engine calls ("the Nth engine call of frame F") inside which the host
-// makes calls of its own: any row of the exposed-type list, found by walking the list, with
-// arguments drawn from the live world (handles the host holds or was given, engine pointers
-// the engine answered, keys, ids and texts of the scenario) or plain values; a frame
-// (Engine.Update) among them runs nested, and so do the records of another player that the
-// host queues. The host then ends the events it made itself and makes a clean-up between
-// frames.
+// The whole host surface, called from inside the module's engine calls. Each input plays one of
+// the shipped scenarios whose event the game flow enters (a sprint, a meeting place, a pursuit,
+// a team escape, a circuit, two sprints in a row) through the reference host's drivers, with
+// frames of a tenth of a second or so (a fifth in the circuit), and names engine calls ("the Nth
+// engine call of frame F") inside which the host makes calls of its own: any row of the
+// exposed-type list, found by walking the list, with arguments drawn from the live world
+// (handles the host holds or was given, engine pointers the engine answered, keys, ids and texts
+// of the scenario) or plain values; a frame (Engine.Update) among them runs nested, and so do
+// the records of another player that the host queues. The host then ends the events it made
+// itself and makes a clean-up between frames.
 //
 // The scenarios are read once. Each run adds to its scenario a marker that the scenario's
 // event definitions, activated in free roam, place as points of interest, and a reset trigger
@@ -21,27 +21,32 @@
 // for what the host's own calls made impossible) ends the frames, as it ends the reference
 // host's run, and is no fault of the module's.
 //
-// Input: one byte whose low two bits choose the scenario and whose next two the number of
-// engine faults (0 to 3) that follow it, three bytes each: a frame of the run (1 byte; the
-// first sixteen frames are the scenario's first sixteen, each later one six of its frames)
-// and an engine function (2 bytes, low byte first). Below 0xF000 its low ten bits name the
-// function at that place, modulo their number, in the list of engine functions (releases
-// included, in the order of gamecore/engine_functions.def), and the rest, modulo 7, how it
-// fails: 0, 1 and 2, its first, second or third call from that frame on (two faults of one
-// function fail two calls); 3, 4 and 5, every call of it in 2, 5 or 30 frames from that one
-// on; 6, every call of it from that frame to the end of the input's frames (the closing
-// frames, below, find it again). From 0xF000 on, every engine call of that frame fails. A call fails as the binding fails a function the engine lacks: the resolver
-// answers null, the module's slot raises the invalid-operation error and asks again on its
-// next call (EngineFaults.h). Then triggers until the input ends: the frame (1 byte), the
-// engine call within it counted from 1 (2 bytes, nested calls included; a call that fails
-// does not reach the engine and is not counted), the number of calls the host makes there
-// less one (1 byte, 0 to 3), and for each call one byte of kind (below 0x80: a row by its
-// number in the list; 0x80 to 0xEF: a method of an object the host holds; 0xF0 and above:
-// records of another player), two of row (modulo the number of rows to choose from) and up
-// to 24 that pick its object and each argument, two a parameter (see Perform). A trigger
-// that the input ends before its first call makes none. The input's frames end with the last
-// trigger's frame (with no trigger, a few frames after the scenario's). An input whose first
-// byte is below 4 has no fault, and reads as it did before faults were added.
+// Input: one byte whose low two bits choose the scenario (with its fifth bit clear: the sprint,
+// the meeting place, the pursuit, the team escape; with it set: the circuit, the two races in a
+// row, the circuit again, the two races again), whose next two the number of engine faults (0 to
+// 3) that follow it, and whose three high bits are not read; then the faults, three bytes each:
+// a frame of the run (1 byte; the first sixteen frames are the scenario's first sixteen, each
+// later one six of its frames, twelve of the circuit's, seven of the two races', so that a frame
+// byte reaches every scenario's end) and an engine function (2 bytes, low byte first). Below
+// 0xF000 its low ten bits name the function at that place, modulo their number, in the list of
+// engine functions (releases included, in the order of gamecore/engine_functions.def), and the
+// rest, modulo 7, how it fails: 0, 1 and 2, its first, second or third call from that frame on
+// (two faults of one function fail two calls); 3, 4 and 5, every call of it in 2, 5 or 30 frames
+// from that one on; 6, every call of it from that frame to the end of the input's frames (the
+// closing frames, below, find it again). From 0xF000 on, every engine call of that frame fails.
+// A call fails as the binding fails a function the engine lacks: the resolver answers null, the
+// module's slot raises the invalid-operation error and asks again on its next call
+// (EngineFaults.h). Then triggers until the input ends: the frame (1 byte), the engine call
+// within it counted from 1 (2 bytes, nested calls included; a call that fails does not reach the
+// engine and is not counted), the number of calls the host makes there less one (1 byte, 0 to
+// 3), and for each call one byte of kind (below 0x80: a row by its number in the list; 0x80 to
+// 0xEF: a method of an object the host holds; 0xF0 and above: records of another player), two of
+// row (modulo the number of rows to choose from) and up to 24 that pick its object and each
+// argument, two a parameter (see Perform). A trigger that the input ends before its first call
+// makes none. The input's frames end with the last trigger's frame (with no trigger, a few
+// frames after the scenario's). An input whose first byte is below 4 has no fault, and reads as
+// it did before faults were added; one whose first byte is below 0x10, as it did before the
+// second table.
 //
 // The end of every input: the host disposes the events it made itself; then, while its calls
 // on the engine leave one game flow running (the one readied at the start, or one the host
@@ -57,23 +62,22 @@
 // (SurfaceChecks.h, NothingHeld) and the game flow takes the next enter-event message within
 // the frame that dispatches it; then the clean-up.
 //
-// Checked on every input, beside the sanitizers (SurfaceChecks.h): every frame returns (a
-// frame, with the frames the host runs inside its engine calls, runs at most a bound of
-// activities far above what any frame of a whole event runs); an engine-side event is
-// handed out to one event, readied for it, disposed at most once and never called after; an event raises Completed at most once; no
-// answer packet names an entrant twice; a handler receives the other player's records in the
-// order they came; a lookup in the engine's catalogue finds what the catalogue held when it
-// began; at the end of the input, the game flow takes the next enter-event message, and
-// before it every engine-side event the engine handed out is disposed, the loading screen is
-// down, no car is pinned or under an override, no driver is left prepared or holds a
-// behaviour, no gadget is shown, the minimap shows no track layout and each map icon is one a
-// point of interest of the module's has (but what the host's own work through a facade
-// switched last); the clean-up leaves nothing held back or queued, no game
-// flow running and every engine-side event the engine handed out disposed, readied or not,
-// and, unless the host worked the engine's objects itself through their facades, no car
-// pinned (but one the scenario placed pinned, when no event ran) or under an override, no
-// event gadget shown, no map icon or streaming token left. A violation prints what broke
-// and traps.
+// Checked on every input, beside the sanitizers (SurfaceChecks.h): every frame returns (a frame,
+// with the frames the host runs inside its engine calls, runs at most a bound of activities far
+// above what any frame of a whole event runs); an engine-side event is handed out to one event
+// (or, once its dispose failed, to the next), readied for it, disposed at most once and never
+// called after; an event raises Completed at most once; no answer packet names an entrant twice;
+// a handler receives the other player's records in the order they came; a lookup in the engine's
+// catalogue finds what the catalogue held when it began; at the end of the input, the game flow
+// takes the next enter-event message, and before it every engine-side event the engine handed
+// out is disposed, the loading screen is down, no car is pinned or under an override, no driver
+// is left prepared or holds a behaviour, no gadget is shown, the minimap shows no track layout
+// and each map icon is one a point of interest of the module's has (but what the host's own work
+// through a facade switched last); the clean-up leaves nothing held back or queued, no game flow
+// running and every engine-side event the engine handed out disposed, readied or not, and,
+// unless the host worked the engine's objects itself through their facades, no car pinned (but
+// one the scenario placed pinned, when no event ran) or under an override, no event gadget
+// shown, no map icon or streaming token left. A violation prints what broke and traps.
 //
 // GC_FUZZ_TRACE=1 prints the module's trace, each call the host made and the answers it was
 // handed, each engine call a fault fails and the closing frames; GC_FUZZ_ROWS=1 the rows by
@@ -86,7 +90,8 @@
 // late a clean-up comes, and within an event the police pursuit is launched and killed once;
 // a behaviour slot is loaded only while empty and released only while loaded, a car put under
 // a control override only while not under that one and released only after the module took
-// it, a HUD gadget shown only while not shown and hidden at most once for each show.
+// it, a HUD gadget shown only while not shown and hidden at most once for each show (a take
+// whose engine call failed counts: its give-back comes all the same).
 // The engine calls of the host's own work are not held to these: a facade's method or a
 // static of its class (the pursuit's launch and kill), carried out at once or, held back, when
 // the outermost call returns.
@@ -177,12 +182,14 @@ constexpr uint16_t kEveryCallOfTheFrame = 0xF000;
 constexpr uint16_t kFunctionBits = 0x3FF;
 static_assert(kEngineFunctionCount <= kFunctionBits + 1, "a fault's function word names every engine function");
 
+int ScenarioOfFirstByte(uint8_t first);
+
 Plan ReadPlan(const uint8_t* data, size_t size) {
     Plan plan;
     size_t at = 0;
     auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     const uint8_t first = byte();
-    plan.scenario = first % 4;
+    plan.scenario = ScenarioOfFirstByte(first);
     for (int i = 0; i < (first >> 2) % 4 && at < size; ++i) {
         Fault fault;
         fault.frame = byte();
@@ -223,17 +230,35 @@ struct Scenario {
     /// has the script's actions from frame `waitEnds` on come `waitCut` frames sooner, and
     /// the scenario end as much sooner.
     int64_t waitEnds = 0, waitCut = 0;
+    /// After the first frames, each frame of the run stands for this many of the scenario's
+    /// frames of 1/60 s: few enough that a car crosses no trigger volume between two of
+    /// them, many enough that the scenario's last frame is one a frame byte names.
+    int64_t framesPerStep = 6;
 };
+/// Two tables: the first byte's fifth bit chooses one, its low two bits a scenario in it
+/// (modulo the table's size).
+constexpr size_t kFirstTable = 4;
 constexpr Scenario kScenarios[] = {
     {"sprint.json", "events.sprint", 1050, 380},
     {"meeting.json", "events.meeting"},
     {"pursuit.json", "events.pursuit"},
     {"teamescape.json", "events.escape", 1050, 380},
+    // The second table: a circuit of laps, and two sprints in a row whose second takes a
+    // driver the first gave back.
+    {"circuit.json", "events.circuit", 0, 0, 12},
+    {"two_races.json", "events.sprint", 0, 0, 7},
 };
-/// After the first frames, each frame of the run stands for this many of the scenario's
-/// frames of 1/60 s.
-constexpr int64_t kFramesPerStep = 6;
-constexpr double kStep = kFramesPerStep / 60.0;
+constexpr uint8_t kSecondTableBit = 0x10;
+constexpr size_t kSecondTable = std::size(kScenarios) - kFirstTable;
+int ScenarioOfFirstByte(uint8_t first) {
+    return static_cast<int>((first & kSecondTableBit) != 0 ? kFirstTable + (first % 4) % kSecondTable : first % 4);
+}
+/// The bits of an input's first byte that choose the scenario.
+constexpr uint8_t ScenarioBits(size_t scenario) {
+    return static_cast<uint8_t>(scenario < kFirstTable ? scenario : kSecondTableBit | (scenario - kFirstTable));
+}
+/// A frame's step among the plain values the host passes.
+constexpr double kStep = 6 / 60.0;
 constexpr int64_t kServerReplyFrames = 5;
 /// The most frames a run lasts past the scenario's, and the most nested frames in all.
 constexpr int64_t kExtraFrames = 10;
@@ -322,24 +347,25 @@ struct Held {
 /// The scenario's frames a run frame stands for: one each up to the game flow's entry into the
 /// event (so that its first states see each message in a frame of its own), then several.
 constexpr int64_t kFramesOneByOne = 16;
-int64_t FirstScenarioFrame(int64_t frame) {
-    return frame < kFramesOneByOne ? frame : kFramesOneByOne + (frame - kFramesOneByOne) * kFramesPerStep;
+int64_t FirstScenarioFrame(int64_t frame, int64_t perStep) {
+    return frame < kFramesOneByOne ? frame : kFramesOneByOne + (frame - kFramesOneByOne) * perStep;
 }
-int64_t ScenarioFrames(int64_t frame) { return frame < kFramesOneByOne ? 1 : kFramesPerStep; }
+int64_t ScenarioFrames(int64_t frame, int64_t perStep) { return frame < kFramesOneByOne ? 1 : perStep; }
 
 /// Scales a frame driver's frames: each run frame stands for the scenario's frames above.
 class Compressed final : public gchost::FrameDriver {
 public:
-    explicit Compressed(std::unique_ptr<gchost::FrameDriver> inner) : inner_(std::move(inner)) {}
+    Compressed(std::unique_ptr<gchost::FrameDriver> inner, int64_t perStep) : inner_(std::move(inner)), perStep_(perStep) {}
     void Begin(gchost::HostContext& context) override { inner_->Begin(context); }
     void Frame(gchost::HostContext& context, int64_t frame, double step) override {
-        const int64_t count = ScenarioFrames(frame);
-        for (int64_t i = 0; i < count; ++i) inner_->Frame(context, FirstScenarioFrame(frame) + i, step / static_cast<double>(count));
+        const int64_t count = ScenarioFrames(frame, perStep_);
+        for (int64_t i = 0; i < count; ++i) inner_->Frame(context, FirstScenarioFrame(frame, perStep_) + i, step / static_cast<double>(count));
     }
     void End(gchost::HostContext& context) override { inner_->End(context); }
 
 private:
     std::unique_ptr<gchost::FrameDriver> inner_;
+    int64_t perStep_;
 };
 
 bool Tracing() {
@@ -431,7 +457,7 @@ private:
         callsInFrame_ = 0;
         checks_.FrameBegins();
         faults_.FrameBegins(frame_);
-        const double step = closing_ ? kClosingStep : static_cast<double>(ScenarioFrames(frame_)) / 60.0;
+        const double step = closing_ ? kClosingStep : static_cast<double>(ScenarioFrames(frame_, kScenarios[plan_.scenario].framesPerStep)) / 60.0;
         for (auto& driver : context_.drivers) {
             if (closing_ && (driver.get() == script_ || dropped_.count(driver.get()) != 0)) continue;
             try {
@@ -574,7 +600,7 @@ private:
         const nlohmann::json& document = ScenarioDocument(plan_.scenario);
         gchost::ScenarioSummary summary = gchost::LoadScenario(document, scenario.file);
         // The scenario's frames, or fewer: the run ends with the last trigger's frame.
-        frames_ = kFramesOneByOne + (summary.RunFrames() - kFramesOneByOne) / kFramesPerStep + kExtraFrames;
+        frames_ = kFramesOneByOne + (summary.RunFrames() - kFramesOneByOne) / scenario.framesPerStep + kExtraFrames;
         scenarioFrames_ = frames_;
         if (!plan_.triggers.empty()) {
             int64_t last = 0;
@@ -584,7 +610,7 @@ private:
         // The drivers of a scenario run, in the host's order; the engine loop is this run's own.
         context_.AddDriver(gchost::MakeGameServerDriver());
         if (summary.script) {
-            context_.AddDriver(std::make_unique<Compressed>(gchost::MakeScriptDriver(std::move(*summary.script))));
+            context_.AddDriver(std::make_unique<Compressed>(gchost::MakeScriptDriver(std::move(*summary.script)), scenario.framesPerStep));
             script_ = context_.drivers.back().get();
         }
         for (const nlohmann::json& action : document.value("script", nlohmann::json::array()))
@@ -627,11 +653,16 @@ private:
             engineObjects_.push_back(AsInt64(callback));
         }
         texts_.emplace_back("");
-        for (const Scenario& each : kScenarios) texts_.emplace_back(each.eventKey);  // a Create of each kind
+        for (size_t i = 0; i < kFirstTable; ++i) texts_.emplace_back(kScenarios[i].eventKey);  // a Create of each kind
         for (const char* text : {"Speedo", "Map", "GameCore.Messages.OnEnterWorld", "cp.finish", "player", kRunnerClass, "fuzz.reset"})
             texts_.emplace_back(text);
         for (const nlohmann::json& action : document.value("script", nlohmann::json::array()))
             if (action.contains("driver")) texts_.push_back(action["driver"].get<std::string>());
+        // The second table's kinds come last, in its scenarios' runs only: the texts of the
+        // first table's runs stay as they were.
+        if (static_cast<size_t>(plan_.scenario) >= kFirstTable)
+            for (size_t i = kFirstTable; i < std::size(kScenarios); ++i)
+                if (std::find(texts_.begin(), texts_.end(), kScenarios[i].eventKey) == texts_.end()) texts_.emplace_back(kScenarios[i].eventKey);
         // Keys: the texts' hashes, the class of the scenario's records, the marker's kind; ids:
         // the scenario's events and drivers.
         for (const std::string& text : texts_) keys_.push_back(gchost::Hash32(text.c_str()));

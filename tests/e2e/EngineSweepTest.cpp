@@ -11,7 +11,8 @@
 // before, and no driver's clean-up is made on a later take of it.
 //
 // The rows come from a plain run of each scenario, which records the engine functions called
-// in each frame and the frames of the event's phases: the set-up (the event entered, up to
+// in each frame and the frames of the phases of each event the game flow enters (two races in
+// a row have two events, each with its phases): the set-up (the event entered, up to
 // the player's entrant running), the event running, its finish (the player's entrant past
 // running), its teardown (the event's flow completed, back to free roam) and free roam after
 // it. Each function fails from the first frame of each phase in which the plain run calls it.
@@ -20,7 +21,8 @@
 // that is not mended yet (kKnownFaults) is told rather than failed.
 //
 // CI plays a fixed share of the rows (every stride-th, spread over the shards);
-// GAMECORE_ENGINE_SWEEP=all plays them all, GAMECORE_ENGINE_SWEEP_SEED=N shifts the share;
+// GAMECORE_ENGINE_SWEEP=all plays them all, GAMECORE_ENGINE_SWEEP_SEED=N shifts the share,
+// GAMECORE_ENGINE_SWEEP_SCENARIOS=<file>,<file> keeps the rows of those scenarios alone;
 // GAMECORE_ENGINE_SWEEP_ROW=<hex input> plays one row and prints its run (the same bytes in a
 // file are an input of fuzz_surface; GC_FUZZ_TRACE=1 prints the module's trace);
 // GAMECORE_ENGINE_SWEEP_SEEDS=<folder> writes inputs of fuzz_surface into the folder that fail
@@ -46,6 +48,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,9 +64,9 @@ namespace {
 
 constexpr uint64_t kShards = 4;
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kStride = 97;  // the rows CI plays under the sanitizers: one in this many
+constexpr size_t kStride = 251;  // the rows CI plays under the sanitizers: one in this many
 #else
-constexpr size_t kStride = 11;
+constexpr size_t kStride = 29;
 #endif
 constexpr unsigned kRowSeconds = 120;  // a row that runs longer has a frame that does not return
 
@@ -141,16 +144,17 @@ size_t FunctionOf(const std::string& journalName) {
     return found == byName.end() ? SIZE_MAX : found->second;
 }
 
-/// A scenario's plain run: the engine functions called in each of the input's frames, and the
-/// first frame of each phase.
+/// A scenario's plain run: the engine functions called in each of the input's frames, and for
+/// each event the game flow entered, in turn, the first frame of each of its phases.
 struct Baseline {
+    using Starts = std::array<int64_t, kPhaseCount + 1>;  // the last: where the next event begins, or the input's frames end
     std::vector<std::vector<size_t>> calls;  // by frame: the functions, once per call
-    std::array<int64_t, kPhaseCount + 1> phaseStarts{};  // the last: the end of the input's frames
+    std::vector<Starts> events;
 };
 
 Baseline PlainRun(uint8_t scenario) {
     const Ended ended = InChild([scenario] {
-        const uint8_t input[] = {scenario};
+        const uint8_t input[] = {gcfuzz::ScenarioBits(scenario)};
         gcfuzz::PlaySurfaceInput(input, sizeof input, [](int64_t frame, bool closing, const std::vector<gchost::JournalEntry>& calls, const std::string& state) {
             if (closing) return;
             std::printf("frame %lld %s\n", static_cast<long long>(frame), state.c_str());
@@ -168,26 +172,33 @@ Baseline PlainRun(uint8_t scenario) {
     });
     EXPECT_TRUE(ended.clean) << ended.output;
     Baseline baseline;
-    baseline.phaseStarts.fill(-1);
     std::istringstream in(ended.output);
-    std::string word;
+    std::string word, previousState;
     int64_t frame = -1;
     // Each phase begins after the one before it has had a frame.
     auto start = [&](size_t phase) {
-        if (baseline.phaseStarts[phase] >= 0) return;
+        if (baseline.events.empty()) return;
+        Baseline::Starts& starts = baseline.events.back();
+        if (starts[phase] >= 0) return;
         int64_t from = frame;
         for (size_t before = 0; before < phase; ++before)
-            if (baseline.phaseStarts[before] >= 0) from = std::max(from, baseline.phaseStarts[before] + 1);
-        baseline.phaseStarts[phase] = from;
+            if (starts[before] >= 0) from = std::max(from, starts[before] + 1);
+        starts[phase] = from;
     };
+    auto started = [&](size_t phase) { return !baseline.events.empty() && baseline.events.back()[phase] >= 0; };
     while (in >> word) {
         if (word == "frame") {
             std::string state;
             in >> frame;
             std::getline(in, state);
             baseline.calls.resize(static_cast<size_t>(frame) + 1);
-            if (state == " event") start(0);
-            if (state == " freeroam" && baseline.phaseStarts[3] >= 0) start(4);
+            // The game flow's entry into an event begins that event's set-up.
+            if (state == " event" && previousState != " event") {
+                baseline.events.emplace_back().fill(-1);
+                start(0);
+            }
+            if (state == " freeroam" && started(3)) start(4);
+            previousState = state;
         } else if (word == "call") {
             size_t function = 0;
             in >> function;
@@ -196,27 +207,31 @@ Baseline PlainRun(uint8_t scenario) {
             std::string to;
             in >> to;
             if (to == "running" || to == "inpursuit") start(1);
-            else if (to != "countdown" && to != "cooldown" && baseline.phaseStarts[1] >= 0) start(2);
+            else if (to != "countdown" && to != "cooldown" && started(1)) start(2);
         } else if (word == "completed") {
             start(3);
         }
     }
-    baseline.phaseStarts[kPhaseCount] = static_cast<int64_t>(baseline.calls.size());
-    // A phase that did not come takes no frame: it ends where the next one begins.
-    for (size_t phase = kPhaseCount; phase-- > 0;)
-        if (baseline.phaseStarts[phase] < 0) baseline.phaseStarts[phase] = baseline.phaseStarts[phase + 1];
+    for (size_t event = 0; event < baseline.events.size(); ++event) {
+        Baseline::Starts& starts = baseline.events[event];
+        starts[kPhaseCount] = event + 1 < baseline.events.size() ? baseline.events[event + 1][0] : static_cast<int64_t>(baseline.calls.size());
+        // A phase that did not come takes no frame: it ends where the next one begins.
+        for (size_t phase = kPhaseCount; phase-- > 0;)
+            if (starts[phase] < 0) starts[phase] = starts[phase + 1];
+    }
     return baseline;
 }
 
 struct Row {
     uint8_t scenario = 0;
     size_t function = 0;
+    size_t event = 0;  // which of the events the scenario enters, in turn
     size_t phase = 0;
     const Way* way = nullptr;
     int64_t frame = 0;
     [[nodiscard]] std::vector<uint8_t> Input() const {
         const uint16_t word = static_cast<uint16_t>(function | (way->code << 10));
-        return {static_cast<uint8_t>(scenario | (1 << 2)), static_cast<uint8_t>(frame), static_cast<uint8_t>(word & 0xff), static_cast<uint8_t>(word >> 8)};
+        return {static_cast<uint8_t>(gcfuzz::ScenarioBits(scenario) | (1 << 2)), static_cast<uint8_t>(frame), static_cast<uint8_t>(word & 0xff), static_cast<uint8_t>(word >> 8)};
     }
     [[nodiscard]] std::string Hex() const {
         std::string text;
@@ -226,7 +241,7 @@ struct Row {
     }
     [[nodiscard]] std::string Text() const {
         return std::string(gcfuzz::kScenarios[scenario].file) + ": " + gcfuzz::kEngineFunctions[function] + ", " + way->name + " from frame " +
-               std::to_string(frame) + " (" + kPhases[phase] + ")";
+               std::to_string(frame) + " (" + kPhases[phase] + (event > 0 ? " of event " + std::to_string(event + 1) : std::string()) + ")";
     }
 };
 
@@ -237,22 +252,29 @@ const std::vector<Row>& Matrix() {
         for (uint8_t scenario = 0; scenario < std::size(gcfuzz::kScenarios); ++scenario) {
             const Baseline baseline = PlainRun(scenario);
             std::cout << gcfuzz::kScenarios[scenario].file << ":";
-            for (size_t phase = 0; phase < kPhaseCount; ++phase) std::cout << " " << kPhases[phase] << " from frame " << baseline.phaseStarts[phase] << ",";
+            for (size_t event = 0; event < baseline.events.size(); ++event)
+                for (size_t phase = 0; phase < kPhaseCount; ++phase)
+                    std::cout << " " << kPhases[phase] << (event > 0 ? " of event " + std::to_string(event + 1) : std::string()) << " from frame "
+                              << baseline.events[event][phase] << ",";
             std::cout << " " << baseline.calls.size() << " frames\n";
-            for (size_t phase = 0; phase < kPhaseCount; ++phase) {
-                // Each function from the first frame of the phase that calls it; the frame is
-                // one byte of the input.
-                std::map<size_t, int64_t> firstFrame;
-                for (int64_t frame = baseline.phaseStarts[phase]; frame < baseline.phaseStarts[phase + 1] && frame <= 0xff; ++frame)
-                    for (const size_t function : baseline.calls[static_cast<size_t>(frame)]) firstFrame.try_emplace(function, frame);
-                for (const auto& [function, frame] : firstFrame) {
-                    size_t callsFromThen = 0;
-                    for (size_t later = static_cast<size_t>(frame); later < baseline.calls.size(); ++later)
-                        for (const size_t each : baseline.calls[later]) callsFromThen += each == function ? 1 : 0;
-                    for (const Way& way : kWays)
-                        if (way.before < 0 || callsFromThen > static_cast<size_t>(way.before)) all.push_back({scenario, function, phase, &way, frame});
+            EXPECT_FALSE(baseline.events.empty()) << gcfuzz::kScenarios[scenario].file << ": the plain run enters no event";
+            for (size_t event = 0; event < baseline.events.size(); ++event)
+                for (size_t phase = 0; phase < kPhaseCount; ++phase) {
+                    // Each function from the first frame of the phase that calls it; the frame
+                    // is one byte of the input.
+                    const Baseline::Starts& starts = baseline.events[event];
+                    std::map<size_t, int64_t> firstFrame;
+                    for (int64_t frame = starts[phase]; frame < starts[phase + 1] && frame <= 0xff; ++frame)
+                        for (const size_t function : baseline.calls[static_cast<size_t>(frame)]) firstFrame.try_emplace(function, frame);
+                    for (const auto& [function, frame] : firstFrame) {
+                        size_t callsFromThen = 0;
+                        for (size_t later = static_cast<size_t>(frame); later < baseline.calls.size(); ++later)
+                            for (const size_t each : baseline.calls[later]) callsFromThen += each == function ? 1 : 0;
+                        for (const Way& way : kWays)
+                            if (way.before < 0 || callsFromThen > static_cast<size_t>(way.before))
+                                all.push_back({scenario, function, event, phase, &way, frame});
+                    }
                 }
-            }
         }
         return all;
     }();
@@ -305,18 +327,18 @@ std::string Replay(const std::string& hex) {
 
 /// Writes inputs of fuzz_surface into the folder that fail each engine function once in each
 /// phase that calls it (from the first frame of the phase that calls it, in the first scenario
-/// that does): three functions of one scenario and phase an input, so that the fuzz target's
+/// that does; a second event's phases apart from a first's): three functions of one scenario and phase an input, so that the fuzz target's
 /// minute reads them all. An input that does not play clean (a known fault) is written as the
 /// inputs of its functions that do, one each.
 void WriteSeeds(const std::string& folder) {
     static const char* const kPhaseNames[] = {"set_up", "running", "finish", "teardown", "free_roam_after"};
-    std::set<std::pair<size_t, size_t>> seen;  // function, phase
-    std::map<std::pair<uint8_t, size_t>, std::vector<const Row*>> groups;  // by scenario and phase
+    std::set<std::tuple<size_t, size_t, size_t>> seen;  // function, event, phase
+    std::map<std::tuple<uint8_t, size_t, size_t>, std::vector<const Row*>> groups;  // by scenario, event and phase
     for (const Row& row : Matrix())
-        if (row.way->code == 0 && seen.insert({row.function, row.phase}).second) groups[{row.scenario, row.phase}].push_back(&row);
+        if (row.way->code == 0 && seen.insert({row.function, row.event, row.phase}).second) groups[{row.scenario, row.event, row.phase}].push_back(&row);
     auto shortName = [](const Row& row) { return std::string(gcfuzz::kEngineFunctions[row.function]).substr(std::strlen("_Vornic_expose___GameCore__")); };
     auto input = [](const std::vector<const Row*>& rows) {
-        std::vector<uint8_t> bytes{static_cast<uint8_t>(rows.front()->scenario | (rows.size() << 2))};
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(gcfuzz::ScenarioBits(rows.front()->scenario) | (rows.size() << 2))};
         for (const Row* row : rows) {
             const std::vector<uint8_t> one = row->Input();
             bytes.insert(bytes.end(), one.begin() + 1, one.end());
@@ -327,7 +349,7 @@ void WriteSeeds(const std::string& folder) {
     size_t written = 0, left = 0;
     auto write = [&](const std::vector<const Row*>& rows, const std::vector<uint8_t>& bytes) {
         std::string name = std::string(gcfuzz::kScenarios[rows.front()->scenario].file);
-        name = name.substr(0, name.find('.')) + "_" + kPhaseNames[rows.front()->phase] + "_fails_once";
+        name = name.substr(0, name.find('.')) + "_" + kPhaseNames[rows.front()->phase] + (rows.front()->event > 0 ? "_of_event_" + std::to_string(rows.front()->event + 1) : std::string()) + "_fails_once";
         for (const Row* row : rows) name += "_" + shortName(*row);
         std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         ++written;
@@ -367,6 +389,7 @@ TEST_P(EngineSweep, EveryEngineFunctionFailingCostsAtMostItsEvent) {
     }
     const bool all = Environment("GAMECORE_ENGINE_SWEEP") == "all";
     const size_t seed = std::stoul(Environment("GAMECORE_ENGINE_SWEEP_SEED").value_or("0"));
+    const std::optional<std::string> only = Environment("GAMECORE_ENGINE_SWEEP_SCENARIOS");
     const std::vector<Row>& rows = Matrix();
     const auto began = std::chrono::steady_clock::now();
     size_t played = 0, failures = 0, knownFailures = 0;
@@ -374,6 +397,7 @@ TEST_P(EngineSweep, EveryEngineFunctionFailingCostsAtMostItsEvent) {
         if (!all && (i + seed) % kStride != 0) continue;
         if ((all ? i : i / kStride) % kShards != GetParam()) continue;
         const Row& row = rows[i];
+        if (only && ("," + *only + ",").find("," + std::string(gcfuzz::kScenarios[row.scenario].file) + ",") == std::string::npos) continue;
         const std::vector<uint8_t> input = row.Input();
         const Ended ended = InChild([&input] { gcfuzz::PlaySurfaceInput(input.data(), input.size()); });
         ++played;
