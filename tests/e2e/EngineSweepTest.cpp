@@ -17,8 +17,7 @@
 // running), its teardown (the event's flow completed, back to free roam) and free roam after
 // it. Each function fails from the first frame of each phase in which the plain run calls it.
 // Each row plays in a child process, so that a violation (which traps) or a sanitizer's
-// report fails that row alone. A row that fails with a fault the module is known to have and
-// that is not mended yet (kKnownFaults) is told rather than failed.
+// report fails that row alone.
 //
 // CI plays a fixed share of the rows (every stride-th, spread over the shards);
 // GAMECORE_ENGINE_SWEEP=all plays them all, GAMECORE_ENGINE_SWEEP_SEED=N shifts the share,
@@ -281,40 +280,6 @@ const std::vector<Row>& Matrix() {
     return rows;
 }
 
-/// Faults of the module the sweep has found and that are not mended yet: a row that fails with
-/// one of them (its engine function, and a line of its output) is told, not failed; a row of
-/// the function that then passes does not fail either. Each is a fault to mend, not a rule.
-struct KnownFault {
-    const char* function;  // the engine function's binding name
-    const char* line;      // what its run prints
-    const char* what;
-};
-const KnownFault kKnownFaults[] = {
-    // A car's entry into a trigger volume is posted as a message for the race's steps; when
-    // finding its driver or the gameplay port fails, the crossing is lost and nothing ends the
-    // event: a race whose player crosses the finish line then runs for ever, holding the
-    // engine's event.
-    {"_Vornic_expose___GameCore__InternalOpponent__GetPersonaId__200", "GameCore.Collision.Trigger.DispatchStimulus(UInt32,Int64,TriggerStimulus) failed",
-     "a trigger's crossing whose driver cannot be found is lost, and its race runs for ever"},
-    {"_Vornic_expose___GameCore__Ports__Gameplay__76", "GameCore.Collision.Trigger.DispatchStimulus(UInt32,Int64,TriggerStimulus) failed",
-     "a trigger's crossing that cannot be posted is lost, and its race runs for ever"},
-};
-
-/// The known fault a failed row shows: the row is played again with the module's trace, which
-/// has the line.
-const KnownFault* Known(const Row& row) {
-    for (const KnownFault& known : kKnownFaults) {
-        if (std::strcmp(known.function, gcfuzz::kEngineFunctions[row.function]) != 0) continue;
-        const std::vector<uint8_t> input = row.Input();
-        const Ended traced = InChild([&input] {
-            ::setenv("GC_FUZZ_TRACE", "1", 1);
-            gcfuzz::PlaySurfaceInput(input.data(), input.size());
-        });
-        if (!traced.clean && traced.output.find(known.line) != std::string::npos) return &known;
-    }
-    return nullptr;
-}
-
 std::vector<uint8_t> FromHex(const std::string& hex) {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
@@ -327,9 +292,9 @@ std::string Replay(const std::string& hex) {
 
 /// Writes inputs of fuzz_surface into the folder that fail each engine function once in each
 /// phase that calls it (from the first frame of the phase that calls it, in the first scenario
-/// that does; a second event's phases apart from a first's): three functions of one scenario and phase an input, so that the fuzz target's
-/// minute reads them all. An input that does not play clean (a known fault) is written as the
-/// inputs of its functions that do, one each.
+/// that does; a second event's phases apart from a first's): three functions of one scenario
+/// and phase an input, so that the fuzz target's minute reads them all. An input that does not
+/// play clean is written as the inputs of its functions that do, one each.
 void WriteSeeds(const std::string& folder) {
     static const char* const kPhaseNames[] = {"set_up", "running", "finish", "teardown", "free_roam_after"};
     std::set<std::tuple<size_t, size_t, size_t>> seen;  // function, event, phase
@@ -392,7 +357,7 @@ TEST_P(EngineSweep, EveryEngineFunctionFailingCostsAtMostItsEvent) {
     const std::optional<std::string> only = Environment("GAMECORE_ENGINE_SWEEP_SCENARIOS");
     const std::vector<Row>& rows = Matrix();
     const auto began = std::chrono::steady_clock::now();
-    size_t played = 0, failures = 0, knownFailures = 0;
+    size_t played = 0, failures = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!all && (i + seed) % kStride != 0) continue;
         if ((all ? i : i / kStride) % kShards != GetParam()) continue;
@@ -401,17 +366,13 @@ TEST_P(EngineSweep, EveryEngineFunctionFailingCostsAtMostItsEvent) {
         const std::vector<uint8_t> input = row.Input();
         const Ended ended = InChild([&input] { gcfuzz::PlaySurfaceInput(input.data(), input.size()); });
         ++played;
-        if (const KnownFault* known = ended.clean ? nullptr : Known(row)) {
-            ++knownFailures;
-            std::cout << "known fault (" << known->what << "): " << row.Text() << "\n" << Replay(row.Hex());
-        } else if (!ended.clean) {
+        if (!ended.clean) {
             ++failures;
             ADD_FAILURE() << row.Text() << "\n" << ended.output.substr(ended.output.size() > 4000 ? ended.output.size() - 4000 : 0) << "\n" << Replay(row.Hex());
         }
     }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::cout << "played " << played << " of " << rows.size() << " rows in " << took << " s; " << failures << " failed, " << knownFailures
-              << " failed with a known fault\n";
+    std::cout << "played " << played << " of " << rows.size() << " rows in " << took << " s; " << failures << " failed\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, EngineSweep, ::testing::Range<uint64_t>(0, kShards));
