@@ -419,18 +419,6 @@ protected:
         std::shared_ptr<Ledger> ledger = Ledger_.lock();
         return ledger != nullptr && ledger->Settle(key);
     }
-    /// Makes the one engine call that takes what the entry (recorded just before) names. A
-    /// call that fails has not reached the engine, so nothing was taken: the entry is settled
-    /// with nothing given back, and the error goes on.
-    template <typename Call>
-    void TakeByOneCall(const LedgerKey& key, Call&& call) {
-        try {
-            call();
-        } catch (...) {
-            GaveBack(key);
-            throw;
-        }
-    }
     /// For a step that gives back only what its graph took: its entry is settled. Whether
     /// the step is to give the thing back: its ledger held it (a thing the ledger no longer
     /// holds, or a ledger that has gone, has been given back already), or the step keeps no

@@ -258,10 +258,6 @@ TEST(GiveBackRun, AGiveBackMakesEachCallOnceAndAFailingCallKeepsNoOtherFromBeing
          {"faulted", "faulted"}, true},
         {"the post-race screen's hiding fails once", "sprint.json", Fail<engine::GameCore__Hud__EnableGadget__84>, 1080, 1,
          {"faulted"}, true},
-        // A show whose call fails never reached the engine: nothing hides it (the first race
-        // showed and hid the same gadgets).
-        {"a gadget's show fails once in the second race", "two_races.json", Fail<engine::GameCore__Hud__EnableGadget__84>, 790, 1,
-         {"completed", "faulted"}, true},
         // The event's gadgets are each hidden, then disposed.
         {"a gadget's dispose fails once", "pursuit.json", Fail<engine::GameCore__Hud__DisposeGadget__85>, 0, 1, {"faulted"}, true},
         {"a host that lacks Hud.DisposeGadget", "pursuit.json", Fail<engine::GameCore__Hud__DisposeGadget__85>, 0, kEvery, {"faulted"}, true},

@@ -117,7 +117,7 @@ void EnableGadget::Execute(const Workflow::ContextPtr&) {
         return;
     }
     if (!Took(gadget, undo(GadgetToggle::Disable))) return;
-    TakeByOneCall(gadget, toggle);
+    toggle();
 }
 
 void HandleTutorial::Execute(const Workflow::ContextPtr&) {

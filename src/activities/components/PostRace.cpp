@@ -37,10 +37,9 @@ void PostEventScreen::OnExecute(const Workflow::ContextPtr&) {
     const Opponents::LocalHumanOpponent* player = LocalPlayerOf(*entrant);
     if (player == nullptr) return;
     RequireEvent()->CreateArbitratedPacket();
-    const gamecore::LedgerKey screen{gamecore::Taken::PostRaceScreen, entrant.get()};
-    if (!Took(screen, [this] { return SharedAs<PostEventScreen>(); })) return;
-    Rearm();
-    TakeByOneCall(screen, [player] { gamecore::components::HudOf(*player).EnableGadget(kGadget, true); });
+    if (!Took({gamecore::Taken::PostRaceScreen, entrant.get()}, [this] { return SharedAs<PostEventScreen>(); })) return;
+    Rearm();  // before the engine hears of it: a failed switch is undone too
+    gamecore::components::HudOf(*player).EnableGadget(kGadget, true);
 }
 
 void PostEventScreen::OnMessage(const std::shared_ptr<Messages::OnResumePostrace>&) {
