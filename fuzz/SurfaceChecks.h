@@ -454,7 +454,7 @@ private:
             const auto shown = shownGadgets_.find(gadget);
             // A hide after the module's own hide, with no show between (but the host's own).
             if (shown == shownGadgets_.end()) return;  // never shown by the module
-            if (!shown->second && !SwitchedByHost("gadget " + gadget))
+            if (!shown->second && !SwitchedByHost("gadget " + gadget) && !Excused(failedShows_))
                 Violation("HUD %s was asked to hide gadget %s, which the module hid already", self.c_str(), Field(entry, 1).c_str());
             shown->second = false;
         }
@@ -462,12 +462,14 @@ private:
     /// An engine call a fault failed: it never reached the engine, and the journal does not
     /// have it. A step gives back what it takes even when the engine call that takes it fails
     /// (it cannot tell how much of it the engine did): a release of a control override or of a
-    /// behaviour slot that the journal never saw taken is the give-back of a take that failed,
-    /// once for each such take (the binding fails before it sees the arguments: of any car or
-    /// driver). A gadget's show is one engine call: one that failed is not given back.
+    /// behaviour slot that the journal never saw taken, or a hide of a gadget that the journal
+    /// saw hidden last, is the give-back of a take that failed, once for each such take (the
+    /// binding fails before it sees the arguments: of any car, driver or gadget, and a failed
+    /// hide counts as a failed show).
     void FailedCall(const std::string& function) {
         if (function.find("__Vehicle__ForceStop__") != std::string::npos || function.find("__Vehicle__ForceCoast__") != std::string::npos) ++failedOverrides_;
         if (function.find("__InternalOpponent__LoadBehavior__") != std::string::npos) ++failedLoads_;
+        if (function.find("__Hud__EnableGadget__") != std::string::npos) ++failedShows_;
         if (function.find("__InternalEvent__Dispose__") != std::string::npos) ++failedDisposes_;
     }
     static bool Excused(int& failedTakes) {
@@ -498,7 +500,7 @@ private:
     std::vector<std::pair<const GameCore::EntrantInfo*, std::weak_ptr<GameCore::EntrantInfo>>> entrants_;  // counted so far
     std::map<std::string, bool> loadedBehaviors_, shownGadgets_;  // by driver and slot, HUD and gadget
     std::map<std::string, std::string> overrides_;                 // by car: "stop", "coast" or none
-    int failedOverrides_ = 0, failedLoads_ = 0, failedDisposes_ = 0;  // takes a fault failed, not yet given back
+    int failedOverrides_ = 0, failedLoads_ = 0, failedShows_ = 0, failedDisposes_ = 0;  // takes a fault failed, not yet given back
     std::map<std::string, bool> switchedByHost_;                    // see NoteSwitch
 
     // ---- the other player's records, in the order they came ----
