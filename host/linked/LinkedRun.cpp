@@ -269,8 +269,10 @@ void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chro
     if (peer.doneBeforeStart) {
         // Each run that came was done before any frame was shared: none came that stayed.
         const std::string runs = peer.runs > 1 ? " (the latest of " + std::to_string(peer.runs) + " runs on its port, each done so)" : "";
-        throw std::runtime_error(name + " was done before any frame was shared: " + DoneText(peer, link.Port(), true) + runs + "; no " +
-                                 (peer.runs > 1 ? "run that stayed" : "new run") + " came on its port" + within +
+        // One that gave this host up ends the wait at its word, before this host's patience is out.
+        const std::string after = !atStart && peer.gaveUp ? ", and then gave this host up"
+                                                          : std::string("; no ") + (peer.runs > 1 ? "run that stayed" : "new run") + " came on its port" + within;
+        throw std::runtime_error(name + " was done before any frame was shared: " + DoneText(peer, link.Port(), true) + runs + after +
                                  "; start every linked host again to play together");
     }
     if (!peer.run) throw std::runtime_error("peer link: no word from 127.0.0.1:" + std::to_string(peer.port) + within + WhatCameText(peer));
