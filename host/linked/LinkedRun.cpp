@@ -93,8 +93,10 @@ std::string DoneText(const PeerState& peer, uint16_t ownPort, bool atStart) {
 }
 
 /// The frames a peer that gave this host up had run then, counted as this host counts its own
-/// ("lost after frame 302"): its 'L' names the last frame it had finished, from 0.
-std::string GaveUpAfterFrame(const PeerState& peer) { return std::to_string(peer.gaveUpAfter + 1); }
+/// ("lost after frame 302"): its 'L' names the last frame it had finished, from 0. That frame
+/// is the peer's to choose (-1 at the least), so the count is made without overflow, the last
+/// frame number among them.
+std::string GaveUpAfterFrame(const PeerState& peer) { return std::to_string(static_cast<uint64_t>(peer.gaveUpAfter) + 1); }
 
 constexpr const char* kLossReasons[] = {"silent", "left", "restarted", "gaveUp", "thisHostLeft"};
 static_assert(std::size(kLossReasons) == static_cast<size_t>(Loss::Count));
