@@ -93,8 +93,10 @@ std::string DoneText(const PeerState& peer, uint16_t ownPort, bool atStart) {
 }
 
 /// The frames a peer that gave this host up had run then, counted as this host counts its own
-/// ("lost after frame 302"): its 'L' names the last frame it had finished, from 0.
-std::string GaveUpAfterFrame(const PeerState& peer) { return std::to_string(peer.gaveUpAfter + 1); }
+/// ("lost after frame 302"): its 'L' names the last frame it had finished, from 0. That frame
+/// is the peer's to choose (-1 at the least), so the count is made without overflow, the last
+/// frame number among them.
+std::string GaveUpAfterFrame(const PeerState& peer) { return std::to_string(static_cast<uint64_t>(peer.gaveUpAfter) + 1); }
 
 constexpr const char* kLossReasons[] = {"silent", "left", "restarted", "gaveUp", "thisHostLeft"};
 static_assert(std::size(kLossReasons) == static_cast<size_t>(Loss::Count));
@@ -269,8 +271,10 @@ void RefuseNoRun(PeerLink& link, const std::vector<uint16_t>& awaited, std::chro
     if (peer.doneBeforeStart) {
         // Each run that came was done before any frame was shared: none came that stayed.
         const std::string runs = peer.runs > 1 ? " (the latest of " + std::to_string(peer.runs) + " runs on its port, each done so)" : "";
-        throw std::runtime_error(name + " was done before any frame was shared: " + DoneText(peer, link.Port(), true) + runs + "; no " +
-                                 (peer.runs > 1 ? "run that stayed" : "new run") + " came on its port" + within +
+        // One that gave this host up ends the wait at its word, before this host's patience is out.
+        const std::string after = !atStart && peer.gaveUp ? ", and then gave this host up"
+                                                          : std::string("; no ") + (peer.runs > 1 ? "run that stayed" : "new run") + " came on its port" + within;
+        throw std::runtime_error(name + " was done before any frame was shared: " + DoneText(peer, link.Port(), true) + runs + after +
                                  "; start every linked host again to play together");
     }
     if (!peer.run) throw std::runtime_error("peer link: no word from 127.0.0.1:" + std::to_string(peer.port) + within + WhatCameText(peer));

@@ -209,7 +209,8 @@ TEST(LinkSimulation, ACutHealedSoonAfterBothHostsLostEachOtherLeavesNoTwoThatSta
 
 // A host whose run was done before any frame was shared (it had no frame to run) gives up the
 // host that waits for it sooner than that host gives it up: the host that waited fails all the
-// same, saying so, rather than race alone.
+// same, saying so, rather than race alone; and, failing at that word, it says that the peer gave
+// it up, not that it waited out its own patience for a new run there.
 TEST(LinkSimulation, AHostWhosePeerRanNoFrameFailsWhicheverGivesUpFirst) {
     for (const bool peerFirst : {true, false}) {
         SCOPED_TRACE(peerFirst);
@@ -221,6 +222,9 @@ TEST(LinkSimulation, AHostWhosePeerRanNoFrameFailsWhicheverGivesUpFirst) {
         EXPECT_TRUE(report.violations.empty()) << report.Text(schedule);
         EXPECT_EQ(report.hosts[0].exitCode, 1) << report.Text(schedule);
         EXPECT_NE(report.hosts[0].error.find("was done before any frame was shared"), std::string::npos) << report.Text(schedule);
+        // Its own patience (1 s) ran out first, or the peer's word that it gave this host up came first.
+        const std::string said = peerFirst ? "it ran its frames, and then gave this host up; start" : "no new run came on its port for 1 s";
+        EXPECT_NE(report.hosts[0].error.find(said), std::string::npos) << report.Text(schedule);
     }
 }
 

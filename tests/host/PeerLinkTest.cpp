@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "engine/EngineFunctions.h"
+#include "linked/LinkedRun.h"
 #include "net/ArbitrationRelay.h"
 #include "net/GameplayRecord.h"
 #include "net/PeerLink.h"
@@ -395,6 +396,34 @@ TEST(PeerLink, ReceivedDatagramsAreChecked) {
     EXPECT_EQ(link.Counts().droppedStranger, 1u);
     EXPECT_EQ(link.PeerStates()[0].received, 2u);
     EXPECT_EQ(link.PeerStates()[0].finished, -1);
+}
+
+// A peer's word that it gave this host up names the frame it had finished, whatever number it
+// carries: the line that reports it counts that frame as the peer counts its own, the last a
+// frame number can hold among them, and never wraps to a negative one.
+TEST(PeerLink, AWordThatThisHostWasGivenUpIsReportedWhateverFrameItNames) {
+    for (const int64_t frame : {int64_t{1000}, INT64_MAX}) {
+        SCOPED_TRACE(frame);
+        PeerLink link{0};
+        RawSocket peer;
+        link.SetPeers({peer.port});
+        NetState net;
+        peer.SendTo(link.Port(), Announcement(-1));
+        peer.SendTo(link.Port(), GivenUp(frame, link.Run()));
+        for (int i = 0; i < 2000 && !link.PeerStates()[0].gaveUp; ++i) {
+            link.Poll(net);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(link.PeerStates()[0].gaveUp);
+        const std::string after = frame == INT64_MAX ? "9223372036854775808" : "1001";
+        try {
+            RefuseLateJoin(link);
+            ADD_FAILURE() << "the run went on";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("gave up this port's earlier host after its frame " + after + ":"), std::string::npos) << error.what();
+        }
+        EXPECT_NE(GaveUpText(link.PeerStates()[0]).find("gave this host up after its frame " + after), std::string::npos);
+    }
 }
 
 // What an 'F' says of the event its sender plays is read whole, every list in ascending order,
