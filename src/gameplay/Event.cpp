@@ -99,11 +99,15 @@ void Event::ClaimEngineEvent(uint32_t eventKey, int64_t sessionId) {
             "event is created once the one before it has been disposed",
             eventKey, holder.eventKey, holder.sessionId, holder.event->HoldingState());
     holder = {this, eventKey, sessionId};
+    ++gamecore::Gameplay().engineEventTurns;
 }
 
 void Event::GiveUpEngineEvent() noexcept {
     gamecore::GameplayState* state = gamecore::LayerState<gamecore::GameplayState>::current;
-    if (state != nullptr && state->engineEventHolder.event == this) state->engineEventHolder = {};
+    if (state != nullptr && state->engineEventHolder.event == this) {
+        state->engineEventHolder = {};
+        ++state->engineEventTurns;
+    }
 }
 
 bool Event::DisposalWaits() const { return disposeAfterRaise || gamecore::DisposalHeldBack(this); }

@@ -59,10 +59,13 @@ struct GameplayState {
     /// Crossings whose notice could not be posted when the car crossed (an engine call on the
     /// way failed), in the order the cars crossed: each is posted at the start of a later
     /// frame's dispatch, in turn, until it goes through (GameCore::Trigger::PostHeldCrossings).
+    /// One made before an event took the engine's event, or gave it back, is dropped: it
+    /// belongs to what was running when the car crossed.
     struct HeldCrossing {
         std::weak_ptr<GameCore::Trigger> trigger;
         int64_t objectId = 0;
         bool entered = false;
+        uint64_t eventTurn = 0;  // engineEventTurns when the car crossed
     };
     std::vector<HeldCrossing> heldCrossings;
     bool postingHeldCrossings = false;  // a walk of heldCrossings is under way
@@ -79,6 +82,9 @@ struct GameplayState {
         int64_t sessionId = 0;
     };
     EngineEventHolder engineEventHolder;
+    /// Counts each change of the holder above (an event taking the engine's event, or giving
+    /// it back): a held crossing is posted only while the turn it was made in lasts.
+    uint64_t engineEventTurns = 0;
     /// An event has ended: the workflow's free lists go back to the heap at the end of the
     /// engine's frame (core/Recycler.h).
     bool trimPools = false;

@@ -67,7 +67,7 @@ void Trigger::PostCrossing(int64_t objectId, bool entered) const {
 
 void Trigger::OnCrossing(int64_t objectId, bool entered) {
     gamecore::GameplayState& state = gamecore::Gameplay();
-    gamecore::GameplayState::HeldCrossing crossing{SharedAs<Trigger>(), objectId, entered};
+    gamecore::GameplayState::HeldCrossing crossing{SharedAs<Trigger>(), objectId, entered, state.engineEventTurns};
     if (!state.heldCrossings.empty() || state.postingHeldCrossings) {
         state.heldCrossings.push_back(std::move(crossing));  // after those that wait already
         return;
@@ -94,7 +94,9 @@ void Trigger::PostHeldCrossings() noexcept {
     size_t done = 0;
     while (done < state->heldCrossings.size()) {
         const gamecore::GameplayState::HeldCrossing crossing = state->heldCrossings[done];
-        if (const std::shared_ptr<Trigger> trigger = crossing.trigger.lock(); trigger != nullptr && !trigger->disposed) {
+        // A crossing made under another event (or none) is not this event's to hear.
+        const bool sameTurn = crossing.eventTurn == state->engineEventTurns;
+        if (const std::shared_ptr<Trigger> trigger = crossing.trigger.lock(); sameTurn && trigger != nullptr && !trigger->disposed) {
             bool posted = false;
             try {
                 trigger->PostCrossing(crossing.objectId, crossing.entered);

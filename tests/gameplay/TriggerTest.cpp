@@ -237,6 +237,29 @@ TEST_F(GameplayTriggerTest, ACrossingWhoseNoticeCannotBeMadeFollowsInItsTurnAtAL
     EXPECT_TRUE(gamecore::Gameplay().heldCrossings.empty());
 }
 
+// A held crossing belongs to what ran when the car crossed: once an event has started or
+// ended meanwhile, it reaches nobody, while a crossing made under the new event goes through.
+TEST_F(GameplayTriggerTest, AHeldCrossingIsDroppedOnceAnEventStartsOrEnds) {
+    auto trigger = GameCore::Trigger::Create(77, TriggerType::Cylinder, Vector(0, 0, 0), Vector(6, 1, 1), 9.0f);
+    const uint32_t id = trigger->get_Volume()->get_Id();
+    Load(EventRecord("Tests.TestFlow", "GameCore.Scoring.NullScoringMethod"));
+    gamecore::testing::EngineOverride engineSide;
+    // Crossed with no event running; an event starts before the notice can be made.
+    engineSide.FailNext(gamecore::engine::GameCore__Ports__Gameplay__76);
+    EXPECT_ANY_THROW(Stimulus(id, 7, TriggerStimulus::kEntry));
+    std::shared_ptr<GameCore::Event> event = CreateEvent();
+    Stimulus(id, 7, TriggerStimulus::kExit);  // under the event: waits behind the held entry
+    Frame();
+    EXPECT_EQ(Received(), "Exit 77 7") << "the entry from before the event is not the event's";
+    // Crossed under the event; the event ends before the notice can be made.
+    engineSide.FailNext(gamecore::engine::GameCore__Ports__Gameplay__76);
+    EXPECT_ANY_THROW(Stimulus(id, 7, TriggerStimulus::kEntry));
+    event->Dispose();
+    Frame();
+    EXPECT_EQ(Received(), "") << "the event's entry does not outlive it";
+    EXPECT_TRUE(gamecore::Gameplay().heldCrossings.empty());
+}
+
 TEST_F(GameplayTriggerTest, ShapesByTypeAndAnUnknownTypeIsRefusedBeforeAnyVolume) {
     auto box = GameCore::Trigger::Create(1, TriggerType::Box, Vector(0, 0, 0), Vector(2, 3, 4), 0.25f);
     auto plane = GameCore::Trigger::Create(2, TriggerType::Plane, Vector(0, 0, 0), Vector(5, 3, 4), 1.5f);
