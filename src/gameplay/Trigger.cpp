@@ -110,7 +110,9 @@ void Trigger::PostHeldCrossings() noexcept {
                 }
             } catch (...) {
             }
-            if (!gamecore::HasModuleState()) return;  // the module went inside the engine call
+            // The module went inside the engine call, or was started afresh (a new state is
+            // walking none): the list walked is gone.
+            if (!gamecore::HasModuleState() || !gamecore::Gameplay().postingHeldCrossings) return;
             state = &gamecore::Gameplay();
             if (!posted) break;
         }

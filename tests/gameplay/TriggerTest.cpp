@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "bus/Messenger.h"
 #include "bus/messages/TriggerMessages.h"
@@ -18,6 +19,7 @@
 #include "scenario/ScenarioScript.h"
 #include "support/EngineOverride.h"
 #include "support/MessageListener.h"
+#include "surface/ModuleState.h"
 #include "world/SessionStep.h"
 
 namespace gamecore::testing {
@@ -258,6 +260,32 @@ TEST_F(GameplayTriggerTest, AHeldCrossingIsDroppedOnceAnEventStartsOrEnds) {
     Frame();
     EXPECT_EQ(Received(), "") << "the event's entry does not outlive it";
     EXPECT_TRUE(gamecore::Gameplay().heldCrossings.empty());
+}
+
+// The host may start the module afresh inside the engine call that posts a held crossing:
+// the walk stops there, and the new module holds nothing of the old one's.
+uint32_t g_portAfterRestart = 0;
+bool g_restarted = false;
+uint32_t RestartTheModuleAndAnswerThePort() {
+    if (!std::exchange(g_restarted, true)) gamecore::InitializeModuleState();
+    return g_portAfterRestart;
+}
+
+TEST_F(GameplayTriggerTest, AModuleStartedAfreshWhileHeldCrossingsArePostedHoldsNoneOfThem) {
+    auto trigger = GameCore::Trigger::Create(77, TriggerType::Cylinder, Vector(0, 0, 0), Vector(6, 1, 1), 9.0f);
+    const uint32_t id = trigger->get_Volume()->get_Id();
+    gamecore::testing::EngineOverride engineSide;
+    engineSide.FailNext(gamecore::engine::GameCore__Ports__Gameplay__76);
+    EXPECT_ANY_THROW(Stimulus(id, 7, TriggerStimulus::kEntry));
+    Stimulus(id, 1, TriggerStimulus::kEntry);
+    ASSERT_EQ(gamecore::Gameplay().heldCrossings.size(), 2u);
+    g_portAfterRestart = World().gameplayPort;
+    g_restarted = false;
+    engineSide.Answer(gamecore::engine::GameCore__Ports__Gameplay__76, &RestartTheModuleAndAnswerThePort);
+    GameCore::Trigger::PostHeldCrossings();
+    ASSERT_TRUE(g_restarted);
+    EXPECT_TRUE(gamecore::Gameplay().heldCrossings.empty());
+    EXPECT_FALSE(gamecore::Gameplay().postingHeldCrossings);
 }
 
 TEST_F(GameplayTriggerTest, ShapesByTypeAndAnUnknownTypeIsRefusedBeforeAnyVolume) {
