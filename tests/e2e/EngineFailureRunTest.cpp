@@ -220,13 +220,6 @@ TEST(EngineFailureRun, AStepWhoseEngineCallFailsEndsFaultedAndCostsAtMostItsEven
     }
 }
 
-/// The outcome of every event of a run, in order.
-std::vector<std::string> Outcomes(const nlohmann::json& document) {
-    std::vector<std::string> outcomes;
-    for (const auto& event : document["account"]["events"]) outcomes.push_back(event["outcome"]);
-    return outcomes;
-}
-
 // The release of the loading barrier lifts the engine's loading block once for each entrant,
 // in the entrants' order; the call fails for one entrant after the first. That entrant's
 // loading step alone ends faulted, not the one whose arrival released the barrier, and its

@@ -181,13 +181,6 @@ Played Play(const char* scenario, Failing::Arm arm, int64_t from, int64_t to, in
     return run;
 }
 
-/// The outcome of each event of the run, in order.
-std::vector<std::string> Outcomes(const nlohmann::json& document) {
-    std::vector<std::string> outcomes;
-    for (const auto& event : document["account"]["events"]) outcomes.push_back(event["outcome"]);
-    return outcomes;
-}
-
 // The clean-up of the engine-side event fails once as a single event's flow ends: it is made
 // again before the event's dispose, never after it, and nothing is left. Every kind.
 TEST(GiveBackRun, TheEngineSideEventIsNeverCalledAfterItsDispose) {

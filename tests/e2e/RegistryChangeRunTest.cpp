@@ -22,6 +22,7 @@
 #include "bus/messages/PursuitMessages.h"
 #include "core/BinaryWriter.h"
 #include "e2e/InProcessHost.h"
+#include "e2e/RunDocument.h"
 #include "e2e/Process.h"
 #include "support/EngineOverride.h"
 #include "world/World.h"
@@ -148,12 +149,6 @@ Played Play(const char* scenarioFile, Acts acts, const nlohmann::json& scenario 
     run.document = nlohmann::json::parse(out, nullptr, false);
     EXPECT_FALSE(run.document.is_discarded()) << out;
     return run;
-}
-
-std::vector<std::string> Outcomes(const nlohmann::json& document) {
-    std::vector<std::string> outcomes;
-    for (const auto& event : document["account"]["events"]) outcomes.push_back(event["outcome"]);
-    return outcomes;
 }
 
 std::vector<std::string> ConsoleWith(const nlohmann::json& document, const std::string& text) {

@@ -1,6 +1,6 @@
 #pragma once
-// Reading the JSON document of a gamecore-host run: its console lines and its journal of
-// engine calls.
+// Reading the JSON document of a gamecore-host run: its console lines, its journal of engine
+// calls and its events' outcomes.
 
 #include <initializer_list>
 #include <string>
@@ -34,6 +34,13 @@ inline std::vector<std::string> Calls(const nlohmann::json& document, const std:
     for (const auto& entry : document["journal"])
         if (entry["name"].get<std::string>().find(name) != std::string::npos) out.push_back(entry["arguments"].get<std::string>());
     return out;
+}
+
+/// The outcome of every event of the run, in order.
+inline std::vector<std::string> Outcomes(const nlohmann::json& document) {
+    std::vector<std::string> outcomes;
+    for (const auto& event : document["account"]["events"]) outcomes.push_back(event["outcome"]);
+    return outcomes;
 }
 
 }  // namespace gamecore::e2e
