@@ -126,6 +126,8 @@ std::optional<EngineThing> ThingOf(const Undo& undo) noexcept {
 }
 }  // namespace
 
+bool GiveBacksWait() noexcept { return HasModuleState() && !State().waitingGiveBacks.empty(); }
+
 void GiveBackLater(std::shared_ptr<Undo> undo, KeptAlive kept, std::string what) {
     if (undo == nullptr || !HasModuleState()) return;
     std::vector<WaitingGiveBack>& waiting = State().waitingGiveBacks;
@@ -136,7 +138,7 @@ void GiveBackLater(std::shared_ptr<Undo> undo, KeptAlive kept, std::string what)
 }
 
 void MakeWaitingFirst(const EngineThing& taken, const char* why) noexcept {
-    if (!HasModuleState() || State().waitingGiveBacks.empty()) return;
+    if (!GiveBacksWait()) return;
     EnterProtectedRegion();
     // Taken out before any is made: each reaches the engine, where the host may run a frame
     // (which tries what waits) or end another event (which adds its own).
@@ -165,10 +167,8 @@ void MakeWaitingFirst(const EngineThing& taken, const char* why) noexcept {
     }
 }
 
-bool GiveBacksWait() noexcept { return HasModuleState() && !State().waitingGiveBacks.empty(); }
-
 void MakeWaitingFirst(const Undo& taking) noexcept {
-    if (!HasModuleState() || State().waitingGiveBacks.empty()) return;
+    if (!GiveBacksWait()) return;
     if (const std::optional<EngineThing> thing = ThingOf(taking)) MakeWaitingFirst(*thing, "what it gives back is taken again");
 }
 

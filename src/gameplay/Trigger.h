@@ -53,7 +53,8 @@ public:
 
     /// Posts the crossings held so far, in the order the cars crossed, stopping at the first
     /// that fails again (it and those behind it wait for the next frame). A crossing of a
-    /// trigger disposed meanwhile is dropped. Called by the engine's frame before its dispatch.
+    /// trigger disposed meanwhile, or made before an event took or gave back the engine's event,
+    /// is dropped. Called by the engine's frame before its dispatch.
     static void PostHeldCrossings() noexcept;
 
 private:
